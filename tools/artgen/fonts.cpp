@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <stdexcept>
 #include <vector>
 
@@ -28,10 +29,20 @@ struct StripFont {
     double size;      // font size
     double baseline;  // y of the baseline inside a row
     int sideBearing;  // alpha-1 columns on each side of the ink
+    // Texts the game writes with the font at fixed places, each with the width those places give
+    // it; when present, the letters are widened so that these texts come out that wide.
+    std::vector<std::pair<const char*, int>> placedTexts = {};
 };
 
+// The menu font. The profile screen writes its prompts at fixed left edges chosen to centre them
+// on x 400 ("enter your" at 306 is 188 px wide, ...), and the title's "hello" at 353 stands
+// centred over the name centred on 400; the letters are widened to those widths. The baseline
+// sits high in the row: the profile list's selection bar is centred 11 px below a name's top.
 const StripFont kAlfabet = {"gfx/fonts/alfabet-maly.png", "abcdefghijklmnopqrstuvwxyz,.?-!#$*&@%()<>{}'1234567890",
-                            30, 0, 512, 23, 22, 0};
+                            30, 0, 512, 24, 18, 0,
+                            {{"enter your", 188}, {"name", 78}, {"do you really", 248}, {"want delete", 190},
+                             {"you can not", 210}, {"delete last", 196}, {"profile", 122}, {"create more", 212},
+                             {"profiles", 134}, {"name exist", 162}, {"hello", 94}}};
 const StripFont kSmall = {"gfx/fonts/small-letters3.png", "abcdefghijklmnopqrstuvwxyz0123456789", 32, 3, 512, 24, 24, 1};
 
 std::vector<std::string> utf8Chars(const std::string& s) {
@@ -52,12 +63,16 @@ uint32_t alphaAt(Canvas& c, int x, int y) { return c.row(y)[x] >> 24; }
 
 // Renders one glyph (light fill inside a dark outline) into a row-high canvas and returns its
 // ink columns [first, last], or first > last when it has none.
-void renderGlyph(Canvas& g, const StripFont& f, const std::string& ch, int& first, int& last) {
+void renderGlyph(Canvas& g, const StripFont& f, double widthScale, const std::string& ch, int& first, int& last) {
     cairo_t* cr = g.cr();
     g.clear();
     useFont(cr, Face::Caption, f.size);
-    cairo_move_to(cr, 10, f.baseline);
+    cairo_save(cr);
+    cairo_translate(cr, 10, f.baseline);
+    cairo_scale(cr, widthScale, 1);
+    cairo_move_to(cr, 0, 0);
     cairo_text_path(cr, ch.c_str());
+    cairo_restore(cr);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_set_line_width(cr, 2.6);
     setCol(cr, rgb(40, 22, 12), 0.9);
@@ -100,14 +115,81 @@ std::vector<int> cutWidths(Canvas& c, int rowHeight) {
     return widths;
 }
 
+// A glyph's advance: its run of columns less the font's spacing.
+int glyphAdvance(const StripFont& f, double widthScale, const std::string& ch) {
+    Canvas g(120, f.rowHeight);
+    int first = 0, last = -1;
+    renderGlyph(g, f, widthScale, ch, first, last);
+    return last - first + 1 + 2 * f.sideBearing - f.spacing;
+}
+
+// The width the game gives a text in the font: the glyphs' advances, half the row height a space.
+double textWidth(const StripFont& f, double widthScale, const std::string& text) {
+    double w = 0;
+    for (const std::string& ch : utf8Chars(text)) w += ch == " " ? f.rowHeight / 2 : glyphAdvance(f, widthScale, ch);
+    return w;
+}
+
+// The horizontal scale of each letter, so that the placed texts come out as wide as their places
+// give them: first one scale for all letters (least squares; a text's width grows nearly in
+// proportion to it), then small changes of single letters' widths, kept within 15 % of that
+// scale, that take up what one scale leaves over (least squares again, with a pull towards no
+// change). Letters the placed texts do not hold keep the common scale.
+std::map<std::string, double> letterScales(const StripFont& f) {
+    std::map<std::string, double> scales;
+    for (const std::string& ch : utf8Chars(f.order)) scales[ch] = 1;
+    if (f.placedTexts.empty()) return scales;
+    double num = 0, den = 0;
+    for (const auto& [text, want] : f.placedTexts) {
+        const double w1 = textWidth(f, 1, text), slope = textWidth(f, 2, text) - w1;
+        num += (want - w1) * slope;
+        den += slope * slope;
+    }
+    const double common = 1 + num / den;
+    for (auto& [ch, scale] : scales) scale = common;
+    // The letters of the placed texts, and how often each text holds each.
+    std::vector<std::string> letters;
+    for (const auto& [text, want] : f.placedTexts)
+        for (const std::string& ch : utf8Chars(text))
+            if (ch != " " && std::find(letters.begin(), letters.end(), ch) == letters.end()) letters.push_back(ch);
+    const size_t n = letters.size();
+    // Normal equations (A'A + k I) u = A'r for u, each letter's change in pixels.
+    std::vector<std::vector<double>> m(n, std::vector<double>(n + 1, 0));
+    for (const auto& [text, want] : f.placedTexts) {
+        std::vector<double> a(n, 0);
+        for (const std::string& ch : utf8Chars(text))
+            if (ch != " ") a[static_cast<size_t>(std::find(letters.begin(), letters.end(), ch) - letters.begin())] += 1;
+        const double r = want - textWidth(f, common, text);
+        for (size_t i = 0; i < n; ++i) {
+            for (size_t j = 0; j < n; ++j) m[i][j] += a[i] * a[j];
+            m[i][n] += a[i] * r;
+        }
+    }
+    for (size_t i = 0; i < n; ++i) m[i][i] += 0.5;
+    for (size_t i = 0; i < n; ++i) {  // Gauss-Jordan; the matrix is positive definite
+        for (size_t j = 0; j < n; ++j) {
+            if (j == i) continue;
+            const double k = m[j][i] / m[i][i];
+            for (size_t c = i; c <= n; ++c) m[j][c] -= k * m[i][c];
+        }
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const double u = m[i][n] / m[i][i];
+        const double ink = glyphAdvance(f, 2, letters[i]) - glyphAdvance(f, 1, letters[i]);
+        if (ink > 0) scales[letters[i]] = std::clamp(common + u / ink, common * 0.85, common * 1.15);
+    }
+    return scales;
+}
+
 void glyphStrip(Canvas& strip, const StripFont& f) {
     std::vector<std::string> chars = utf8Chars(f.order);
+    const std::map<std::string, double> scales = letterScales(f);
     Canvas g(120, f.rowHeight);
     std::vector<int> expected;
     int x = 1, row = 0;
     for (const std::string& ch : chars) {
         int first = 0, last = -1;
-        renderGlyph(g, f, ch, first, last);
+        renderGlyph(g, f, scales.at(ch), ch, first, last);
         if (last < first) throw std::runtime_error("no ink for glyph '" + ch + "'");
         // Fill empty columns inside the glyph with one nearly invisible pixel, so it stays one run.
         for (int cx = first; cx <= last; ++cx) {
@@ -148,10 +230,11 @@ void glyphStrip(Canvas& strip, const StripFont& f) {
 // Height in rows needed for a strip (laid out the same way as glyphStrip does).
 int stripRows(const StripFont& f) {
     Canvas g(120, f.rowHeight);
+    const std::map<std::string, double> scales = letterScales(f);
     int x = 1, rows = 1;
     for (const std::string& ch : utf8Chars(f.order)) {
         int first = 0, last = -1;
-        renderGlyph(g, f, ch, first, last);
+        renderGlyph(g, f, scales.at(ch), ch, first, last);
         int runW = last - first + 1 + 2 * f.sideBearing;
         if (x + runW + 1 >= f.stripWidth) {
             x = 1;
@@ -257,79 +340,97 @@ ARTGEN_FAMILY(digitFamily) {
 }
 
 ARTGEN_FAMILY(captionFamily) {
+    // Captions shown together on one screen form a family: one type size, one baseline.
+    enum Family { Alone, MainMenu, SmallMenu, PuzzleSize, YesNo, SelectorList, Spells, Risers };
     struct Cap {
         const char* path;
         int w, h;
         const char* text;
+        Family family = Alone;
         // Where the words go inside the picture; a zero width means the whole picture.
         int tx = 0, ty = 0, tw = 0, th = 0;
     };
     static const Cap caps[] = {
-        {"gfx/fonts/playQ_03.png", 260, 36, "Play Quest"},
-        {"gfx/fonts/playQ_07.png", 260, 36, "Game Modes"},
-        {"gfx/fonts/menu-gallery.png", 260, 36, "Gallery"},
-        {"gfx/fonts/menu-options-big.png", 260, 36, "Options"},
-        {"gfx/fonts/menu-exit.png", 260, 36, "Exit"},
-        {"gfx/fonts/menu-resume.png", 260, 36, "Continue"},
-        {"gfx/fonts/menu-new-game.png", 260, 36, "New Game"},
-        {"gfx/fonts/menu-main.png", 220, 30, "Main Menu"},
-        {"gfx/fonts/menu-timeattack.png", 260, 36, "Time Attack"},
-        {"gfx/fonts/menu-endless.png", 260, 36, "Endless"},
-        {"gfx/fonts/menu-easy.png", 220, 36, "Easy"},
-        {"gfx/fonts/menu-normal.png", 220, 36, "Normal"},
-        {"gfx/fonts/menu-hard.png", 220, 36, "Hard"},
-        {"gfx/fonts/menu-back.png", 220, 36, "Back"},
-        {"gfx/fonts/menu-yes.png", 70, 36, "Yes"},
-        {"gfx/fonts/menu-no.png", 70, 36, "No"},
+        {"gfx/fonts/playQ_03.png", 260, 36, "Play Quest", MainMenu},
+        {"gfx/fonts/playQ_07.png", 260, 36, "Game Modes", MainMenu},
+        {"gfx/fonts/menu-gallery.png", 260, 36, "Gallery", MainMenu},
+        {"gfx/fonts/menu-options-big.png", 260, 36, "Options", MainMenu},
+        {"gfx/fonts/menu-exit.png", 260, 36, "Exit", MainMenu},
+        {"gfx/fonts/menu-resume.png", 260, 36, "Continue", MainMenu},
+        {"gfx/fonts/menu-new-game.png", 260, 36, "New Game", MainMenu},
+        {"gfx/fonts/menu-timeattack.png", 260, 36, "Time Attack", MainMenu},
+        {"gfx/fonts/menu-endless.png", 260, 36, "Endless", MainMenu},
+        // "Main Menu" closes the pause menus, the options and the title's sub-menus alike: it
+        // keeps the size of the pause menus' buttons, the smallest rows it stands among, and so
+        // do the options screens' buttons and labels around it.
+        {"gfx/fonts/menu-main.png", 220, 30, "Main Menu", SmallMenu},
+        {"gfx/fonts/menu-easy.png", 220, 36, "Easy", PuzzleSize},
+        {"gfx/fonts/menu-normal.png", 220, 36, "Normal", PuzzleSize},
+        {"gfx/fonts/menu-hard.png", 220, 36, "Hard", PuzzleSize},
+        {"gfx/fonts/menu-back.png", 220, 36, "Back", PuzzleSize},
+        {"gfx/fonts/menu-yes.png", 70, 36, "Yes", YesNo},
+        {"gfx/fonts/menu-no.png", 70, 36, "No", YesNo},
         {"gfx/fonts/menu-are-you-sure.png", 300, 40, "Are you sure?"},
-        {"gfx/fonts/menu-hiscores.png", 220, 30, "Hiscores"},
-        {"gfx/fonts/menu-credits.png", 220, 30, "Credits"},
-        {"gfx/fonts/menu-music-vol.png", 220, 28, "Music volume"},
-        {"gfx/fonts/menu-sound-vol.png", 220, 28, "Sound volume"},
-        {"gfx/fonts/menu-fullscreen.png", 200, 28, "Full screen"},
-        {"gfx/fonts/menu-back2game.png", 220, 30, "Back to Game"},
-        {"gfx/fonts/game-paused.png", 260, 40, "Game Paused"},
-        {"gfx/fonts/menu-resume-small.png", 200, 26, "Resume"},
-        {"gfx/fonts/menu-restart.png", 200, 26, "Restart"},
-        {"gfx/fonts/menu-options.png", 200, 26, "Options"},
-        {"gfx/fonts/help.png", 200, 26, "Help"},
-        {"gfx/fonts/menu-quit-game.png", 200, 26, "Quit Game"},
+        {"gfx/fonts/menu-hiscores.png", 220, 30, "Hiscores", SmallMenu},
+        {"gfx/fonts/menu-credits.png", 220, 30, "Credits", SmallMenu},
+        {"gfx/fonts/menu-music-vol.png", 220, 28, "Music volume", SmallMenu},
+        {"gfx/fonts/menu-sound-vol.png", 220, 28, "Sound volume", SmallMenu},
+        {"gfx/fonts/menu-fullscreen.png", 200, 28, "Full screen", SmallMenu},
+        {"gfx/fonts/menu-back2game.png", 220, 30, "Back to Game", SmallMenu},
+        // The pause menus' title keeps to the upper part of its picture, clear of "Resume"
+        // 50 px below its centre.
+        {"gfx/fonts/game-paused.png", 260, 40, "Game Paused", Alone, 0, 0, 260, 34},
+        {"gfx/fonts/menu-resume-small.png", 200, 26, "Resume", SmallMenu},
+        {"gfx/fonts/menu-restart.png", 200, 26, "Restart", SmallMenu},
+        {"gfx/fonts/menu-options.png", 200, 26, "Options", SmallMenu},
+        {"gfx/fonts/help.png", 200, 26, "Help", SmallMenu},
+        {"gfx/fonts/menu-quit-game.png", 200, 26, "Quit Game", SmallMenu},
         {"gfx/fonts/menu-play.png", 160, 30, "Play"},
         // The level selector's list captions end short of the tick at x 350; its caption keeps
         // to its top left so that the Main Menu button under it and the preview beside it stand
         // clear.
-        {"gfx/fonts/menu-quest-lvl.png", 160, 26, "Quest levels", 24, 0, 112, 26},
-        {"gfx/fonts/menu-timed-lvl.png", 160, 26, "Time attack levels", 24, 0, 112, 26},
-        {"gfx/fonts/menu-endless-lvl.png", 160, 26, "Endless levels", 24, 0, 112, 26},
-        {"gfx/fonts/download4.png", 220, 60, "Choose a level", 0, 0, 180, 34},
+        {"gfx/fonts/menu-quest-lvl.png", 160, 26, "Quest levels", SelectorList, 24, 0, 112, 26},
+        {"gfx/fonts/menu-timed-lvl.png", 160, 26, "Time attack levels", SelectorList, 24, 0, 112, 26},
+        {"gfx/fonts/menu-endless-lvl.png", 160, 26, "Endless levels", SelectorList, 24, 0, 112, 26},
+        {"gfx/fonts/download4.png", 220, 60, "Choose a level", Alone, 0, 0, 180, 34},
         {"gfx/fonts/galeria_11.png", 106, 40, "Gallery"},
-        {"gfx/fonts/match.png", 90, 32, "runes"},
-        {"gfx/fonts/points.png", 90, 32, "points"},
+        {"gfx/fonts/match.png", 90, 32, "runes", Risers},
+        {"gfx/fonts/points.png", 90, 32, "points", Risers},
         {"gfx/fonts/newhiscore.png", 300, 50, "New best score!"},
-        {"gfx/fonts/spell-holyfire.png", 200, 40, "Holy Fire"},
-        {"gfx/fonts/spell-vanish.png", 200, 40, "Vanish"},
-        {"gfx/fonts/spell-bomb.png", 200, 40, "Bomb"},
-        {"gfx/fonts/spell-drain.png", 200, 40, "Drain"},
-        {"gfx/fonts/spell-heal.png", 200, 40, "Heal"},
-        {"gfx/fonts/spell-teleport.png", 200, 40, "Teleport"},
-        {"gfx/fonts/bonus-multibonus.png", 200, 40, "Multi Bonus"},
+        {"gfx/fonts/spell-holyfire.png", 200, 40, "Holy Fire", Spells},
+        {"gfx/fonts/spell-vanish.png", 200, 40, "Vanish", Spells},
+        {"gfx/fonts/spell-bomb.png", 200, 40, "Bomb", Spells},
+        {"gfx/fonts/spell-drain.png", 200, 40, "Drain", Spells},
+        {"gfx/fonts/spell-heal.png", 200, 40, "Heal", Spells},
+        {"gfx/fonts/spell-teleport.png", 200, 40, "Teleport", Spells},
+        {"gfx/fonts/bonus-multibonus.png", 200, 40, "Multi Bonus", Spells},
+    };
+    auto styleOf = [](Family f) {
+        CaptionStyle s;
+        if (f == Spells) {
+            s.top = {1, 1, 1};
+            s.bottom = rgb(150, 200, 255);
+            s.outline = rgb(20, 16, 60);
+            s.glow = rgb(120, 160, 255);
+            s.glowAlpha = 0.8;
+            s.glowRadius = 4;
+        }
+        if (f == Risers) s.outlineWidth = 1.5;
+        return s;
+    };
+    auto textBox = [](const Cap& cap) {
+        return cap.tw > 0 ? CaptionBox{cap.text, double(cap.tw), double(cap.th)}
+                          : CaptionBox{cap.text, double(cap.w), double(cap.h)};
     };
     for (const Cap& cap : caps) {
-        std::string path = cap.path;
-        bool spell = path.find("spell-") != std::string::npos || path.find("multibonus") != std::string::npos;
-        addImage(cap.path, cap.w, cap.h, [cap, spell](Canvas& c) {
-            CaptionStyle s;
-            if (spell) {
-                s.top = {1, 1, 1};
-                s.bottom = rgb(150, 200, 255);
-                s.outline = rgb(20, 16, 60);
-                s.glow = rgb(120, 160, 255);
-                s.glowAlpha = 0.8;
-                s.glowRadius = 4;
-            }
-            if (std::string(cap.path).find("match") != std::string::npos ||
-                std::string(cap.path).find("points") != std::string::npos)
-                s.outlineWidth = 1.5;
+        CaptionStyle s = styleOf(cap.family);
+        if (cap.family != Alone) {
+            std::vector<CaptionBox> members;
+            for (const Cap& other : caps)
+                if (other.family == cap.family) members.push_back(textBox(other));
+            fitCaptionFamily(s, members);
+        }
+        addImage(cap.path, cap.w, cap.h, [cap, s](Canvas& c) {
             if (cap.tw > 0)
                 caption(c, cap.tx, cap.ty, cap.tw, cap.th, cap.text, s);
             else
