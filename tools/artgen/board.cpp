@@ -238,11 +238,20 @@ void dialogPiece(Canvas& c, int piece) {
     // piece: 0 lg, 1 gora, 2 pg, 3 lewo, 4 prawo, 5 ld, 6 dol, 7 pd, 8 srodek
     cairo_t* cr = c.cr();
     const double w = c.width(), h = c.height();
-    if (piece == 8) {
+    // The table's backing darkens downwards: the centre piece and the side pieces, stretched
+    // over the same height, carry the same gradient, and the bottom pieces its foot, so that
+    // the backing runs on unbroken up to the bands.
+    const Col backTop = rgb(24, 16, 52), backFoot = rgb(10, 8, 28);
+    constexpr double kBackAlpha = 0.85;
+    auto backingGradient = [&] {
         cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
-        stop(g, 0, rgb(24, 16, 52), 0.85);
-        stop(g, 1, rgb(10, 8, 28), 0.85);
+        stop(g, 0, backTop, kBackAlpha);
+        stop(g, 1, backFoot, kBackAlpha);
         cairo_set_source(cr, g);
+        return g;
+    };
+    if (piece == 8) {
+        cairo_pattern_t* g = backingGradient();
         cairo_paint(cr);
         cairo_pattern_destroy(g);
         return;
@@ -262,13 +271,23 @@ void dialogPiece(Canvas& c, int piece) {
     };
     double by0 = top ? 1 : 6, by1 = top ? 13 : 20;
     double bx0 = left ? w - 20 : 6, bx1 = left ? w - 6 : 20;
-    // Dark backing between band and table, as the centre piece.
-    setCol(cr, rgb(24, 16, 52), 0.85);
-    if (top) cairo_rectangle(cr, left ? bx1 : 0, by1, left ? w - bx1 : (right ? bx0 : w), h - by1);
-    if (bottom) cairo_rectangle(cr, left ? w - 6 : 0, 0, left ? 6 : (right ? 6 : w), 6);
-    if (left && !top && !bottom) cairo_rectangle(cr, w - 6, 0, 6, h);
-    if (right && !top && !bottom) cairo_rectangle(cr, 0, 0, 6, h);
-    cairo_fill(cr);
+    // Dark backing between band and table, as the centre piece beside it.
+    if (top) {
+        setCol(cr, backTop, kBackAlpha);
+        cairo_rectangle(cr, left ? bx1 : 0, by1, left ? w - bx1 : (right ? bx0 : w), h - by1);
+        cairo_fill(cr);
+    }
+    if (bottom) {
+        setCol(cr, backFoot, kBackAlpha);
+        cairo_rectangle(cr, left ? w - 6 : 0, 0, left ? 6 : (right ? 6 : w), 6);
+        cairo_fill(cr);
+    }
+    if ((left || right) && !top && !bottom) {
+        cairo_pattern_t* g = backingGradient();
+        cairo_rectangle(cr, left ? w - 6 : 0, 0, 6, h);
+        cairo_fill(cr);
+        cairo_pattern_destroy(g);
+    }
     if (top || bottom) band(left ? bx0 : 0, by0, right ? bx1 : w, by1, true);
     if (left || right) band(bx0, top ? by0 : 0, bx1, bottom ? by1 : h, false);
     if ((top || bottom) && (left || right)) {

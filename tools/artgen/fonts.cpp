@@ -341,7 +341,9 @@ ARTGEN_FAMILY(digitFamily) {
 
 ARTGEN_FAMILY(captionFamily) {
     // Captions shown together on one screen form a family: one type size, one baseline.
-    enum Family { Alone, MainMenu, SmallMenu, PuzzleSize, YesNo, SelectorList, Spells, Risers };
+    enum Family { Alone, MainMenu, SmallMenu, PuzzleSize, YesNo, SelectorList, Spells, Risers,
+                  // set in the size and on the baseline of SmallMenu, without being fitted with it
+                  LikeSmallMenu };
     struct Cap {
         const char* path;
         int w, h;
@@ -385,14 +387,15 @@ ARTGEN_FAMILY(captionFamily) {
         {"gfx/fonts/menu-options.png", 200, 26, "Options", SmallMenu},
         {"gfx/fonts/help.png", 200, 26, "Help", SmallMenu},
         {"gfx/fonts/menu-quit-game.png", 200, 26, "Quit Game", SmallMenu},
-        {"gfx/fonts/menu-play.png", 160, 30, "Play"},
-        // The level selector's list captions end short of the tick at x 350; its caption keeps
-        // to its top left so that the Main Menu button under it and the preview beside it stand
-        // clear.
+        // The level selector: "Play", its caption and "Main Menu" in one size, centred on the
+        // panel's left column (x 280, 81 px into the caption's picture at x 199), the caption
+        // clear of the preview's frame at x 386 and of Main Menu under it; the list captions
+        // are one size smaller and end short of the tick at x 350.
+        {"gfx/fonts/menu-play.png", 160, 30, "Play", LikeSmallMenu},
+        {"gfx/fonts/download4.png", 220, 60, "Choose a level", LikeSmallMenu, 0, 0, 162, 34},
         {"gfx/fonts/menu-quest-lvl.png", 160, 26, "Quest levels", SelectorList, 24, 0, 112, 26},
         {"gfx/fonts/menu-timed-lvl.png", 160, 26, "Time attack levels", SelectorList, 24, 0, 112, 26},
         {"gfx/fonts/menu-endless-lvl.png", 160, 26, "Endless levels", SelectorList, 24, 0, 112, 26},
-        {"gfx/fonts/download4.png", 220, 60, "Choose a level", Alone, 0, 0, 180, 34},
         {"gfx/fonts/galeria_11.png", 106, 40, "Gallery"},
         {"gfx/fonts/match.png", 90, 32, "runes", Risers},
         {"gfx/fonts/points.png", 90, 32, "points", Risers},
@@ -425,9 +428,10 @@ ARTGEN_FAMILY(captionFamily) {
     for (const Cap& cap : caps) {
         CaptionStyle s = styleOf(cap.family);
         if (cap.family != Alone) {
+            const Family fitted = cap.family == LikeSmallMenu ? SmallMenu : cap.family;
             std::vector<CaptionBox> members;
             for (const Cap& other : caps)
-                if (other.family == cap.family) members.push_back(textBox(other));
+                if (other.family == fitted) members.push_back(textBox(other));
             fitCaptionFamily(s, members);
         }
         addImage(cap.path, cap.w, cap.h, [cap, s](Canvas& c) {
@@ -452,13 +456,15 @@ ARTGEN_FAMILY(captionFamily) {
     buttonStrip("gfx/fonts/galeria_03.png", 120, 30, "Wallpaper");
     buttonStrip("gfx/fonts/galeria_05.png", 140, 30, "Play Puzzle");
     buttonStrip("gfx/fonts/galeria_07.png", 130, 26, "Back");
+    // The world map's two buttons: one type size and baseline.
+    CaptionStyle mapButton;
+    mapButton.glowAlpha = 0;
+    mapButton.outlineWidth = 1.2;
+    fitCaptionFamily(mapButton, {{"Menu", 68, 24}, {"Play", 68, 24}});
     for (auto [path, text] : {std::pair{"gfx/fonts/menu_mapa.png", "Menu"}, std::pair{"gfx/fonts/play_mapa.png", "Play"}})
-        addImage(path, 84, 28, [text](Canvas& c) {
+        addImage(path, 84, 28, [text, mapButton](Canvas& c) {
             buttonPlate(c, 1, 1, 82, 26, false);
-            CaptionStyle s;
-            s.glowAlpha = 0;
-            s.outlineWidth = 1.2;
-            caption(c, 8, 2, 68, 24, text, s);
+            caption(c, 8, 2, 68, 24, text, mapButton);
         });
 }
 

@@ -446,8 +446,8 @@ void banner(Canvas& c, const std::string& text, Col accent) {
 }
 
 // A button as drawn on the game-over panel and as its hovered picture.
-// The game-over panel's three button captions share one type size and baseline: "Skip level"
-// has the thinner bar (its lettering may fill the bar's whole height), so it sets the size.
+// The game-over panel's three buttons are one size of bar, and their captions share one type
+// size and baseline.
 CaptionStyle panelCaptionStyle(bool lit) {
     CaptionStyle s;
     s.glowAlpha = lit ? 0.6 : 0;
@@ -456,7 +456,7 @@ CaptionStyle panelCaptionStyle(bool lit) {
         s.top = {1, 1, 0.95};
         s.bottom = rgb(255, 200, 110);
     }
-    fitCaptionFamily(s, {{"Retry", 144, 36}, {"Back to menu", 144, 36}, {"Skip level", 144, 28}});
+    fitCaptionFamily(s, {{"Retry", 144, 36}, {"Back to menu", 144, 36}, {"Skip level", 144, 36}});
     return s;
 }
 
@@ -466,9 +466,14 @@ void panelButton(Canvas& c, double x, double y, double w, double h, const std::s
     caption(c, x + 10, y + inset, w - 20, h - 2 * inset, text, panelCaptionStyle(lit));
 }
 
-// The panel is centred on (400, 300); the game draws the skip bar at y 395..425 under it from the
-// second loss of a level, so the frame reaches down past the bar (picture y 245..275 holds it).
-constexpr double kLoseTop = 18, kLoseBottom = 288;
+// The panel is centred on (400, 300); the game draws the skip bar, as tall as Retry's, at y
+// 395..435 under it from the second loss of a level, so the frame reaches down past the bar
+// (picture y 245..285 holds it).
+constexpr double kLoseTop = 18, kLoseBottom = 296;
+
+// The cause under "Game Over" ("No more moves", "Time out"): one type size for both, smaller
+// than the title, in the upper part of its picture (drawn at y 235, 67 px above Retry).
+constexpr double kCauseW = 220, kCauseH = 50, kCauseTextH = 36;
 
 void losePanel(Canvas& c) {
     cairo_t* cr = c.cr();
@@ -507,13 +512,19 @@ ARTGEN_FAMILY(levelGuiFamily) {
     addImage("gfx/gui/scroll_01.png", 350, 70, [](Canvas& c) { roller(c, 48, 17); });
     addImage("gfx/gui/scroll_02.png", 330, 320, [](Canvas& c) {
         parchment(c, 4, 0, 322, 320, 6, 41);
-        // A faint ornament at the foot of the sheet.
+        // A faint ornament at the foot of the sheet: two flourishes either side of "Click to
+        // continue", which the summary writes across the middle (sheet x 117..213) at its height.
         cairo_t* cr = c.cr();
         cairo_set_line_width(cr, 1.5);
         setCol(cr, rgb(120, 70, 30), 0.45);
-        cairo_move_to(cr, 60, 300);
-        cairo_curve_to(cr, 120, 290, 210, 290, 270, 300);
-        cairo_stroke(cr);
+        for (double side : {-1.0, 1.0}) {
+            const double mid = 165, inner = mid + side * 58, outer = mid + side * 110;
+            cairo_move_to(cr, inner, 300);
+            cairo_curve_to(cr, inner + side * 18, 292, outer - side * 20, 292, outer, 300);
+            cairo_stroke(cr);
+            cairo_arc(cr, inner - side * 3, 300, 1.8, 0, 2 * M_PI);
+            cairo_fill(cr);
+        }
     });
     addImage("gfx/gui/scroll_03.png", 350, 60, [](Canvas& c) { roller(c, 18, 17); });
 
@@ -574,17 +585,16 @@ ARTGEN_FAMILY(levelGuiFamily) {
     addImage("gfx/gui/lose3.png", 300, 300, losePanel);
     addImage("gfx/gui/lose3_03.png", 164, 40, [](Canvas& c) { panelButton(c, 0, 0, 164, 40, "Retry", true); });
     addImage("gfx/gui/lose3_05.png", 164, 40, [](Canvas& c) { panelButton(c, 0, 0, 164, 40, "Back to menu", true); });
-    addImage("gfx/gui/lose3_08.png", 168, 30, [](Canvas& c) { panelButton(c, 2, 1, 164, 28, "Skip level", true, 0); });
-    addImage("gfx/gui/lose3_08a.png", 168, 30, [](Canvas& c) { panelButton(c, 2, 1, 164, 28, "Skip level", false, 0); });
+    addImage("gfx/gui/lose3_08.png", 164, 40, [](Canvas& c) { panelButton(c, 0, 0, 164, 40, "Skip level", true); });
+    addImage("gfx/gui/lose3_08a.png", 164, 40, [](Canvas& c) { panelButton(c, 0, 0, 164, 40, "Skip level", false); });
+    CaptionStyle cause;
+    cause.top = rgb(255, 230, 200);
+    cause.bottom = rgb(230, 90, 60);
+    cause.glow = rgb(255, 80, 40);
+    fitCaptionFamily(cause, {{"No more moves", kCauseW, kCauseTextH}, {"Time out", kCauseW, kCauseTextH}});
     for (auto [path, text] : {std::pair{"gfx/gui/no-more-movies.png", "No more moves"},
                               std::pair{"gfx/gui/time_out.png", "Time out"}})
-        addImage(path, 220, 50, [text](Canvas& c) {
-            CaptionStyle s;
-            s.top = rgb(255, 230, 200);
-            s.bottom = rgb(230, 90, 60);
-            s.glow = rgb(255, 80, 40);
-            caption(c, 0, 0, 220, 50, text, s);
-        });
+        addImage(path, kCauseW, kCauseH, [text, cause](Canvas& c) { caption(c, 0, 0, kCauseW, kCauseTextH, text, cause); });
 }
 
 }  // namespace artgen

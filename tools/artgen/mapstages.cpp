@@ -192,17 +192,157 @@ void castle(Canvas& c, double x, double baseY, double s, int seed) {
     cairo_fill(cr);
 }
 
-// The landmark of a stage, about `s` pixels wide, standing on (x, baseY): a castle, ruins,
-// standing stones or a lone tower, by the stage's number.
+// Fills the current path in the colour and outlines it in ink, as the map's castles are drawn.
+void inked(cairo_t* cr, Col fill, double s) {
+    setCol(cr, fill);
+    cairo_fill_preserve(cr);
+    setCol(cr, pal::ink);
+    cairo_set_line_width(cr, std::max(1.0, s * 0.03));
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+}
+
+// A patch of grass the landmark stands on, `s` pixels wide.
+void groundPatch(cairo_t* cr, double x, double baseY, double s) {
+    cairo_save(cr);
+    cairo_translate(cr, x, baseY);
+    cairo_scale(cr, s * 0.62, s * 0.1);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_restore(cr);
+    setCol(cr, rgb(112, 124, 70), 0.75);
+    cairo_fill_preserve(cr);
+    setCol(cr, rgb(60, 70, 34), 0.6);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+}
+
+// One standing stone: a slab with a rounded, slightly leaning top, lit on its left face.
+void menhir(cairo_t* cr, double x, double baseY, double w, double h, double lean, double s) {
+    auto slab = [&] {
+        cairo_move_to(cr, x - w / 2, baseY);
+        cairo_line_to(cr, x - w * 0.46 + lean, baseY - h * 0.86);
+        cairo_curve_to(cr, x - w * 0.3 + lean, baseY - h, x + w * 0.3 + lean, baseY - h, x + w * 0.46 + lean,
+                       baseY - h * 0.82);
+        cairo_line_to(cr, x + w / 2, baseY);
+        cairo_close_path(cr);
+    };
+    slab();
+    inked(cr, rgb(138, 132, 124), s);
+    // The shaded right face.
+    cairo_move_to(cr, x + w * 0.12, baseY);
+    cairo_line_to(cr, x + w * 0.16 + lean, baseY - h * 0.9);
+    cairo_curve_to(cr, x + w * 0.3 + lean, baseY - h * 0.93, x + w * 0.4 + lean, baseY - h * 0.86, x + w * 0.46 + lean,
+                   baseY - h * 0.82);
+    cairo_line_to(cr, x + w / 2, baseY);
+    cairo_close_path(cr);
+    setCol(cr, rgb(92, 84, 78), 0.55);
+    cairo_fill(cr);
+    slab();
+    setCol(cr, pal::ink);
+    cairo_set_line_width(cr, std::max(1.0, s * 0.03));
+    cairo_stroke(cr);
+}
+
+// A ring of standing stones about `s` pixels wide on (x, baseY): a trilithon in the middle of
+// the far side, lower stones around it, two nearer stones in front.
+void standingStoneRing(Canvas& c, double x, double baseY, double s, int seed) {
+    cairo_t* cr = c.cr();
+    groundPatch(cr, x, baseY, s);
+    const double far = baseY - s * 0.08;
+    for (int i : {-2, 2}) {
+        const double h = s * (0.34 + 0.06 * hash2(i + 5, 1, seed));
+        menhir(cr, x + i * s * 0.2, far, s * 0.12, h, s * 0.02 * (i < 0 ? -1 : 1), s);
+    }
+    // The trilithon: two uprights and the lintel across them.
+    for (int i : {-1, 1}) menhir(cr, x + i * s * 0.1, far, s * 0.11, s * 0.5, 0, s);
+    cairo_rectangle(cr, x - s * 0.19, far - s * 0.58, s * 0.38, s * 0.1);
+    inked(cr, rgb(126, 120, 112), s);
+    cairo_rectangle(cr, x - s * 0.19, far - s * 0.5, s * 0.38, s * 0.02);
+    setCol(cr, rgb(92, 84, 78), 0.6);
+    cairo_fill(cr);
+    // The nearer stones, a little larger.
+    for (int i : {-1, 1}) {
+        const double h = s * (0.3 + 0.08 * hash2(i + 9, 3, seed));
+        menhir(cr, x + i * s * 0.34, baseY + s * 0.03, s * 0.14, h, s * 0.03 * i, s);
+    }
+}
+
+// A ruined keep about `s` pixels wide on (x, baseY): a broken wall with an empty arched window,
+// a lower stretch of wall beside it, a fallen column and scattered blocks.
+void ruinedKeep(Canvas& c, double x, double baseY, double s, int seed) {
+    cairo_t* cr = c.cr();
+    groundPatch(cr, x, baseY, s);
+    const Col stone = rgb(176, 160, 140);
+    // The standing wall with its broken top.
+    const double left = x - s * 0.42, right = x + s * 0.08, wallH = s * 0.62;
+    cairo_move_to(cr, left, baseY);
+    cairo_line_to(cr, left, baseY - wallH);
+    cairo_line_to(cr, left + s * 0.08, baseY - wallH);
+    cairo_line_to(cr, left + s * 0.12, baseY - wallH * 0.88);
+    cairo_line_to(cr, left + s * 0.2, baseY - wallH * 0.94);
+    cairo_line_to(cr, left + s * 0.27, baseY - wallH * 0.7);
+    cairo_line_to(cr, left + s * 0.36, baseY - wallH * 0.76);
+    cairo_line_to(cr, right, baseY - wallH * 0.5);
+    cairo_line_to(cr, right, baseY);
+    cairo_close_path(cr);
+    inked(cr, stone, s);
+    // Courses of masonry.
+    cairo_set_line_width(cr, std::max(0.6, s * 0.012));
+    setCol(cr, scale(stone, 0.7), 0.8);
+    for (int k = 1; k <= 3; ++k) {
+        const double y = baseY - wallH * 0.2 * k;
+        cairo_move_to(cr, left + 1, y);
+        cairo_line_to(cr, right - 1, y);
+    }
+    cairo_stroke(cr);
+    // The empty window: an arch open to the sky.
+    const double wx = left + s * 0.22, ww = s * 0.12, wy = baseY - wallH * 0.3;
+    cairo_move_to(cr, wx - ww / 2, wy);
+    cairo_line_to(cr, wx - ww / 2, wy - s * 0.14);
+    cairo_arc(cr, wx, wy - s * 0.14, ww / 2, M_PI, 2 * M_PI);
+    cairo_line_to(cr, wx + ww / 2, wy);
+    cairo_close_path(cr);
+    inked(cr, rgb(60, 40, 30), s);
+    // A lower stretch of wall, in shade.
+    cairo_move_to(cr, right, baseY);
+    cairo_line_to(cr, right, baseY - wallH * 0.32);
+    cairo_line_to(cr, right + s * 0.1, baseY - wallH * 0.26);
+    cairo_line_to(cr, right + s * 0.16, baseY - wallH * 0.3);
+    cairo_line_to(cr, right + s * 0.2, baseY - wallH * 0.16);
+    cairo_line_to(cr, right + s * 0.2, baseY);
+    cairo_close_path(cr);
+    inked(cr, scale(stone, 0.86), s);
+    // A fallen column and blocks on the grass.
+    const double colY = baseY - s * 0.035;
+    roundRect(cr, right + s * 0.12, colY - s * 0.035, s * 0.24, s * 0.07, s * 0.03);
+    inked(cr, scale(stone, 1.05), s);
+    for (int i = 0; i < 3; ++i) {
+        const double bx = left - s * 0.1 + i * s * 0.08 + s * 0.03 * hash2(i, 4, seed), bw = s * (0.05 + 0.02 * hash2(i, 5, seed));
+        cairo_rectangle(cr, bx, baseY - bw * 0.8, bw, bw * 0.8);
+        inked(cr, scale(stone, 0.95), s);
+    }
+}
+
+// The landmark of a stage, about `s` pixels wide and tall, standing on (x, baseY): a castle,
+// a ruined keep, a ring of standing stones or a lone tower, by the stage's number.
 void landmark(Canvas& c, int stage, double x, double baseY, double s) {
     // A soft light under it, so it reads on the map and glows with the stage.
     softLight(c.cr(), x, baseY - s * 0.35, s * 0.75, pal::parchment, 0.55);
     switch ((stage - 1) % 4) {
         case 0: castle(c, x, baseY, s, stage); break;
-        case 1: ruins(c, x - s * 0.5, baseY, s / 250.0, rgb(96, 74, 56), stage); break;
-        case 2: standingStones(c, x, baseY, s / 120.0, rgb(110, 104, 100), stage); break;
+        case 1: ruinedKeep(c, x, baseY, s, stage); break;
+        case 2: standingStoneRing(c, x, baseY, s, stage); break;
         default: tower(c, x, baseY, s * 0.3, s * 0.7, rgb(120, 96, 80), pal::candle, stage); break;
     }
+}
+
+// Whether a landmark of about `s` pixels standing on (x, baseY) of the screen stands on land.
+bool onLand(double x, double baseY, double s) {
+    constexpr double kShore = 0.03;  // above the sea level, clear of the coast line
+    for (double dx : {-0.6, 0.0, 0.6})
+        for (double dy : {0.0, -0.5})
+            if (worldMapLand(x + dx * s, baseY + dy * s) < kWorldMapSea + kShore) return false;
+    return true;
 }
 
 double distanceToLine(double x, double y, const std::vector<std::pair<double, double>>& line) {
@@ -239,19 +379,22 @@ void paintStage(Canvas& c, const MapFile& map, const MapStage& stage) {
     }
     const auto line = roadLine(points);
     if (line.size() > 1) drawRoad(c, line);
-    // The landmark where it stands farthest from the road and the markers, inside the picture.
+    // The landmark where it stands farthest from the road and the markers, on land and wholly
+    // inside the picture: its size follows its room (kLandmarkPerRoom), and it stands as tall
+    // as it is wide, so its top needs that much room above its foot.
+    constexpr double kLandmarkPerRoom = 1.5, kMinLandmark = 28, kMaxLandmark = 64;
     double bestX = stage.x + c.width() / 2.0, bestY = stage.y + c.height() / 2.0, bestRoom = -1;
     for (double y = stage.y + 30; y <= stage.y + c.height() - 8; y += 4)
         for (double x = stage.x + 30; x <= stage.x + c.width() - 30; x += 4) {
             const double room = std::min({distanceToLine(x, y - 20, line), distanceToGlows(x, y - 20, map.markers),
-                                          x - stage.x, stage.x + c.width() - x, y - stage.y});
-            if (room > bestRoom) {
+                                          x - stage.x, stage.x + c.width() - x, (y - stage.y - 4) / kLandmarkPerRoom});
+            if (room > bestRoom && onLand(x, y, std::clamp(room * kLandmarkPerRoom, kMinLandmark, kMaxLandmark))) {
                 bestRoom = room;
                 bestX = x;
                 bestY = y;
             }
         }
-    const double size = std::clamp(bestRoom * 1.5, 28.0, 64.0);
+    const double size = std::clamp(bestRoom * kLandmarkPerRoom, kMinLandmark, kMaxLandmark);
     landmark(c, stage.number, bestX, bestY, size);
     cairo_restore(cr);
     // The markers show through from under the picture.

@@ -82,14 +82,23 @@ void checkBox(Canvas& c, bool ticked, double size) {
     }
 }
 
-void textPlate(Canvas& c, double x, double y, double w, double h, const char* text, bool lit) {
-    buttonPlate(c, x, y, w, h, lit);
-    if (!text) return;
+CaptionStyle textPlateStyle(bool lit) {
     CaptionStyle s;
     s.glowAlpha = lit ? 0.5 : 0;
     s.outlineWidth = 1.2;
-    caption(c, x + 5, y + 1, w - 10, h - 2, text, s);
+    return s;
 }
+
+void textPlate(Canvas& c, double x, double y, double w, double h, const char* text, bool lit) {
+    buttonPlate(c, x, y, w, h, lit);
+    if (!text) return;
+    caption(c, x + 5, y + 1, w - 10, h - 2, text, textPlateStyle(lit));
+}
+
+// The plates of the profile list's buttons inside their 26 px pictures.
+// The lower row's pictures reach y 539, the panel's inner line runs at y 535: the plates keep
+// to the top 21 px.
+constexpr double kListPlateInsetX = 2, kListPlateTop = 0.5, kListPlateH = 20, kListCaptionPadX = 4;
 
 // Menu panel: the buttons sit in the middle column; a crest at the top. The options screen's
 // "Main Menu" stands at y 320 of the picture, so the frame goes as low as the picture allows.
@@ -124,18 +133,30 @@ void selectorPanel(Canvas& c) {
     cairo_stroke(cr);
 }
 
+// The menus' highlight: a glow behind a hovered button, and, squashed to a third of its height
+// and drawn at a quarter strength, the bar under the selected name of the profile list. So
+// that the bar still reads as one, the light keeps most of its strength over the middle of
+// the picture's width and fades only towards its ends and its top and bottom.
 void highlight(Canvas& c) {
-    cairo_t* cr = c.cr();
-    cairo_save(cr);
-    cairo_translate(cr, 128, 32);
-    cairo_scale(cr, 124, 30);
-    softLight(cr, 0, 0, 1, {1, 0.92, 0.75}, 0.9);
-    cairo_restore(cr);
+    fillPixels(c, [&](int x, int y, double& r, double& g, double& b, double& a) {
+        const double dx = std::fabs(x + 0.5 - 128) / 124, dy = std::fabs(y + 0.5 - 32) / 30;
+        const double across = std::clamp(1 - std::pow(dx, 4), 0.0, 1.0);
+        const double down = std::clamp(1 - dy * dy, 0.0, 1.0);
+        r = 1;
+        g = 0.92;
+        b = 0.75;
+        a = across * down;
+    });
 }
+
+// The blot behind "hello" and the player's name: the title draws its picture centred on
+// (400, 150), stretched to 383 x 69 (y 115..185), and "hello" stands at y 163..185, so the ink
+// gathers in the picture's lower part and fades out at its foot.
+constexpr double kBlotCentreY = 50, kBlotRadiusY = 14;
 
 void inkBlot(Canvas& c) {
     fillPixels(c, [](int x, int y, double& r, double& g, double& b, double& a) {
-        double dx = (x + 0.5 - 64) / 62, dy = (y + 0.5 - 32) / 30;
+        double dx = (x + 0.5 - 64) / 62, dy = (y + 0.5 - kBlotCentreY) / kBlotRadiusY;
         double d = std::sqrt(dx * dx + dy * dy) + 0.25 * (fbm(x / 12.0, y / 12.0, 3, 71) - 0.5);
         Col col = mix(rgb(40, 20, 76), rgb(14, 8, 32), std::clamp(d, 0.0, 1.0));
         r = col.r;
@@ -145,8 +166,17 @@ void inkBlot(Canvas& c) {
     });
 }
 
+// The tutorial's two mice stand side by side on one level: the page draws the wheel mouse's
+// picture 6 px lower than the right-button mouse's, so the latter's body sits 6 px further down
+// its (taller) picture.
+constexpr double kWheelMouseTop = 6, kButtonMouseTop = 12;
+
+// A mouse hint: `wheel` lights the wheel (with its arrows), otherwise the right button is lit,
+// as the caption under the pair says ("the wheel, the right button or the space bar").
 void mouse(Canvas& c, bool wheel) {
     cairo_t* cr = c.cr();
+    cairo_save(cr);
+    cairo_translate(cr, 0, (wheel ? kWheelMouseTop : kButtonMouseTop) - 6);
     auto body = [](cairo_t* g) { roundRect(g, 17, 6, 36, 58, 17); };
     glow(c, [&](cairo_t* g) { body(g); cairo_fill(g); }, pal::candle, 0.5, 4);
     body(cr);
@@ -156,6 +186,16 @@ void mouse(Canvas& c, bool wheel) {
     cairo_set_source(cr, g);
     cairo_fill(cr);
     cairo_pattern_destroy(g);
+    if (!wheel) {
+        // The right button lit.
+        cairo_move_to(cr, 35, 7);
+        cairo_line_to(cr, 35, 27);
+        cairo_line_to(cr, 52, 27);
+        cairo_line_to(cr, 52, 22);
+        cairo_curve_to(cr, 52, 12, 45, 7, 35, 7);
+        setCol(cr, rgb(255, 190, 70), 0.9);
+        cairo_fill(cr);
+    }
     cairo_set_line_width(cr, 1.5);
     setCol(cr, rgb(40, 30, 60));
     body(cr);
@@ -165,16 +205,7 @@ void mouse(Canvas& c, bool wheel) {
     cairo_move_to(cr, 35, 6);
     cairo_line_to(cr, 35, 28);
     cairo_stroke(cr);
-    if (!wheel) {
-        // Left button lit.
-        cairo_move_to(cr, 35, 7);
-        cairo_line_to(cr, 35, 27);
-        cairo_line_to(cr, 18, 27);
-        cairo_line_to(cr, 18, 22);
-        cairo_curve_to(cr, 18, 12, 25, 7, 35, 7);
-        setCol(cr, rgb(255, 190, 70), 0.9);
-        cairo_fill(cr);
-    } else {
+    if (wheel) {
         roundRect(cr, 31.5, 10, 7, 14, 3.5);
         setCol(cr, rgb(255, 190, 70));
         cairo_fill(cr);
@@ -187,6 +218,7 @@ void mouse(Canvas& c, bool wheel) {
             cairo_fill(cr);
         }
     }
+    cairo_restore(cr);
 }
 
 void key(Canvas& c, double x, double y, double w, double h, const char* label) {
@@ -342,10 +374,24 @@ ARTGEN_FAMILY(menuFamily) {
         {"gfx/gui/profile-cancel.png", 80, 26, "Cancel"},          {"gfx/gui/profile-new.png", 57, 26, "New"},
         {"gfx/gui/profile-rename.png", 86, 26, "Rename"},          {"gfx/gui/profile-delete.png", 75, 26, "Delete"},
     };
+    // The profile list's five buttons are placed edge to edge in two rows 28 px apart, the
+    // lower row down to the panel's inner border: each plate keeps clear of its picture's sides
+    // and foot, so that the buttons stand apart and above the border, and their captions share
+    // one type size and baseline.
+    CaptionStyle listStyle = textPlateStyle(false);
+    std::vector<CaptionBox> listFamily;
     for (const Plate& p : plates)
-        addImage(p.path, p.w, p.h, [p](Canvas& c) {
-            double h = p.h > 30 ? 34 : p.h - 1;
-            textPlate(c, 0.5, (p.h - h) / 2, p.w - 1, h, p.text, false);
+        if (p.h <= 30) listFamily.push_back({p.text, p.w - 2 * (kListPlateInsetX + kListCaptionPadX), kListPlateH});
+    fitCaptionFamily(listStyle, listFamily);
+    for (const Plate& p : plates)
+        addImage(p.path, p.w, p.h, [p, listStyle](Canvas& c) {
+            if (p.h > 30) {
+                textPlate(c, 0.5, (p.h - 34) / 2.0, p.w - 1, 34, p.text, false);
+                return;
+            }
+            buttonPlate(c, kListPlateInsetX, kListPlateTop, p.w - 2 * kListPlateInsetX, kListPlateH, false);
+            caption(c, kListPlateInsetX + kListCaptionPadX, kListPlateTop, p.w - 2 * (kListPlateInsetX + kListCaptionPadX),
+                    kListPlateH, p.text, listStyle);
         });
     addStrip("gfx/gui/textButton.png", 120, 40, 2, [](Canvas& c, int f) { textPlate(c, 1, 2, 118, 36, nullptr, f == 1); });
     addImage("gfx/gui/tut-play.png", 64, 24, playLit);
@@ -353,7 +399,7 @@ ARTGEN_FAMILY(menuFamily) {
     addImage("gfx/gui/tutorial.jpg", 800, 600, [](Canvas& c) { tutorialPage(c, false); });
     addImage("gfx/gui/tutorial2boss.jpg", 800, 600, [](Canvas& c) { tutorialPage(c, true); });
     addImage("gfx/gui/tutorial_keyb.png", 120, 60, keyboard);
-    addImage("gfx/gui/tutorial_mouse.png", 70, 70, [](Canvas& c) { mouse(c, false); });
+    addImage("gfx/gui/tutorial_mouse.png", 70, 76, [](Canvas& c) { mouse(c, false); });
     addImage("gfx/gui/tutorial_mouse_1.png", 70, 70, [](Canvas& c) { mouse(c, true); });
 }
 

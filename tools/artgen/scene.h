@@ -33,6 +33,10 @@ void tower(Canvas& c, double x, double baseY, double w, double h, Col col, Col w
 // Broken columns and an arch.
 void ruins(Canvas& c, double x, double baseY, double s, Col col, int seed);
 void standingStones(Canvas& c, double cx, double baseY, double s, Col col, int seed);
+
+// The world map's ground: the land's height at a screen point; the sea lies below kWorldMapSea.
+double worldMapLand(double x, double y);
+inline constexpr double kWorldMapSea = 0.42;
 // Mirrors everything above waterY into the water below, with ripples and a tint.
 void water(Canvas& c, double waterY, Col tint, double tintAmount, int seed);
 void fog(Canvas& c, double y, double thickness, Col col, double alpha, int seed);

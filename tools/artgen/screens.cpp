@@ -8,6 +8,10 @@
 
 namespace artgen {
 
+double worldMapLand(double x, double y) {
+    return fbm(x / 170.0, y / 170.0, 5, 251) + 0.33 - 0.62 * std::pow(std::hypot(x - 400.0, (y - 280.0) * 1.3) / 420, 2);
+}
+
 namespace {
 
 CaptionStyle plainButtonStyle(bool lit) {
@@ -19,6 +23,27 @@ CaptionStyle plainButtonStyle(bool lit) {
         s.bottom = rgb(255, 200, 110);
     }
     return s;
+}
+
+// The story page's two buttons, "Skip" and "Next": plates of the pictures' size, and captions
+// of one type size and baseline with room left at the plates' ends.
+constexpr int kStorySkipW = 64, kStoryNextW = 58, kStoryButtonH = 20;
+constexpr double kStoryCaptionPadX = 9, kStoryCaptionPadY = 2;
+
+const CaptionStyle& storyButtonStyle() {
+    static const CaptionStyle style = [] {
+        CaptionStyle s = plainButtonStyle(false);
+        fitCaptionFamily(s, {{"Skip", kStorySkipW - 2 * kStoryCaptionPadX, kStoryButtonH - 2 * kStoryCaptionPadY},
+                             {"Next", kStoryNextW - 2 * kStoryCaptionPadX, kStoryButtonH - 2 * kStoryCaptionPadY}});
+        return s;
+    }();
+    return style;
+}
+
+void storyButton(Canvas& c, double x, double y, int w, const char* text) {
+    buttonPlate(c, x + 0.5, y + 0.5, w - 1, kStoryButtonH - 1, false);
+    caption(c, x + kStoryCaptionPadX, y + kStoryCaptionPadY, w - 2 * kStoryCaptionPadX,
+            kStoryButtonH - 2 * kStoryCaptionPadY, text, storyButtonStyle());
 }
 
 // A glowing rune circle, as on the loading screen and the map's compass.
@@ -107,6 +132,10 @@ void dimScene(Canvas& c, int kind) {
     vignette(c, 0.5);
 }
 
+// The gallery frame's bottom rail (y 500..524) and where its bottom-right gem sits instead of
+// the corner.
+constexpr double kGalleryRailY = 500, kGalleryRailH = 24, kGalleryRightGemY = 474;
+
 void galleryFrame(Canvas& c) {
     // Dark panelled wall.
     fillPixels(c, [](int x, int y, double& r, double& g, double& b, double& a) {
@@ -127,8 +156,23 @@ void galleryFrame(Canvas& c) {
     cairo_set_line_width(cr, 3);
     setCol(cr, pal::bronzeDark);
     cairo_stroke(cr);
+    // The "Play Puzzle" button stands at (600, 497)..(740, 527), over the frame's bottom-right
+    // corner: the bottom rail runs on under it past the frame to a rounded end, a ledge the
+    // button sits on, and that corner's gem moves up the right rail, clear of the button.
+    glow(c, [](cairo_t* g) { roundRect(g, 690, kGalleryRailY + 2, 64, kGalleryRailH, 10); cairo_fill(g); },
+         {0, 0, 0}, 0.8, 5);
+    roundRect(cr, 680, kGalleryRailY, 72, kGalleryRailH, 10);
+    cairo_pattern_t* ledge = metalGradient(0, kGalleryRailY, 0, kGalleryRailY + kGalleryRailH, true);
+    cairo_set_source(cr, ledge);
+    cairo_fill(cr);
+    cairo_pattern_destroy(ledge);
+    roundRect(cr, 680.5, kGalleryRailY + 0.5, 71, kGalleryRailH - 1, 10);
+    setCol(cr, {1, 0.95, 0.75}, 0.55);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
     for (int i = 0; i < 4; ++i) {
         double x = (i % 2) ? 692 : 108, y = (i / 2) ? 512 : 68;
+        if (i == 3) y = kGalleryRightGemY;
         drawGem(c, runeLook(i == 0 ? 5 : i == 1 ? 2 : i == 2 ? 1 : 4), x, y, 26);
     }
     // The window itself: fully transparent.
@@ -180,13 +224,11 @@ void logo(Canvas& c) {
 }
 
 // The world map: a parchment land with coasts, mountains, forests and rivers.
-double mapLand(double x, double y) {
-    return fbm(x / 170.0, y / 170.0, 5, 251) + 0.33 - 0.62 * std::pow(std::hypot(x - 400.0, (y - 280.0) * 1.3) / 420, 2);
-}
+double mapLand(double x, double y) { return worldMapLand(x, y); }
 
 void worldMap(Canvas& c) {
     const int seed = 251;
-    const double sea = 0.42;
+    const double sea = kWorldMapSea;
     fillPixels(c, [&](int x, int y, double& r, double& g, double& b, double& a) {
         double land = mapLand(x, y);
         double n = fbm(x / 20.0, y / 20.0, 3, seed + 1);
@@ -520,32 +562,32 @@ ARTGEN_FAMILY(storyFamily) {
         cairo_set_source(cr, m);
         cairo_fill(cr);
         cairo_pattern_destroy(m);
-        buttonPlate(c, 319, 191, 64, 20, false);
-        caption(c, 324, 191, 54, 20, "Skip", plainButtonStyle(false));
-        buttonPlate(c, 413, 191, 58, 20, false);
-        caption(c, 418, 191, 48, 20, "Next", plainButtonStyle(false));
+        storyButton(c, 319, 191, kStorySkipW, "Skip");
+        storyButton(c, 413, 191, kStoryNextW, "Next");
     });
-    for (auto [path, text, w] : {std::tuple{"gfx/story/skip-g.png", "Skip", 64}, std::tuple{"gfx/story/next-g.png", "Next", 58}})
-        addImage(path, w, 20, [text, w](Canvas& c) {
-            buttonPlate(c, 0.5, 0.5, w - 1, 19, true);
-            caption(c, 5, 0, w - 10, 20, text, plainButtonStyle(true));
-        });
+    // The page draws both buttons on every frame (darkened while the pointer is over one), so
+    // their pictures are the plain look.
+    for (auto [path, text, w] : {std::tuple{"gfx/story/skip-g.png", "Skip", kStorySkipW},
+                                 std::tuple{"gfx/story/next-g.png", "Next", kStoryNextW}})
+        addImage(path, w, kStoryButtonH, [text, w](Canvas& c) { storyButton(c, 0, 0, w, text); });
 }
+
+// The height of the band the world map bar's words are fitted to, from the top of their
+// pictures: the family's ink ends on the baseline (neither word has a descender), which then
+// lies the outline and a pixel above the band's foot, 16 px down.
+constexpr double kMapWordBand = 18.2;
 
 ARTGEN_FAMILY(mapFamily) {
     addImage("gfx/mapa/mapa.jpg", 800, 600, worldMap);
-    addImage("gfx/mapa/level.png", 90, 24, [](Canvas& c) {
-        CaptionStyle s;
-        s.glowAlpha = 0;
-        s.outlineWidth = 1.2;
-        caption(c, 0, 0, 90, 24, "Level", s);
-    });
-    addImage("gfx/mapa/of.png", 30, 24, [](Canvas& c) {
-        CaptionStyle s;
-        s.glowAlpha = 0;
-        s.outlineWidth = 1.2;
-        caption(c, 0, 0, 30, 24, "of", s);
-    });
+    // The bar's words stand on the baseline of its numbers: the numbers are written at y 564
+    // in the text font, whose baseline lies 24 px down its row (y 588), and the words are drawn
+    // at y 572, so their lettering stands on y 16 of their pictures.
+    CaptionStyle words;
+    words.glowAlpha = 0;
+    words.outlineWidth = 1.2;
+    fitCaptionFamily(words, {{"Level", 90, kMapWordBand}, {"of", 30, kMapWordBand}});
+    for (auto [path, text, w] : {std::tuple{"gfx/mapa/level.png", "Level", 90}, std::tuple{"gfx/mapa/of.png", "of", 30}})
+        addImage(path, w, 24, [text, w, words](Canvas& c) { caption(c, 0, 0, w, kMapWordBand, text, words); });
     addImage("gfx/mapa/k1b.png", 40, 40, [](Canvas& c) { marker(c, rgb(60, 130, 240), false, false); });
     addImage("gfx/mapa/k1.png", 40, 40, [](Canvas& c) { marker(c, rgb(60, 130, 240), true, false); });
     addImage("gfx/mapa/k2b.png", 40, 40, [](Canvas& c) { marker(c, rgb(60, 190, 90), false, false); });
