@@ -1,0 +1,175 @@
+// The pictures we ship against what they say and the places the game draws them: the tutorial's
+// second mouse lights the button its caption names and stands level with the first; the
+// game-over panel's cause is lettered smaller than "Game Over" and clear of Retry, and its skip
+// bar is as tall as Retry's; the profile list's buttons, placed edge to edge, stand apart and
+// above the panel's inner line; the world map's landmarks stand on land.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+#include "datafiles/bca_archive.h"
+#include "datafiles/tsc_file.h"
+#include "platform/pixmap.h"
+#include "platform/text.h"
+
+namespace {
+
+struct ArtPixel {
+  int a, r, g, b;
+};
+
+ArtPixel ArtAt(const PixmapPtr& p, int x, int y) {
+  const uint32_t c = p->Get(x, y);
+  return {static_cast<int>(c >> 24), static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+          static_cast<int>(c & 0xFF)};
+}
+
+// The rows and columns of a picture's pixels that pass the test: [top, bottom] x [left, right],
+// top > bottom when none does.
+struct InkBox {
+  int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+  int count = 0;
+  double sumX = 0;
+  double meanX() const { return count ? sumX / count : -1; }
+};
+
+// Looks at rows y0 .. y1 - 1 and columns x0 .. x1 - 1 (-1: to the picture's edge).
+InkBox FindInk(const PixmapPtr& p, const std::function<bool(const ArtPixel&)>& ink, int y0 = 0, int y1 = -1,
+               int x0 = 0, int x1 = -1) {
+  InkBox box;
+  if (y1 < 0) y1 = p->height;
+  if (x1 < 0) x1 = p->width;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (ink(ArtAt(p, x, y))) {
+        box.left = std::min(box.left, x);
+        box.right = std::max(box.right, x);
+        box.top = std::min(box.top, y);
+        box.bottom = std::max(box.bottom, y);
+        ++box.count;
+        box.sumX += x;
+      }
+  return box;
+}
+
+PixmapPtr ShippedPicture(const std::string& path) {
+  PixmapPtr p = LoadPixmap(path);
+  EXPECT_TRUE(p) << path;
+  return p;
+}
+
+// The mice's dark outline, and the amber of a lit button.
+bool MouseOutline(const ArtPixel& p) { return p.a > 200 && p.r < 90 && p.g < 80 && p.b < 110; }
+bool LitButton(const ArtPixel& p) { return p.a > 200 && p.r > 230 && p.g > 150 && p.g < 215 && p.b < 130; }
+
+TEST(ScreenArt, TheTutorialsSecondMouseLightsItsRightButtonLevelWithTheFirst) {
+  // Where the tutorial page draws the two mice (their pictures' top-left corners).
+  const int kWheelMouseY = 164, kButtonMouseY = 158;
+  const PixmapPtr wheel = ShippedPicture("gfx/gui/tutorial_mouse_1.png");
+  const PixmapPtr button = ShippedPicture("gfx/gui/tutorial_mouse.png");
+  ASSERT_TRUE(wheel && button);
+  // The outline of each body's left side, clear of the wheel's arrows and the button's light.
+  const int kSideX0 = 14, kSideX1 = 28;
+  const InkBox wheelBody = FindInk(wheel, MouseOutline, 0, -1, kSideX0, kSideX1);
+  const InkBox buttonBody = FindInk(button, MouseOutline, 0, -1, kSideX0, kSideX1);
+  ASSERT_GT(wheelBody.count, 0);
+  ASSERT_GT(buttonBody.count, 0);
+  EXPECT_EQ(kWheelMouseY + wheelBody.top, kButtonMouseY + buttonBody.top) << "the tops of the two mice";
+  EXPECT_EQ(kWheelMouseY + wheelBody.bottom, kButtonMouseY + buttonBody.bottom) << "the feet of the two mice";
+  // "Turn the block with the wheel, the right button or the space bar": the lit button lies
+  // right of the body's middle.
+  const InkBox lit = FindInk(button, LitButton);
+  ASSERT_GT(lit.count, 20) << "no button lit";
+  const InkBox whole = FindInk(button, MouseOutline);
+  EXPECT_GT(lit.left, (whole.left + whole.right) / 2 - 1) << "a lit pixel left of the middle";
+}
+
+// "Game Over" in lose3.png is light red lettering in the panel's head (picture x 30..270,
+// y 26..74, inside the frame and above where the cause goes); the cause is red-orange lettering in its own picture, drawn at y 235 from
+// the panel's picture at y 150; Retry begins at y 302.
+bool RedLettering(const ArtPixel& p) { return p.a > 200 && p.r > 180 && p.r > p.b + 50 && p.g < 215; }
+
+TEST(ScreenArt, TheGameOverCauseIsSmallerThanItsTitleAndClearOfRetry) {
+  const int kPanelY = 150, kCauseY = 235, kRetryY = 302, kClearance = 16;
+  const int kHeadX0 = 30, kHeadX1 = 270, kHeadY0 = 26, kHeadY1 = 74;
+  const PixmapPtr panel = ShippedPicture("gfx/gui/lose3.png");
+  ASSERT_TRUE(panel);
+  // The title's lettering, above the panel's buttons.
+  const InkBox title = FindInk(panel, RedLettering, kHeadY0, kHeadY1, kHeadX0, kHeadX1);
+  ASSERT_LT(kHeadY1, kCauseY - kPanelY);
+  ASSERT_GT(title.count, 0);
+  const PixmapPtr retry = ShippedPicture("gfx/gui/lose3_03.png");
+  ASSERT_TRUE(retry);
+  for (const char* path : {"gfx/gui/time_out.png", "gfx/gui/no-more-movies.png"}) {
+    SCOPED_TRACE(path);
+    const PixmapPtr cause = ShippedPicture(path);
+    ASSERT_TRUE(cause);
+    const InkBox ink = FindInk(cause, RedLettering);
+    ASSERT_GT(ink.count, 0);
+    EXPECT_LT(ink.bottom - ink.top, title.bottom - title.top) << "lettered as large as Game Over";
+    EXPECT_LE(kCauseY + ink.bottom, kRetryY - kClearance) << "crowds Retry";
+  }
+  // The skip bar under Back to menu is a button of the same build as Retry.
+  for (const char* path : {"gfx/gui/lose3_08.png", "gfx/gui/lose3_08a.png"}) {
+    const PixmapPtr skip = ShippedPicture(path);
+    ASSERT_TRUE(skip);
+    EXPECT_EQ(skip->height, retry->height) << path;
+  }
+}
+
+TEST(ScreenArt, TheProfileListsButtonsStandApartAndAboveThePanelsInnerLine) {
+  // The buttons' places on the profile list (their pictures' top-left corners), placed edge to
+  // edge, and the inner line of the menu panel under the lower row.
+  struct Place {
+    const char* path;
+    int x, y;
+  };
+  const Place places[] = {{"gfx/gui/profile-ok.png", 339, 485},     {"gfx/gui/profile-cancel.png", 381, 485},
+                          {"gfx/gui/profile-new.png", 291, 513},    {"gfx/gui/profile-rename.png", 348, 513},
+                          {"gfx/gui/profile-delete.png", 434, 513}};
+  const int kInnerLineY = 535;
+  auto solid = [](const ArtPixel& p) { return p.a > 128; };
+  for (const Place& place : places) {
+    SCOPED_TRACE(place.path);
+    const PixmapPtr p = ShippedPicture(place.path);
+    ASSERT_TRUE(p);
+    const InkBox plate = FindInk(p, solid);
+    ASSERT_GT(plate.count, 0);
+    EXPECT_GE(plate.left, 1) << "touches the button on its left";
+    EXPECT_LE(plate.right, p->width - 2) << "touches the button on its right";
+    EXPECT_LT(place.y + plate.bottom, kInnerLineY - 1) << "sits on the panel's inner line";
+  }
+}
+
+// The world map's stage pictures carry the road and a landmark: nothing solid of them stands
+// over the sea (the sea and the rivers are blue on the map; the road crosses a river here and
+// there, a landmark never stands in the water).
+TEST(ScreenArt, TheWorldMapsStagePicturesStandOnLand) {
+  const PixmapPtr map = ShippedPicture("gfx/mapa/mapa.jpg");
+  ASSERT_TRUE(map);
+  TSCFilePtr tsc = CreateTSCFile();
+  ASSERT_EQ(LoadTSCFileBB(tsc, "data/settings_lp.bca", S("map.tsc")), 1);
+  TListPtr<TSCGroupPtr> stages = GetTSCGroupList(tsc, S("Stages"));
+  ASSERT_TRUE(stages);
+  const int kMostOverWater = 150;  // pixels: a river crossing of the road
+  for (const TSCGroupPtr& g : *stages) {
+    const String group = S("Stages::") + g->name;
+    const std::string path = ToUtf8(GetTSCStringKey(tsc, group, S("Image"), 0));
+    SCOPED_TRACE(path);
+    const int sx = GetTSCWholeNumberKey(tsc, group, S("X"), 0), sy = GetTSCWholeNumberKey(tsc, group, S("Y"), 0);
+    const PixmapPtr stage = ShippedPicture(path);
+    ASSERT_TRUE(stage);
+    int overWater = 0;
+    for (int y = 0; y < stage->height; ++y)
+      for (int x = 0; x < stage->width; ++x) {
+        if (ArtAt(stage, x, y).a < 200 || sx + x >= map->width || sy + y >= map->height) continue;
+        const ArtPixel under = ArtAt(map, sx + x, sy + y);
+        overWater += under.b > under.r ? 1 : 0;
+      }
+    EXPECT_LE(overWater, kMostOverWater);
+  }
+}
+
+}  // namespace
