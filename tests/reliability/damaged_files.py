@@ -434,6 +434,8 @@ class LimitTarget(Target):
         set_profile_string(path, self.prefix + "Level", self.level)
         run = game.run(root, home, game.game_dir, RESUME_SCRIPT.format(mode_y=self.mode_y))
         check_plays_on(case, run)
+        if not case.ok:
+            case.detail += " | " + run.text().strip().replace("\n", " / ")[-300:]
         return case
 
 
