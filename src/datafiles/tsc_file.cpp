@@ -66,6 +66,10 @@ int32_t SaturatedInt(float value) {
   return static_cast<int32_t>(value);
 }
 
+int32_t HeldToInt(int64_t value) {
+  return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
 float TSCNumberValue(const String& text) {
   // atof sees the low 8 bits of every character.
   return NarrowToFloat(ToDouble(FromPath(ToPath(text))));

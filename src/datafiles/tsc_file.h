@@ -74,6 +74,12 @@ float TSCNumberValue(const String& text);
 // A number of a store as a whole number: cut toward zero and held at the int range (a float
 // beyond it has no defined conversion); NaN gives 0.
 int32_t SaturatedInt(float value);
+// A whole number held at the int range. Every sum and product of counts read from a file is made
+// in 64 bits and held here: a saved count at its limit must neither overflow nor wrap to a
+// negative score that would then be saved.
+int32_t HeldToInt(int64_t value);
+// a + b, held at the int range (both terms far inside int64, so the sum itself is exact).
+inline int32_t SaturatedSum(int64_t a, int64_t b) { return HeldToInt(a + b); }
 // ASCII-only case-insensitive equality of two texts.
 bool TSCSameName(const String& a, const String& b);
 

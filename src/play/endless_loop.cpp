@@ -58,7 +58,7 @@ void Frame(ModeLoop& loop) {
     else if (points->menuHover != 0)
       loop.menuRequest = true;
   }
-  if (DealWhenDue()) ++loop.usedBlocks;
+  DealAndCount(loop);
 
   level->Draw();
   magicSphere->Update(1);

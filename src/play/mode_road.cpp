@@ -1,6 +1,7 @@
 // The steps shared by the game-mode loops (see the header).
 #include "play/mode_road.h"
 
+#include "datafiles/tsc_file.h"
 #include "services/delta_time.h"
 #include "services/mouse.h"
 #include "services/sfx.h"
@@ -82,7 +83,7 @@ int32_t ResumeModeGame(const String& prefix) {
   points->levelPoints = profile->GetCount(prefix + S("Points"), kMostPoints);
   level->receivedSpells = profile->GetCount(prefix + S("RecivedSpells"));
   level->spellsCast = profile->GetCount(prefix + S("DroppedSpells"));
-  return profile->GetNumber(prefix + S("Blocks"));
+  return profile->GetCount(prefix + S("Blocks"));
 }
 
 void BeginFrame() {
@@ -122,6 +123,10 @@ bool DealWhenDue() {
   blocks->buildNextBlock();
   board->checkGameOver();
   return true;
+}
+
+void DealAndCount(ModeLoop& loop) {
+  if (DealWhenDue()) loop.usedBlocks = SaturatedSum(loop.usedBlocks, 1);
 }
 
 void DefaultBoardGeometry() {

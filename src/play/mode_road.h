@@ -99,6 +99,10 @@ struct ModeLoop {
   int32_t usedBlocks = 0;  // blocks dealt by the frame road since the game began
 };
 
+// DealWhenDue, counting a dealt block in `loop.usedBlocks` (held at the int range: a resumed
+// game brings its count from the profile).
+void DealAndCount(ModeLoop& loop);
+
 // After a frame's flip, the pause menu the player asked for (called with `caller`): resume
 // plays on, restart starts the game again through `restart`, the main menu or a close request
 // ends the loop.

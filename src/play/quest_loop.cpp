@@ -149,7 +149,7 @@ void PlayAndDraw(QuestLoop& loop) {
 // The game-over entry: the whole quest score so far goes into the hiscores and the run ends.
 void EnterQuestScore() {
   if (hiscore)
-    hiscore->add(PlayerName(), points->totalPoints + points->levelPoints, 0, kQuestScore,
+    hiscore->add(PlayerName(), points->shownScore(), 0, kQuestScore,
                  CurrentDate(), S("null"));
   points->levelPoints = 0;
   points->totalPoints = 0;

@@ -61,7 +61,7 @@ void TimeAttackFrame(ModeLoop& loop) {
     else if (points->menuHover != 0)
       loop.menuRequest = true;
   }
-  if (DealWhenDue()) ++loop.usedBlocks;
+  DealAndCount(loop);
 
   level->Draw();
   magicSphere->Update(1);

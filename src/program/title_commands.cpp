@@ -134,7 +134,8 @@ void TTitleScreen::runCommands() {
     if (gameState == kGameStateNone) openLevelSelector(TBoardSelector::kEndlessLevels);
     else Screen(TOptionsWindow::kContinueOrNew);
   }
-  if (clicked(kPlay)) {
+  // A level that cannot be played keeps the player on the selector, after its notice.
+  if (clicked(kPlay) && boardSelector->CanPlaySelected()) {
     if (titleMode_ == kTimeAttackMode) goTimeAtack(boardSelector->SelectedLevelName());
     if (titleMode_ == kEndlessMode) goEndless(boardSelector->SelectedLevelName());
     level->stopAndFreeMusic();

@@ -483,6 +483,35 @@ TEST_F(SummaryTest, TheShortSummaryEndsTheCountAsTheCountItselfDoes) {
   EXPECT_EQ(points->levelPoints, 575);
 }
 
+// Saved points at their limits (the quest's total at the int maximum, or the level's points held
+// there): the count, its transfer and the short summary show the largest total, the bonus leaves
+// the score there, never a wrapped negative one that the quest would then save.
+TEST_F(SummaryTest, PointsAtTheirLimitsStayThereThroughTheCountAndTheTransfer) {
+  struct Case {
+    int32_t total, level;
+    int32_t levelAfter;  // the level's points once the bonus of four free cells is in
+  };
+  for (const Case& c : {Case{INT32_MAX, 500, 600}, Case{1000, INT32_MAX, INT32_MAX}}) {
+    for (bool shortSummary : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.total) + " + " + std::to_string(c.level) +
+                   (shortSummary ? ", short summary" : ""));
+      SetUp();
+      FillBoard({{3, 0}, {7, 2}, {1, 9}, {14, 14}});
+      points->totalPoints = c.total;
+      points->levelPoints = c.level;
+      lv().startSummary();
+      if (shortSummary) lv().doShortSummary();
+      else FramesUntil(7);
+      EXPECT_EQ(lv().totalShown, INT32_MAX);
+      EXPECT_EQ(points->levelPoints, c.levelAfter);
+      EXPECT_EQ(points->shownScore(), INT32_MAX);
+      FramesUntil(8);
+      EXPECT_EQ(lv().totalShown, INT32_MAX);
+      EXPECT_EQ(lv().bonusPoints, 0);
+    }
+  }
+}
+
 // A quit during the count lets the end jingle play out, and the next summary starts its own.
 TEST_F(SummaryTest, AQuitDuringTheCountLeavesTheNextSummaryItsJingle) {
   options = std::make_shared<TOptions>();

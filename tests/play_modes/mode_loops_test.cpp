@@ -159,6 +159,35 @@ TEST_F(ModeLoops, AContinueResumesTheSavedGameOrReturnsAtOnceWhenThereIsNone) {
   }
 }
 
+// A saved block count from a damaged or edited profile: held to what play can count, so the
+// block the first frame deals is counted on from there, never past the int range.
+TEST_F(ModeLoops, AResumedBlockCountIsHeldAndCountsOnWithoutOverflow) {
+  struct Case {
+    int32_t saved;
+    int32_t after;  // saved at the menu after one dealt block
+  };
+  for (const Mode* mode : {&kEndless, &kTimeAttack}) {
+    for (const Case& c : {Case{INT32_MAX, kMostCount + 1}, Case{INT32_MIN, 1}, Case{-7, 1}}) {
+      SCOPED_TRACE(std::string(mode->name) + " saved " + std::to_string(c.saved));
+      SetUp();
+      const std::string path = OpenLevel("    Time = 200\n");
+      profile->SetNumber(FromUtf8(Key(*mode, "Resume")), 1, 0);
+      profile->SetString(FromUtf8(Key(*mode, "Level")), FromUtf8(path), 0);
+      profile->SetNumber(FromUtf8(Key(*mode, "Blocks")), c.saved, 0);
+      blocks->currentBlock = nullptr;
+      headless::SetFrameCallback([&](int shown) {
+        const int frame = Since(shown);
+        if (frame == 3) headless::KeyPressAt(shown, KEY_ESCAPE);
+        if (frame == 8) ClickMenu(shown, 3);
+      });
+      int result = 0;
+      ASSERT_FALSE(Ends([&] { return mode->run(String()); }, result));
+      headless::SetFrameCallback(nullptr);
+      EXPECT_EQ(Number(Key(*mode, "Blocks").c_str()), c.after);
+    }
+  }
+}
+
 TEST_F(ModeLoops, EachLoopPlaysToGameOverThroughItsSummaryAndEntersTheScore) {
   struct Case {
     const Mode* mode;

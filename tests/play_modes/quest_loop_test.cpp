@@ -168,40 +168,50 @@ TEST_F(QuestLoop, TheInGameMenuResumesRestartsLeavesOrQuits) {
   }
 }
 
+// The whole quest score goes in at the first loss; a total saved at the int maximum (a damaged or
+// edited profile) enters the largest score, not a wrapped negative one.
 TEST_F(QuestLoop, GameOverEntersTheScoreOffersRetryAndFromTheSecondLossSkip) {
-  QuestLevel(CrampedLevel());
-  points->totalPoints = 700;
-  points->levelPoints = 40;
-  std::vector<int> replaysSeen;
-  int popupOpened = 0;
-  headless::SetFrameCallback([&](int shown) {
-    // Inside the game-over popup, once its zoom is over: retry the first time, skip the second.
-    if (levelReplays > static_cast<int>(replaysSeen.size())) {
-      replaysSeen.push_back(levelReplays);
-      popupOpened = shown;
-    }
-    if (shown == popupOpened + kPopupZoomFrames) {
-      if (levelReplays == 1)
-        ClickRetry(shown);
-      else
-        ClickSkip(shown);
-    }
-  });
-  int result = 0;
-  ASSERT_FALSE(Ends([] { return goGlyphor(0); }, result));
-  headless::SetFrameCallback(nullptr);
-  EXPECT_EQ(result, 0);
-  EXPECT_EQ(levelReplays, 2);
-  const std::vector<TScore> entries = Scores();
-  ASSERT_EQ(entries.size(), 2u);
-  EXPECT_EQ(entries[0].score, 740);
-  EXPECT_EQ(entries[0].typeId, 1);
-  EXPECT_EQ(ToUtf8(entries[0].helpVar), "null");
-  EXPECT_EQ(entries[1].score, 0);  // the run's score ended with the first loss
-  // The skipped level ends passed: no summary, the flags clear for the main loop.
-  EXPECT_EQ(skipLevel, 0);
-  EXPECT_EQ(board->gameOver, 0);
-  EXPECT_EQ(points->levelActive, 0);
+  struct Case {
+    int32_t total;
+    int32_t entered;
+  };
+  for (const Case& c : {Case{700, 740}, Case{INT32_MAX, INT32_MAX}}) {
+    SCOPED_TRACE(c.total);
+    SetUp();
+    QuestLevel(CrampedLevel());
+    points->totalPoints = c.total;
+    points->levelPoints = 40;
+    std::vector<int> replaysSeen;
+    int popupOpened = 0;
+    headless::SetFrameCallback([&](int shown) {
+      // Inside the game-over popup, once its zoom is over: retry the first time, skip the second.
+      if (levelReplays > static_cast<int>(replaysSeen.size())) {
+        replaysSeen.push_back(levelReplays);
+        popupOpened = shown;
+      }
+      if (shown == popupOpened + kPopupZoomFrames) {
+        if (levelReplays == 1)
+          ClickRetry(shown);
+        else
+          ClickSkip(shown);
+      }
+    });
+    int result = 0;
+    ASSERT_FALSE(Ends([] { return goGlyphor(0); }, result));
+    headless::SetFrameCallback(nullptr);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(levelReplays, 2);
+    const std::vector<TScore> entries = Scores();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].score, c.entered);
+    EXPECT_EQ(entries[0].typeId, 1);
+    EXPECT_EQ(ToUtf8(entries[0].helpVar), "null");
+    EXPECT_EQ(entries[1].score, 0);  // the run's score ended with the first loss
+    // The skipped level ends passed: no summary, the flags clear for the main loop.
+    EXPECT_EQ(skipLevel, 0);
+    EXPECT_EQ(board->gameOver, 0);
+    EXPECT_EQ(points->levelActive, 0);
+  }
 }
 
 TEST_F(QuestLoop, ACloseWhenTheGoalIsMetOrDuringTheSummaryBanksTheLevelOnceAndShowsTheMapNext) {

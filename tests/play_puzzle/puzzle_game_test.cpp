@@ -203,6 +203,23 @@ TEST_F(PuzzleGame, ASavedPuzzleThatDoesNotFillTheBoardStartsANewOne) {
   EXPECT_EQ(Piece(3)->cell, 2);
 }
 
+// A saved click count from a damaged or edited profile comes back held to what play can count.
+TEST_F(PuzzleGame, ASavedClickCountIsHeldToWhatPlayCanCount) {
+  puzzle->width = 2;
+  puzzle->height = 2;
+  puzzle->fileName = S("p.tsc");
+  for (const auto& [saved, held] : {std::pair{INT32_MAX, kMostCount}, std::pair{INT32_MIN, 0},
+                                    std::pair{-9, 0}, std::pair{77, 77}}) {
+    SCOPED_TRACE(saved);
+    ResumeWith({"1", "0", "3", "2"});
+    profile->SetNumber(S("puzzlesClicks"), saved, 0);
+    headless::CloseRequestAt(headless::FrameNumber() + 40);
+    EXPECT_THROW(puzzle->show(0, String(), 0), ProgramEnded);
+    EXPECT_EQ(puzzle->clicks, held);
+    puzzle->grid->Clear();
+  }
+}
+
 TEST_F(PuzzleGame, AnOpeningHintOffTheBoardUsesTheFirstTwoPieces) {
   puzzle->width = 3;
   puzzle->height = 2;
@@ -245,6 +262,29 @@ TEST_F(PuzzleGame, TheSummaryBanksTheScoreAtOnceExceptInAReplay) {
     EXPECT_EQ(puzzle->summary(nullptr, nullptr, nullptr, replay), 0);
     headless::SetFrameCallback(nullptr);
     EXPECT_EQ(points->totalPoints, replay ? 1000 : 1500);
+  }
+}
+
+// A saved total at either end of the int range: the bank and the summary's count stop at the
+// range's ends (the count ticks and its click never pass them).
+TEST_F(PuzzleGame, TheSummaryOfASavedTotalAtItsLimitsBanksAndCountsHeldTotals) {
+  for (const auto& [total, banked] : {std::pair{INT32_MAX, INT32_MAX},
+                                      std::pair{INT32_MAX - 100, INT32_MAX},
+                                      std::pair{INT32_MIN, INT32_MIN + 500}}) {
+    for (int clickEvery : {3, 30}) {  // a click during the count, or ticks to its end
+      SCOPED_TRACE(std::to_string(total) + ", a click every " + std::to_string(clickEvery));
+      puzzle->grid->Clear();
+      puzzle->Create(String(), 4, 3);
+      puzzle->hintsUsed = 2;
+      points->totalPoints = total;
+      int frames = 0;
+      headless::SetFrameCallback([&](int frame) {
+        if (++frames % clickEvery == 0) headless::MouseClickAt(frame + 1, 1);
+      });
+      EXPECT_EQ(puzzle->summary(nullptr, nullptr, nullptr, 0), 0);
+      headless::SetFrameCallback(nullptr);
+      EXPECT_EQ(points->totalPoints, banked);
+    }
   }
 }
 

@@ -247,5 +247,54 @@ TEST_F(RingSummary, HugeSavedCountsBankASaturatedNonNegativeTotal) {
   EXPECT_EQ(s.shownTotal, 1000);
 }
 
+// Counts at their limits (hits held to ten million, a saved total at either end of the int
+// range): the screen's score, the bonus row, the count's ticks and its click, and the bank all
+// stay at the ends of the int range instead of wrapping past them.
+TEST_F(RingSummary, CountsAtTheirLimitsShowCountAndBankHeldTotals) {
+  struct Case {
+    int32_t hits, total;
+    const char* bonusRow;  // the bonus row before the count
+    int32_t afterTick;     // the total shown after one tick
+    int32_t banked;        // the total banked, and shown once the click ends the count
+  };
+  const Case cases[] = {
+      {kMostCount, 1000, "2147483647", 1500, INT32_MAX},
+      {kMostCount, INT32_MAX, "2147483647", INT32_MAX, INT32_MAX},
+      {3, INT32_MAX - 700, "1500", INT32_MAX - 200, INT32_MAX},
+      {kMostCount, INT32_MIN, "2147483647", INT32_MIN + 500, INT32_MAX},
+  };
+  struct ScorePanel : TPointsManager {
+    std::vector<int32_t> drawn;
+    int32_t _drawNumber(int32_t value, int32_t, int32_t, int32_t, int32_t, int32_t) override {
+      drawn.push_back(value);
+      return 0;
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.hits) + " hits onto " + std::to_string(c.total));
+    SetUp();
+    auto panel = std::make_shared<ScorePanel>();
+    points = panel;
+    LoadLevel("");
+    RunIntro();
+    ringGame->seqHits = c.hits;
+    ringGame->Draw(1);
+    ASSERT_EQ(panel->drawn.size(), 1u);
+    EXPECT_EQ(std::to_string(panel->drawn[0]), c.bonusRow) << "the screen's score";
+
+    points->totalPoints = c.total;
+    TRingScroll s = TRingScroll::Begin(*ringGame);
+    EXPECT_EQ(points->totalPoints, c.banked);
+    EXPECT_EQ(RowAt(s, 440, 334), c.bonusRow);
+    RunTo(s, TRingScroll::kCount);
+    Frame(s, 60, false);
+    EXPECT_EQ(s.shownTotal, c.afterTick);
+    Frame(s, 60, true);
+    EXPECT_EQ(s.step, TRingScroll::kRollUp);
+    EXPECT_EQ(s.shownTotal, c.banked);
+    EXPECT_EQ(RowAt(s, 440, 371), std::to_string(c.banked));
+  }
+}
+
 }  // namespace
 }  // namespace ring_test

@@ -4,10 +4,12 @@
 // restarts, leaves for the title and quits. Play on an empty list hands the mode an empty name.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "services/data_folders.h"
 #include "services/mouse.h"
 #include "game/board/board_manager.h"
 #include "game/levels/level_manager.h"
@@ -17,9 +19,11 @@
 #include "game/pieces/blocks_manager.h"
 #include "game/pieces/rune_manager.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/input.h"
 #include "platform/list.h"
+#include "profiles/hiscores.h"
 #include "profiles/profile_manager.h"
 #include "screens/menu/board_selector.h"
 #include "screens/menu/options_window.h"
@@ -265,6 +269,38 @@ TEST_F(SelectorThroughTheTitle, PlayOnAnEmptyListResumesTheSavedGameOfTheMode) {
   };
   EXPECT_TRUE(Run(steps));
   EXPECT_TRUE(resumed);
+}
+
+// A custom level that cannot be played (here a board without a usable cell): Play shows the
+// notice naming it and keeps the player on the selector; no game starts, no hiscore is kept.
+TEST_F(SelectorThroughTheTitle, PlayOnALevelThatCannotBePlayedKeepsTheSelectorAfterANotice) {
+  const std::string folder = myDocsFolder + "/custom-levels";
+  std::filesystem::create_directories(folder);
+  std::string text = "Board {\n";
+  for (int row = 1; row <= 15; ++row)
+    text += "  Line" + std::to_string(row) + " = \"0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\"\n";
+  SaveText(FromUtf8(text + "}\n"), folder + "/holes.tsc");
+  const size_t boxesBefore = headless::MessageBoxes().size();
+  int framesAfterPlay = 0;
+  const std::vector<Step> steps = {
+      {Shows(W::kMainMenu), Click(10)},
+      {Shows(W::kModes), Click(63)},
+      {Shows(W::kLevelSelector), Click(73)},  // back from the first entry: the last, ours
+      {[] { return ToUtf8(boardSelector->SelectedLevelName()).ends_with("/holes.tsc"); },
+       Click(71)},
+      {[&] { return ++framesAfterPlay > 30; },
+       Close([] {
+         EXPECT_EQ(optionsWindow->state, W::kLevelSelector);
+         EXPECT_EQ(level->fileName, u"") << "no game was loaded";
+         EXPECT_EQ(points->levelActive, 0);
+       })},
+  };
+  EXPECT_TRUE(Run(steps));
+  ASSERT_EQ(headless::MessageBoxes().size(), boxesBefore + 1);
+  EXPECT_EQ(ToUtf8(headless::MessageBoxes().back().text),
+            "No free cell to play on in level: " + folder + "/holes.tsc");
+  for (const ScorePtr& entry : *hiscore->scores)
+    EXPECT_EQ(ToUtf8(entry->helpVar).find("holes"), std::string::npos) << "no entry for it";
 }
 
 }  // namespace

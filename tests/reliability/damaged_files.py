@@ -178,13 +178,7 @@ class Case:
 
 def check_player_file(case, before_kind, damaged, path, run, folder_before):
     """The game played; the damaged file is kept aside byte for byte, or left as it was."""
-    problems = []
-    if run.code != 0:
-        problems.append(status_text(run.code))
-    elif not run.reached:
-        problems.append("ended before the script's end")
-    if sanitizer_report(run.text()):
-        problems.append("sanitizer report")
+    problems = play_problems(run)
     what = ""
     kind = kind_of(path)
     if before_kind != "file":
@@ -356,6 +350,164 @@ def run_case(game, template_home, case, root):
     return case
 
 
+# ---- Saved values at their limits, and custom levels that cannot be played -------------------
+# A profile whose saved counts stand at the ends of the int range (or far beyond it) resumes an
+# endless and a time-attack game and plays it: the game plays on without a sanitizer report. A
+# custom level that cannot be played (binary, a folder, a pipe, a link loop, a board without a
+# usable cell) is refused on the level selector's Play with a notice naming it: no game starts,
+# no hiscore names it, and the file is left as it was.
+
+# The title's buttons as a player who already has a profile meets them (the menu has faded in).
+TITLE_TO_MODE = """\
+800 type Tess
+805 key 13
+1200 move 400 332
+1202 click left
+1350 move 400 {mode_y}
+1352 click left
+"""
+ENDLESS_Y, TIME_ATTACK_Y = 377, 332
+
+# Continue the mode's saved game, place a block or two, and stop.
+RESUME_SCRIPT = TITLE_TO_MODE + """\
+1500 move 400 288
+1502 click left
+1700 move 500 300
+1702 click left
+1800 move 460 320
+1802 click left
+2000 shot last
+2001 stop
+"""
+
+# The selector: back from the first entry onto the last (the one custom level), then Play.
+CUSTOM_SCRIPT = TITLE_TO_MODE.format(mode_y=ENDLESS_Y) + """\
+1500 move 460 510
+1502 click left
+1700 move 280 308
+1702 click left
+1900 shot last
+1901 stop
+"""
+
+# Every count the profile keeps, as the endless (or time-attack) resume and the quest read them.
+LIMIT_KEYS = ["Blocks", "Points", "RecivedSpells", "DroppedSpells", "Time"]
+QUEST_LIMIT_KEYS = ["seqHits", "recivedSpells", "pointsActual", "pointsTotal", "puzzlesClicks",
+                    "levelUsedBlocks", "levelRrecivedSpells", "levelDroppedSpells",
+                    "RMGRecivedSpell1"]
+LIMITS = [("at the int maximum", 2147483647.0), ("at the int minimum", -2147483648.0),
+          ("far beyond the int range", 1e30)]
+
+
+def set_profile_string(path, key, value):
+    text = unscramble(read(path)).decode("latin-1")
+    text = text.rstrip().rstrip("}").rstrip() + '\n\t%s="%s"\n}\n' % (key, value)
+    write(path, scramble(text.encode("latin-1")))
+
+
+def write_holes_level(path):
+    rows = "".join('  Line%d = "%s"\n' % (k, " ".join(["0"] * 15)) for k in range(1, 16))
+    write(path, ("Board {\n" + rows + "}\n").encode())
+
+
+CUSTOM_FORMS = [("random bytes", random_bytes), ("folder", folder), ("unreadable (link loop)", unreadable),
+                ("unreadable (fifo)", fifo), ("no usable cell", lambda path, data: write_holes_level(path))]
+
+
+class LimitTarget(Target):
+    """A profile with every saved count at one limit, resuming the game of one mode."""
+
+    def __init__(self, mode, prefix, level, mode_y):
+        Target.__init__(self, "profile counts, %s resumed" % mode, "values", PLAYER_FILES[2][1])
+        self.prefix, self.level, self.mode_y = prefix, level, mode_y
+
+    def run_case(self, game, template_home, case, root):
+        os.makedirs(root)
+        home = os.path.join(root, "home")
+        shutil.copytree(template_home, home, symlinks=True)
+        path = os.path.join(home, self.path)
+        value = case.form[1]
+        keys = {self.prefix + k: value for k in LIMIT_KEYS}
+        keys.update({k: value for k in QUEST_LIMIT_KEYS})
+        keys[self.prefix + "Resume"] = 1
+        set_profile_keys(path, keys)
+        set_profile_string(path, self.prefix + "Level", self.level)
+        run = game.run(root, home, game.game_dir, RESUME_SCRIPT.format(mode_y=self.mode_y))
+        check_plays_on(case, run)
+        if not case.ok:
+            case.detail += " | " + run.text().strip().replace("\n", " / ")[-300:]
+        return case
+
+
+class CustomLevelTarget(Target):
+    """One custom level in the custom-levels folder, chosen on the endless selector and played."""
+
+    def __init__(self):
+        Target.__init__(self, "custom level", "custom",
+                        "Library/Preferences/.Glyphor/custom-levels/broken.tsc")
+
+    def run_case(self, game, template_home, case, root):
+        os.makedirs(root)
+        home = os.path.join(root, "home")
+        shutil.copytree(template_home, home, symlinks=True)
+        path = os.path.join(home, self.path)
+        os.makedirs(os.path.dirname(path))
+        case.form[1](path, b"\x89PNG\r\n\x1a\n" + bytes(range(256)) * 4)
+        before_kind = kind_of(path)
+        run = game.run(root, home, game.game_dir, CUSTOM_SCRIPT)
+        check_plays_on(case, run)
+        problems = [case.detail] if case.detail else []
+        notices = [b for b in run.boxes() if b.endswith(path)]
+        hiscores = os.path.join(home, PLAYER_FILES[1][1])
+        if not notices:
+            problems.append("no notice names the level")
+        if kind_of(hiscores) == "file" and b"custom-levels" in read(hiscores):
+            problems.append("a hiscore names the level")
+        if kind_of(path) != before_kind:
+            problems.append("the level was replaced: now %s" % kind_of(path))
+        if notices:
+            case.outcome += ' after the notice "%s"' % notices[0].replace(os.path.dirname(path) + "/", "")
+        case.ok = not problems
+        case.detail = "; ".join(problems)
+        if problems:
+            case.detail += " | " + run.text().strip().replace("\n", " / ")[-300:]
+        return case
+
+
+def play_problems(run):
+    """What kept the run from playing to the script's end cleanly: none when it did."""
+    problems = []
+    if run.code != 0:
+        problems.append(status_text(run.code))
+    elif not run.reached:
+        problems.append("ended before the script's end")
+    if sanitizer_report(run.text()):
+        problems.append("sanitizer report")
+    return problems
+
+
+def check_plays_on(case, run):
+    problems = play_problems(run)
+    case.outcome = "plays on" if not problems else "; ".join(problems)
+    case.ok = not problems
+    case.detail = "; ".join(problems)
+
+
+def limit_and_custom_cases(only):
+    """The cases of this block whose label and form hold `only`."""
+    cases = []
+    for target in (LimitTarget("endless", "endless", "level_endless_01.tsc", ENDLESS_Y),
+                   LimitTarget("time attack", "time", "level_timed_01.tsc", TIME_ATTACK_Y)):
+        cases += [Case(target.kind, target, form) for form in LIMITS
+                  if only in target.label + " " + form[0]]
+    target = CustomLevelTarget()
+    cases += [Case(target.kind, target, form) for form in CUSTOM_FORMS
+              if only in target.label + " " + form[0]]
+    return cases
+
+# ---- End of the block of saved values at their limits and custom levels ------------------------
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--runner", required=True)
@@ -387,8 +539,10 @@ def main():
         targets += [Target(label, "data", name) for label, name in ARCHIVES]
         cases = [Case(t.kind, t, form) for t in targets for form in FORMS
                  if args.only in t.label + " " + form[0]]
+        cases += limit_and_custom_cases(args.only)
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-            futures = [pool.submit(run_case, game, template, c, os.path.join(root, "case%02d" % k))
+            futures = [pool.submit(getattr(c.target, "run_case", run_case), game, template, c,
+                                   os.path.join(root, "case%02d" % k))
                        for k, c in enumerate(cases)]
             for f in futures:
                 f.result()

@@ -387,4 +387,52 @@ TEST_F(BoardSelector, APreviewThatCannotBeBuiltDrawsNothingAndTheFadeGoesOn) {
   EXPECT_TRUE(headless::MessageBoxes().empty());
 }
 
+// Play asks first whether the selection can be played: a custom level that cannot be read (a
+// binary file, a folder, a pipe, a removed file) or whose board has no free cell is refused with
+// a notice naming it; shipped and good custom levels, and an empty list, pass without one. The
+// check leaves the preview's board as it was.
+TEST_F(BoardSelector, PlayRefusesALevelThatCannotBePlayedWithANoticeNamingIt) {
+  const std::string home = test_support::TempHome();
+  const std::string folder = home + "/play-check";
+  WriteFile(folder + "/good.tsc", LevelText(3, 2));
+  WriteFile(folder + "/holes.tsc", LevelText(0, 0));
+  WriteFile(folder + "/covered.tsc", LevelText(1, 1, "1"));  // its one cell holds a rune
+  WriteFile(folder + "/binary.tsc", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18));
+  std::filesystem::create_directories(folder + "/folder");
+  ASSERT_EQ(mkfifo((folder + "/fifo").c_str(), 0600), 0);
+
+  struct Case {
+    std::string level;   // "" for an empty list
+    const char* notice;  // the notice before the level's name; "" for none
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"level_endless_01.tsc", ""},
+      {folder + "/good.tsc", ""},
+      {folder + "/binary.tsc", "Can't load level: "},
+      {folder + "/folder", "Can't load level: "},
+      {folder + "/fifo", "Can't load level: "},
+      {folder + "/missing.tsc", "Can't load level: "},
+      {folder + "/holes.tsc", "No free cell to play on in level: "},
+      {folder + "/covered.tsc", "No free cell to play on in level: "},
+  };
+  UseLevels({folder + "/good.tsc"});
+  selector_->LoadMiniBoard();
+  ASSERT_EQ(UsableCells(), 6);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    UseLevels(c.level.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.level});
+    const size_t before = headless::MessageBoxes().size();
+    EXPECT_EQ(selector_->CanPlaySelected(), std::string(c.notice).empty());
+    std::vector<std::string> shown;
+    for (size_t i = before; i < headless::MessageBoxes().size(); ++i)
+      shown.push_back(ToUtf8(headless::MessageBoxes()[i].text));
+    if (std::string(c.notice).empty())
+      EXPECT_TRUE(shown.empty());
+    else
+      EXPECT_EQ(shown, std::vector<std::string>{c.notice + c.level});
+    EXPECT_EQ(UsableCells(), 6) << "the preview's board is left alone";
+  }
+}
+
 }  // namespace

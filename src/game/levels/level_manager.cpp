@@ -173,7 +173,7 @@ void TLevelManager::stopAndFreeMusic() {
 
 void TLevelManager::finish() {
   if (points) {
-    points->totalPoints = BankedSum(points->totalPoints, points->levelPoints);
+    points->totalPoints = points->shownScore();
     points->levelPoints = 0;
   }
   if (blocks) blocks->currentBlock = nullptr;

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "datafiles/tsc_file.h"
 #include "services/data_folders.h"
 #include "services/delta_time.h"
 #include "services/mouse.h"
@@ -82,7 +83,7 @@ void EndCount(TLevelManager& lv, int32_t now) {
   lv.summaryPhase = 2;
   lv.summaryStart = now;
   if (points) {
-    lv.totalShown = points->totalPoints + points->levelPoints;
+    lv.totalShown = points->shownScore();
     points->add(lv.bonusPoints);
   }
   playSound2(lv.countShowSound);
@@ -142,7 +143,7 @@ void ScrollOpenStep(TLevelManager& lv, int32_t now) {
 void TransferStep(TLevelManager& lv, int32_t now) {
   if (ElapsedMs(now, lv.summaryStart) > 25) {
     lv.summaryStart = now;
-    lv.totalShown += kSummaryCellBonus;
+    lv.totalShown = SaturatedSum(lv.totalShown, kSummaryCellBonus);
     lv.bonusPoints -= kSummaryCellBonus;
     if (lv.tickCounter % 5 != 0) playSound2(lv.countSound);
     lv.tickCounter += 1;
@@ -152,7 +153,7 @@ void TransferStep(TLevelManager& lv, int32_t now) {
     playSound2(lv.countOutSound);
     lv.summaryPhase = 9;
     lv.summaryStart = now;
-    lv.totalShown += lv.bonusPoints;
+    lv.totalShown = SaturatedSum(lv.totalShown, lv.bonusPoints);
     lv.bonusPoints = 0;
   }
 }
@@ -305,7 +306,7 @@ void TLevelManager::doShortSummary() {
   summaryPhase = 2;
   summaryStart = MilliSecs();
   if (points) {
-    totalShown = points->totalPoints + points->levelPoints;
+    totalShown = points->shownScore();
     points->add(bonusPoints);
   }
 }

@@ -1,9 +1,9 @@
 #include "game/levels/points_manager.h"
 
 #include <algorithm>
-#include <limits>
 #include <string>
 
+#include "datafiles/tsc_file.h"
 #include "services/data_folders.h"
 #include "services/mouse.h"
 #include "toolkit/container.h"
@@ -19,19 +19,7 @@ namespace {
 // The rope shared with the level timer, registered by the loading screen.
 constexpr int kRopeImageId = 5000;
 
-// Scores add with the wrap-around of 32-bit integers, never with undefined overflow.
-int32_t WrappingSum(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-
 }  // namespace
-
-int32_t BankedSum(int32_t total, int64_t banked) {
-  constexpr int64_t kLowest = std::numeric_limits<int32_t>::min();
-  constexpr int64_t kHighest = std::numeric_limits<int32_t>::max();
-  // Both terms are far inside int64, so their sum is exact before it is held.
-  return static_cast<int32_t>(std::clamp(static_cast<int64_t>(total) + banked, kLowest, kHighest));
-}
 
 std::string DigitText(int32_t value, int32_t minDigits) {
   int64_t magnitude = value;
@@ -80,9 +68,9 @@ void TPointsManager::DrawTimeatack() { Draw(0); }
 
 void TPointsManager::DrawEndless() { Draw(0); }
 
-void TPointsManager::add(int32_t points) { levelPoints = WrappingSum(levelPoints, points); }
+void TPointsManager::add(int32_t points) { levelPoints = SaturatedSum(levelPoints, points); }
 
-int32_t TPointsManager::shownScore() const { return WrappingSum(totalPoints, levelPoints); }
+int32_t TPointsManager::shownScore() const { return SaturatedSum(totalPoints, levelPoints); }
 
 int32_t TPointsManager::_drawNumber(int32_t value, int32_t digits, int32_t x, int32_t y, int32_t font,
                                     int32_t center) {

@@ -19,10 +19,6 @@ extern const std::array<int32_t, 10> cyfry2Width;
 // up to `minDigits` characters.
 std::string DigitText(int32_t value, int32_t minDigits = 0);
 
-// `total` with `banked` points added, held to the int range: a bank that would overflow (huge
-// counts from a damaged profile) stops at the largest or smallest total instead of wrapping.
-int32_t BankedSum(int32_t total, int64_t banked);
-
 class TPointsManager {
  public:
   int32_t totalPoints = 0;   // banked from finished quest levels
@@ -47,7 +43,8 @@ class TPointsManager {
   virtual void Draw(int32_t unused = 0);
   virtual void DrawTimeatack();
   virtual void DrawEndless();
-  // Adds to the points of the level in play.
+  // Adds to the points of the level in play, held to the int range (a saved score at its limit
+  // stays there rather than turning negative).
   virtual void add(int32_t points);
   // Draws `value` zero-padded to `digits` characters with the strip of `font` (1 score digits,
   // 2 level digits, 3 large digits; any other code draws nothing), its left edge at x or, when
@@ -56,7 +53,7 @@ class TPointsManager {
   virtual int32_t _drawNumber(int32_t value, int32_t digits, int32_t x, int32_t y, int32_t font,
                               int32_t center);
 
-  // The score the panel shows.
+  // The score the panel shows, and the quest's whole score: both points, held to the int range.
   int32_t shownScore() const;
 };
 using PointsManagerPtr = std::shared_ptr<TPointsManager>;

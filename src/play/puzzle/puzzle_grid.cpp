@@ -1,5 +1,6 @@
 #include "play/puzzle/puzzle_grid.h"
 
+#include "datafiles/tsc_file.h"
 #include "services/data_folders.h"
 #include "services/sfx.h"
 #include "play/puzzle/puzzle_manager.h"
@@ -92,7 +93,7 @@ int TPuzzleGrid::State() {
     if (button->State() != 0) clicked = true;
   if (clicked) {
     playSound2(sounds[kClickSound]);
-    if (puzzle) ++puzzle->clicks;
+    if (puzzle) puzzle->clicks = SaturatedSum(puzzle->clicks, 1);
   }
 
   PuzzleButtonPtr first;

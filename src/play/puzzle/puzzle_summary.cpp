@@ -1,6 +1,7 @@
 // The picture puzzle's summary: a scroll fades in and unrolls over the solved picture, lists
 // pieces, hints, clicks, time and points, counts the pieces in and the hints out, and rolls up
 // again on a click. The score is banked as the summary begins (not in a gallery replay).
+#include "datafiles/tsc_file.h"
 #include "services/mouse.h"
 #include "services/sfx.h"
 #include "game/levels/level_sequencer.h"
@@ -50,6 +51,13 @@ struct SummaryState {
   int32_t endTime = 0;
 };
 
+// The points of `pieces` placed pieces less `hints` hints, exact in 64 bits: the total they are
+// added to may stand at either end of the int range (a damaged profile).
+int64_t PiecePoints(int32_t pieces, int32_t hints) {
+  return int64_t{TPuzzleManager::kPointsPerPiece} * pieces -
+         int64_t{TPuzzleManager::kPointsPerHint} * hints;
+}
+
 void Row(const String& label, const String& value, int32_t y) {
   DrawText(label, kPuzzleLabelX, static_cast<float>(y));
   DrawText(value, kPuzzleValueX, static_cast<float>(y));
@@ -68,8 +76,7 @@ int32_t TPuzzleManager::summary(const ImagePtr& background, const ImageFontPtr& 
   if (replay == 0 && points) {
     s.shownPoints = points->totalPoints;
     points->totalPoints =
-        BankedSum(points->totalPoints, static_cast<int64_t>(kPointsPerPiece) * pieces -
-                                           static_cast<int64_t>(kPointsPerHint) * hintsUsed);
+        SaturatedSum(points->totalPoints, PiecePoints(pieces, hintsUsed));
   }
   s.markTime = s.endTime = MilliSecs();
   s.piecesLeft = pieces;
@@ -105,10 +112,10 @@ int32_t TPuzzleManager::summary(const ImagePtr& background, const ImageFontPtr& 
         s.phase = kPauseBeforeHints;
       } else if (since() > kTickMs) {
         --s.piecesLeft;
-        s.shownPoints += kPointsPerPiece;
+        s.shownPoints = SaturatedSum(s.shownPoints, PiecePoints(1, 0));
         s.markTime = MilliSecs();
         if (click) {
-          s.shownPoints += kPointsPerPiece * s.piecesLeft - kPointsPerHint * s.hintsLeft;
+          s.shownPoints = SaturatedSum(s.shownPoints, PiecePoints(s.piecesLeft, s.hintsLeft));
           s.piecesLeft = s.hintsLeft = 0;
           playSound2(countSound);
           s.phase = kRollUp;
@@ -121,10 +128,10 @@ int32_t TPuzzleManager::summary(const ImagePtr& background, const ImageFontPtr& 
         s.phase = kWaitForClick;
       } else if (since() > kTickMs) {
         --s.hintsLeft;
-        s.shownPoints -= kPointsPerHint;
+        s.shownPoints = SaturatedSum(s.shownPoints, PiecePoints(0, 1));
         s.markTime = MilliSecs();
         if (click) {
-          s.shownPoints -= kPointsPerHint * s.hintsLeft;
+          s.shownPoints = SaturatedSum(s.shownPoints, PiecePoints(0, s.hintsLeft));
           s.hintsLeft = 0;
           playSound2(countSound);
           s.phase = kRollUp;

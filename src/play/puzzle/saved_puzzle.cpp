@@ -40,6 +40,6 @@ int32_t LoadPuzzles() {
     piece->SetPosition();
   }
   puzzle->startTime = ElapsedMs(MilliSecs(), profile->GetNumber(u"puzzlesTime"));
-  puzzle->clicks = profile->GetNumber(u"puzzlesClicks");
+  puzzle->clicks = profile->GetCount(u"puzzlesClicks");
   return 0;
 }

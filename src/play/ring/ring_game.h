@@ -50,6 +50,9 @@ class TRingGame {
   static constexpr int32_t kMaxSequence = 20;  // entries of `sequence`
   static constexpr int32_t kSpellKinds = 6;
   static constexpr int32_t kPointsPerHit = 500;
+  // The points of `hits` right clicks, exact: a saved count may be ten million, whose points lie
+  // beyond the int range until they are held for the score (SaturatedSum, HeldToInt).
+  static int64_t PointsFor(int32_t hits) { return int64_t{hits} * kPointsPerHit; }
 
   // Screen phases, the values of `phase`.
   static constexpr int32_t kRingZooms = 1;       // the ring zooms and spins in

@@ -250,7 +250,8 @@ int32_t TRingGame::Draw(int32_t noCursor) {
   SetAlpha(1.0f);
   SetScale(1.0f, 1.0f);
   if (points)
-    points->_drawNumber(seqHits * kPointsPerHit, kScoreDigits, kScoreX, kScoreY, kScoreFont, 1);
+    points->_drawNumber(HeldToInt(PointsFor(seqHits)), kScoreDigits, kScoreX, kScoreY, kScoreFont,
+                        1);
   SetAlpha(progress >= 0.5f ? 0.7f : 0.4f);
   SetScale(progress * kBarLength, 1.0f);
   DrawImage(barImage, kBarX, kBarY);

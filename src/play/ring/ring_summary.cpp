@@ -2,6 +2,7 @@
 // ring game's keys in the player's profile, and the spells that later board levels copy in.
 #include <algorithm>
 
+#include "datafiles/tsc_file.h"
 #include "services/mouse.h"
 #include "services/options.h"
 #include "services/sfx.h"
@@ -100,8 +101,7 @@ TRingScroll TRingScroll::Begin(TRingGame& game) {
   s.shownTotal = points ? points->totalPoints : 0;
   s.bonusLeft = game.seqHits;
   if (points)
-    points->totalPoints = BankedSum(points->totalPoints,
-                                    static_cast<int64_t>(game.seqHits) * TRingGame::kPointsPerHit);
+    points->totalPoints = SaturatedSum(points->totalPoints, TRingGame::PointsFor(game.seqHits));
   s.markTime = MilliSecs();
   return s;
 }
@@ -140,12 +140,12 @@ void TRingScroll::Advance(TRingGame& game, int32_t now, bool click) {
       }
       if (since > kRingTickMs) {
         --bonusLeft;
-        shownTotal += TRingGame::kPointsPerHit;
+        shownTotal = SaturatedSum(shownTotal, TRingGame::kPointsPerHit);
         markTime = now;
       }
       if (click) {
         // Straight to the roll-up, without the closing sound.
-        shownTotal += TRingGame::kPointsPerHit * bonusLeft;
+        shownTotal = SaturatedSum(shownTotal, TRingGame::PointsFor(bonusLeft));
         bonusLeft = 0;
         markTime = now;
         step = kRollUp;
@@ -216,8 +216,8 @@ std::vector<TRingScroll::Row> TRingScroll::Rows(const TRingGame& game) const {
   rows.push_back({kRingRowFontId, 297, S("Time:"), kRingLabelX, 297, kAlways, false});
   rows.push_back({kRingRowFontId, 297, SecToTime(seconds), kRingValueX, 297, kAlways, false});
   rows.push_back({kRingRowFontId, 334, S("Bonus points:"), kRingLabelX, 334, 24, false});
-  rows.push_back({kRingRowFontId, 334, FromInt(bonusLeft * TRingGame::kPointsPerHit), kRingValueX,
-                  334, 24, false});
+  const int32_t bonus = HeldToInt(TRingGame::PointsFor(bonusLeft));
+  rows.push_back({kRingRowFontId, 334, FromInt(bonus), kRingValueX, 334, 24, false});
   rows.push_back({kRingRowFontId, 371, S("Total points:"), kRingLabelX, 371, 61, false});
   rows.push_back({kRingRowFontId, 371, FromInt(shownTotal), kRingValueX, 371, 61, false});
   rows.push_back({kRingHintFontId, 430, S("Click to continue"), 400, 430, 120, true});

@@ -10,6 +10,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
+#include "platform/system.h"
 #include "profiles/profile_manager.h"
 
 BoardSelectorPtr boardSelector;
@@ -20,6 +21,9 @@ const char* const kSettingsArchive = "data/settings_lp.bca";
 const char* const kLevelArchive = "data/runes_levels_lp.bca";
 const char16_t* const kRevealedLevels = u"revealedLevels";
 const char16_t* const kFileNameKey = u"FileName";
+// The notices of a level the selector cannot start, followed by the entry.
+const char16_t* const kCannotLoadLevel = u"Can't load level: ";
+const char16_t* const kNoBoardToPlay = u"No free cell to play on in level: ";
 
 // The preview: 13 pixels a cell, so the board's 32-pixel pictures are drawn at 13/32, with the
 // middle of the level's used cells on this screen point.
@@ -121,6 +125,25 @@ void TBoardSelector::PrevLevel5() {
 String TBoardSelector::SelectedLevelName() {
   if (levels->IsEmpty()) return String();
   return levels->ValueAtIndex(selectedIndex);
+}
+
+bool TBoardSelector::CanPlaySelected() {
+  if (levels->IsEmpty()) return true;
+  const String name = SelectedLevelName();
+  TSCFilePtr tsc = CreateTSCFile();
+  try {
+    ReadLevelFile(tsc, name);
+  } catch (const TextError&) {
+    Notify(kCannotLoadLevel + name);
+    return false;
+  }
+  // The board the game would start on, built apart from the global one, which holds the preview.
+  TBoardManager shape;
+  shape.loadBoard(tsc);
+  shape.loadRunes(tsc);
+  if (shape.freeCells() > 0.0f) return true;
+  Notify(kNoBoardToPlay + name);
+  return false;
 }
 
 // ---- Preview ---------------------------------------------------------------------------------

@@ -59,6 +59,12 @@ class TBoardSelector {
   virtual void PrevLevel5();
   // The selected entry; "" for an empty list.
   virtual String SelectedLevelName();
+  // Whether Play may start a game on the selection: true when the selected entry reads as a level
+  // file (the archive entry of that name, else the plain file) whose board has a usable cell free
+  // of runes, and for an empty list (the mode then resumes its saved game, if any). Otherwise
+  // false, after a notice naming the entry: a custom level that is binary, a folder, a pipe or a
+  // board without a free cell must neither start another board nor end at once with a hiscore.
+  bool CanPlaySelected();
 
   // Whether the board holds a preview built by the last LoadMiniBoard.
   bool previewShown() const { return previewBuilt_; }
