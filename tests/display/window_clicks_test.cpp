@@ -4,11 +4,7 @@
 // between the game's polls, the frame that takes both included; the pointer leaving the window
 // must be known, so that the game's cursor can wait for it.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <SDL.h>
 
@@ -30,30 +26,13 @@ bool Installed(const char* program) {
 // A window manager on the display (DISPLAY set) for the test's life.
 class WindowManager {
  public:
-  WindowManager() {
-    std::fflush(nullptr);
-    const pid_t parent = getpid();
-    pid_ = fork();
-    if (pid_ == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGTERM);
-      if (getppid() != parent) _exit(1);
-      if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr))
-        _exit(1);
-      execlp("openbox", "openbox", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-  }
-  ~WindowManager() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-  }
+  WindowManager() : pid_(test_support::StartTiedChild({"openbox"})) {}
+  ~WindowManager() { test_support::StopChild(pid_); }
   WindowManager(const WindowManager&) = delete;
   WindowManager& operator=(const WindowManager&) = delete;
 
  private:
-  pid_t pid_ = -1;
+  pid_t pid_;
 };
 
 void Xdotool(const std::string& args) {
