@@ -17,6 +17,8 @@ packages=(
   # A virtual X server and Mesa's OpenGL (drawn on the CPU where there is no graphics card), for
   # the game in a window as a player's desktop opens it: its test and the bench's accelerated run.
   xvfb libgl1-mesa-dri libglx-mesa0
+  # A window manager and clicks sent through X, for the window's clicks and pointer test.
+  openbox xdotool
   # Validators of the installed menu entry and metadata, and the install test's runner.
   python3 desktop-file-utils appstream
 )

@@ -16,6 +16,13 @@ struct InputState {
   int keyHits[KEY_COUNT] = {};
   bool buttonDown[4] = {};
   int buttonHits[4] = {};
+  // A click of the system's whose press and release came in one poll (a frame slower than the
+  // click) is held down until the next poll, so that the screens that test the held button see
+  // it: pressedThisPoll marks a press taken by the current poll, releasePending the release
+  // held back.
+  bool pressedThisPoll[4] = {};
+  bool releasePending[4] = {};
+  bool pointerInside = true;  // the system's pointer is over the window (always, headless)
   int mouseX = 0;
   int mouseY = 0;
   int mouseZ = 0;
@@ -45,6 +52,8 @@ void ClearButtons() {
   for (int i = 0; i < 4; ++i) {
     s.buttonDown[i] = false;
     s.buttonHits[i] = 0;
+    s.pressedThisPoll[i] = false;
+    s.releasePending[i] = false;
   }
 }
 
@@ -99,6 +108,25 @@ int ButtonOf(Uint8 sdlButton) {
     case SDL_BUTTON_RIGHT: return 2;
     case SDL_BUTTON_MIDDLE: return 3;
     default: return 0;
+  }
+}
+
+// A button of the system's window went down or up.
+void SystemButton(int button, bool down) {
+  if (!ValidButton(button)) return;
+  InputState& s = Inputs();
+  if (down) {
+    // Pressed again before the held-back release took effect: a second press all the same.
+    if (s.releasePending[button]) {
+      s.releasePending[button] = false;
+      ++s.buttonHits[button];
+    }
+    s.pressedThisPoll[button] = true;
+    platform_core::InputButton(button, true);
+  } else if (s.pressedThisPoll[button] && s.buttonDown[button]) {
+    s.releasePending[button] = true;
+  } else {
+    platform_core::InputButton(button, false);
   }
 }
 
@@ -177,7 +205,7 @@ void HandleEvent(const SDL_Event& event) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       MoveFromWindow(event.button.x, event.button.y);
-      InputButton(ButtonOf(event.button.button), event.type == SDL_MOUSEBUTTONDOWN);
+      SystemButton(ButtonOf(event.button.button), event.type == SDL_MOUSEBUTTONDOWN);
       break;
     case SDL_MOUSEWHEEL: {
       int y = event.wheel.y;
@@ -191,6 +219,8 @@ void HandleEvent(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE: InputClose(); break;
+        case SDL_WINDOWEVENT_ENTER: Inputs().pointerInside = true; break;
+        case SDL_WINDOWEVENT_LEAVE: Inputs().pointerInside = false; break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_HIDDEN: InputFocus(false); break;
@@ -200,6 +230,17 @@ void HandleEvent(const SDL_Event& event) {
       break;
     default:
       break;
+  }
+}
+
+void BeginEventPoll() {
+  InputState& s = Inputs();
+  for (int b = 1; b <= 3; ++b) {
+    s.pressedThisPoll[b] = false;
+    if (s.releasePending[b]) {
+      s.releasePending[b] = false;
+      platform_core::InputButton(b, false);
+    }
   }
 }
 
@@ -222,6 +263,8 @@ int MouseHit(int button) {
   Inputs().buttonHits[button] = 0;
   return hits;
 }
+
+int MouseInWindow() { return Inputs().pointerInside ? 1 : 0; }
 
 int MouseDown(int button) { return ValidButton(button) && Inputs().buttonDown[button] ? 1 : 0; }
 

@@ -23,7 +23,8 @@ int MouseX();
 int MouseY();
 int MouseZ();  // wheel position: up +1 per notch
 int MouseHit(int button);   // presses since the last MouseHit of that button; clears the count
-int MouseDown(int button);  // 1 while held
+int MouseDown(int button);  // 1 while held; a click shorter than a frame is held for one poll
+int MouseInWindow();        // 1 while the system's pointer is over the window
 void MoveMouse(int x, int y);
 int KeyHit(int key);   // presses since the last KeyHit of that key; clears the count
 int KeyDown(int key);  // 1 while held

@@ -18,6 +18,9 @@ void EnsureVideo();  // SDL video initialised (dummy driver in headless runs)
 // input.cpp / system.cpp
 void HandleEvent(const SDL_Event& event);
 void ClearInput();
+// Called by PollSystem before it takes the system's events: a release held back by the
+// previous poll takes effect now (see HandleEvent).
+void BeginEventPoll();
 // Called by Flip after presenting: advances the virtual clock, counts the frame, runs the
 // frame callback, enforces the frame cap.
 void AfterFlip();

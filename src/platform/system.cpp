@@ -151,6 +151,7 @@ void PollSystem() {
     // In headless runs the scripted input stands in for the system's: its events are drained
     // and dropped so the queue never fills.
     SDL_Event event;
+    if (!headlessRun) platform_internal::BeginEventPoll();
     while (SDL_PollEvent(&event))
       if (!headlessRun) platform_internal::HandleEvent(event);
   }

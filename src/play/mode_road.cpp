@@ -266,6 +266,9 @@ int32_t PlayModeGame(ModeLoop& loop, const String& levelName, const ModeGame& ga
   }
   board->createBoardImage(1);
   deltaTime->Update();
+  // Keys hit before the game belong to the screens before it: the title and the level selector
+  // read no Escape, and one left waiting there would open the pause menu in the first frame.
+  FlushKeys();
 
   while (loop.state == kPlaying) game.frame(loop);
 

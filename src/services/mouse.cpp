@@ -15,7 +15,10 @@ void TMouse::Draw() {
   SetColor(255, 255, 255);
   SetTransform(0.0f, 1.0f, 1.0f);
   SetAlpha(1.0f);
-  if (cursor) DrawImage(cursor, static_cast<float>(x), static_cast<float>(y), 0);
+  // The system's pointer left the window: the cursor waits for it instead of standing at the
+  // edge where the pointer was last seen.
+  if (cursor && MouseInWindow())
+    DrawImage(cursor, static_cast<float>(x), static_cast<float>(y), 0);
 }
 
 void TMouse::fetchState() {

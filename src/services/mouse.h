@@ -19,7 +19,8 @@ class TMouse {
 
   // Loads the cursor (default image flags) with its hot spot at (handleX, handleY).
   void loadCursor(const std::string& path, int32_t handleX, int32_t handleY);
-  // Draws the cursor at the pointer; leaves the draw state set (alpha blend, white, no transform).
+  // Draws the cursor at the pointer, nothing while the system's pointer is outside the window;
+  // leaves the draw state set (alpha blend, white, no transform).
   void Draw();
   // Polls the pointer, the buttons and the stand-in keys (Space; left Ctrl, Shift or Alt with
   // a left click).

@@ -181,6 +181,9 @@ TEST(InputTest, SystemEventsMapToTheGamesKeyCodesAndCharacters) {
     EXPECT_EQ(MouseY(), 20 * b);
     press.type = SDL_MOUSEBUTTONUP;
     platform_internal::HandleEvent(press);
+    // Released in the poll that took the press: still held for this frame, up from the next.
+    EXPECT_EQ(MouseDown(b), 1) << b;
+    platform_internal::BeginEventPoll();
     EXPECT_EQ(MouseDown(b), 0) << b;
   }
 

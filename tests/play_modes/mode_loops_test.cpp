@@ -5,6 +5,8 @@
 #include "modes_fixtures.h"
 
 #include "game/spells/magic_sphere.h"
+#include "platform/system.h"
+#include "screens/menu/options_window.h"
 #include "game_board/board_play_fixtures.h"
 
 namespace modes_test {
@@ -349,6 +351,29 @@ TEST_F(ModeLoops, TimeAttackEndsOnTheFrameTheClockReachesTheLimitAndTheMenuStops
   EXPECT_EQ(endedAtElapsed, 60000);
   EXPECT_EQ(timeManager->elapsed, 60000);
   EXPECT_EQ(board->gameOver, 0);
+}
+
+// An Escape hit on the title or in the level selector, which read no Escape, stays waiting in
+// the platform; the game started next must not take it as a request for its pause menu.
+TEST_F(ModeLoops, AnEscapeHitBeforeTheGameDoesNotOpenItsPauseMenu) {
+  for (const Mode* mode : {&kEndless, &kTimeAttack}) {
+    SCOPED_TRACE(mode->name);
+    SetUp();
+    const std::string path = OpenLevel("    Time = 200\n");
+    headless::KeyPressAt(headless::FrameNumber(), KEY_ESCAPE);
+    PollSystem();
+    optionsWindow->state = -1;
+    bool paused = false;
+    ScriptedPlayer player;
+    player.onFrame = [&](int shown) {
+      if (optionsWindow->state == TOptionsWindow::kInGameMenu) paused = true;
+      if (Since(shown) == 20) headless::CloseRequestAt(shown);
+      return false;
+    };
+    int result = 0;
+    EXPECT_TRUE(Ends([&] { return mode->run(FromUtf8(path)); }, result));
+    EXPECT_FALSE(paused);
+  }
 }
 
 }  // namespace

@@ -33,6 +33,36 @@ uint32_t BigEndian32(const unsigned char* p) {
 
 }  // namespace
 
+pid_t StartTiedChild(std::vector<std::string> args, int closeInChild) {
+  std::fflush(nullptr);
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  // The child goes when the process that wanted it goes, however that ends (a test killed at
+  // its timeout leaves no X server or window manager behind).
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() != parent) _exit(1);
+  if (closeInChild >= 0) close(closeInChild);
+  const int devnull = open("/dev/null", O_RDWR);
+  if (devnull >= 0) {
+    dup2(devnull, STDIN_FILENO);
+    dup2(devnull, STDOUT_FILENO);
+    dup2(devnull, STDERR_FILENO);
+  }
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+  _exit(127);
+}
+
+void StopChild(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+}
+
 VirtualDisplay::VirtualDisplay(int width, int height, const std::string& screenFolder,
                                int timeoutS) {
   int fds[2];
@@ -42,30 +72,10 @@ VirtualDisplay::VirtualDisplay(int width, int height, const std::string& screenF
   }
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
   const std::string fd = std::to_string(fds[1]);
-  std::fflush(nullptr);
-  const pid_t parent = getpid();
-  pid_ = fork();
-  if (pid_ == 0) {
-    // The server goes when the process that wanted it goes, however that ends (a test killed
-    // at its timeout leaves no X server behind).
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != parent) _exit(1);
-    close(fds[0]);
-    const int devnull = open("/dev/null", O_RDWR);
-    if (devnull >= 0) {
-      dup2(devnull, STDIN_FILENO);
-      dup2(devnull, STDOUT_FILENO);
-      dup2(devnull, STDERR_FILENO);
-    }
-    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", screen,
-                                     "-nolisten", "tcp", "-noreset"};
-    if (!screenFolder.empty()) args.insert(args.end(), {"-fbdir", screenFolder});
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execvp("Xvfb", argv.data());
-    _exit(127);
-  }
+  std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", screen,
+                                   "-nolisten", "tcp", "-noreset"};
+  if (!screenFolder.empty()) args.insert(args.end(), {"-fbdir", screenFolder});
+  pid_ = StartTiedChild(args, fds[0]);
   close(fds[1]);
   if (pid_ < 0) {
     close(fds[0]);
@@ -105,12 +115,7 @@ VirtualDisplay::VirtualDisplay(int width, int height, const std::string& screenF
   if (!screenFolder.empty()) screenFile_ = screenFolder + "/Xvfb_screen0";
 }
 
-VirtualDisplay::~VirtualDisplay() {
-  if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
-  int status = 0;
-  waitpid(pid_, &status, 0);
-}
+VirtualDisplay::~VirtualDisplay() { StopChild(pid_); }
 
 bool VirtualDisplay::ReadScreen(std::vector<uint32_t>& pixels, int& width, int& height) const {
   if (screenFile_.empty()) return false;

@@ -13,6 +13,13 @@
 
 namespace test_support {
 
+// Starts `args` (the program looked up in PATH, then its arguments) as a child that ends with
+// this process, its standard streams on /dev/null, `closeInChild` closed in it (-1: none); the
+// child's id, or -1. A program that cannot be started ends its child with status 127.
+pid_t StartTiedChild(std::vector<std::string> args, int closeInChild = -1);
+// Ends a child started so and waits for it (nothing for an id of 0 or less).
+void StopChild(pid_t pid);
+
 class VirtualDisplay {
  public:
   // Starts Xvfb with one screen of `width` x `height` at 24 bits; the screen's file goes into
