@@ -2,9 +2,15 @@
 // picture covers only the top-left 480 x 480 pixels of the grid, twelve cells of 40 pixels or
 // fifteen of 32, so a shape drawn at 40 pixels a cell must keep to the first twelve columns and
 // rows, and the picture the level's number chooses must be that large.
+// Every such board, and the shaped boards of the screenshot scenes, is also framed all round:
+// the frame laid out from the shape puts a piece on every empty cell that touches a cell of the
+// board along a side or at a corner. A hole the frame's pieces cannot take (one cell across, or
+// a notch one cell wide) would show as a bare cut-out.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "datafiles/bca_archive.h"
@@ -15,6 +21,7 @@
 #include "platform/pixmap.h"
 #include "platform/text.h"
 #include "support/game_fixtures.h"
+#include "support/scene_boards.h"
 
 namespace {
 
@@ -79,6 +86,78 @@ TEST(BoardBackgrounds, EveryShippedLevelsPictureLiesUnderEveryCellOfItsBoard) {
             << picture->width << " x " << picture->height << ")";
       }
     EXPECT_GT(cells, 0);
+  }
+}
+
+bool Usable(int x, int y) {
+  return x >= 0 && y >= 0 && x < kBoardCells && y < kBoardCells &&
+         board->usable[static_cast<size_t>(x)][static_cast<size_t>(y)] > 0;
+}
+
+// Lays the frame out from the board's shape and answers the empty cells around the board that
+// no piece covers, as "column,row" one after another.
+std::string BareCells() {
+  board->frameList = CreateList<FrameElementPtr>();
+  board->buildFrame();
+  std::set<std::pair<int, int>> framed;
+  for (const FrameElementPtr& piece : *board->frameList) {
+    // Left and right sides run down their column, top and bottom ones along their row; a corner
+    // takes one cell.
+    const int length = piece->kind >= 4 ? 1 : piece->size;
+    for (int k = 0; k < length; ++k)
+      framed.insert(piece->kind <= 1 ? std::pair{piece->x, piece->y + k}
+                                     : std::pair{piece->x + k, piece->y});
+  }
+  std::string bare;
+  for (int x = -1; x <= kBoardCells; ++x)
+    for (int y = -1; y <= kBoardCells; ++y) {
+      if (Usable(x, y)) continue;
+      bool touches = false;
+      for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) touches = touches || Usable(x + dx, y + dy);
+      if (touches && framed.count({x, y}) == 0)
+        bare += (bare.empty() ? "" : " ") + std::to_string(x) + "," + std::to_string(y);
+    }
+  return bare;
+}
+
+TEST(BoardFrames, EveryShippedBoardAndSceneBoardIsFramedAllRound) {
+  board = std::make_shared<TBoardManager>();
+  const std::vector<std::string> names = ShippedBoardLevels();
+  EXPECT_EQ(names.size(), 40u);
+  for (const std::string& name : names) {
+    board->loadBoard(Entry(kLevels, name));
+    EXPECT_EQ(BareCells(), "") << name << ": cells beside the board with no frame";
+  }
+  const std::pair<const char*, const test_support::BoardShape*> scenes[] = {
+      {"board-play", &test_support::kBoardPlayShape},
+      {"spell-emitters", &test_support::kSpellEmittersShape},
+  };
+  for (const auto& [scene, shape] : scenes) {
+    test_support::LayShape(*shape);
+    EXPECT_EQ(BareCells(), "") << scene << ": cells beside the board with no frame";
+  }
+}
+
+// What the check above catches: a hole or a slot one cell across and a notch one cell wide are
+// left bare; a hole of two by two cells and a notch two cells wide are framed.
+TEST(BoardFrames, OnlyHolesOneCellAcrossAreLeftBare) {
+  board = std::make_shared<TBoardManager>();
+  const struct {
+    const char* what;
+    test_support::BoardShape shape;
+    const char* bare;
+  } cases[] = {
+      {"a rectangle", {"1111", "1111", "1111"}, ""},
+      {"a single hole", {"11111", "11011", "11111"}, "2,1"},
+      {"a slot one cell high", {"111111", "100001", "111111"}, "1,1 2,1 3,1 4,1"},
+      {"a notch of one cell", {"11011", "11111"}, "2,-1 2,0"},
+      {"a hole of two by two", {"1111", "1001", "1001", "1111"}, ""},
+      {"a notch two cells wide", {"110011", "111111"}, ""},
+  };
+  for (const auto& c : cases) {
+    test_support::LayShape(c.shape);
+    EXPECT_EQ(BareCells(), c.bare) << c.what;
   }
 }
 

@@ -3,6 +3,7 @@
 // hold what the game relies on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -136,6 +137,33 @@ TEST(RuneCatalogue, EveryRunePictureLoadsAtItsCellSize) {
       EXPECT_EQ(pixmap->width, size) << path;
       EXPECT_EQ(pixmap->height, size) << path;
     }
+  }
+}
+
+// Light that adds up. The loading screen draws its logo and then the same picture once more with
+// light blend, which doubles it where it is opaque; comets heap their tinted sparks, the rune's
+// spark colour raised by up to half again, where they end, often dozens of them over one
+// another. So the logo keeps under half of white, and the sparks of a coloured rune keep one
+// channel low, so that a crowd of them shows the rune's colour and not a white blob (the bright
+// cyan and white runes are light by nature).
+TEST(LightArt, TheLogoDrawnTwiceAndTheCometsOfAColouredRuneStayShortOfWhite) {
+  const PixmapPtr logo = LoadPixmap(std::string("gfx/title/morvell.png"));
+  ASSERT_TRUE(logo);
+  int white = 0;
+  for (int y = 0; y < logo->height; ++y)
+    for (int x = 0; x < logo->width; ++x) {
+      const uint32_t v = logo->Get(x, y);
+      const double alpha = (v >> 24) / 255.0;
+      bool burns = true;
+      for (int shift : {16, 8, 0}) burns = burns && 2 * ((v >> shift) & 255) * alpha >= 250;
+      if (burns) ++white;
+    }
+  EXPECT_EQ(white, 0) << "pixels of the logo that burn to white when it is fully lit";
+
+  for (const auto& [id, r] : ReadRunes()) {
+    if (r.blocked || id == "13" || r.color == "7" || r.color == "10") continue;
+    const int weakest = std::min({r.spark[1], r.spark[3], r.spark[5]});
+    EXPECT_LE(weakest, 45) << "rune " << id << ": every channel of its sparks is bright";
   }
 }
 

@@ -156,6 +156,19 @@ void maskAlpha(Canvas& c, const std::function<double(int, int)>& mask) {
     c.markDirty();
 }
 
+void dimColour(Canvas& c, double k) {
+    c.flush();
+    for (int y = 0; y < c.height(); ++y) {
+        uint32_t* p = c.row(y);
+        for (int x = 0; x < c.width(); ++x) {
+            uint32_t v = p[x], out = v & 0xff000000u;
+            for (int s = 0; s < 24; s += 8) out |= uint32_t(std::lround(((v >> s) & 255) * k)) << s;
+            p[x] = out;
+        }
+    }
+    c.markDirty();
+}
+
 namespace {
 
 const char* faceFile(Face f) {

@@ -48,6 +48,9 @@ void blur(Canvas& c, int radius);
 void fillPixels(Canvas& c, const std::function<void(int x, int y, double& r, double& g, double& b, double& a)>& fn);
 // Multiplies the alpha of every pixel by mask(x, y) in 0..1.
 void maskAlpha(Canvas& c, const std::function<double(int x, int y)>& mask);
+// Multiplies the colour of every pixel by k in 0..1 and keeps its alpha: for art the game draws
+// a second time over itself with light blend, which doubles it where it is opaque.
+void dimColour(Canvas& c, double k);
 
 // Fonts (FreeType faces wrapped for Cairo, one set per thread).
 enum class Face { Caption, CaptionRegular, Serif, SerifBold, Sans, SansBold, Runic };

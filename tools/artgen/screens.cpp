@@ -221,6 +221,9 @@ void logo(Canvas& c) {
     t.bottom = rgb(160, 140, 220);
     t.outlineWidth = 1;
     caption(c, 110, 72, 230, 28, "a game of runes", t);
+    // The loading screen draws the logo, then the same picture again with light blend over it:
+    // drawn at half its colour, the two add up to the look above without burning to white.
+    dimColour(c, 0.48);
 }
 
 // The world map: a parchment land with coasts, mountains, forests and rivers.

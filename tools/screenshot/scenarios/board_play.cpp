@@ -22,6 +22,7 @@
 #include "platform/system.h"
 #include "board_scene.h"
 #include "scenario.h"
+#include "support/scene_boards.h"
 #include "toolkit/comet.h"
 #include "toolkit/container.h"
 #include "toolkit/spark.h"
@@ -70,12 +71,7 @@ SCENARIO("board-play", "a board with runes, a clearing's captions, the held bloc
   board->loadBoardGfx();
   board->loadSfx();
   board->clearBoard();
-  // Eleven rows of twelve columns with the corners cut and a notch in the top edge.
-  for (auto& column : board->usable) column.fill(0);
-  for (int x = 0; x < 12; ++x)
-    for (int y = 0; y < 11; ++y) board->usable[x][y] = 1;
-  for (auto [x, y] : {std::pair{0, 0}, {11, 0}, {0, 10}, {11, 10}, {1, 0}, {6, 0}})
-    board->usable[x][y] = 0;
+  test_support::LayShape(test_support::kBoardPlayShape);
   board->frameList = CreateList<FrameElementPtr>();
   board->buildFrame();
   board->createBoardImage(1);

@@ -22,6 +22,7 @@
 #include "platform/system.h"
 #include "board_scene.h"
 #include "scenario.h"
+#include "support/scene_boards.h"
 #include "toolkit/container.h"
 #include "toolkit/spark.h"
 
@@ -87,10 +88,7 @@ SCENARIO("spell-emitters", "holy fire, a bomb, vanish and drain streams, streams
   board->loadBoardGfx();
   board->loadSfx();
   board->clearBoard();
-  for (auto& column : board->usable) column.fill(0);
-  for (int x = 0; x < 12; ++x)
-    for (int y = 0; y < 12; ++y) board->usable[x][y] = 1;
-  board->usable[9][2] = 0;
+  test_support::LayShape(test_support::kSpellEmittersShape);
   board->frameList = CreateList<FrameElementPtr>();
   board->buildFrame();
   board->createBoardImage(1);
