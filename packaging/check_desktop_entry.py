@@ -40,6 +40,18 @@ def unescape_string(value):
     return "".join(out)
 
 
+def take_character(value, i, arg):
+    """Appends the character at i to arg ("%%" is one "%", any other "%" a field code, refused);
+    returns the index after it."""
+    if value[i] != "%":
+        arg.append(value[i])
+        return i + 1
+    if value[i + 1:i + 2] != "%":
+        raise ValueError("field code %r" % value[i:i + 2])
+    arg.append("%")
+    return i + 2
+
+
 def exec_arguments(value):
     """The arguments of an Exec value after its string escapes, by the quoting and field code
     rules; raises ValueError on a field code or a malformed quote."""
@@ -64,27 +76,13 @@ def exec_arguments(value):
                     arg.append(value[i + 1])
                     i += 2
                     continue
-                if c == "%":
-                    if value[i + 1:i + 2] != "%":
-                        raise ValueError("field code %r" % value[i:i + 2])
-                    arg.append("%")
-                    i += 2
-                    continue
-                arg.append(c)
-                i += 1
+                i = take_character(value, i, arg)
         else:
             while i < n and value[i] != " ":
                 c = value[i]
                 if c in '"`$\\':
                     raise ValueError("a reserved character %r outside quotes" % c)
-                if c == "%":
-                    if value[i + 1:i + 2] != "%":
-                        raise ValueError("field code %r" % value[i:i + 2])
-                    arg.append("%")
-                    i += 2
-                    continue
-                arg.append(c)
-                i += 1
+                i = take_character(value, i, arg)
         args.append("".join(arg))
     return args
 

@@ -150,7 +150,26 @@ TEST(StartUpProcess, ASecondCopyOnTheSameHomeSaysSoAndWritesNothingUntilTheFirst
   std::map<std::string, std::string> before;
   for (const auto& entry : fs::recursive_directory_iterator(UserFolder(home)))
     if (entry.is_regular_file()) before[entry.path()] = app_test::ReadText(entry.path());
-  const app_test::ChildResult second = app_test::RunExecutable(game + "/mirethorn", env);
+  // The second copy must end on its own; one that plays on beside the first is stopped.
+  app_test::ChildResult second;
+  const std::string secondErr = test_support::TempHome() + "/second.err";
+  const pid_t secondPid = fork();
+  if (secondPid == 0) {
+    for (const std::string& pair : env) putenv(const_cast<char*>(pair.c_str()));
+    if (!std::freopen("/dev/null", "w", stdout) || !std::freopen(secondErr.c_str(), "w", stderr))
+      _exit(121);
+    execl((game + "/mirethorn").c_str(), "mirethorn", static_cast<char*>(nullptr));
+    _exit(122);
+  }
+  int raw = 0;
+  for (int i = 0; i < 600 && waitpid(secondPid, &raw, WNOHANG) == 0; ++i) usleep(50000);
+  if (waitpid(secondPid, &raw, WNOHANG) == 0) {
+    ADD_FAILURE() << "the second copy plays on beside the first";
+    stop(secondPid);
+  } else if (WIFEXITED(raw)) {
+    second.status = WEXITSTATUS(raw);
+  }
+  second.err = app_test::ReadText(secondErr);
   std::map<std::string, std::string> after;
   for (const auto& entry : fs::recursive_directory_iterator(UserFolder(home)))
     if (entry.is_regular_file()) after[entry.path()] = app_test::ReadText(entry.path());
