@@ -41,14 +41,15 @@ void KeepUnreadableProfileAside(const std::string& path, const std::string& why,
   if (isFile && MoveFileAside(path, movedTo)) {
     Print("The profile " + path + " could not be read (" + why + "); it was moved to " +
           movedTo + " and its name is free again.");
-    lines.push_back(u"It was kept aside as " + FromPath(StripDir(movedTo)));
-    lines.push_back(u"in " + FromPath(ExtractDir(movedTo)) + u",");
+    lines.push_back(u"It was kept aside as " + FromPath(StripDir(movedTo)) + u" in");
+    for (String& line : PathLines(ExtractDir(movedTo))) lines.push_back(std::move(line));
     lines.push_back(u"and its name is free for a new profile.");
   } else {
     Print("The profile " + path + " could not be read (" + why + "); it is left as it is, and "
           "its name stays taken while it is there.");
-    lines.push_back(u"It was left as it is in " + FromPath(ExtractDir(path)) + u";");
-    lines.push_back(u"its name stays taken while " + FromPath(StripDir(path)) + u" is there.");
+    lines.push_back(u"It was left as it is in");
+    for (String& line : PathLines(ExtractDir(path))) lines.push_back(std::move(line));
+    lines.push_back(u"and its name stays taken while " + FromPath(StripDir(path)) + u" is there.");
   }
   NoteForPlayer(std::move(lines));
 }

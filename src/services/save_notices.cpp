@@ -23,8 +23,10 @@ const char* WhatFailed(int kind) {
   }
 }
 
-// A path cut into lines that fit the notice's width, at its "/" where it can.
+// The most characters of a path on one line of a notice.
 constexpr size_t kPathLineLength = 44;
+
+}  // namespace
 
 std::vector<String> PathLines(const std::string& path) {
   std::vector<String> lines;
@@ -38,8 +40,6 @@ std::vector<String> PathLines(const std::string& path) {
   lines.push_back(FromPath(rest));
   return lines;
 }
-
-}  // namespace
 
 std::string CauseText(int cause) {
   return cause != 0 ? std::string(std::strerror(cause)) : std::string("cause unknown");

@@ -31,5 +31,7 @@ void NoteForPlayer(std::vector<String> lines);
 bool NoticesWaiting();
 // The notices waiting, oldest first, each as its lines of text; they are shown once.
 std::vector<std::vector<String>> TakeNotices();
+// A path cut into lines that fit a notice's width, at its "/" where it can.
+std::vector<String> PathLines(const std::string& path);
 // The system's words for a cause, as a notice shows it ("No space left on device").
 std::string CauseText(int cause);

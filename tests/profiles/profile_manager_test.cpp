@@ -145,7 +145,7 @@ TEST_F(Profiles, AFolderWithAProfilesNameStaysAndIsExplainedOnce) {
   EXPECT_EQ(FileType(Folder() + "/held.dat"), FILETYPE_DIR);
   const std::vector<std::vector<String>> told = TakeNotices();
   ASSERT_EQ(told.size(), 1u);
-  EXPECT_EQ(told[0].back(), u"its name stays taken while held.dat is there.");
+  EXPECT_EQ(told[0].back(), u"and its name stays taken while held.dat is there.");
   EXPECT_EQ(profile->NewProfile(u"held"), TProfileManager::kNameTaken);
 }
 
