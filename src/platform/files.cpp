@@ -4,6 +4,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "platform/errors.h"
 
@@ -184,14 +187,20 @@ void CheckBankRange(const BankPtr& bank, int64_t offset, int64_t count) {
 // ---- Paths ----
 
 std::string ResolvePath(const std::string& path) {
-  std::string mended = MendSeparators(path);
+  // The home folder is taken as the player gave it: a "\" in its name is part of the name.
+  const std::string home = HomeDir();
+  size_t kept = 0;
+  if (!home.empty() && path.size() > home.size() && path.compare(0, home.size(), home) == 0 &&
+      path[home.size()] == '/')
+    kept = home.size() + 1;
+  std::string mended = path.substr(0, kept) + MendSeparators(path.substr(kept));
   if (mended.empty() || Exists(mended)) return mended;
 
   // Walk the parts: keep each part that exists as written, else take the entry of its folder
   // that matches it without regard to case. The rest stays as written once nothing matches.
-  std::string out;
-  size_t i = 0;
-  if (mended[0] == '/') {
+  std::string out = mended.substr(0, kept);
+  size_t i = kept;
+  if (kept == 0 && mended[0] == '/') {
     out = "/";
     i = 1;
   }
@@ -236,14 +245,20 @@ bool CreateDir(const std::string& path, bool recurse) {
   std::string p = ResolvePath(path);
   while (p.size() > 1 && p.back() == '/') p.pop_back();
   if (p.empty()) return false;
+  // The first refusal's cause is what errno holds after a failure.
+  int cause = 0;
+  auto make = [&cause](const std::string& folder) {
+    if (FileType(folder) == FILETYPE_NONE && mkdir(folder.c_str(), 0777) != 0 && cause == 0)
+      cause = errno;
+  };
   if (recurse) {
-    for (size_t slash = p.find('/', 1); slash != std::string::npos; slash = p.find('/', slash + 1)) {
-      std::string parent = p.substr(0, slash);
-      if (FileType(parent) == FILETYPE_NONE) mkdir(parent.c_str(), 0777);
-    }
+    for (size_t slash = p.find('/', 1); slash != std::string::npos; slash = p.find('/', slash + 1))
+      make(p.substr(0, slash));
   }
-  if (FileType(p) == FILETYPE_NONE) mkdir(p.c_str(), 0777);
-  return FileType(p) == FILETYPE_DIR;
+  make(p);
+  if (FileType(p) == FILETYPE_DIR) return true;
+  errno = cause != 0 ? cause : ENOTDIR;
+  return false;
 }
 
 bool DeleteFile(const std::string& path) {
@@ -344,15 +359,47 @@ std::string CurrentDir() {
 
 bool ChangeDir(const std::string& path) { return chdir(ResolvePath(path).c_str()) == 0; }
 
+namespace {
+// The folder the program was started in, before it entered its own folder: a relative HOME is
+// the player's, given against this one. Empty until NoteStartFolder.
+std::string g_startFolder;
+}  // namespace
+
+void NoteStartFolder() { g_startFolder = CurrentDir(); }
+
 std::string HomeDir() {
   std::string home;
   if (const char* env = std::getenv("HOME")) home = env;
   if (home.empty()) {
     if (const passwd* pw = getpwuid(getuid())) home = pw->pw_dir ? pw->pw_dir : "";
   }
+  if (!home.empty() && home[0] != '/') {
+    const std::string base = g_startFolder.empty() ? CurrentDir() : g_startFolder;
+    if (!base.empty()) home = (base == "/" ? base : base + "/") + home;
+  }
   // Callers append "/..." directly.
   while (!home.empty() && home.back() == '/') home.pop_back();
   return home;
+}
+
+int HoldFileLock(const std::string& path) {
+  const std::string p = ResolvePath(path);
+  // A lock is held per open file: this process asks again (a second start-up in one test run)
+  // and must not be kept out by itself.
+  static std::set<std::string> held;
+  if (held.count(p) != 0) return LOCK_HELD;
+  int fd = open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  // A folder the player cannot write still holds a lock made before; a lock on a file opened for
+  // reading keeps out a second copy all the same.
+  if (fd < 0) fd = open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return LOCK_UNAVAILABLE;
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    held.insert(p);
+    return LOCK_HELD;  // the descriptor stays open for the rest of the run
+  }
+  const int cause = errno;
+  close(fd);
+  return cause == EWOULDBLOCK ? LOCK_TAKEN : LOCK_UNAVAILABLE;
 }
 
 namespace {
@@ -580,56 +627,107 @@ bool LoadBytes(const std::string& path, std::vector<uint8_t>& out) {
 
 namespace {
 
-// A save writes "<file>.tmp-" and six more characters, then renames it over the file.
+// A save writes "<file>.tmp-" and six more characters, then renames it over the file. A file
+// name that leaves no room for those eleven is cut first, so that any name the folder can hold
+// (up to 255 bytes) can be saved.
 const std::string kTemporaryMark = ".tmp-";
+constexpr size_t kTemporaryTail = 6;  // the characters mkstemp fills in
+constexpr size_t kMostNameBytes = 255;
+
+std::string TemporaryPrefix(const std::string& fileName) {
+  const size_t room = kMostNameBytes - kTemporaryMark.size() - kTemporaryTail;
+  return fileName.substr(0, std::min(fileName.size(), room)) + kTemporaryMark;
+}
 
 // A save killed before its rename leaves its temporary behind; the next save of the same file
 // removes it, so a game that crashes again and again does not fill the folder.
 void RemoveCutShortSaves(const std::string& target) {
   const std::string dir = ExtractDir(target);
-  const std::string prefix = StripDir(target) + kTemporaryMark;
+  const std::string prefix = TemporaryPrefix(StripDir(target));
   DirPtr listing = ReadDir(dir.empty() ? "." : dir);
   if (!listing) return;
   for (std::string entry = NextFile(listing); !entry.empty(); entry = NextFile(listing)) {
-    if (entry.size() == prefix.size() + 6 && entry.compare(0, prefix.size(), prefix) == 0)
+    if (entry.size() == prefix.size() + kTemporaryTail && entry.compare(0, prefix.size(), prefix) == 0)
       unlink((dir.empty() ? entry : dir + "/" + entry).c_str());
   }
   CloseDir(listing);
 }
 
+// A write beyond the file-size limit (ulimit -f) raises SIGXFSZ, which ends the process unless
+// it is ignored; ignored, the write fails with EFBIG and the save fails like one on a full disk.
+void LetTheFileSizeLimitFailWrites() {
+  static const bool ignored = signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+  (void)ignored;
+}
+
+// The file a save replaces: the path itself, or for a symbolic link the file it finally leads
+// to, so that a link the player made stays a link and the file behind it gets the new bytes.
+// Empty when something other than a regular file stands there (a folder, a FIFO, a device, a
+// link that loops or leads nowhere): the player made it, and it is left as it is.
+std::string FileToReplace(const std::string& path, mode_t& mode) {
+  mode = 0644;
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? path : std::string();
+  std::string target = path;
+  if (S_ISLNK(st.st_mode)) {
+    char* real = realpath(path.c_str(), nullptr);
+    if (!real) return {};
+    target = real;
+    std::free(real);
+    if (stat(target.c_str(), &st) != 0) return {};
+  }
+  if (!S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return {};
+  }
+  mode = st.st_mode & 07777;
+  return target;
+}
+
 }  // namespace
 
 bool SaveBytesSafely(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::string target = ResolvePath(path);
-  if (target.empty() || target.back() == '/') return false;
-  struct stat old;
-  mode_t mode = 0644;
-  if (lstat(target.c_str(), &old) == 0) {
-    // Only a regular file (or a link to one) is replaced: a folder, a FIFO, a device or a link
-    // that leads nowhere in its place is something the player made, and is left as it is.
-    if (stat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return false;
-    mode = old.st_mode & 07777;
+  std::string given = ResolvePath(path);
+  errno = 0;
+  if (given.empty() || given.back() == '/') {
+    errno = EISDIR;
+    return false;
   }
+  mode_t mode = 0644;
+  const std::string target = FileToReplace(given, mode);
+  if (target.empty()) return false;
+  LetTheFileSizeLimitFailWrites();
   RemoveCutShortSaves(target);
-  std::string tmpl = target + kTemporaryMark + "XXXXXX";
+  const std::string dir = ExtractDir(target);
+  std::string tmpl = (dir.empty() ? std::string() : dir + "/") + TemporaryPrefix(StripDir(target)) +
+                     std::string(kTemporaryTail, 'X');
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back('\0');
   int fd = mkstemp(name.data());
   if (fd < 0) return false;
   bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  if (ok) ok = std::rename(name.data(), target.c_str()) == 0;
+  int cause = ok ? 0 : errno;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    cause = errno;
+  }
+  if (ok && std::rename(name.data(), target.c_str()) != 0) {
+    ok = false;
+    cause = errno;
+  }
   if (!ok) {
     unlink(name.data());
+    // The caller tells the player why: the cause, not the clean-up's own result.
+    errno = cause;
     return false;
   }
   // Make the rename itself durable.
-  std::string dir = ExtractDir(target);
   int dfd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     fsync(dfd);
     close(dfd);
   }
+  errno = 0;
   return true;
 }
 

@@ -18,7 +18,8 @@ int FileType(const std::string& path);
 // too, but opening or reading one can wait for ever: readers open regular files only.
 bool RegularFile(const std::string& path);
 int64_t FileSize(const std::string& path);  // -1 when missing
-// Creates a folder (and, with recurse, every missing parent). True when it exists afterwards.
+// Creates a folder (and, with recurse, every missing parent). True when it exists afterwards;
+// false with errno holding the first refusal's cause.
 bool CreateDir(const std::string& path, bool recurse = false);
 bool DeleteFile(const std::string& path);
 bool DeleteDir(const std::string& path, bool recurse = false);
@@ -46,7 +47,21 @@ bool KeepDamagedFileAside(const std::string& what, const std::string& path,
                           const std::string& insteadWhenStuck);
 std::string CurrentDir();
 bool ChangeDir(const std::string& path);
-std::string HomeDir();  // $HOME
+// $HOME, without a trailing "/"; a relative HOME is taken against the folder the program was
+// started in (NoteStartFolder), not the one it works in. Its characters are kept: paths under
+// it are mended ("\" read as "/", letter case matched) only after the home folder's part.
+std::string HomeDir();
+// Notes the working folder as the one the program was started in; the start-up calls it before
+// it enters the game's own folder.
+void NoteStartFolder();
+// An exclusive lock on the file at `path` (made when missing), held until the process ends: the
+// system lets it go when the process ends, however it ends, so a crash never leaves it stuck.
+enum FileLockState : int {
+  LOCK_HELD = 0,         // this process holds it now
+  LOCK_TAKEN = 1,        // another process holds it
+  LOCK_UNAVAILABLE = 2,  // no lock file could be opened or locked
+};
+int HoldFileLock(const std::string& path);
 
 std::string StripDir(const std::string& path);  // "a/b/c.png" -> "c.png"
 std::string StripExt(const std::string& path);  // "a/b/c.png" -> "a/b/c"
@@ -115,7 +130,10 @@ void WriteLine(const StreamPtr& stream, const std::string& line);
 // Reads a whole stream or regular file into bytes (empty on failure).
 std::vector<uint8_t> LoadBytes(const StreamPtr& stream);
 bool LoadBytes(const std::string& path, std::vector<uint8_t>& out);
-// Writes bytes to a temporary file in the same folder, flushes it and renames it over `path`.
+// Writes bytes to a temporary file in the same folder, flushes it and renames it over `path`;
+// through a symbolic link, over the file the link leads to (the link stays). False, with errno
+// holding the cause (a read-only folder, a full disk, the file-size limit, ...), when the save
+// failed: the file on disk is then as it was.
 bool SaveBytesSafely(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // ---- Banks -----------------------------------------------------------------------------------

@@ -98,6 +98,7 @@ constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
 }  // namespace
 
 void PlatformStartup(int argc, char** argv) {
+  NoteStartFolder();
   std::vector<char> buf(4096);
   ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
   std::string exe;

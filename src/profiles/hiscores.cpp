@@ -1,8 +1,10 @@
 #include "profiles/hiscores.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
+#include "services/save_notices.h"
 #include "datafiles/tsc_file.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -116,13 +118,24 @@ HiscoresPtr THiscores::Create(const std::string& path) {
   return store;
 }
 
+bool THiscores::WriteStore(const TSCFilePtr& store) {
+  errno = 0;
+  if (store->Save(path)) {
+    NoteSaveWentThrough(path);
+    return true;
+  }
+  const int cause = errno;
+  Print("The hiscores could not be saved to " + path + " (" + CauseText(cause) +
+        "); the file keeps its earlier results and the next game's save tries again.");
+  NoteFailedSave(SAVED_HISCORES, path, cause);
+  return false;
+}
+
 bool THiscores::CreateHiscoresFile() {
   auto entries = CreateList<ScorePtr>();
   entries->AddLast(TScore::Create(kDefaultName, kDefaultScore, 0, HISCORE_QUEST, CurrentDate(),
                                   kNoLevel));
-  if (StoreOf(entries)->Save(path)) return true;
-  Print("The hiscore file " + path + " could not be written.");
-  return false;
+  return WriteStore(StoreOf(entries));
 }
 
 void THiscores::add(const String& name, int32_t score, int32_t gameID, int32_t typeID,
@@ -160,10 +173,7 @@ void THiscores::TrimHiscores() {
 }
 
 bool THiscores::Save() {
-  if (StoreOf(scores)->Save(path)) return true;
-  Print("The hiscores could not be saved to " + path +
-        "; the file keeps its earlier results and the next game's save tries again.");
-  return false;
+  return WriteStore(StoreOf(scores));
 }
 
 TListPtr<ScorePtr> THiscores::GetScores(int32_t typeID, int32_t count) const {

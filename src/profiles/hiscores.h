@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "datafiles/tsc_file.h"
 #include "platform/list.h"
 #include "platform/text.h"
 
@@ -66,13 +67,18 @@ class THiscores {
   void Sort();
   // Sorts, then keeps the first limitPerType entries of each mode.
   void TrimHiscores();
-  // Writes the whole table over the file. False, with a line printed, the old file and the
-  // table kept, when it could not be written; the next add tries again.
+  // Writes the whole table over the file. False, with a line printed and a notice waiting for
+  // the player (once until a save goes through), the old file and the table kept, when it could
+  // not be written; the next add tries again.
   bool Save();
   // The first `count` entries of a mode, best first; the entries are shared with the table.
   TListPtr<ScorePtr> GetScores(int32_t typeID, int32_t count) const;
   // The highest score of a mode among entries whose helpVar is exactly `helpVar`; 0 when none.
   int32_t GetBestScore(int32_t typeID, const String& helpVar) const;
+
+ private:
+  // Writes the store over the file, and notes the failure or the success for the player.
+  bool WriteStore(const TSCFilePtr& store);
 };
 
 // Made by start-up once, over the user data folder's "data/hiscores.dat".

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <set>
 
 #include "services/data_folders.h"
+#include "services/save_notices.h"
 #include "datafiles/bca_archive.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -20,9 +22,36 @@ constexpr size_t kScrambleCycle = 10;
 
 uint32_t Multiplier(size_t position) { return static_cast<uint32_t>(position % kScrambleCycle) + 1; }
 
-void PrintUnreadable(const std::string& path, const std::string& why) {
-  Print("21");
-  Print("The profile " + path + " could not be read (" + why + "); it is left as it is.");
+// Profiles already told about in this run: the list is read again after every change.
+std::set<std::string>& ToldUnreadable() {
+  static std::set<std::string> told;
+  return told;
+}
+
+// A profile file that cannot be read is kept aside (moved to NAME.dat.bad), which frees its
+// name for a new profile; something that is no file at all (a folder, a FIFO) is left where it
+// is and keeps its name taken. Either way the player is told once, on screen and on standard
+// output.
+void KeepUnreadableProfileAside(const std::string& path, const std::string& why, bool isFile) {
+  if (!ToldUnreadable().insert(path).second) return;
+  const String name = FromPath(StripExt(StripDir(path)));
+  std::vector<String> lines = {u"The profile \"" + name + u"\" could not be read",
+                               u"(" + FromPath(why) + u")."};
+  std::string movedTo;
+  if (isFile && MoveFileAside(path, movedTo)) {
+    Print("The profile " + path + " could not be read (" + why + "); it was moved to " +
+          movedTo + " and its name is free again.");
+    lines.push_back(u"It was kept aside as " + FromPath(StripDir(movedTo)) + u" in");
+    for (String& line : PathLines(ExtractDir(movedTo))) lines.push_back(std::move(line));
+    lines.push_back(u"and its name is free for a new profile.");
+  } else {
+    Print("The profile " + path + " could not be read (" + why + "); it is left as it is, and "
+          "its name stays taken while it is there.");
+    lines.push_back(u"It was left as it is in");
+    for (String& line : PathLines(ExtractDir(path))) lines.push_back(std::move(line));
+    lines.push_back(u"and its name stays taken while " + FromPath(StripDir(path)) + u" is there.");
+  }
+  NoteForPlayer(std::move(lines));
 }
 
 // The profile's content as scrambled file bytes.
@@ -30,15 +59,15 @@ std::vector<uint8_t> ScrambledText(const TSCFilePtr& tsc) {
   return ScrambleProfileBytes(EncodeText(tsc->SaveToText()));
 }
 
-bool WriteScrambled(const std::string& path, const TSCFilePtr& tsc) {
+// The cause of a failed write, 0 after a write that went through.
+int WriteScrambled(const std::string& path, const TSCFilePtr& tsc) {
   errno = 0;
-  if (SaveBytesSafely(path, ScrambledText(tsc))) return true;
+  if (SaveBytesSafely(path, ScrambledText(tsc))) return 0;
   // The system's own words name the cause: a folder that is read-only, a full disk, ...
   const int cause = errno;
-  Print("The profile " + path + " could not be written (" +
-        (cause != 0 ? std::string(std::strerror(cause)) : std::string("cause unknown")) +
+  Print("The profile " + path + " could not be written (" + CauseText(cause) +
         "); the file on disk is unchanged.");
-  return false;
+  return cause != 0 ? cause : EIO;
 }
 
 }  // namespace
@@ -100,26 +129,37 @@ bool IsProfileNameAllowed(const String& name) {
 
 // ---- TProfile ----------------------------------------------------------------------------------
 
-ProfilePtr TProfile::Create(const std::string& path) {
+ProfilePtr TProfile::Read(const std::string& path, std::string& why) {
   auto loaded = std::make_shared<TProfile>();
   loaded->path = path;
   loaded->name = FromPath(StripExt(StripDir(path)));
   loaded->tscFile = CreateTSCFile();
   std::vector<uint8_t> bytes, plain;
   if (!LoadBytes(path, bytes)) {
-    PrintUnreadable(path, "the file cannot be opened");
+    why = "the file cannot be opened";
+    return nullptr;
+  }
+  if (bytes.empty()) {
+    why = "it is empty";
     return nullptr;
   }
   if (!UnscrambleProfileBytes(bytes, plain)) {
-    PrintUnreadable(path, "its length is not a multiple of four");
+    why = "its length is not a multiple of four";
     return nullptr;
   }
   try {
     loaded->tscFile->LoadFromText(DecodeText(plain));
   } catch (const TextError& error) {
-    PrintUnreadable(path, error.what());
+    why = error.what();
     return nullptr;
   }
+  return loaded;
+}
+
+ProfilePtr TProfile::Create(const std::string& path) {
+  std::string why;
+  ProfilePtr loaded = Read(path, why);
+  if (!loaded) Print("The profile " + path + " could not be read (" + why + "); it is left as it is.");
   return loaded;
 }
 
@@ -127,7 +167,7 @@ bool TProfile::CreateNew(const std::string& path, const String& portalName) {
   TSCFilePtr tsc = CreateTSCFile();
   CreateTSCGroup(tsc, u"", kProfileGroup);
   SetTSCStringKey(tsc, kProfileGroup, kPortalKey, portalName, 0);
-  return WriteScrambled(path, tsc);
+  return WriteScrambled(path, tsc) == 0;
 }
 
 void TProfile::SetNumber(const String& key, int32_t value) {
@@ -176,7 +216,15 @@ TListPtr<String> TProfile::GetList(const String& key) const {
   return items;
 }
 
-bool TProfile::Save() const { return WriteScrambled(path, tscFile); }
+bool TProfile::Save() const {
+  const int cause = WriteScrambled(path, tscFile);
+  if (cause == 0) {
+    NoteSaveWentThrough(path);
+    return true;
+  }
+  NoteFailedSave(SAVED_PROFILE, path, cause);
+  return false;
+}
 
 // ---- TProfileManager ---------------------------------------------------------------------------
 
@@ -203,9 +251,17 @@ int32_t TProfileManager::UpdateList() {
   for (const std::string& entry : entries) {
     const std::string file = directory + "/" + entry;
     if (entry.find('.') == std::string::npos || ExtractExt(entry) != extension) continue;
-    if (FileType(file) != FILETYPE_FILE || FileSize(file) <= 0) continue;
-    ProfilePtr found = TProfile::Create(file);
-    if (found && found->isValid() != 0) profiles->AddLast(found);
+    if (!RegularFile(file)) {
+      KeepUnreadableProfileAside(file, "it is not a file", false);
+      continue;
+    }
+    std::string why;
+    ProfilePtr found = TProfile::Read(file, why);
+    if (!found) {
+      KeepUnreadableProfileAside(file, why, true);
+      continue;
+    }
+    if (found->isValid() != 0) profiles->AddLast(found);
   }
   Print(portalName);
   profiles->RemoveIf([this](const ProfilePtr& p) {

@@ -47,9 +47,12 @@ class TProfile {
   std::string path;          // the profile file
   TSCFilePtr tscFile;        // the file's content; null until loaded
 
-  // Reads the profile file at `path`. Null, after printing "21" and a line naming the file, when
-  // it cannot be read, unscrambled or parsed; the file itself is never touched.
+  // Reads the profile file at `path`. Null, after printing a line naming the file, when it
+  // cannot be read, unscrambled or parsed; the file itself is never touched.
   static ProfilePtr Create(const std::string& path);
+  // Reads it without a word: null, with `why` saying what is wrong, when it cannot be read, is
+  // empty, cannot be unscrambled or parsed.
+  static ProfilePtr Read(const std::string& path, std::string& why);
   // Writes a new profile file at `path` holding only PortalName. False when it was not written.
   static bool CreateNew(const std::string& path, const String& portalName);
 
@@ -86,9 +89,11 @@ class TProfileManager {
   // Reads the portal name of the settings archive and scans `folder`.
   static ProfileManagerPtr Create(const std::string& folder, const std::string& extension);
 
-  // Reloads every profile of the folder whose extension is exactly `extension`, whose file is
-  // not empty, that reads, and whose PortalName equals the portal name, in file name order; the
-  // first becomes current. Ends the program with "Failed to read profiles directory" when the
+  // Reloads every profile of the folder whose extension is exactly `extension`, that reads, and
+  // whose PortalName equals the portal name, in file name order; the first becomes current. A
+  // file of that extension that does not read (empty, cut short, garbled) is moved aside to
+  // NAME.dat.bad, freeing its name; a folder or a FIFO of that name is left where it is. The
+  // player is told of each once a run (a notice waits for the screens). Ends the program with "Failed to read profiles directory" when the
   // folder cannot be listed. Changes held in memory without a save are lost.
   int32_t UpdateList();
   // 1 when the file of the profile named `name` was deleted (then the folder is scanned again),

@@ -16,6 +16,7 @@
 #include "platform/errors.h"
 #include "platform/system.h"
 #include "screens/map/map_core.h"
+#include "screens/popups/notice_popup.h"
 #include "program/title_screen.h"
 #include "screens/tutorial/tutorial.h"
 
@@ -84,6 +85,8 @@ bool PlayCurrentLevel() {
   if (menuQuit != 0) return false;
   gameState = kGameStateMap;
   SaveProfile(kWriteNow);
+  // The level is over and the map not yet shown: the moment to tell of a save that failed.
+  ShowWaitingNotices();
   return true;
 }
 

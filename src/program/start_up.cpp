@@ -2,6 +2,8 @@
 
 #include "program/layer_links.h"
 
+#include <cstdio>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +37,7 @@
 #include "game/spells/ring_emiter.h"
 #include "play/ring/ring_game.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/system.h"
 #include "profiles/hiscores.h"
 #include "profiles/profile_manager.h"
@@ -42,6 +45,7 @@
 #include "screens/map/map_core.h"
 #include "screens/menu/options_window.h"
 #include "screens/menu/board_selector.h"
+#include "screens/popups/notice_popup.h"
 #include "screens/popups/popup_manager.h"
 #include "screens/profiles/profile_loader.h"
 #include "program/loading.h"
@@ -78,13 +82,38 @@ void CheckLevelPacks() {
   End(kFailureStatus);
 }
 
+// A start that cannot go on before anything is written: the message box, the same words on
+// standard error for a start from a shell, and a failure status.
+[[noreturn]] void EndBeforePlaying(const std::string& text) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s\n", text.c_str());
+  Notify(FromPath(text), false);
+  End(kFailureStatus);
+}
+
+// The user data folder must be one the game can keep files in, and only one copy of the game
+// may write there: two copies on one folder would each overwrite the other's profile and
+// hiscores. A second copy says so and ends before it reads or writes anything; the end hook
+// that saves is not registered yet.
+void ClaimUserFolder() {
+  const std::string problem = UserFolderProblem();
+  if (!problem.empty())
+    EndBeforePlaying("Mirethorn cannot keep the player's files.\n" + problem);
+  if (LockUserFolder() == LOCK_TAKEN)
+    EndBeforePlaying("Mirethorn is already running for the player's files in\n" + myDocsFolder +
+                     "\nOnly one copy can play at a time: go on in that one, or close it first.");
+}
+
 // The user data folder, the profiles and hiscores in it, the end hook, the options and the
 // screen they choose.
 void OpenUserDataAndScreen() {
   GetDataFolders();
+  ClaimUserFolder();
   profile = TProfileManager::Create(myDocsFolder + "/profiles-levelpack", "dat");
   hiscore = THiscores::Create(myDocsFolder + "/data/hiscores.dat");
   OnEnd(saveOnEnd);
+  // A save the end routine could not make is told in a message box, the window's last word.
+  OnEnd(NotifyWaitingNotices);
   profile->UpdateList();
   options->Load();
   SetGraphicsMode(options->screenMode, kScreenWidth, kScreenHeight, kScreenDepth);

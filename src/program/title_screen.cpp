@@ -8,7 +8,9 @@
 #include "platform/system.h"
 #include "profiles/profile_manager.h"
 #include "screens/menu/options_window.h"
+#include "screens/popups/notice_popup.h"
 #include "screens/profiles/profile_loader.h"
+#include "services/save_notices.h"
 #include "program/loading.h"
 #include "toolkit/image_loaders.h"
 #include "screens/title_sparks.h"
@@ -138,6 +140,12 @@ void TTitleScreen::menuFrame() {
   idleStep(choice != kNoChoice);
   if (AppTerminate()) choice = kQuit;
   updateMusic();
+  // The title menu waits for the player: a failed save or a profile kept aside is told here,
+  // over the frame just shown, and the idle time starts again after it.
+  if (choice == kNoChoice && NoticesWaiting()) {
+    ShowWaitingNotices();
+    idleStart_ = MilliSecs();
+  }
 }
 
 void TTitleScreen::checkProfiles() {

@@ -1,6 +1,7 @@
 #include "services/data_folders.h"
 
-#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/files.h"
 
@@ -8,24 +9,52 @@ std::string myDocsFolder;
 std::string bundleDir;
 
 namespace {
+
+// Why the user data folder cannot hold the player's files; empty while it can.
+std::string g_folderProblem;
+
 void CreateFolderIfMissing(const std::string& path, bool withParents) {
-  // A file standing where the folder belongs is left alone; a failure shows later, when the
-  // files inside are read or written.
-  if (FileType(path) == FILETYPE_NONE) CreateDir(path, withParents);
+  // A file standing where the folder belongs is left alone; the check after names it.
+  errno = 0;
+  if (FileType(path) != FILETYPE_NONE || CreateDir(path, withParents)) return;
+  if (g_folderProblem.empty()) {
+    g_folderProblem = "The folder " + path + " could not be made (" +
+                      (errno != 0 ? std::string(std::strerror(errno)) : "cause unknown") + ").";
+  }
 }
+
+// Each folder the game writes into must be a folder it can list.
+void CheckFolder(const std::string& path) {
+  if (!g_folderProblem.empty()) return;
+  const int type = FileType(path);
+  if (type == FILETYPE_DIR) {
+    if (!ReadDir(path)) g_folderProblem = "The folder " + path + " cannot be read (" + std::strerror(errno) + ").";
+    return;
+  }
+  if (type == FILETYPE_NONE) {
+    g_folderProblem = "The folder " + path + " is missing.";
+  } else {
+    g_folderProblem = "The folder " + path + " is not a folder: a file or a device stands in its place.";
+  }
+}
+
 }  // namespace
 
 int32_t GetDataFolders() {
-  std::string home = HomeDir();
-  while (!home.empty() && home.back() == '/') home.pop_back();
-  myDocsFolder = home + "/Library/Preferences/.Glyphor";
+  g_folderProblem.clear();
+  // The home folder's name is kept as the player gave it, "\" and all.
+  myDocsFolder = HomeDir() + "/Library/Preferences/.Glyphor";
   // The home folder often has no "Library/Preferences": make every missing parent too.
   CreateFolderIfMissing(myDocsFolder, true);
   CreateFolderIfMissing(myDocsFolder + "/data", false);
   CreateFolderIfMissing(myDocsFolder + "/profiles-levelpack", false);
-  std::replace(myDocsFolder.begin(), myDocsFolder.end(), '\\', '/');
+  for (const char* sub : {"", "/data", "/profiles-levelpack"}) CheckFolder(myDocsFolder + sub);
   return 0;
 }
+
+std::string UserFolderProblem() { return g_folderProblem; }
+
+int32_t LockUserFolder() { return HoldFileLock(myDocsFolder + "/" + kUserFolderLock); }
 
 std::string GetBundleResourceURL(const String& /*name*/, const String& /*type*/) { return ""; }
 

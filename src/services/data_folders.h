@@ -17,8 +17,17 @@ extern std::string bundleDir;
 std::string FindGameOrCustomArt(const std::string& path);
 
 // Sets myDocsFolder and creates the user data folder (with any missing parent), its "data"
-// and its "profiles-levelpack" folders when they are missing. Returns 0.
+// and its "profiles-levelpack" folders when they are missing. Returns 0; what went wrong is
+// kept for UserFolderProblem.
 int32_t GetDataFolders();
+// After GetDataFolders: why the user data folder cannot hold the player's files, naming the
+// folder and the cause (it could not be made, it is a file, it cannot be read); empty when it can.
+std::string UserFolderProblem();
+// The file in the user data folder whose lock marks the one copy of the game that writes there.
+inline constexpr char kUserFolderLock[] = "running.lock";
+// Takes the user data folder's lock for the rest of the run (HoldFileLock): LOCK_TAKEN while
+// another copy of the game plays on the same folder.
+int32_t LockUserFolder();
 // The data path prefix; both arguments are ignored. Always "".
 std::string GetBundleResourceURL(const String& name, const String& type);
 // A special system folder: none is used, always "".

@@ -1,6 +1,10 @@
 #include "services/options.h"
 
 #include "services/data_folders.h"
+#include "services/save_notices.h"
+
+#include <cerrno>
+
 #include "datafiles/tsc_file.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -37,9 +41,22 @@ TSCFilePtr DefaultOptionsStore() {
 
 std::string OptionsFilePath() { return myDocsFolder + "/data/options.tsc"; }
 
+namespace {
+// Writes the store to the options file; a failure waits to be shown to the player.
+void WriteOptionsFile(const TSCFilePtr& store) {
+  const std::string path = OptionsFilePath();
+  errno = 0;
+  if (store->Save(path)) {
+    NoteSaveWentThrough(path);
+  } else {
+    NoteFailedSave(SAVED_OPTIONS, path, errno);
+  }
+}
+}  // namespace
+
 void TOptions::CreateOptionsFile() {
   tscFile = DefaultOptionsStore();
-  SaveTSCFile(tscFile, OptionsFilePath());
+  WriteOptionsFile(tscFile);
   tscFile = nullptr;
 }
 
@@ -93,7 +110,7 @@ void TOptions::SaveOptionsOnly() {
   if (HasProfiles() && optionsLinks.currentProfile && optionsLinks.currentProfile(lastProfile)) {
     SetTSCStringKey(tscFile, kGroup, u"lastProfile", lastProfile, 0);
   }
-  SaveTSCFile(tscFile, OptionsFilePath());
+  WriteOptionsFile(tscFile);
   tscFile = nullptr;
 }
 

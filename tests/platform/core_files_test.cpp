@@ -1,9 +1,12 @@
 // Files, folders, streams, banks and text files.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -286,6 +289,72 @@ TEST(FilesTest, ASaveClearsTheTemporariesACutShortSaveOfTheSameFileLeft) {
   ASSERT_TRUE(SaveBytesSafely(dir + "/f.dat", {1}));
   EXPECT_EQ(LoadDir(dir), (std::vector<std::string>{"f.dat", "f.dat.tmp-short", "f.dat.tmp-toolong1",
                                                     "g.dat.tmp-a1B2c3", "xf.dat.tmp-a1B2c3"}));
+}
+
+// Every name a folder can hold can be saved again: the temporary beside it never passes the
+// 255-byte limit of a name, and a later save still clears what a cut-short one left.
+TEST(FilesTest, AFileWithANameOfAnyLengthIsSavedAgain) {
+  const std::string dir = Home() + "/long";
+  ASSERT_TRUE(CreateDir(dir));
+  for (size_t length : {size_t{240}, size_t{241}, size_t{244}, size_t{251}, size_t{255}}) {
+    SCOPED_TRACE(length);
+    const std::string name = std::string(length - 4, 'p') + ".dat";
+    const std::string path = dir + "/" + name;
+    WriteRaw(path, {1});
+    ASSERT_TRUE(SaveBytesSafely(path, {2, 3})) << std::strerror(errno);
+    EXPECT_EQ(ReadRaw(path), (std::vector<uint8_t>{2, 3}));
+    EXPECT_EQ(LoadDir(dir), (std::vector<std::string>{name}));
+    ASSERT_TRUE(DeleteFile(path));
+  }
+}
+
+// A file the player keeps as a link (into a synced folder, say) stays a link: the save goes to
+// the file the link leads to, through every link of a chain, still by rename in that folder.
+TEST(FilesTest, ASaveThroughALinkReplacesTheFileItLeadsToAndKeepsTheLink) {
+  const std::string dir = Home() + "/linked";
+  const std::string synced = Home() + "/synced";
+  ASSERT_TRUE(CreateDir(dir));
+  ASSERT_TRUE(CreateDir(synced));
+  WriteRaw(synced + "/alice.dat", {1});
+  ASSERT_EQ(chmod((synced + "/alice.dat").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("../synced/alice.dat", (dir + "/alice.dat").c_str()), 0);
+  ASSERT_EQ(symlink("alice.dat", (dir + "/again.dat").c_str()), 0);
+  for (const char* link : {"alice.dat", "again.dat"}) {
+    SCOPED_TRACE(link);
+    const std::vector<uint8_t> bytes = {static_cast<uint8_t>(link[1]), 9};
+    ASSERT_TRUE(SaveBytesSafely(dir + "/" + link, bytes));
+    struct stat st;
+    ASSERT_EQ(lstat((dir + "/" + link).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link became a plain file";
+    EXPECT_EQ(ReadRaw(synced + "/alice.dat"), bytes);
+    ASSERT_EQ(stat((synced + "/alice.dat").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+  }
+  EXPECT_EQ(LoadDir(dir), (std::vector<std::string>{"again.dat", "alice.dat"}));
+  EXPECT_EQ(LoadDir(synced), (std::vector<std::string>{"alice.dat"}));
+}
+
+// Under a file-size limit (ulimit -f) a write that passes it fails like one on a full disk:
+// the game goes on, the old file stays, the cause is told, and once the limit is lifted the
+// next save goes through.
+TEST(FilesTest, AWriteTheFileSizeLimitStopsIsAFailedSaveThatKeepsTheOldFile) {
+  const std::string dir = Home() + "/limit";
+  ASSERT_TRUE(CreateDir(dir));
+  const std::string path = dir + "/limited.dat";
+  ASSERT_TRUE(SaveBytesSafely(path, {1, 2, 3}));
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit small = before;
+  small.rlim_cur = 512;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  errno = 0;
+  EXPECT_FALSE(SaveBytesSafely(path, std::vector<uint8_t>(4096, 7)));
+  EXPECT_EQ(errno, EFBIG);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
+  EXPECT_EQ(ReadRaw(path), (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(LoadDir(dir), (std::vector<std::string>{"limited.dat"}));
+  EXPECT_TRUE(SaveBytesSafely(path, std::vector<uint8_t>(4096, 7)));
+  EXPECT_EQ(FileSize(path), 4096);
 }
 
 // A FIFO, a link that loops or a device in a file's place is neither read nor written

@@ -219,15 +219,14 @@ TEST_F(Hiscores, SomethingThatIsNoFileInTheFilesPlaceIsLeftAsItIs) {
 }
 
 TEST_F(Hiscores, ASaveThatFailsKeepsTheOldFileAndTheTable) {
-  // A file name so long that no temporary file can sit beside it: the write fails for every
-  // user, root included.
-  const std::string path = myDocsFolder + "/data/" + std::string(245, 'h');
+  const std::string path = myDocsFolder + "/data/hiscores.dat";
   const std::string old = Group(0, "anna", "50", "1", "null");
   WriteRaw(path, old);
   HiscoresPtr store = THiscores::Create(path);
   for (int i = 0; i < 2; ++i) {  // the next add tries again
     const std::string out = Output([&] {
-      store->add(u"bert", 60 + i, 0, HISCORE_QUEST, u"08 Dec 2026", u"null");
+      test_support::WithoutFreeFiles(
+          [&] { store->add(u"bert", 60 + i, 0, HISCORE_QUEST, u"08 Dec 2026", u"null"); });
     });
     EXPECT_NE(out.find("could not be saved"), std::string::npos) << out;
     EXPECT_EQ(Read(path), old);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "services/save_notices.h"
 #include "profiles/profile_fixtures.h"
 #include "support/game_fixtures.h"
 
@@ -96,6 +97,13 @@ TEST_F(Profiles, ScanListsOnlyReadableProfilesOfThisPortalAndTouchesNoOtherFile)
   broken.resize(broken.size() - 8);  // the closing brace and line end are gone
   WriteRaw("broken.dat", broken);
   const auto before = FolderContent();
+  // The files that do not read are kept aside byte for byte (their names are free again); the
+  // player is told once, and no stray number is printed before it.
+  auto after = before;
+  for (const char* name : {"empty.dat", "plain.dat", "cut.dat", "broken.dat"}) {
+    after[std::string(name) + ".bad"] = after[name];
+    after.erase(name);
+  }
 
   for (int start = 0; start < 2; ++start) {  // and on any later start too
     const std::string out = Output([this] { Scan(); });
@@ -105,13 +113,40 @@ TEST_F(Profiles, ScanListsOnlyReadableProfilesOfThisPortalAndTouchesNoOtherFile)
     EXPECT_EQ(profile->GetNumber(u"level"), 3);
     EXPECT_EQ(profile->portalName, kPortal);
     EXPECT_NE(out.find("Mirethorn\n"), std::string::npos) << out;
-    for (const char* name : {"plain.dat", "cut.dat", "broken.dat"})
-      EXPECT_NE(out.find(std::string("21\nThe profile ") + Folder() + "/" + name),
-                std::string::npos)
+    for (const char* name : {"empty.dat", "plain.dat", "cut.dat", "broken.dat"}) {
+      const std::string path = Folder() + "/" + name;
+      EXPECT_EQ(out.find("The profile " + path + " could not be read (") != std::string::npos,
+                start == 0)
           << name << "\n" << out;
-    EXPECT_EQ(out.find("empty.dat"), std::string::npos) << out;
-    EXPECT_EQ(FolderContent(), before);
+      if (start == 0) {
+        EXPECT_NE(out.find("; it was moved to " + path + ".bad and its name is free again.\n"),
+                  std::string::npos)
+            << out;
+      }
+    }
+    EXPECT_EQ(out.find("21\n"), std::string::npos) << out;
+    EXPECT_EQ(FolderContent(), after);
   }
+  // One notice on screen for each, waiting for the title.
+  const std::vector<std::vector<String>> told = TakeNotices();
+  ASSERT_EQ(told.size(), 4u);
+  EXPECT_EQ(told[0][0], u"The profile \"broken\" could not be read");
+  EXPECT_EQ(told[0].back(), u"and its name is free for a new profile.");
+}
+
+// A folder (or a FIFO) with a profile's name is no file the game can read or move: it stays,
+// the player is told once that its name stays taken while it is there.
+TEST_F(Profiles, AFolderWithAProfilesNameStaysAndIsExplainedOnce) {
+  WriteProfile("anna");
+  ASSERT_TRUE(CreateDir(Folder() + "/held.dat"));
+  Scan();
+  Scan();
+  EXPECT_EQ(Names(profile->GetProfilesList()), std::vector<String>{u"anna"});
+  EXPECT_EQ(FileType(Folder() + "/held.dat"), FILETYPE_DIR);
+  const std::vector<std::vector<String>> told = TakeNotices();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].back(), u"and its name stays taken while held.dat is there.");
+  EXPECT_EQ(profile->NewProfile(u"held"), TProfileManager::kNameTaken);
 }
 
 TEST_F(Profiles, AFolderThatCannotBeListedStopsTheProgram) {
@@ -239,16 +274,15 @@ TEST_F(Profiles, NamesThatWouldLeaveTheFolderOrTakeAnotherFileAreRefused) {
       {u"Bob", -1, "bob.dat in another letter case"},
       {u"anna", -1, "a listed profile"},
       {u"zed", -1, "a profile of another portal"},
-      {u"DAMAGED", -1, "a damaged profile"},
-      {u"blank", -1, "an empty file"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(profile->NewProfile(c.name), c.created) << c.why;
     EXPECT_EQ(profile->RenameProfile(u"anna", c.name), String(c.name) == u"anna" ? 1 : 0) << c.why;
     EXPECT_EQ(FolderContent(), before) << c.why;
   }
-  // Every name the profile screen can give passes.
-  for (const char16_t* name : {u"carl", u"bob smith", u"ab 1 ", u"x9"}) {
+  // Every name the profile screen can give passes, and so do the names of the damaged files,
+  // which the scan kept aside.
+  for (const char16_t* name : {u"carl", u"bob smith", u"ab 1 ", u"x9", u"damaged", u"blank"}) {
     EXPECT_EQ(profile->NewProfile(name), 1) << ToUtf8(name);
   }
 }
@@ -263,15 +297,20 @@ TEST_F(Profiles, SavesLeaveOnlyScrambledProfilesAndAFailedSaveKeepsTheOldFile) {
   EXPECT_EQ(PlainText("anna.dat"),
             ProfileText("Mirethorn", "\tlevel=4.00000000\n\tname=\"x\"\n\titems=\"1:2:3\"\n"));
 
-  // A file name so long that no temporary file can sit beside it: the write fails for every
-  // user, root included.
+  // A file name of 251 bytes, the longest a profile of the folder can have: it saves too.
   const std::string longName(247, 'n');
   WriteProfile(longName);
   Scan();
   ASSERT_EQ(profile->SelectProfile(FromPath(longName)), 1);
+  profile->SetNumber(u"level", 8, 1);
+  EXPECT_EQ(TProfile::Create(Folder() + "/" + longName + ".dat")->GetNumber(u"level"), 8);
+
+  // A save that cannot make its temporary file fails, and the file stays as it was.
   const auto before = FolderContent();
-  const std::string out = Output([] { profile->SetNumber(u"level", 9, 1); });
+  const std::string out = Output([] {
+    test_support::WithoutFreeFiles([] { profile->SetNumber(u"level", 9, 1); });
+  });
   EXPECT_NE(out.find("could not be written"), std::string::npos) << out;
-  EXPECT_FALSE(profile->SaveProfile());
+  test_support::WithoutFreeFiles([] { EXPECT_FALSE(profile->SaveProfile()); });
   EXPECT_EQ(FolderContent(), before);
 }

@@ -137,7 +137,7 @@ TEST_F(StartUpRun, FailuresThatEndTheStartUp) {
     std::function<void(const std::string& game, const std::string& home)> damage;
     int status;
     const char* err;      // on standard error
-    const char16_t* box;  // the notice shown, or none
+    const char16_t* box;  // the start of the notice shown, or none
     bool userFolder;      // the user data folder exists afterwards
     const char* options;  // a line of the options file afterwards, or none
   };
@@ -152,12 +152,14 @@ TEST_F(StartUpRun, FailuresThatEndTheStartUp) {
          app_test::ArchiveWithoutPackEntry(game, "popups_lp.bca");
        },
        255, "", u"Files corrupted\ndata/popups_lp.bca", false, nullptr},
-      {"profiles folder unreadable",
+      // The start names the folder and the cause, before anything is read or written there.
+      {"profiles folder is a file",
        [](const std::string&, const std::string& home) {
          fs::create_directories(UserFolder(home));
          std::ofstream(UserFolder(home) + "/profiles-levelpack") << "not a folder";
        },
-       255, "Failed to read profiles directory", nullptr, true, nullptr},
+       255, "/Library/Preferences/.Glyphor/profiles-levelpack is not a folder",
+       u"Mirethorn cannot keep the player's files.\nThe folder ", true, nullptr},
       // Full screen asked for: the fall-back to a window is what the end hook saves.
       {"no window",
        [](const std::string&, const std::string& home) {
@@ -184,7 +186,9 @@ TEST_F(StartUpRun, FailuresThatEndTheStartUp) {
     EXPECT_NE(err.find(c.err), std::string::npos) << c.name << ": " << err;
     if (c.box) {
       ASSERT_EQ(Boxes(), boxesBefore + 1) << c.name;
-      EXPECT_EQ(headless::MessageBoxes().back().text, c.box) << c.name;
+      // The box's text begins so (the rest names this test's home).
+      EXPECT_EQ(headless::MessageBoxes().back().text.substr(0, String(c.box).size()), c.box)
+          << c.name;
       EXPECT_FALSE(headless::MessageBoxes().back().serious) << c.name;
     } else {
       EXPECT_EQ(Boxes(), boxesBefore) << c.name;

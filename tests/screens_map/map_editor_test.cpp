@@ -307,12 +307,14 @@ TEST_F(MapEditorSave, SWritesTheMapFileSilently) {
 }
 
 TEST_F(MapEditorSave, AFailedSaveKeepsTheOldFileAndSaysSo) {
-  // A name so long that no temporary file can be made beside it, whoever runs the test.
-  const std::string longName = "data/" + std::string(250, 'm');
-  std::ofstream(longName) << "old";
-  EXPECT_EQ(Output([&] { EXPECT_FALSE(map->saveMap(longName)); }),
-            "The map could not be saved to " + longName + "\n");
-  EXPECT_EQ(ToUtf8(LoadText(longName)), "old");
+  // No temporary file can be made beside it, whoever runs the test.
+  const std::string oldMap = "data/old-map.tsc";
+  std::ofstream(oldMap) << "old";
+  EXPECT_EQ(Output([&] {
+              test_support::WithoutFreeFiles([&] { EXPECT_FALSE(map->saveMap(oldMap)); });
+            }),
+            "The map could not be saved to " + oldMap + "\n");
+  EXPECT_EQ(ToUtf8(LoadText(oldMap)), "old");
   // No data folder at all.
   std::filesystem::remove_all(folder / "data");
   Press(KEY_S);

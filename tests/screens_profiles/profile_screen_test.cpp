@@ -309,6 +309,28 @@ TEST_F(ProfileScreen, NewAtNineAndTenNamesAndDeleteOfTheLastProfile) {
   }
 }
 
+// Thirteen profiles made by hand: the panel's ten rows stay above its buttons, the current
+// profile is among them wherever it lies in the list, and New still says no more can be made.
+TEST_F(ProfileScreen, MoreThanTenProfilesKeepTheirRowsAboveTheButtons) {
+  for (int i = 0; i < 13; ++i) ASSERT_EQ(profile->NewProfile(FromUtf8("p" + std::to_string(10 + i))), 1);
+  const float buttonsTop = profileLoader->listMenu->GetItem(TProfileLoader::kOk)->dim->y;
+  for (const char16_t* current : {u"p10", u"p16", u"p22"}) {
+    SCOPED_TRACE(ToUtf8(current));
+    profile->SelectProfile(current);
+    OpenList();
+    EXPECT_EQ(profileLoader->nameTexts->Count(), TProfileLoader::kMaxProfiles);
+    bool shown = false;
+    for (const TextPtr& t : *profileLoader->nameTexts) {
+      EXPECT_LE(t->dim->y + t->Height(), buttonsTop) << ToUtf8(t->text);
+      shown = shown || t->text == current;
+    }
+    EXPECT_TRUE(shown);
+  }
+  ClickButton(profileLoader->listMenu, TProfileLoader::kNew, 1);
+  Frames(3);
+  EXPECT_EQ(profileLoader->mode, TProfileLoader::kProfileLimit);
+}
+
 TEST_F(ProfileScreen, AClickWhereTwoNamesOverlapSelectsTheLowerOne) {
   Profiles({u"ann", u"bea", u"cy"});
   OpenList();

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <stdlib.h>
 
 #include <string>
@@ -54,6 +57,38 @@ TEST(DataFolders, HomePathBytesReachTheFileSystemUnchanged) {
   EXPECT_EQ(myDocsFolder, UserFolder(home));
   EXPECT_EQ(FileType(home + "/Library/Preferences/.Glyphor/data"), FILETYPE_DIR);
   setenv("HOME", test_support::TempHome().c_str(), 1);
+}
+
+// The home folder as the player gave it: a relative HOME names a folder of the one the game was
+// started in (not the game's own folder, which it enters at start), and a "\\" in its name is
+// part of the name, never a separator.
+TEST(DataFolders, TheHomeIsTakenAsGivenBeforeTheGameEntersItsOwnFolder) {
+  const std::string root = test_support::TempHome();
+  struct Case {
+    const char* home;      // as HOME gives it, relative to the start folder `root`
+    const char* expected;  // the user data folder, under `root`
+  };
+  const Case cases[] = {
+      {"rel-home", "/rel-home/Library/Preferences/.Glyphor"},
+      {"./dot/home/", "/./dot/home/Library/Preferences/.Glyphor"},
+      {"back\\slash", "/back\\slash/Library/Preferences/.Glyphor"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.home);
+    const std::string given = c.home[0] == 'b' ? root + "/" + c.home : std::string(c.home);
+    ASSERT_TRUE(std::filesystem::create_directories(root + "/" + c.home));
+    ASSERT_EQ(chdir(root.c_str()), 0);
+    NoteStartFolder();
+    ASSERT_EQ(chdir(test_support::GameDir().c_str()), 0);  // as the start-up does
+    setenv("HOME", given.c_str(), 1);
+    GetDataFolders();
+    EXPECT_EQ(myDocsFolder, root + c.expected);
+    EXPECT_TRUE(UserFolderProblem().empty()) << UserFolderProblem();
+    EXPECT_TRUE(std::filesystem::is_directory(root + c.expected + "/profiles-levelpack"));
+  }
+  EXPECT_FALSE(std::filesystem::exists(root + "/back/slash"));
+  EXPECT_FALSE(std::filesystem::exists(test_support::GameDir() + "/rel-home"));
+  setenv("HOME", root.c_str(), 1);
 }
 
 TEST(DataFolders, DataPathPrefixIsEmpty) {

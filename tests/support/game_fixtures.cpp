@@ -1,5 +1,8 @@
 #include "support/game_fixtures.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "platform/text.h"
@@ -16,6 +19,19 @@ std::string Output(const std::function<void()>& run) {
   testing::internal::CaptureStdout();
   run();
   return testing::internal::GetCapturedStdout();
+}
+
+void WithoutFreeFiles(const std::function<void()>& run) {
+  rlimit before{};
+  getrlimit(RLIMIT_NOFILE, &before);
+  // The lowest free descriptor is the next a file would get: the limit stops right there.
+  const int next = dup(0);
+  close(next);
+  rlimit none = before;
+  none.rlim_cur = static_cast<rlim_t>(next);
+  setrlimit(RLIMIT_NOFILE, &none);
+  run();
+  setrlimit(RLIMIT_NOFILE, &before);
 }
 
 PixmapPtr SolidPixmap(int w, int h, uint32_t argb) {

@@ -17,6 +17,10 @@ TSCFilePtr Store(const std::string& text);
 // Everything printed to standard output while `run` runs.
 std::string Output(const std::function<void()>& run);
 
+// Runs `run` while this process can open no further file: every save then fails to make its
+// temporary file, for any user, root included (a folder's permissions do not stop root).
+void WithoutFreeFiles(const std::function<void()>& run);
+
 constexpr uint32_t Argb(int a, int r, int g, int b) {
   return (static_cast<uint32_t>(a) << 24) | (static_cast<uint32_t>(r) << 16) |
          (static_cast<uint32_t>(g) << 8) | static_cast<uint32_t>(b);

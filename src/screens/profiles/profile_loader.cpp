@@ -1,5 +1,7 @@
 #include "screens/profiles/profile_loader.h"
 
+#include <algorithm>
+
 #include "services/data_folders.h"
 #include "services/mouse.h"
 #include "services/options.h"
@@ -153,7 +155,7 @@ int32_t TProfileLoader::updateListMode() {
     case kCancel:
       return 1;
     case kNew:
-      if (nameTexts->Count() >= kMaxProfiles) {
+      if (static_cast<int32_t>(allNames.size()) >= kMaxProfiles) {
         mode = kProfileLimit;
       } else {
         openEntry(kNewName, u"");
@@ -301,8 +303,8 @@ void TProfileLoader::UpdateText() {
 void TProfileLoader::recomputeNameExists() {
   nameExists = 0;
   notSaved = 0;
-  for (const TextPtr& t : *nameTexts)
-    if (t->text == entryText->text) nameExists = 1;
+  for (const String& name : allNames)
+    if (name == entryText->text) nameExists = 1;
 }
 
 bool TProfileLoader::entryValid() const { return nameExists == 0 && !entryText->text.empty(); }
@@ -325,16 +327,24 @@ bool TProfileLoader::createProfileFromEntry() {
 
 void TProfileLoader::UpdateList() {
   nameTexts->Clear();
+  allNames.clear();
   TListPtr<String> names = profile ? profile->GetProfilesList() : nullptr;
   if (!names) return;
-  int32_t i = 0;
-  for (const String& name : *names) {
-    const float y = kFirstNameY + kNameSpacing * static_cast<float>(i);
-    TextPtr t = CreateText(name, CreateDim(kLoaderCentreX, y, 0, 0, 0, 1, 1, 0), TextFont(font),
-                           1.0f, 0, 0, 0);
+  for (const String& name : *names) allNames.push_back(name);
+  // The panel holds ten rows above its buttons, as many as New lets the screen make. Profiles
+  // made by hand beyond them are not drawn over the buttons and off the screen: the rows show
+  // the first ten names, or the ten that end with the current profile when it lies further on.
+  const String current = currentName();
+  const auto at = std::find(allNames.begin(), allNames.end(), current);
+  const size_t currentIndex = at == allNames.end() ? 0 : static_cast<size_t>(at - allNames.begin());
+  const size_t rows = static_cast<size_t>(kMaxProfiles);
+  const size_t first = currentIndex < rows ? 0 : currentIndex + 1 - rows;
+  for (size_t i = first; i < allNames.size() && i < first + rows; ++i) {
+    const float y = kFirstNameY + kNameSpacing * static_cast<float>(i - first);
+    TextPtr t = CreateText(allNames[i], CreateDim(kLoaderCentreX, y, 0, 0, 0, 1, 1, 0),
+                           TextFont(font), 1.0f, 0, 0, 0);
     t->dim->x -= t->Width() / 2.0f;
     nameTexts->AddLast(t);
-    ++i;
   }
 }
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/list.h"
 #include "platform/text.h"
@@ -35,12 +36,14 @@ class TProfileLoader {
   static constexpr int kRenameButton = 4;
   static constexpr int kDelete = 5;
 
-  static constexpr int32_t kMaxProfiles = 10;  // New offers no entry from this many names on
+  // New offers no entry from this many names on; the panel shows this many rows.
+  static constexpr int32_t kMaxProfiles = 10;
 
   MenuPtr listMenu = std::make_shared<TMenu>();     // OK, Cancel, New, Rename, Delete
   MenuPtr confirmMenu = std::make_shared<TMenu>();  // OK, Cancel of modes 2, 3, 4
   MenuPtr okMenu = std::make_shared<TMenu>();       // OK of modes 5, 6, 7
-  TListPtr<TextPtr> nameTexts = CreateList<TextPtr>();  // the manager's names in list order
+  TListPtr<TextPtr> nameTexts = CreateList<TextPtr>();  // the rows shown: at most ten names
+  std::vector<String> allNames;   // every name of the manager, in list order
   String selectedName;
   int32_t mode = 0;
   FontPtr font;                   // fonts[0]
@@ -69,7 +72,8 @@ class TProfileLoader {
   virtual int32_t show(int32_t startMode);
   // One frame of input; 1 when the screen is to end.
   virtual int32_t Update();
-  // Rebuilds the name texts from the profile manager, centred on x 400 from y 254.
+  // Rebuilds the name texts from the profile manager, centred on x 400 from y 254: ten rows at
+  // most, those around the current profile.
   virtual void UpdateList();
   // Takes at most one typed character into the entry.
   virtual void UpdateText();

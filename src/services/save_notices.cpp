@@ -1,0 +1,70 @@
+#include "services/save_notices.h"
+
+#include <cstring>
+#include <set>
+
+namespace {
+
+struct NoticeState {
+  std::vector<std::vector<String>> waiting;
+  std::set<std::string> told;  // files whose failure was noted and has not saved since
+};
+
+NoticeState& State() {
+  static NoticeState state;
+  return state;
+}
+
+const char* WhatFailed(int kind) {
+  switch (kind) {
+    case SAVED_PROFILE: return "Your profile could not be saved.";
+    case SAVED_HISCORES: return "The hiscores could not be saved.";
+    default: return "The options could not be saved.";
+  }
+}
+
+// The most characters of a path on one line of a notice.
+constexpr size_t kPathLineLength = 44;
+
+}  // namespace
+
+std::vector<String> PathLines(const std::string& path) {
+  std::vector<String> lines;
+  std::string rest = path;
+  while (rest.size() > kPathLineLength) {
+    size_t cut = rest.rfind('/', kPathLineLength);
+    if (cut == std::string::npos || cut == 0) cut = kPathLineLength;
+    lines.push_back(FromPath(rest.substr(0, cut)));
+    rest = rest.substr(cut);
+  }
+  lines.push_back(FromPath(rest));
+  return lines;
+}
+
+std::string CauseText(int cause) {
+  return cause != 0 ? std::string(std::strerror(cause)) : std::string("cause unknown");
+}
+
+void NoteFailedSave(int kind, const std::string& path, int cause) {
+  if (!State().told.insert(path).second) return;
+  std::vector<String> lines = {FromUtf8(WhatFailed(kind)), FromUtf8(CauseText(cause) + ":")};
+  for (String& line : PathLines(path)) lines.push_back(std::move(line));
+  lines.push_back(u"");
+  lines.push_back(kind == SAVED_PROFILE ? u"The file keeps your progress as it was before."
+                                        : u"The file keeps what it held before.");
+  lines.push_back(u"Free some space or make the folder writable,");
+  lines.push_back(u"and the next save will try again.");
+  State().waiting.push_back(std::move(lines));
+}
+
+void NoteSaveWentThrough(const std::string& path) { State().told.erase(path); }
+
+void NoteForPlayer(std::vector<String> lines) { State().waiting.push_back(std::move(lines)); }
+
+bool NoticesWaiting() { return !State().waiting.empty(); }
+
+std::vector<std::vector<String>> TakeNotices() {
+  std::vector<std::vector<String>> taken;
+  taken.swap(State().waiting);
+  return taken;
+}

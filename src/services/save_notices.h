@@ -1,0 +1,37 @@
+// Notices for the player about the files kept for them: a save that failed (a read-only folder,
+// a full disk, the file-size limit) and a profile that could not be read and was kept aside.
+//
+// A save fails where the game may be in the middle of a move, so the notice is only noted here;
+// the screens show what is waiting at a point where the game stops anyway (the title menu,
+// before the world map, the end of the program). Each file's failure is told once: a later
+// failure of the same file is told again only after one of its saves went through, so a player
+// who frees space and goes on hears of a new failure, and one who does not is not told again
+// at every level.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/text.h"
+
+// What a failed save was of.
+enum SavedFileKind : int {
+  SAVED_PROFILE = 0,   // a player's profile, with the game in progress
+  SAVED_HISCORES = 1,
+  SAVED_OPTIONS = 2,
+};
+
+// A save of `path` failed with the system's cause `cause` (an errno value, 0 when unknown).
+void NoteFailedSave(int kind, const std::string& path, int cause);
+// A save of `path` went through: its next failure is told again.
+void NoteSaveWentThrough(const std::string& path);
+// A notice of another kind, in lines, waiting to be shown.
+void NoteForPlayer(std::vector<String> lines);
+
+// True while a notice waits to be shown.
+bool NoticesWaiting();
+// The notices waiting, oldest first, each as its lines of text; they are shown once.
+std::vector<std::vector<String>> TakeNotices();
+// A path cut into lines that fit a notice's width, at its "/" where it can.
+std::vector<String> PathLines(const std::string& path);
+// The system's words for a cause, as a notice shows it ("No space left on device").
+std::string CauseText(int cause);

@@ -1,0 +1,154 @@
+// Saves that the disk refuses: a folder the player cannot write and a full disk (the file-size
+// limit stands in for one: the kernel refuses the bytes past it, as a full disk does). Each save
+// of a profile, the hiscores and the options fails with its file on disk as it was, the player
+// gets one notice naming the file and the cause, and once the disk takes files again the next
+// save goes through and a later failure is told again.
+#include <gtest/gtest.h>
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "services/data_folders.h"
+#include "services/options.h"
+#include "services/save_notices.h"
+#include "platform/files.h"
+#include "profiles/hiscores.h"
+#include "profiles/profile_fixtures.h"
+#include "support/process_fixtures.h"
+
+using namespace profile_test;
+
+namespace {
+
+// Root writes into any folder: the child that must be refused gives root up first.
+constexpr uid_t kNobody = 65534;
+
+bool BecomeAPlayer() {
+  if (geteuid() != 0) return true;
+  return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
+}
+
+// Each kept file with its bytes.
+std::map<std::string, std::vector<uint8_t>> KeptFiles() {
+  std::map<std::string, std::vector<uint8_t>> files;
+  for (const std::string& dir : {Folder(), myDocsFolder + "/data"})
+    for (const std::string& name : LoadDir(dir)) {
+      std::vector<uint8_t> bytes;
+      LoadBytes(dir + "/" + name, bytes);
+      files[dir + "/" + name] = bytes;
+    }
+  return files;
+}
+
+// Every save the game makes for the player, with values that change the files.
+void SaveEverything(int32_t value) {
+  profile->current->SetNumber(u"saved", value);
+  profile->current->Save();
+  hiscore->add(u"ilse", value, 0, HISCORE_ENDLESS, u"1 Jan 2026", u"null");
+  options->startingLevel = value;
+  options->SaveOptionsOnly();
+}
+
+std::string Joined(const std::vector<String>& lines) {
+  std::string text;
+  for (const String& line : lines) text += ToUtf8(line) + "\n";
+  return text;
+}
+
+struct Refusal {
+  const char* name;
+  const char* cause;                    // the system's words the notice gives
+  std::function<bool()> refuse, allow;  // in the child, as the player
+};
+
+void ChownTree(const std::string& path) {
+  if (geteuid() != 0) return;
+  ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0) << path;
+  for (const std::string& name : LoadDir(path)) {
+    const std::string inside = path + "/" + name;
+    if (FileType(inside) == FILETYPE_DIR) {
+      ChownTree(inside);
+    } else {
+      ASSERT_EQ(chown(inside.c_str(), kNobody, kNobody), 0) << inside;
+    }
+  }
+}
+
+}  // namespace
+
+TEST(FailedSaves, AReadOnlyOrFullFolderKeepsEveryFileTellsOnceAndSavesAgainWhenFreed) {
+  auto setWritable = [](bool writable) {
+    const mode_t mode = writable ? 0755 : 0555;
+    return chmod(Folder().c_str(), mode) == 0 && chmod((myDocsFolder + "/data").c_str(), mode) == 0;
+  };
+  auto setSizeLimit = [](rlim_t bytes) {
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = bytes;
+    return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  };
+  const Refusal refusals[] = {
+      {"read-only folder", "Permission denied", [&] { return setWritable(false); },
+       [&] { return setWritable(true); }},
+      {"full disk", "File too large", [&] { return setSizeLimit(16); },
+       [&] { return setSizeLimit(RLIM_INFINITY); }},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.name);
+    const std::string home = test_support::TempHome() + "/" + std::to_string(&r - refusals);
+    ASSERT_TRUE(CreateDir(home));
+    setenv("HOME", home.c_str(), 1);
+    GetDataFolders();
+    ASSERT_TRUE(TProfile::CreateNew(Folder() + "/ilse.dat", kPortal));
+    profile = TProfileManager::Create(Folder(), "dat");
+    ASSERT_TRUE(profile->current);
+    options = std::make_shared<TOptions>();
+    options->Load();
+    hiscore = THiscores::Create(myDocsFolder + "/data/hiscores.dat");
+    SaveEverything(1);
+    ASSERT_FALSE(NoticesWaiting());
+    // The player's own folders, for the child that is no longer root.
+    ASSERT_EQ(chmod(test_support::TempHome().c_str(), 0755), 0);
+    ChownTree(home);
+
+    const app_test::ChildResult child = app_test::RunForked([&]() -> int {
+      if (!BecomeAPlayer() || !r.refuse()) return 90;
+      const auto before = KeptFiles();
+      SaveEverything(2);
+      SaveEverything(3);
+      if (KeptFiles() != before) return 91;
+      // One notice for each file, however often its save failed.
+      const std::vector<std::vector<String>> told = TakeNotices();
+      // Space freed: the saves go through and nothing more is told.
+      if (!r.allow()) return 93;
+      // What was told, for the parent (standard output is a file the limit cuts as well).
+      std::string text;
+      for (const auto& notice : told) text += Joined(notice) + "--\n";
+      SaveBytesSafely(home + "/told.txt", std::vector<uint8_t>(text.begin(), text.end()));
+      if (told.size() != 3) return 92;
+      SaveEverything(4);
+      if (NoticesWaiting() || ProfilePtr(TProfile::Create(Folder() + "/ilse.dat"))->GetNumber(u"saved") != 4)
+        return 94;
+      // A failure after a save that went through is told again.
+      if (!r.refuse()) return 95;
+      SaveEverything(5);
+      const size_t again = TakeNotices().size();
+      r.allow();
+      return again == 3 ? 0 : 96;
+    });
+    EXPECT_EQ(child.status, 0) << child.out << child.err;
+    const std::string told = app_test::ReadText(home + "/told.txt");
+    for (const char* expected :
+         {"Your profile could not be saved.", "The hiscores could not be saved.",
+          "The options could not be saved.", r.cause, "ilse.dat", "hiscores.dat",
+          "options.tsc", "the next save will try again."})
+      EXPECT_NE(told.find(expected), std::string::npos) << expected << "\n" << told;
+  }
+  setenv("HOME", test_support::TempHome().c_str(), 1);
+}
