@@ -41,34 +41,7 @@ void WriteRgbPng(const std::string& path, int w, int h, const std::vector<uint8_
 
 // A JPEG of w x h pixels, every pixel (r, g, b), written with libjpeg.
 void WriteJpeg(const std::string& path, int w, int h, int r, int g, int b) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr jerr;
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = w;
-  cinfo.image_height = h;
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 95, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<uint8_t> row(static_cast<size_t>(w) * 3);
-  for (int x = 0; x < w; ++x) {
-    row[x * 3] = static_cast<uint8_t>(r);
-    row[x * 3 + 1] = static_cast<uint8_t>(g);
-    row[x * 3 + 2] = static_cast<uint8_t>(b);
-  }
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW p = row.data();
-    jpeg_write_scanlines(&cinfo, &p, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  WriteBytesTo(path, std::vector<uint8_t>(buffer, buffer + size));
-  jpeg_destroy_compress(&cinfo);
-  std::free(buffer);
+  WriteBytesTo(path, test_support::JpegBytes(w, h, Argb(255, r, g, b)));
 }
 
 TEST(PictureFiles, PngKeepsEveryPixelAndItsAlpha) {

@@ -23,35 +23,56 @@
 
 namespace {
 
-// Encodes interleaved float samples (-1..1) as an Ogg Vorbis file.
-std::vector<uint8_t> EncodeOgg(const std::vector<float>& interleaved, int channels, long rate) {
-  std::vector<uint8_t> out;
-  vorbis_info vi;
-  vorbis_info_init(&vi);
-  if (vorbis_encode_init_vbr(&vi, channels, rate, 0.5f) != 0) {
-    vorbis_info_clear(&vi);
-    return out;
+// A Vorbis encoder writing an Ogg file into `out`, its three header packets already written.
+struct VorbisEncoder {
+  VorbisEncoder(int channels, long rate, float quality, int serial) {
+    vorbis_info_init(&vi);
+    ready = vorbis_encode_init_vbr(&vi, channels, rate, quality) == 0;
+    vorbis_comment_init(&vc);
+    if (!ready) return;
+    vorbis_analysis_init(&vd, &vi);
+    vorbis_block_init(&vd, &vb);
+    ogg_stream_init(&os, serial);
+    ogg_packet header, comments, codebooks;
+    vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
+    ogg_stream_packetin(&os, &header);
+    ogg_stream_packetin(&os, &comments);
+    ogg_stream_packetin(&os, &codebooks);
+    while (ogg_stream_flush(&os, &page) != 0) WritePage();
   }
-  vorbis_comment vc;
-  vorbis_comment_init(&vc);
-  vorbis_dsp_state vd;
-  vorbis_analysis_init(&vd, &vi);
-  vorbis_block vb;
-  vorbis_block_init(&vd, &vb);
-  ogg_stream_state os;
-  ogg_stream_init(&os, 1234);
-  auto writePage = [&out](const ogg_page& page) {
+  ~VorbisEncoder() {
+    if (ready) {
+      ogg_stream_clear(&os);
+      vorbis_block_clear(&vb);
+      vorbis_dsp_clear(&vd);
+    }
+    vorbis_comment_clear(&vc);
+    vorbis_info_clear(&vi);
+  }
+  void WritePage() {
     out.insert(out.end(), page.header, page.header + page.header_len);
     out.insert(out.end(), page.body, page.body + page.body_len);
-  };
-  ogg_packet header, comments, codebooks;
-  vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
-  ogg_stream_packetin(&os, &header);
-  ogg_stream_packetin(&os, &comments);
-  ogg_stream_packetin(&os, &codebooks);
-  ogg_page page;
-  while (ogg_stream_flush(&os, &page) != 0) writePage(page);
+  }
 
+  std::vector<uint8_t> out;
+  bool ready = false;
+  vorbis_info vi;
+  vorbis_comment vc;
+  vorbis_dsp_state vd;
+  vorbis_block vb;
+  ogg_stream_state os;
+  ogg_page page;
+};
+
+// Encodes interleaved float samples (-1..1) as an Ogg Vorbis file.
+std::vector<uint8_t> EncodeOgg(const std::vector<float>& interleaved, int channels, long rate) {
+  VorbisEncoder enc(channels, rate, 0.5f, 1234);
+  if (!enc.ready) return {};
+  vorbis_dsp_state& vd = enc.vd;
+  vorbis_block& vb = enc.vb;
+  ogg_stream_state& os = enc.os;
+  ogg_page& page = enc.page;
+  auto writePage = [&enc](const ogg_page&) { enc.WritePage(); };
   const long frames = static_cast<long>(interleaved.size()) / channels;
   long done = 0;
   bool ended = false;
@@ -84,12 +105,7 @@ std::vector<uint8_t> EncodeOgg(const std::vector<float>& interleaved, int channe
       ended = true;
     }
   }
-  ogg_stream_clear(&os);
-  vorbis_block_clear(&vb);
-  vorbis_dsp_clear(&vd);
-  vorbis_comment_clear(&vc);
-  vorbis_info_clear(&vi);
-  return out;
+  return std::move(enc.out);
 }
 
 // A sine tone of `seconds`, the same on every channel.
@@ -250,29 +266,11 @@ namespace {
 std::vector<uint8_t> LongSong(int seconds, int serial) {
   const long rate = 8000;
   const std::vector<float> tone = Tone(300.0, 3.0, 1, rate, 0.4f);
-  std::vector<uint8_t> out;
-  vorbis_info vi;
-  vorbis_info_init(&vi);
-  EXPECT_EQ(vorbis_encode_init_vbr(&vi, 1, rate, 0.0f), 0);
-  vorbis_comment vc;
-  vorbis_comment_init(&vc);
-  vorbis_dsp_state vd;
-  vorbis_analysis_init(&vd, &vi);
-  vorbis_block vb;
-  vorbis_block_init(&vd, &vb);
-  ogg_stream_state os;
-  ogg_stream_init(&os, serial);
-  auto writePage = [&out](const ogg_page& page) {
-    out.insert(out.end(), page.header, page.header + page.header_len);
-    out.insert(out.end(), page.body, page.body + page.body_len);
-  };
-  ogg_packet header, comments, codebooks;
-  vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
-  ogg_stream_packetin(&os, &header);
-  ogg_stream_packetin(&os, &comments);
-  ogg_stream_packetin(&os, &codebooks);
-  ogg_page page;
-  while (ogg_stream_flush(&os, &page) != 0) writePage(page);
+  VorbisEncoder enc(1, rate, 0.0f, serial);
+  EXPECT_TRUE(enc.ready);
+  vorbis_info& vi = enc.vi;
+  vorbis_dsp_state& vd = enc.vd;
+  vorbis_block& vb = enc.vb;
   // The packets of the tone; one from its middle is a long block between long blocks.
   std::vector<std::vector<uint8_t>> packets;
   float** buffer = vorbis_analysis_buffer(&vd, static_cast<int>(tone.size()));
@@ -293,16 +291,11 @@ std::vector<uint8_t> LongSong(int seconds, int serial) {
   for (int64_t k = 0; k < count; ++k) {
     ogg_packet packet{steady.data(), static_cast<long>(steady.size()), 0, k + 1 == count,
                       k * half, k + 3};
-    ogg_stream_packetin(&os, &packet);
-    while (ogg_stream_pageout(&os, &page) != 0) writePage(page);
+    ogg_stream_packetin(&enc.os, &packet);
+    while (ogg_stream_pageout(&enc.os, &enc.page) != 0) enc.WritePage();
   }
-  while (ogg_stream_flush(&os, &page) != 0) writePage(page);
-  ogg_stream_clear(&os);
-  vorbis_block_clear(&vb);
-  vorbis_dsp_clear(&vd);
-  vorbis_comment_clear(&vc);
-  vorbis_info_clear(&vi);
-  return out;
+  while (ogg_stream_flush(&enc.os, &enc.page) != 0) enc.WritePage();
+  return std::move(enc.out);
 }
 
 }  // namespace

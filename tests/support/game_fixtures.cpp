@@ -51,6 +51,7 @@ std::vector<uint8_t> JpegBytes(int w, int h, uint32_t argb) {
   cinfo.input_components = 3;
   cinfo.in_color_space = JCS_RGB;
   jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 95, TRUE);
   jpeg_start_compress(&cinfo, TRUE);
   std::vector<uint8_t> row(static_cast<size_t>(w) * 3);
   for (size_t x = 0; x < row.size(); x += 3) {
