@@ -377,10 +377,10 @@ TEST(TscFile, ReadsATwentyThousandEntryHiscoreTableInLinearTime) {
             "\ttypeID=1.00000000\n\tdate=\"11/12/2026\"\n\thelpVar=\"level-" + n + ".tsc\"\n}\n";
   }
   ASSERT_GT(text.size(), 2000000u);
-  // The test's own CPU time, so that a busy machine does not fail it: about 0.5 s here (2 s
+  // The test's own CPU time, so that a busy machine does not fail it: about 0.5 s here (8 s
   // under the sanitizers); the walk over all keys for each lookup passes 5 s within the first
   // 2,000 entries.
-  const double budget = MIRETHORN_TEST_ASAN ? 15.0 : 5.0;
+  const double budget = MIRETHORN_TEST_ASAN ? 30.0 : 5.0;
   const double start = ThreadCpuSeconds();
   TSCFilePtr file = FromText(text);
   TListPtr<TSCGroupPtr> groups = GetTSCGroupList(file, u"");
