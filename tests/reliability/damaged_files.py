@@ -326,8 +326,8 @@ ARCHIVES = [("settings", "settings_lp.bca"), ("board levels", "runes_levels_lp.b
 
 # ---- Files well formed but huge: each is read in bounded time and memory (a hiscore table far
 # longer than the game keeps, pictures whose headers claim gigabytes of pixels, a long song cut
-# short at its end). Made here; the pictures and the song take the place of the first quest
-# level's background and song in the run's game folder.
+# short at its end). Made here; in the run's game folder the pictures take the place of the
+# background of the ring game that the script plays, and the song that of the first game song.
 def many_hiscores(path, data):
     entry = ('Score%d{\n\tname="player %d"\n\tscore=%d.00000000\n\tgameID=3.00000000\n'
              '\ttypeID=1.00000000\n\tdate="11/12/2026"\n\thelpVar="level-%d.tsc"\n}\n')
@@ -399,9 +399,9 @@ def long_song_cut(path, data, minutes=30):
 
 HUGE_CASES = [("hiscores", "player", "Library/Preferences/.Glyphor/data/hiscores.dat",
                ("20,000 entries", many_hiscores)),
-              ("level background", "game", "gfx/slides/1a.jpg", ("PNG of 20,000 x 20,000", huge_png)),
-              ("level background", "game", "gfx/slides/1a.jpg", ("JPEG claiming 32,767 x 32,767", huge_jpeg)),
-              ("level song", "game", "sfx/game-song-1.ogg", ("30 minutes, cut by 100 bytes", long_song_cut))]
+              ("ring game background", "game", "gfx/ring-game/game-ring3.jpg", ("PNG of 20,000 x 20,000", huge_png)),
+              ("ring game background", "game", "gfx/ring-game/game-ring3.jpg", ("JPEG claiming 32,767 x 32,767", huge_jpeg)),
+              ("game song", "game", "sfx/game-song-1.ogg", ("30 minutes, cut by 100 bytes", long_song_cut))]
 # ---- end of the huge files
 
 
