@@ -73,8 +73,11 @@ case "$what" in
       ctest --test-dir build-asan -j"$jobs" --output-on-failure
     if [ -x tools/fuzz/run_fuzzers.sh ]; then
       stage "fuzzers"
-      # A share of each kept corpus, so that every fuzzer is past its seeds within its minute.
-      FUZZ_KEPT_SEEDS=50 FUZZ_BUILD_DIR=build-asan tools/fuzz/run_fuzzers.sh
+      # A share of each kept corpus, so that every fuzzer is past its seeds within its minute;
+      # the game-level targets, near a second an input, take a dozen seeds in all and two minutes,
+      # so that they play inputs of their own making and not only the seeds.
+      FUZZ_KEPT_SEEDS=50 FUZZ_GAME_SEEDS=12 FUZZ_GAME_SECONDS=120 FUZZ_BUILD_DIR=build-asan \
+        tools/fuzz/run_fuzzers.sh
     fi
     stage "done"
     ;;

@@ -99,10 +99,43 @@ String TSCNumberText(float value) {
   return FromPath(buffer);
 }
 
+String TSCNameKey(const String& path, const String& name) {
+  // The path's length first, so that no two pairs give the same text.
+  return FromInt(static_cast<int64_t>(path.size())) + u":" + Lower(path) + Lower(name);
+}
+
+void TTSCFile::IndexKey(const TSCKeyPtr& key) {
+  keyByName_.try_emplace(TSCNameKey(key->path, key->name), key);
+  keysByPath_[Lower(key->path)].push_back(key);
+}
+
+void TTSCFile::IndexKeys() {
+  if (indexedKeys_ == keys && indexedKeysVersion_ == keys->Version()) return;
+  keyByName_.clear();
+  keysByPath_.clear();
+  for (const TSCKeyPtr& key : *keys) IndexKey(key);
+  indexedKeys_ = keys;
+  indexedKeysVersion_ = keys->Version();
+}
+
+void TTSCFile::IndexGroups() {
+  if (indexedGroups_ == groups && indexedGroupsVersion_ == groups->Version()) return;
+  groupsByParent_.clear();
+  for (const TSCGroupPtr& group : *groups) groupsByParent_[Lower(group->parentPath)].push_back(group);
+  indexedGroups_ = groups;
+  indexedGroupsVersion_ = groups->Version();
+}
+
+void TTSCFile::KeyAppended(const TSCKeyPtr& key) {
+  if (indexedKeys_ != keys || indexedKeysVersion_ + 1 != keys->Version()) return;
+  IndexKey(key);
+  indexedKeysVersion_ = keys->Version();
+}
+
 TSCKeyPtr TTSCFile::ResolveKey(const String& path, const String& name) {
-  for (const TSCKeyPtr& key : *keys)
-    if (TSCSameName(key->path, path) && TSCSameName(key->name, name)) return key;
-  return nullptr;
+  IndexKeys();
+  auto found = keyByName_.find(TSCNameKey(path, name));
+  return found == keyByName_.end() ? nullptr : found->second;
 }
 
 void TTSCFile::Load(const std::string& path) {
@@ -205,6 +238,7 @@ void TTSCFile::SetKey(const String& path, const String& name, const String& valu
     key->path = path;
     key->name = name;
     keys->AddLast(key);
+    KeyAppended(key);
   }
   key->values[static_cast<size_t>(index)] = value;
   key->types[static_cast<size_t>(index)] = kind;
@@ -221,16 +255,20 @@ void TTSCFile::SetNumberKey(const String& path, const String& name, float value,
 }
 
 TListPtr<TSCKeyPtr> TTSCFile::GetKeyList(const String& path) {
+  IndexKeys();
   auto list = CreateList<TSCKeyPtr>();
-  for (const TSCKeyPtr& key : *keys)
-    if (TSCSameName(key->path, path)) list->AddLast(key);
+  auto found = keysByPath_.find(Lower(path));
+  if (found != keysByPath_.end())
+    for (const TSCKeyPtr& key : found->second) list->AddLast(key);
   return list;
 }
 
 TListPtr<TSCGroupPtr> TTSCFile::GetGroupList(const String& parentPath) {
+  IndexGroups();
   auto list = CreateList<TSCGroupPtr>();
-  for (const TSCGroupPtr& group : *groups)
-    if (TSCSameName(group->parentPath, parentPath)) list->AddLast(group);
+  auto found = groupsByParent_.find(Lower(parentPath));
+  if (found != groupsByParent_.end())
+    for (const TSCGroupPtr& group : found->second) list->AddLast(group);
   return list;
 }
 
@@ -239,6 +277,7 @@ TSCKeyPtr TTSCFile::CreateKey(const String& path, const String& name) {
   key->path = path;
   key->name = name;
   keys->AddLast(key);
+  KeyAppended(key);
   return key;
 }
 
@@ -247,6 +286,10 @@ TSCGroupPtr TTSCFile::CreateGroup(const String& parentPath, const String& name) 
   group->parentPath = parentPath;
   group->name = name;
   groups->AddLast(group);
+  if (indexedGroups_ == groups && indexedGroupsVersion_ + 1 == groups->Version()) {
+    groupsByParent_[Lower(parentPath)].push_back(group);
+    indexedGroupsVersion_ = groups->Version();
+  }
   return group;
 }
 

@@ -5,6 +5,11 @@
 // outside every group have the empty path. Every path and name comparison folds ASCII letters
 // only; the first match in list order wins.
 //
+// Lookups go through an index of the lists by folded name, so reading a whole file costs its
+// size, not its square. The index follows every change made through the store; a change made to
+// `keys` or `groups` directly is seen at the next lookup, which then indexes the lists afresh. A
+// key's path and name, and a group's parent path, are not changed once it is in the store.
+//
 // GetKeyList/GetGroupList (and GetTSCKeyList/GetTSCGroupList) give a new list that only the
 // caller holds: keep it in a variable before walking it. A range-for over
 // `*GetTSCGroupList(...)` would walk a list that is already freed.
@@ -13,6 +18,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "datafiles/tsc_lexer.h"
 #include "datafiles/tsc_parser.h"
@@ -63,6 +70,22 @@ class TTSCFile {
   void Adopt();
   // SaveGroup, skipping the full paths (folded) already in `written`, and adding its own.
   String WriteGroup(const TSCGroupPtr& group, const String& indent, std::set<String>& written);
+  // The index brought up to date with the lists (made afresh when one changed from outside).
+  void IndexKeys();
+  void IndexGroups();
+  void IndexKey(const TSCKeyPtr& key);
+  // `keys` just had `key` appended: the index takes it when it was up to date before.
+  void KeyAppended(const TSCKeyPtr& key);
+
+  // The first key of each folded path and name; the keys of each folded path and the groups of
+  // each folded parent path, in list order. Each with the list and its version it follows.
+  std::unordered_map<String, TSCKeyPtr> keyByName_;
+  std::unordered_map<String, std::vector<TSCKeyPtr>> keysByPath_;
+  TListPtr<TSCKeyPtr> indexedKeys_;
+  uint64_t indexedKeysVersion_ = 0;
+  std::unordered_map<String, std::vector<TSCGroupPtr>> groupsByParent_;
+  TListPtr<TSCGroupPtr> indexedGroups_;
+  uint64_t indexedGroupsVersion_ = 0;
 };
 using TSCFilePtr = std::shared_ptr<TTSCFile>;
 
@@ -82,6 +105,9 @@ int32_t HeldToInt(int64_t value);
 inline int32_t SaturatedSum(int64_t a, int64_t b) { return HeldToInt(a + b); }
 // ASCII-only case-insensitive equality of two texts.
 bool TSCSameName(const String& a, const String& b);
+// The key of a path and a name in an index by name: equal for two pairs exactly when TSCSameName
+// holds for both paths and both names.
+String TSCNameKey(const String& path, const String& name);
 
 TSCFilePtr CreateTSCFile();
 int LoadTSCFile(const TSCFilePtr& file, const std::string& path);

@@ -78,6 +78,10 @@ void TTSCParser::ParseDefine() {
   defines->AddLast(define);
   ReadToken(TSC_TOKEN_IDENT);
   define->name = currentToken->text;
+  if (indexedDefines_ == defines && indexedDefinesVersion_ + 1 == defines->Version()) {
+    defineByName_[Lower(define->name)] = define;
+    indexedDefinesVersion_ = defines->Version();
+  }
   TSCTokenPtr value = NextToken();
   if (value->kind == TSC_TOKEN_NUMBER || value->kind == TSC_TOKEN_STRING ||
       value->kind == TSC_TOKEN_IDENT) {
@@ -142,15 +146,10 @@ void TTSCParser::ParseKey() {
         key->types[slot] = TSC_VALUE_STRING;
         break;
       case TSC_TOKEN_IDENT: {
-        // Every define of that name is applied, so the latest one wins.
-        bool found = false;
-        for (const TSCDefinePtr& define : *defines) {
-          if (TSCSameName(define->name, value->text)) {
-            key->values[slot] = define->value;
-            found = true;
-          }
-        }
-        if (!found) ErrorAtPos(String(u"Unexpected token ") + TokenIDToMnemonic(value->kind));
+        // Of the defines of that name the latest wins.
+        const TSCDefinePtr define = FindDefine(value->text);
+        if (!define) ErrorAtPos(String(u"Unexpected token ") + TokenIDToMnemonic(value->kind));
+        key->values[slot] = define->value;
         break;
       }
       default:
@@ -164,6 +163,17 @@ void TTSCParser::ParseKey() {
   }
   key->count = i + 1;
   key->path = PeekPath();
+}
+
+TSCDefinePtr TTSCParser::FindDefine(const String& name) {
+  if (indexedDefines_ != defines || indexedDefinesVersion_ != defines->Version()) {
+    defineByName_.clear();
+    for (const TSCDefinePtr& define : *defines) defineByName_[Lower(define->name)] = define;
+    indexedDefines_ = defines;
+    indexedDefinesVersion_ = defines->Version();
+  }
+  auto found = defineByName_.find(Lower(name));
+  return found == defineByName_.end() ? nullptr : found->second;
 }
 
 TSCTokenPtr TTSCParser::NextToken() {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "datafiles/tsc_lexer.h"
@@ -92,5 +93,14 @@ class TTSCParser {
   virtual TSCTokenPtr LookAheadToken();
   virtual void ReadToken(int32_t kind);
   virtual bool EOTS();
+
+ private:
+  // The latest define of a name (folded), the one a key's value takes; null when none.
+  TSCDefinePtr FindDefine(const String& name);
+
+  // The latest define of each folded name, following `defines` at the version it had.
+  std::unordered_map<String, TSCDefinePtr> defineByName_;
+  TListPtr<TSCDefinePtr> indexedDefines_;
+  uint64_t indexedDefinesVersion_ = 0;
 };
 using TSCParserPtr = std::shared_ptr<TTSCParser>;

@@ -3,6 +3,7 @@
 // visited by that walk. A removed link keeps its way forward, so a walk standing on it goes on.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -67,6 +68,7 @@ class TList {
     tail_->next = n;
     tail_ = n.get();
     ++count_;
+    ++version_;
     // Removed links that were last when they went lead on to the new element, so a walk
     // standing on one of them visits it.
     for (const std::weak_ptr<Node>& weak : dangling_)
@@ -83,6 +85,7 @@ class TList {
     if (n->next) n->next->prev = n.get(); else tail_ = n.get();
     head_->next = n;
     ++count_;
+    ++version_;
     return Link(n);
   }
   // Removes the first element equal to `value`; true when one was found.
@@ -117,6 +120,9 @@ class TList {
     return false;
   }
   int Count() const { return count_; }
+  // Moves on with every change of the list (an element added, removed or moved), so that what
+  // is kept about it elsewhere, an index, can tell that it is out of date.
+  uint64_t Version() const { return version_; }
   bool IsEmpty() const { return count_ == 0; }
   T First() const { return head_->next ? head_->next->value : T{}; }
   T Last() const { return tail_ != head_.get() ? tail_->value : T{}; }
@@ -147,6 +153,7 @@ class TList {
     head_->next = nullptr;
     tail_ = head_.get();
     count_ = 0;
+    ++version_;
     while (items) {
       std::shared_ptr<Node> next = items->next;
       items->next = head_->next;
@@ -180,11 +187,13 @@ class TList {
       dangling_.push_back(keep);
     }
     --count_;
+    ++version_;
   }
 
   std::shared_ptr<Node> head_;
   Node* tail_;
   int count_ = 0;
+  uint64_t version_ = 0;
   // Removed links that had no element after them when they went.
   std::vector<std::weak_ptr<Node>> dangling_;
 };

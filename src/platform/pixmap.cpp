@@ -4,6 +4,7 @@
 #include <cstdio>
 // libjpeg needs FILE and size_t declared first.
 #include <jpeglib.h>
+#include <jerror.h>
 #include <png.h>
 
 #include <algorithm>
@@ -19,6 +20,10 @@ namespace {
 
 bool FormatHasAlpha(int format) {
   return format == PF_A8 || format == PF_BGRA8888 || format == PF_RGBA8888;
+}
+
+bool PictureSizeFits(uint32_t width, uint32_t height) {
+  return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide;
 }
 
 uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
@@ -39,7 +44,7 @@ PixmapPtr DecodePng(const std::vector<uint8_t>& bytes) {
   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return nullptr;
   // The file's own alpha: an alpha channel or a tRNS chunk.
   bool hadAlpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-  if (image.width == 0 || image.height == 0 || image.width > 32768 || image.height > 32768) {
+  if (!PictureSizeFits(image.width, image.height)) {
     png_image_free(&image);
     return nullptr;
   }
@@ -70,7 +75,12 @@ void JpegErrorExit(j_common_ptr cinfo) {
   std::longjmp(err->jump, 1);
 }
 
-void JpegQuiet(j_common_ptr, int) {}
+// Warnings pass quietly, but data that ends before the picture does (libjpeg would fill the
+// rest in grey, after decoding every remaining row) makes the file a damaged one.
+void JpegWarning(j_common_ptr cinfo, int level) {
+  if (level < 0 && (cinfo->err->msg_code == JWRN_JPEG_EOF || cinfo->err->msg_code == JWRN_HIT_MARKER))
+    JpegErrorExit(cinfo);
+}
 
 // Decodes into a malloc'd RGB buffer. Only plain C objects live in this frame, so the jump
 // out of libjpeg's error handler skips no destructor.
@@ -80,7 +90,7 @@ bool DecodeJpegRgb(const uint8_t* data, size_t size, unsigned char** out, int* w
   unsigned char* volatile buffer = nullptr;
   cinfo.err = jpeg_std_error(&err.mgr);
   err.mgr.error_exit = JpegErrorExit;
-  err.mgr.emit_message = JpegQuiet;
+  err.mgr.emit_message = JpegWarning;
   if (setjmp(err.jump)) {
     jpeg_destroy_decompress(&cinfo);
     std::free(buffer);
@@ -89,10 +99,14 @@ bool DecodeJpegRgb(const uint8_t* data, size_t size, unsigned char** out, int* w
   jpeg_create_decompress(&cinfo);
   jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
   jpeg_read_header(&cinfo, TRUE);
+  // Sized from the header, before anything is decoded.
+  if (!PictureSizeFits(cinfo.image_width, cinfo.image_height)) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
   cinfo.out_color_space = JCS_RGB;
   jpeg_start_decompress(&cinfo);
-  if (cinfo.output_components != 3 || cinfo.output_width == 0 || cinfo.output_height == 0 ||
-      cinfo.output_width > 32768 || cinfo.output_height > 32768) {
+  if (cinfo.output_components != 3 || !PictureSizeFits(cinfo.output_width, cinfo.output_height)) {
     jpeg_destroy_decompress(&cinfo);
     return false;
   }

@@ -33,7 +33,15 @@ class TPixmap {
 };
 using PixmapPtr = std::shared_ptr<TPixmap>;
 
-// PNG or JPEG, chosen by the file's first bytes; null when the file is missing or unreadable.
+// The longest side of a picture that is read. The game shows at most 800 x 600 of a picture
+// (the background at scale 1; the picture puzzle shrinks its picture to 670 x 494), and its
+// longest strip of frames is 1280 pixels; 4096 leaves room for a camera's photo as a custom
+// picture and is a texture size every renderer takes. A larger picture (up to 64 MB of pixels
+// at this bound, gigabytes beyond it) is refused from its header, as a damaged one.
+constexpr uint32_t kMaxPictureSide = 4096;
+
+// PNG or JPEG, chosen by the file's first bytes; null when the file is missing, unreadable,
+// damaged (a JPEG that ends early among them) or larger than kMaxPictureSide on a side.
 PixmapPtr LoadPixmap(const std::string& path);
 PixmapPtr LoadPixmap(const std::shared_ptr<TStream>& stream);
 // A new pixmap of the given size, all pixels 0 (transparent black). The format is recorded.

@@ -32,6 +32,12 @@ namespace {
 // Sounds this long or longer (at their own rate) are kept encoded when their file is whole: a
 // second of sound costs more to decode than a channel's start does to open the decoder.
 constexpr int kStreamSeconds = 1;
+// A damaged file of one stream is kept encoded too once it is this long: decoded whole, a long
+// song took gigabytes. A shorter one is decoded whole (what comes before the damage).
+constexpr int kDamagedStreamSeconds = 60;
+// The most frames decoded whole, in the file and at the mixer's rate: five minutes, about 53 MB
+// of samples. A longer sound that cannot be kept encoded (a chain of streams) is refused.
+constexpr int64_t kMostWholeFrames = 5LL * 60 * kMixRate;
 
 struct MemoryFile {
   const uint8_t* data = nullptr;
@@ -113,10 +119,12 @@ class VorbisReader {
 };
 
 // What a walk over an Ogg file's pages tells: whether the file is whole (one logical stream,
-// every page complete with its checksum right, the last one ending the stream) and the last
-// granule position, which in a Vorbis file counts the frames it decodes to.
+// every page complete with its checksum right, the last one ending the stream), whether every
+// page that reads right belongs to one stream (damage skipped, as the decoder skips it), and the
+// last granule position of those pages, which in a Vorbis file counts the frames it decodes to.
 struct OggPages {
   bool whole = false;
+  bool oneStream = true;
   int64_t lastGranule = -1;
 };
 
@@ -127,32 +135,49 @@ OggPages WalkOggPages(const std::vector<uint8_t>& bytes) {
     for (int i = n - 1; i >= 0; --i) v = v << 8 | p[i];
     return v;
   };
-  size_t pos = 0;
-  uint64_t serial = 0;
-  bool ended = false;
+  // A page at `p` with `left` bytes from it, complete and with its checksum right: its length.
   unsigned char header[27 + 255];
-  while (pos < bytes.size()) {
-    const uint8_t* p = bytes.data() + pos;
-    const size_t left = bytes.size() - pos;
-    if (ended || left < 27 || std::memcmp(p, "OggS", 4) != 0 || p[4] != 0) return pages;
+  auto pageLength = [&](const uint8_t* p, size_t left) -> size_t {
+    if (left < 27 || std::memcmp(p, "OggS", 4) != 0 || p[4] != 0) return 0;
     const size_t headerLen = 27 + static_cast<size_t>(p[26]);
-    if (left < headerLen) return pages;
+    if (left < headerLen) return 0;
     size_t bodyLen = 0;
     for (size_t i = 27; i < headerLen; ++i) bodyLen += p[i];
-    if (left - headerLen < bodyLen) return pages;
-    if (pos == 0) serial = le(p + 14, 4);
-    if (le(p + 14, 4) != serial) return pages;
+    if (left - headerLen < bodyLen) return 0;
     std::memcpy(header, p, headerLen);
     ogg_page page{header, static_cast<long>(headerLen), const_cast<uint8_t*>(p + headerLen),
                   static_cast<long>(bodyLen)};
     ogg_page_checksum_set(&page);
-    if (std::memcmp(header + 22, p + 22, 4) != 0) return pages;
+    if (std::memcmp(header + 22, p + 22, 4) != 0) return 0;
+    return headerLen + bodyLen;
+  };
+  size_t pos = 0;
+  uint64_t serial = 0;
+  bool first = true;
+  bool damaged = false;
+  bool ended = false;
+  while (pos < bytes.size()) {
+    const uint8_t* p = bytes.data() + pos;
+    const size_t length = pageLength(p, bytes.size() - pos);
+    if (length == 0) {
+      // Damage: on to the next place where a page may begin.
+      damaged = true;
+      const uint8_t* next = static_cast<const uint8_t*>(
+          memmem(p + 1, bytes.size() - pos - 1, "OggS", 4));
+      if (!next) break;
+      pos = static_cast<size_t>(next - bytes.data());
+      continue;
+    }
+    if (first) serial = le(p + 14, 4);
+    // A page after the end of the stream, or of another stream: a chain of streams.
+    if (ended || le(p + 14, 4) != serial) pages.oneStream = false;
+    first = false;
     const int64_t granule = static_cast<int64_t>(le(p + 6, 8));
-    if (granule != -1) pages.lastGranule = granule;
-    ended = (p[5] & 4) != 0;
-    pos += headerLen + bodyLen;
+    if (granule != -1 && pages.oneStream) pages.lastGranule = granule;
+    ended = ended || (p[5] & 4) != 0;
+    pos += length;
   }
-  pages.whole = ended;
+  pages.whole = !damaged && pages.oneStream && ended;
   return pages;
 }
 
@@ -201,7 +226,7 @@ std::vector<int16_t> Resample(const std::vector<float>& stereo, long rate, bool 
 // known) sizes the buffer up front. Files at the mixer's rate go straight to 16-bit samples;
 // others are resampled.
 bool DecodeWhole(const std::vector<uint8_t>& bytes, bool loop, int64_t frameHint,
-                 std::vector<int16_t>& out) {
+                 std::vector<int16_t>& out, bool* tooLong = nullptr) {
   VorbisReader reader;
   if (!reader.Open(bytes.data(), bytes.size())) return false;
   const long rate = reader.Rate();
@@ -214,7 +239,14 @@ bool DecodeWhole(const std::vector<uint8_t>& bytes, bool loop, int64_t frameHint
   else stereo.reserve(reserve);
   const float* left = nullptr;
   const float* right = nullptr;
+  int64_t frames = 0;
   for (long n; (n = reader.Read(&left, &right)) > 0;) {
+    frames += n;
+    if (frames > kMostWholeFrames || ResampledFrames(frames, rate) > kMostWholeFrames) {
+      if (tooLong) *tooLong = true;
+      out.clear();
+      return false;
+    }
     if (direct) {
       const size_t at = out.size();
       out.resize(at + static_cast<size_t>(n) * 2);
@@ -335,15 +367,18 @@ class SoundStream {
   bool ended_ = false;
 };
 
-// Fills `data` from an Ogg Vorbis file: a whole file of a second or more is kept encoded, any
-// other decoded whole. False when the file is not Ogg Vorbis or holds no sound.
-bool LoadSoundData(std::vector<uint8_t> bytes, bool loop, SoundData& data) {
+// Fills `data` from an Ogg Vorbis file: a whole file of a second or more, or a damaged one of a
+// minute or more, is kept encoded, any other decoded whole. False when the file is not Ogg
+// Vorbis, holds no sound, or is too long to decode whole (then `tooLong` is set).
+bool LoadSoundData(std::vector<uint8_t> bytes, bool loop, SoundData& data, bool& tooLong) {
   const OggPages pages = WalkOggPages(bytes);
   VorbisReader reader;
   if (!reader.Open(bytes.data(), bytes.size())) return false;
   const long rate = reader.Rate();
-  if (!pages.whole || pages.lastGranule < static_cast<int64_t>(kStreamSeconds) * rate)
-    return DecodeWhole(bytes, loop, pages.lastGranule, data.samples);
+  const int64_t streamFrom =
+      static_cast<int64_t>(pages.whole ? kStreamSeconds : kDamagedStreamSeconds) * rate;
+  if (!pages.oneStream || pages.lastGranule < streamFrom)
+    return DecodeWhole(bytes, loop, pages.lastGranule, data.samples, &tooLong);
   const float* left = nullptr;
   const float* right = nullptr;
   if (reader.Read(&left, &right) <= 0) return false;
@@ -546,7 +581,13 @@ SoundPtr LoadSound(const std::string& path, int flags) {
   if (path.empty() || !LoadBytes(ResolvePath(path), bytes) || bytes.empty()) return nullptr;
   const bool loop = (flags & SOUND_LOOP) != 0;
   auto data = std::make_shared<SoundData>();
-  if (!LoadSoundData(std::move(bytes), loop, *data)) return nullptr;
+  bool tooLong = false;
+  if (!LoadSoundData(std::move(bytes), loop, *data, tooLong)) {
+    if (tooLong)
+      Print("The sound " + path + " is damaged or made of several streams, and too long to be "
+            "read whole; it is not played.");
+    return nullptr;
+  }
   EnsureDevice();
   auto sound = std::make_shared<TSound>();
   sound->data = std::move(data);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -39,6 +40,12 @@ TSCFilePtr FromText(const std::string& source) {
 }
 
 std::string Saved(const TSCFilePtr& file) { return U8(file->SaveToText()); }
+
+double ThreadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 std::string HomePath(const std::string& name) { return test_support::TempHome() + "/" + name; }
 
@@ -243,6 +250,157 @@ TEST(TscFile, ListsKeysAndDirectChildGroups) {
   TListPtr<TSCKeyPtr> keys = GetTSCKeyList(file, u"A");
   keys->Clear();
   EXPECT_EQ(file->keys->Count(), 2);
+}
+
+namespace {
+
+// The answers a walk over the store's lists gives: the first key of a path and a name, the keys
+// of a path and the groups under a parent path, letter case folded as the store folds it.
+TSCKeyPtr ScanKey(const TSCFilePtr& file, const String& path, const String& name) {
+  for (const TSCKeyPtr& key : *file->keys)
+    if (TSCSameName(key->path, path) && TSCSameName(key->name, name)) return key;
+  return nullptr;
+}
+
+template <typename T, typename Pick>
+std::vector<T> ScanList(const TListPtr<T>& list, const String& path, Pick pick) {
+  std::vector<T> out;
+  for (const T& item : *list)
+    if (TSCSameName(pick(*item), path)) out.push_back(item);
+  return out;
+}
+
+template <typename T>
+std::vector<T> Items(const TListPtr<T>& list) {
+  std::vector<T> out;
+  for (const T& item : *list) out.push_back(item);
+  return out;
+}
+
+// Every lookup of the table answered as the walk answers it.
+void ExpectScanAnswers(const TSCFilePtr& file) {
+  static const char16_t* paths[] = {u"", u"a", u"A", u"a::b", u"A::B", u"A::b::c", u"b", u"Z"};
+  static const char16_t* names[] = {u"k", u"K", u"j", u"x", u"X", u"n", u"missing", u"A", u"B"};
+  for (const char16_t* path : paths) {
+    SCOPED_TRACE(U8(path));
+    for (const char16_t* name : names)
+      EXPECT_EQ(file->ResolveKey(path, name), ScanKey(file, path, name)) << U8(name);
+    EXPECT_EQ(Items(file->GetKeyList(path)),
+              ScanList(file->keys, path, [](const TTSCKey& k) { return k.path; }));
+    EXPECT_EQ(Items(file->GetGroupList(path)),
+              ScanList(file->groups, path, [](const TTSCGroup& g) { return g.parentPath; }));
+  }
+}
+
+}  // namespace
+
+// Keys repeated and differently cased, in groups whose paths repeat in other cases: every
+// lookup gives what the walk over the lists gives, after a load, after changes made through the
+// store and after changes made to its lists directly.
+TEST(TscFile, LookupsAnswerAsAWalkOverTheListsThroughEveryChange) {
+  TSCFilePtr file = FromText(
+      "k=0 K=1\n"
+      "A{ k=2 K=3 x=4 B{ k=5 C{ k=6 } } }\n"
+      "a{ X=7 k=8 b{ K=9 n=10 } }\n"
+      "A{ j=11 }\nB{ }\n");
+  {
+    SCOPED_TRACE("loaded");
+    ExpectScanAnswers(file);
+  }
+  EXPECT_EQ(U8(GetTSCStringKey(file, u"a", u"K", 0)), "2");
+  SetTSCNumberKey(file, u"a::B", u"x", 12, 0);  // a new key
+  SetTSCNumberKey(file, u"A", u"X", 13, 0);     // the first "A::x" is written over
+  CreateTSCKey(file, u"a", u"K");               // a repeat that the first one still hides
+  CreateTSCGroup(file, u"a::B", u"c");
+  {
+    SCOPED_TRACE("changed through the store");
+    ExpectScanAnswers(file);
+  }
+  EXPECT_EQ(U8(GetTSCStringKey(file, u"A", u"x", 0)), "13.0000000");
+  // Straight onto the lists: the first "A::k" goes, a new first key and group come in front.
+  file->keys->Remove(file->ResolveKey(u"A", u"k"));
+  auto front = std::make_shared<TTSCKey>();
+  front->path = u"a::b";
+  front->name = u"N";
+  file->keys->AddFirst(front);
+  auto group = std::make_shared<TTSCGroup>();
+  group->parentPath = u"A";
+  group->name = u"First";
+  file->groups->AddFirst(group);
+  {
+    SCOPED_TRACE("changed on the lists");
+    ExpectScanAnswers(file);
+  }
+  EXPECT_EQ(file->ResolveKey(u"A::B", u"n"), front);
+  EXPECT_EQ(U8(GetTSCStringKey(file, u"a", u"k", 0)), "3");
+  // A new list in place of the old one.
+  file->keys = CreateList<TSCKeyPtr>();
+  EXPECT_EQ(file->ResolveKey(u"A", u"k"), nullptr);
+  SCOPED_TRACE("a new list");
+  ExpectScanAnswers(file);
+}
+
+// A name's value is that of its latest define, whatever the case of either; defines stay for the
+// parser's next text.
+TEST(TscFile, KeysTakeTheLatestDefineOfTheirNameInAnyCase) {
+  const struct {
+    const char* text;
+    const char* value;
+  } cases[] = {
+      {"#define V 1\n#define v 2\nk=V\n", "2"},
+      {"#define V 1\nk=v\n#define V 3\n", "1"},
+      {"#define V 'one'\n#define W V\nk=W\n", "V"},
+      {"#define V 1\n#define W 2\n#define V 4\nk=v\n", "4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    TSCFilePtr file = CreateTSCFile();
+    ASSERT_EQ(TextErrorOf([&] { file->LoadFromText(U16(c.text)); }), "");
+    EXPECT_EQ(U8(GetTSCStringKey(file, u"", u"k", 0)), c.value);
+  }
+  TSCFilePtr file = FromText("#define Late 7\n#define LATE 8\n");
+  file->LoadFromText(u"k=late\n");
+  EXPECT_EQ(U8(GetTSCStringKey(file, u"", u"k", 0)), "8");
+  EXPECT_EQ(TextErrorOf([&] { file->LoadFromText(u"k=early\n"); }).substr(0, 23),
+            "ERROR: Unexpected token");
+}
+
+// A hiscore table of 20,000 entries (2 MB, the game keeps 1,500) is read in linear time: every
+// key of every entry looked up, as start-up reads the table. A walk over all keys for each
+// lookup took minutes; the clock is read as the entries go, so that a slow read fails at once.
+TEST(TscFile, ReadsATwentyThousandEntryHiscoreTableInLinearTime) {
+  constexpr int kEntries = 20000;
+  std::string text;
+  for (int i = 0; i < kEntries; ++i) {
+    const std::string n = std::to_string(i);
+    text += "Score" + n + "{\n\tname=\"player " + n + "\"\n\tscore=" + n + ".00000000\n\tgameID=3.00000000\n"
+            "\ttypeID=1.00000000\n\tdate=\"11/12/2026\"\n\thelpVar=\"level-" + n + ".tsc\"\n}\n";
+  }
+  ASSERT_GT(text.size(), 2000000u);
+  // The test's own CPU time, so that a busy machine does not fail it: about 0.5 s here (8 s
+  // under the sanitizers); the walk over all keys for each lookup passes 5 s within the first
+  // 2,000 entries.
+  const double budget = MIRETHORN_TEST_ASAN ? 30.0 : 5.0;
+  const double start = ThreadCpuSeconds();
+  TSCFilePtr file = FromText(text);
+  TListPtr<TSCGroupPtr> groups = GetTSCGroupList(file, u"");
+  int read = 0;
+  int64_t total = 0;
+  for (const TSCGroupPtr& group : *groups) {
+    const String& g = group->name;
+    EXPECT_EQ(GetTSCStringKey(file, g, u"helpVar", 0), u"level-" + g.substr(5) + u".tsc");
+    EXPECT_EQ(GetTSCStringKey(file, g, u"date", 0), u"11/12/2026");
+    EXPECT_EQ(GetTSCWholeNumberKey(file, g, u"typeID", 0), 1);
+    EXPECT_EQ(GetTSCWholeNumberKey(file, g, u"gameID", 0), 3);
+    total += GetTSCWholeNumberKey(file, g, u"score", 0);
+    EXPECT_EQ(GetTSCStringKey(file, g, u"name", 0), u"player " + g.substr(5));
+    if (++read % 500 == 0) {
+      ASSERT_LT(ThreadCpuSeconds() - start, budget) << read;
+    }
+  }
+  EXPECT_LT(ThreadCpuSeconds() - start, budget);
+  EXPECT_EQ(read, kEntries);
+  EXPECT_EQ(total, int64_t{kEntries} * (kEntries - 1) / 2);
 }
 
 TEST(TscFile, WritesNumbersAsTheirNineDigitTextOrPlainDigits) {

@@ -10,6 +10,7 @@
 
 #include "gfx_support.h"
 #include "platform/files.h"
+#include "support/game_fixtures.h"
 #include "support/test_support.h"
 
 namespace gfx_test {
@@ -40,34 +41,7 @@ void WriteRgbPng(const std::string& path, int w, int h, const std::vector<uint8_
 
 // A JPEG of w x h pixels, every pixel (r, g, b), written with libjpeg.
 void WriteJpeg(const std::string& path, int w, int h, int r, int g, int b) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr jerr;
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = w;
-  cinfo.image_height = h;
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 95, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<uint8_t> row(static_cast<size_t>(w) * 3);
-  for (int x = 0; x < w; ++x) {
-    row[x * 3] = static_cast<uint8_t>(r);
-    row[x * 3 + 1] = static_cast<uint8_t>(g);
-    row[x * 3 + 2] = static_cast<uint8_t>(b);
-  }
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW p = row.data();
-    jpeg_write_scanlines(&cinfo, &p, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  WriteBytesTo(path, std::vector<uint8_t>(buffer, buffer + size));
-  jpeg_destroy_compress(&cinfo);
-  std::free(buffer);
+  WriteBytesTo(path, test_support::JpegBytes(w, h, Argb(255, r, g, b)));
 }
 
 TEST(PictureFiles, PngKeepsEveryPixelAndItsAlpha) {
@@ -137,6 +111,40 @@ TEST(PictureFiles, DamagedOrMissingFilesGiveNull) {
   }
   EXPECT_FALSE(LoadPixmap(HomeFile("missing.png")));
   EXPECT_FALSE(LoadImage(S("no/such/picture.jpg")));
+}
+
+// A picture is read only up to 4096 pixels on a side, which is checked from its header before
+// anything is decoded; a JPEG whose data ends before its picture does is damaged. Refused files
+// cost no memory: a header claiming 20,000 x 20,000 (PNG) or 32,767 x 32,767 (JPEG) took
+// gigabytes.
+TEST(PictureFiles, PicturesBeyondTheLargestShownOrEndingEarlyAreRefused) {
+  const std::vector<uint8_t> jpeg = test_support::JpegBytes(64, 64, 0xFF336699u);
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool loads;
+  } cases[] = {
+      {"widest.jpg", test_support::JpegBytes(4096, 1, 0xFF102030u), true},
+      {"too-wide.jpg", test_support::JpegBytes(4097, 1, 0xFF102030u), false},
+      {"too-tall.jpg", test_support::JpegBytes(1, 4097, 0xFF102030u), false},
+      {"cut.jpg", std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + static_cast<long>(jpeg.size()) * 3 / 4), false},
+      {"huge.png", test_support::PictureClaimingSize(false, 20000, 20000), false},
+      {"huge.jpg", test_support::PictureClaimingSize(true, 32767, 32767), false},
+      {"tall.png", test_support::PictureClaimingSize(false, 16, 4097), false},
+  };
+  for (const auto& c : cases) {
+    const std::string path = HomeFile(c.name);
+    WriteBytesTo(path, c.bytes);
+    EXPECT_EQ(LoadPixmap(path) != nullptr, c.loads) << c.name;
+    EXPECT_EQ(LoadImage(path) != nullptr, c.loads) << c.name;
+  }
+  ASSERT_TRUE(SavePixmapPNG(SolidPixmap(4096, 2, Opaque(1, 2, 3)), HomeFile("widest.png")));
+  PixmapPtr widest = LoadPixmap(HomeFile("widest.png"));
+  ASSERT_TRUE(widest);
+  EXPECT_EQ(widest->width, 4096);
+  ASSERT_TRUE(SavePixmapPNG(SolidPixmap(4097, 2, Opaque(1, 2, 3)), HomeFile("too-wide.png")));
+  EXPECT_FALSE(LoadPixmap(HomeFile("too-wide.png")));
+  EXPECT_LT(test_support::PeakResidentMb(), 200.0);
 }
 
 TEST(Images, MaskColourIsTransparentOnlyInPicturesWithoutAlpha) {

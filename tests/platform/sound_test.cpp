@@ -18,39 +18,61 @@
 
 #include "platform/headless.h"
 #include "platform/internal.h"
+#include "support/game_fixtures.h"
 #include "support/test_support.h"
 
 namespace {
 
-// Encodes interleaved float samples (-1..1) as an Ogg Vorbis file.
-std::vector<uint8_t> EncodeOgg(const std::vector<float>& interleaved, int channels, long rate) {
-  std::vector<uint8_t> out;
-  vorbis_info vi;
-  vorbis_info_init(&vi);
-  if (vorbis_encode_init_vbr(&vi, channels, rate, 0.5f) != 0) {
-    vorbis_info_clear(&vi);
-    return out;
+// A Vorbis encoder writing an Ogg file into `out`, its three header packets already written.
+struct VorbisEncoder {
+  VorbisEncoder(int channels, long rate, float quality, int serial) {
+    vorbis_info_init(&vi);
+    ready = vorbis_encode_init_vbr(&vi, channels, rate, quality) == 0;
+    vorbis_comment_init(&vc);
+    if (!ready) return;
+    vorbis_analysis_init(&vd, &vi);
+    vorbis_block_init(&vd, &vb);
+    ogg_stream_init(&os, serial);
+    ogg_packet header, comments, codebooks;
+    vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
+    ogg_stream_packetin(&os, &header);
+    ogg_stream_packetin(&os, &comments);
+    ogg_stream_packetin(&os, &codebooks);
+    while (ogg_stream_flush(&os, &page) != 0) WritePage();
   }
-  vorbis_comment vc;
-  vorbis_comment_init(&vc);
-  vorbis_dsp_state vd;
-  vorbis_analysis_init(&vd, &vi);
-  vorbis_block vb;
-  vorbis_block_init(&vd, &vb);
-  ogg_stream_state os;
-  ogg_stream_init(&os, 1234);
-  auto writePage = [&out](const ogg_page& page) {
+  ~VorbisEncoder() {
+    if (ready) {
+      ogg_stream_clear(&os);
+      vorbis_block_clear(&vb);
+      vorbis_dsp_clear(&vd);
+    }
+    vorbis_comment_clear(&vc);
+    vorbis_info_clear(&vi);
+  }
+  void WritePage() {
     out.insert(out.end(), page.header, page.header + page.header_len);
     out.insert(out.end(), page.body, page.body + page.body_len);
-  };
-  ogg_packet header, comments, codebooks;
-  vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
-  ogg_stream_packetin(&os, &header);
-  ogg_stream_packetin(&os, &comments);
-  ogg_stream_packetin(&os, &codebooks);
-  ogg_page page;
-  while (ogg_stream_flush(&os, &page) != 0) writePage(page);
+  }
 
+  std::vector<uint8_t> out;
+  bool ready = false;
+  vorbis_info vi;
+  vorbis_comment vc;
+  vorbis_dsp_state vd;
+  vorbis_block vb;
+  ogg_stream_state os;
+  ogg_page page;
+};
+
+// Encodes interleaved float samples (-1..1) as an Ogg Vorbis file.
+std::vector<uint8_t> EncodeOgg(const std::vector<float>& interleaved, int channels, long rate) {
+  VorbisEncoder enc(channels, rate, 0.5f, 1234);
+  if (!enc.ready) return {};
+  vorbis_dsp_state& vd = enc.vd;
+  vorbis_block& vb = enc.vb;
+  ogg_stream_state& os = enc.os;
+  ogg_page& page = enc.page;
+  auto writePage = [&enc](const ogg_page&) { enc.WritePage(); };
   const long frames = static_cast<long>(interleaved.size()) / channels;
   long done = 0;
   bool ended = false;
@@ -83,12 +105,7 @@ std::vector<uint8_t> EncodeOgg(const std::vector<float>& interleaved, int channe
       ended = true;
     }
   }
-  ogg_stream_clear(&os);
-  vorbis_block_clear(&vb);
-  vorbis_dsp_clear(&vd);
-  vorbis_comment_clear(&vc);
-  vorbis_info_clear(&vi);
-  return out;
+  return std::move(enc.out);
 }
 
 // A sine tone of `seconds`, the same on every channel.
@@ -240,6 +257,93 @@ TEST(Sound, FileCutShortKeepsWhatComesBeforeTheCut) {
   EXPECT_FALSE(sound->data->encoded);
   EXPECT_GT(sound->data->Frames(), 2 * kMixRate);
   EXPECT_LT(sound->data->Frames(), 8 * kMixRate);
+}
+
+namespace {
+
+// A song of `seconds` at 8000 Hz, mono, made quickly: one packet of a steady tone, repeated
+// with its granule positions counted on. `serial` names its logical stream.
+std::vector<uint8_t> LongSong(int seconds, int serial) {
+  const long rate = 8000;
+  const std::vector<float> tone = Tone(300.0, 3.0, 1, rate, 0.4f);
+  VorbisEncoder enc(1, rate, 0.0f, serial);
+  EXPECT_TRUE(enc.ready);
+  vorbis_info& vi = enc.vi;
+  vorbis_dsp_state& vd = enc.vd;
+  vorbis_block& vb = enc.vb;
+  // The packets of the tone; one from its middle is a long block between long blocks.
+  std::vector<std::vector<uint8_t>> packets;
+  float** buffer = vorbis_analysis_buffer(&vd, static_cast<int>(tone.size()));
+  std::copy(tone.begin(), tone.end(), buffer[0]);
+  vorbis_analysis_wrote(&vd, static_cast<int>(tone.size()));
+  while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+    vorbis_analysis(&vb, nullptr);
+    vorbis_bitrate_addblock(&vb);
+    ogg_packet packet;
+    while (vorbis_bitrate_flushpacket(&vd, &packet) != 0)
+      packets.emplace_back(packet.packet, packet.packet + packet.bytes);
+  }
+  std::vector<uint8_t> steady = packets[packets.size() / 2];
+  ogg_packet probe{steady.data(), static_cast<long>(steady.size()), 0, 0, 0, 0};
+  const long half = vorbis_packet_blocksize(&vi, &probe) / 2;
+  EXPECT_EQ(half * 2, vorbis_info_blocksize(&vi, 1));
+  const int64_t count = int64_t{seconds} * rate / half + 1;
+  for (int64_t k = 0; k < count; ++k) {
+    ogg_packet packet{steady.data(), static_cast<long>(steady.size()), 0, k + 1 == count,
+                      k * half, k + 3};
+    ogg_stream_packetin(&enc.os, &packet);
+    while (ogg_stream_pageout(&enc.os, &enc.page) != 0) enc.WritePage();
+  }
+  while (ogg_stream_flush(&enc.os, &enc.page) != 0) enc.WritePage();
+  return std::move(enc.out);
+}
+
+}  // namespace
+
+// A long song that is damaged streams as an intact one does, with its memory bounded: a 2-hour
+// song cut by 100 bytes at its end was decoded whole, gigabytes at the mixer's rate. One made of
+// two streams, which cannot be kept encoded, is refused with a notice once it passes what may be
+// decoded whole.
+TEST(Sound, ALongDamagedSongStreamsAndOneThatCannotIsRefusedInBoundedMemory) {
+  const std::vector<uint8_t> song = LongSong(2 * 3600, 7);
+  std::vector<uint8_t> flipped = song;
+  flipped[flipped.size() / 2] ^= 0x10;
+  std::vector<uint8_t> chain = song;
+  const std::vector<uint8_t> second = LongSong(600, 8);
+  chain.insert(chain.end(), second.begin(), second.end());
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool streams;
+  } cases[] = {
+      {"intact.ogg", song, true},
+      {"cut.ogg", std::vector<uint8_t>(song.begin(), song.end() - 100), true},
+      {"flipped.ogg", flipped, true},
+      {"chain.ogg", chain, false},
+  };
+  std::vector<int16_t> intactStart;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = WriteBytes(c.name, c.bytes);
+    testing::internal::CaptureStdout();
+    SoundPtr sound = LoadSound(path);
+    const std::string said = testing::internal::GetCapturedStdout();
+    if (!c.streams) {
+      EXPECT_FALSE(sound);
+      EXPECT_NE(said.find("too long to be read whole"), std::string::npos) << said;
+      continue;
+    }
+    ASSERT_TRUE(sound);
+    EXPECT_TRUE(sound->data->encoded);
+    EXPECT_NEAR(static_cast<double>(sound->data->Frames()) / kMixRate, 7200.0, 10.0);
+    PlaySound(sound);
+    const std::vector<int16_t> start = Pull(20000, 997);
+    StopAllChannels();
+    EXPECT_FALSE(AllSilent(start));
+    if (intactStart.empty()) intactStart = start;
+    EXPECT_EQ(start, intactStart);
+  }
+  EXPECT_LT(test_support::PeakResidentMb(), 200.0);
 }
 
 // Sounds of a second or more are kept encoded and decoded by each channel as it plays: what is

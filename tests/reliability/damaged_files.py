@@ -24,6 +24,7 @@ import stat
 import subprocess
 import sys
 import tempfile
+import zlib
 
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
                    "ERROR: UndefinedBehaviorSanitizer", "SUMMARY: AddressSanitizer")
@@ -317,11 +318,112 @@ ARCHIVES = [("settings", "settings_lp.bca"), ("board levels", "runes_levels_lp.b
             ("puzzle levels", "puzzle_levels_lp.bca"), ("ring levels", "ring_levels_lp.bca")]
 
 
+# ---- Files well formed but huge: each is read in bounded time and memory (a hiscore table far
+# longer than the game keeps, pictures whose headers claim gigabytes of pixels, a long song cut
+# short at its end). Made here; in the run's game folder the pictures take the place of the
+# background of the ring game that the script plays, and the song that of the first game song.
+def many_hiscores(path, data):
+    entry = ('Score%d{\n\tname="player %d"\n\tscore=%d.00000000\n\tgameID=3.00000000\n'
+             '\ttypeID=1.00000000\n\tdate="11/12/2026"\n\thelpVar="level-%d.tsc"\n}\n')
+    write(path, "".join(entry % (i, i, i, i) for i in range(20000)).encode())
+
+def png_chunk(kind, body):
+    return (len(body).to_bytes(4, "big") + kind + body
+            + (zlib.crc32(kind + body) & 0xFFFFFFFF).to_bytes(4, "big"))
+
+def huge_png(path, data):
+    # 20,000 x 20,000 RGB over the data of its first rows only.
+    header = (20000).to_bytes(4, "big") * 2 + bytes([8, 2, 0, 0, 0])
+    rows = zlib.compress(b"\0" * (20000 * 3 + 1) * 4)
+    write(path, b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) + png_chunk(b"IDAT", rows)
+          + png_chunk(b"IEND", b""))
+
+def huge_jpeg(path, data):
+    # The shipped picture's header claiming 32,767 x 32,767, cut to 4 KB.
+    out = bytearray(data[:4096])
+    at = out.find(b"\xff\xc0")
+    out[at + 5:at + 9] = (32767).to_bytes(2, "big") * 2
+    write(path, bytes(out))
+
+def ogg_crc(page):
+    crc = 0
+    for b in page:
+        crc ^= b << 24
+        for _ in range(8):
+            crc = ((crc << 1) ^ 0x04C11DB7 if crc & 0x80000000 else crc << 1) & 0xFFFFFFFF
+    return crc
+
+OGG_CRC_TABLE = [ogg_crc(bytes([i])) for i in range(256)]
+
+def ogg_page_crc(page):
+    crc = 0
+    for b in page:
+        crc = ((crc << 8) & 0xFFFFFFFF) ^ OGG_CRC_TABLE[(crc >> 24) ^ b]
+    return crc
+
+def long_song_cut(path, data, minutes=30):
+    """The shipped song's audio pages played over and over for `minutes`, then cut by 100 bytes."""
+    pages, pos = [], 0
+    while pos + 27 <= len(data) and data[pos:pos + 4] == b"OggS":
+        segments = data[pos + 26]
+        length = 27 + segments + sum(data[pos + 27:pos + 27 + segments])
+        pages.append(bytearray(data[pos:pos + length]))
+        pos += length
+    heads = [p for p in pages if int.from_bytes(p[6:14], "little") == 0]
+    audio = pages[len(heads):]
+    frames = int.from_bytes(audio[-1][6:14], "little")
+    rate = int.from_bytes(heads[0][28 + 12:28 + 16], "little")
+    copies = max(1, minutes * 60 * rate // max(frames, 1))
+    out, sequence = [bytes(p) for p in heads], len(heads)
+    for copy in range(copies):
+        for k, page in enumerate(audio):
+            page = bytearray(page)
+            granule = int.from_bytes(page[6:14], "little", signed=True)
+            if granule != -1:
+                page[6:14] = (granule + copy * frames).to_bytes(8, "little")
+            page[5] &= ~4 & 0xFF
+            if copy == copies - 1 and k == len(audio) - 1:
+                page[5] |= 4
+            page[18:22] = sequence.to_bytes(4, "little")
+            page[22:26] = b"\0\0\0\0"
+            page[22:26] = ogg_page_crc(page).to_bytes(4, "little")
+            sequence += 1
+            out.append(bytes(page))
+    write(path, b"".join(out)[:-100])
+
+HUGE_CASES = [("hiscores", "player", "Library/Preferences/.Glyphor/data/hiscores.dat",
+               ("20,000 entries", many_hiscores)),
+              ("ring game background", "game", "gfx/ring-game/game-ring3.jpg", ("PNG of 20,000 x 20,000", huge_png)),
+              ("ring game background", "game", "gfx/ring-game/game-ring3.jpg", ("JPEG claiming 32,767 x 32,767", huge_jpeg)),
+              ("game song", "game", "sfx/game-song-1.ogg", ("30 minutes, cut by 100 bytes", long_song_cut))]
+# ---- end of the huge files
+
+
 class Target:
     def __init__(self, label, kind, path):
         self.label = label
-        self.kind = kind  # "player" or "data"
+        self.kind = kind  # "player", "data" (an archive) or "game" (another file of the game folder)
         self.path = path  # under the home or under the game folder
+
+
+def own_game_file(work, relative):
+    """The game folder's file at `relative` made the run's own: every folder on the way becomes a
+    folder of links to the built one's entries."""
+    parts = relative.split("/")
+    here = work
+    for part in parts[:-1]:
+        inside = os.path.join(here, part)
+        source = os.path.realpath(inside)
+        os.remove(inside)
+        os.mkdir(inside)
+        for name in os.listdir(source):
+            os.symlink(os.path.join(source, name), os.path.join(inside, name))
+        here = inside
+    path = os.path.join(here, parts[-1])
+    data = read(path)
+    os.remove(path)
+    write(path, data)
+    return path
 
 
 def run_case(game, template_home, case, root):
@@ -332,6 +434,8 @@ def run_case(game, template_home, case, root):
     target = case.target
     if target.kind == "player":
         path = os.path.join(home, target.path)
+    elif target.kind == "game":
+        path = own_game_file(work, target.path)
     else:
         path = os.path.join(work, "data", target.path)
     original = read(path)
@@ -540,6 +644,8 @@ def main():
         cases = [Case(t.kind, t, form) for t in targets for form in FORMS
                  if args.only in t.label + " " + form[0]]
         cases += limit_and_custom_cases(args.only)
+        cases += [Case(kind, Target(label, kind, path), form) for label, kind, path, form in HUGE_CASES
+                  if args.only in label + " " + form[0]]
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
             futures = [pool.submit(getattr(c.target, "run_case", run_case), game, template, c,
                                    os.path.join(root, "case%02d" % k))

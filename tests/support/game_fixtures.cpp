@@ -4,8 +4,20 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <zlib.h>
+
+#include <cstdio>
+// libjpeg needs FILE and size_t declared first.
+#include <jpeglib.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/files.h"
 
 #include "platform/text.h"
+#include "support/test_support.h"
 
 namespace test_support {
 
@@ -41,6 +53,71 @@ PixmapPtr SolidPixmap(int w, int h, uint32_t argb) {
 }
 
 ImagePtr SolidImage(int w, int h, uint32_t argb) { return LoadImage(SolidPixmap(w, h, argb)); }
+
+std::vector<uint8_t> JpegBytes(int w, int h, uint32_t argb) {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr jerr;
+  cinfo.err = jpeg_std_error(&jerr);
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = static_cast<JDIMENSION>(w);
+  cinfo.image_height = static_cast<JDIMENSION>(h);
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 95, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<uint8_t> row(static_cast<size_t>(w) * 3);
+  for (size_t x = 0; x < row.size(); x += 3) {
+    row[x] = static_cast<uint8_t>(argb >> 16);
+    row[x + 1] = static_cast<uint8_t>(argb >> 8);
+    row[x + 2] = static_cast<uint8_t>(argb);
+  }
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW p = row.data();
+    jpeg_write_scanlines(&cinfo, &p, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  std::vector<uint8_t> bytes(buffer, buffer + size);
+  jpeg_destroy_compress(&cinfo);
+  std::free(buffer);
+  return bytes;
+}
+
+std::vector<uint8_t> PictureClaimingSize(bool jpeg, uint32_t width, uint32_t height) {
+  auto bigEndian = [](uint8_t* at, uint32_t value, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i, value >>= 8) at[i] = static_cast<uint8_t>(value);
+  };
+  std::vector<uint8_t> bytes;
+  if (jpeg) {
+    bytes = JpegBytes(16, 16, 0xFF808080u);
+    // The frame header: FF C0, its length, the precision, then height and width.
+    for (size_t i = 2; i + 9 < bytes.size(); ++i) {
+      if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {
+        bigEndian(&bytes[i + 5], height, 2);
+        bigEndian(&bytes[i + 7], width, 2);
+        break;
+      }
+    }
+    return bytes;
+  }
+  const std::string path = TempHome() + "/claiming.png";
+  EXPECT_TRUE(SavePixmapPNG(SolidPixmap(16, 16, 0xFF808080u), path));
+  EXPECT_TRUE(LoadBytes(path, bytes));
+  // IHDR follows the signature: length, type, width, height, ..., its CRC over type and data.
+  bigEndian(&bytes[16], width, 4);
+  bigEndian(&bytes[20], height, 4);
+  bigEndian(&bytes[29], static_cast<uint32_t>(crc32(0, &bytes[12], 17)), 4);
+  return bytes;
+}
+
+double PeakResidentMb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
 
 uint32_t ScreenPixel(int x, int y) {
   PixmapPtr p = GrabPixmap(x, y, 1, 1);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "datafiles/tsc_file.h"
 #include "platform/graphics.h"
@@ -32,6 +33,14 @@ inline int Blue(uint32_t argb) { return static_cast<int>(argb & 0xFF); }
 // A pixmap of one colour, and the image made of it with the default image flags.
 PixmapPtr SolidPixmap(int w, int h, uint32_t argb);
 ImagePtr SolidImage(int w, int h, uint32_t argb);
+
+// A PNG (or JPEG) whose header claims `width` x `height` pixels over the data of a 16 x 16
+// picture, which ends long before such a picture would.
+std::vector<uint8_t> PictureClaimingSize(bool jpeg, uint32_t width, uint32_t height);
+// A JPEG of w x h pixels of one colour.
+std::vector<uint8_t> JpegBytes(int w, int h, uint32_t argb);
+// The test process's peak resident size so far, in megabytes.
+double PeakResidentMb();
 
 // The screen pixel (x, y) as it is now; 0 when it cannot be read.
 uint32_t ScreenPixel(int x, int y);

@@ -35,6 +35,8 @@ namespace {
 
 constexpr int kStartupRuns = 5;
 constexpr double kFirstFrameTargetMs = 300.0;
+constexpr double kBigHiscoresTargetMs = 1000.0;
+constexpr int kBigHiscoresEntries = 20000;
 constexpr double kLoadingTargetMs = 1000.0;
 constexpr double kMemoryTargetMb = 200.0;
 constexpr double kContentTargetS = 60.0;
@@ -223,22 +225,58 @@ void MeasureLoading(const std::string& gameDir, int cpu, StartupReport& r, long&
   r.loadingFramesCpuMs = static_cast<double>(frames.back() - frames.front() - between) / 1e6;
 }
 
+namespace {
+
+// A home folder whose hiscore table holds `entries` well-formed entries; empty when it cannot be
+// made.
+std::string HomeWithHiscores(int entries) {
+  char folder[] = "/tmp/mirethorn-bench-hiscores-XXXXXX";
+  if (!mkdtemp(folder)) return "";
+  const std::string data = std::string(folder) + "/Library/Preferences/.Glyphor/data";
+  std::filesystem::create_directories(data);
+  std::ofstream out(data + "/hiscores.dat");
+  for (int i = 0; i < entries; ++i) {
+    out << "Score" << i << "{\n\tname=\"player " << i << "\"\n\tscore=" << i
+        << ".00000000\n\tgameID=3.00000000\n\ttypeID=1.00000000\n\tdate=\"11/12/2026\"\n"
+        << "\thelpVar=\"level-" << i << ".tsc\"\n}\n";
+  }
+  return out ? std::string(folder) : "";
+}
+
+}  // namespace
+
 StartupReport MeasureStartup(const std::string& gameExe, const std::string& gameDir, int cpu) {
   StartupReport r;
   const std::string stamp = std::filesystem::temp_directory_path() /
                             ("mirethorn-bench-first-frame-" + std::to_string(getpid()));
-  for (int run = 0; run < kStartupRuns; ++run) {
+  // Exec to the first frame, -1 when the game showed none; `home` empty for a fresh one.
+  auto firstFrameMs = [&](const std::string& home) -> double {
     std::filesystem::remove(stamp);
+    std::vector<std::pair<std::string, std::string>> env = {{"MIRETHORN_FIRST_FRAME_FILE", stamp}};
+    if (!home.empty()) env.emplace_back("HOME", home);
     const int64_t start = MonotonicNs();
-    const int status = RunProgram({gameExe}, gameDir, {{"MIRETHORN_FIRST_FRAME_FILE", stamp}}, cpu,
-                                  nullptr);
+    const int status = RunProgram({gameExe}, gameDir, env, cpu, nullptr);
     std::ifstream in(stamp);
     long long shown = 0;
     if (status != 0 || !(in >> shown)) {
       r.error = gameExe + " showed no frame (exit status " + std::to_string(status) + ")";
-      break;
+      return -1;
     }
-    r.execToFirstFrameMs.push_back(static_cast<double>(shown - start) / 1e6);
+    return static_cast<double>(shown - start) / 1e6;
+  };
+  for (int run = 0; run < kStartupRuns; ++run) {
+    const double ms = firstFrameMs("");
+    if (ms < 0) break;
+    r.execToFirstFrameMs.push_back(ms);
+  }
+  for (int run = 0; run < 3 && r.error.empty(); ++run) {
+    // Made afresh for every run: the game keeps only its share of the table once it saves.
+    const std::string home = HomeWithHiscores(kBigHiscoresEntries);
+    const double ms = home.empty() ? -1 : firstFrameMs(home);
+    std::error_code ec;
+    if (!home.empty()) std::filesystem::remove_all(home, ec);
+    if (ms < 0) break;
+    r.bigHiscoresFirstFrameMs.push_back(ms);
   }
   std::filesystem::remove(stamp);
   return r;
@@ -375,6 +413,13 @@ void PrintStartup(const StartupReport& r) {
                 *std::max_element(r.execToFirstFrameMs.begin(), r.execToFirstFrameMs.end()),
                 kFirstFrameTargetMs, Verdict(m < kFirstFrameTargetMs));
   }
+  if (!r.bigHiscoresFirstFrameMs.empty()) {
+    const double m = Median(r.bigHiscoresFirstFrameMs);
+    std::printf("start-up: exec to first frame with a %d-entry hiscore table %.1f ms (median of %zu)"
+                "  target < %.0f ms: %s\n",
+                kBigHiscoresEntries, m, r.bigHiscoresFirstFrameMs.size(), kBigHiscoresTargetMs,
+                Verdict(m < kBigHiscoresTargetMs));
+  }
   if (r.loadingCpuMs >= 0)
     std::printf("start-up: loading's own CPU %.1f ms (besides %d frames of fades, animations and "
                 "waits, %.1f ms)"
@@ -389,6 +434,7 @@ std::string StartupJson(const StartupReport& r) {
   for (size_t i = 0; i < r.execToFirstFrameMs.size(); ++i)
     js << (i ? ", " : "") << r.execToFirstFrameMs[i];
   js << "], \"exec_to_first_frame_median_ms\": " << Median(r.execToFirstFrameMs)
+     << ", \"big_hiscores_first_frame_median_ms\": " << Median(r.bigHiscoresFirstFrameMs)
      << ", \"loading_cpu_ms\": " << r.loadingCpuMs
      << ", \"loading_fade_frames\": " << r.loadingFrames
      << ", \"loading_fade_frames_cpu_ms\": " << r.loadingFramesCpuMs << "}";

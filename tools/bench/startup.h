@@ -7,6 +7,8 @@ namespace bench {
 
 struct StartupReport {
   std::vector<double> execToFirstFrameMs;  // wall time, one per run
+  // The same from a home whose hiscore table holds 20,000 entries (2 MB; the game keeps 1,500).
+  std::vector<double> bigHiscoresFirstFrameMs;
   double loadingCpuMs = -1;                // the loading steps' own CPU, waits and fades left out
   double loadingFramesCpuMs = -1;          // the loading screen's fade frames between the steps
   int loadingFrames = 0;

@@ -9,8 +9,14 @@
 #   FUZZ_GAME_DIR  the built game folder (default build/game)
 #   FUZZ_KEEP=1    keep the corpus each target grew (in $build/fuzz-corpus/TARGET)
 #   FUZZ_KEPT_SEEDS  at most this many of each target's kept corpus, evenly spread over it
-#                  (default: all). A fuzzer runs all its seeds before its time starts, and the
+#                  (default: all). A fuzzer runs all its seeds before it mutates any, and the
 #                  game targets take a good part of a second an input: CI takes a share.
+#   FUZZ_GAME_SEEDS  at most this many seeds in all (kept and shipped) for each game-level
+#                  target, evenly spread over them (default: all). They run near one input a
+#                  second under the sanitizers, so that fifty seeds take their whole minute.
+#   FUZZ_GAME_SECONDS  seconds per game-level target (default FUZZ_SECONDS). Each game-level
+#                  target must run inputs of its own making beyond its seeds, or the run fails:
+#                  a run that only replays the seeds proves little.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 # Absolute: the game targets work from the game folder.
@@ -21,6 +27,10 @@ jobs=$(nproc)
 ((jobs > 8)) && jobs=8
 all=(tsc_roundtrip bca_reader profile_file hiscore_file board_level map_file popup_file story_part
      minigame_level catalogues sequencer profile_game)
+# The targets that play the game's own loops (tools/fuzz/fuzz_game.h).
+game_targets=" board_level map_file popup_file story_part minigame_level catalogues sequencer profile_game "
+is_game() { [[ "$game_targets" == *" $1 "* ]]; }
+game_seconds="${FUZZ_GAME_SECONDS:-$seconds}"
 read -r -a targets <<< "${FUZZ_TARGETS:-${all[*]}}"
 
 # FUZZ_BUILD_DIR may name a sanitizer build already configured with MIRETHORN_FUZZ (the CI's
@@ -35,10 +45,10 @@ corpus="$build/fuzz-corpus"
 artifacts="$build/fuzz-artifacts"
 rm -rf "$corpus"
 mkdir -p "$artifacts"
-kept_seeds="${FUZZ_KEPT_SEEDS:-0}"
 for t in "${all[@]}"; do
   mkdir -p "$corpus/$t"
   [ -d "tools/fuzz/corpus/$t" ] || continue
+  kept_seeds="${FUZZ_KEPT_SEEDS:-0}"
   mapfile -t kept < <(find "tools/fuzz/corpus/$t" -type f | sort)
   step=1
   if ((kept_seeds > 0 && ${#kept[@]} > kept_seeds)); then
@@ -83,6 +93,15 @@ printf 'Profile{\n\tPortalName="Mirethorn"\n\tlevel=3.00000000\n\tseen="1:2:3","
 printf 'Profile{\n\tPortalName="Mirethorn"\n}\n' > "$corpus/profile_file/plain.dat"
 cp tools/fuzz/seeds/hiscores.tsc "$corpus/hiscore_file/"
 printf '' > "$corpus/hiscore_file/empty.tsc"
+# The game-level targets' share of all their seeds.
+game_seeds="${FUZZ_GAME_SEEDS:-0}"
+for t in "${all[@]}"; do
+  is_game "$t" && ((game_seeds > 0)) || continue
+  mapfile -t seeds < <(find "$corpus/$t" -type f | sort)
+  ((${#seeds[@]} > game_seeds)) || continue
+  step=$(((${#seeds[@]} + game_seeds - 1) / game_seeds))
+  for ((i = 0; i < ${#seeds[@]}; i++)); do ((i % step == 0)) || rm -f "${seeds[$i]}"; done
+done
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -97,10 +116,12 @@ max_len() {
 # settle near 500 MB under the sanitizers; memory past twice that is a finding (a leak or a cache
 # without bound), and a dozen of them side by side stay within the machine's memory.
 rss_limit_mb=1024
-echo "== ${targets[*]}: ${seconds}s each, side by side"
+echo "== ${targets[*]}: ${seconds}s each (the game-level ones ${game_seconds}s), side by side"
 pids=()
 for t in "${targets[@]}"; do
-  "$build/tools/fuzz/fuzz_$t" -max_total_time="$seconds" -max_len="$(max_len "$t")" -timeout=120 \
+  time_of_t="$seconds"
+  is_game "$t" && time_of_t="$game_seconds"
+  "$build/tools/fuzz/fuzz_$t" -max_total_time="$time_of_t" -max_len="$(max_len "$t")" -timeout=120 \
     -rss_limit_mb="$rss_limit_mb" -print_final_stats=1 -artifact_prefix="$artifacts/$t-" \
     "$corpus/$t" > "$build/fuzz_$t.log" 2>&1 &
   pids+=("$!")
@@ -111,6 +132,16 @@ for k in "${!targets[@]}"; do
   if wait "${pids[$k]}"; then
     grep -E '^stat::number_of_executed_units|^stat::peak_rss_mb|cov: ' "$build/fuzz_$t.log" | tail -n 3 \
       | sed "s/^/$t: /"
+    # The inputs run once the seeds were done ("#N INITED" counts those run by then).
+    executed=$(grep -oE '^stat::number_of_executed_units: *[0-9]+' "$build/fuzz_$t.log" | grep -oE '[0-9]+$' || true)
+    inited=$(grep -m1 -oE '^#[0-9]+[[:space:]]+INITED' "$build/fuzz_$t.log" | grep -oE '[0-9]+' || true)
+    made=0
+    [ -n "$inited" ] && [ -n "$executed" ] && made=$((executed - inited))
+    echo "$t: $made inputs of its own making beyond ${inited:-its unfinished} seeds"
+    if is_game "$t" && ((made <= 0)); then
+      echo "FAILED: fuzz_$t only replayed its seeds in ${game_seconds}s (give it fewer seeds or more time)" >&2
+      status=1
+    fi
   else
     tail -n 60 "$build/fuzz_$t.log"
     echo "FAILED: fuzz_$t (see $artifacts and $build/fuzz_$t.log)" >&2
