@@ -68,6 +68,7 @@ struct RunState {
   size_t drawFrames = 0;
   int blockStart = 0;   // the recorded frame that begins the block in progress
   int64_t blockNs = 0;  // the block's frames so far
+  int64_t blockCpuNs = 0;  // accelerated: the process's CPU over them
   RunResult* result = nullptr;
 };
 
@@ -111,7 +112,10 @@ void FrameShown(int) {
   if (k > s.warmup && s.last >= 0) {
     s.result->frameNs.push_back(now - s.last);
     s.blockNs += now - s.last;
-    if (s.accelerated) s.result->frameCpuNs.push_back(cpu - s.lastCpu);
+    if (s.accelerated) {
+      s.result->frameCpuNs.push_back(cpu - s.lastCpu);
+      s.blockCpuNs += cpu - s.lastCpu;
+    }
     if (s.slowNs > 0 && now - s.last >= s.slowNs)
       std::fprintf(stderr, "slow frame %d: %.2f ms\n", k, static_cast<double>(now - s.last) / 1e6);
   }
@@ -153,12 +157,14 @@ void Restore(const PixmapPtr& picture) {
 
 // The frames of the block just shown replayed one by one and timed as the floor, then the game's
 // picture put back, so that the game goes on over its own picture. The block's ratio is its
-// frames' time over their replay's: the same frames, on the same core, a moment apart.
+// frames' time over their replay's: the same frames, on the same core, a moment apart. On the
+// accelerated renderer it is the process's CPU over both, the driver's threads with it: their
+// wall time also holds whatever else the core ran meanwhile.
 void ReplayBlock(RunState& s) {
   const PixmapPtr after = headless::CaptureBackBuffer();
   drawrec::Stop();
   WaitForRenderer();
-  int64_t floorNs = 0;
+  int64_t floorNs = 0, floorCpuNs = 0;
   for (int i = s.blockStart; i < s.recording.frames(); ++i) {
     const int64_t start = FrameClock(s), startCpu = ProcessCpuNs();
     drawrec::Replay(s.recording, i, true);
@@ -166,10 +172,16 @@ void ReplayBlock(RunState& s) {
     const int64_t took = FrameClock(s) - start;
     s.result->floorNs.push_back(took);
     floorNs += took;
-    if (s.accelerated) s.result->floorCpuNs.push_back(ProcessCpuNs() - startCpu);
+    if (s.accelerated) {
+      s.result->floorCpuNs.push_back(ProcessCpuNs() - startCpu);
+      floorCpuNs += s.result->floorCpuNs.back();
+    }
   }
-  if (floorNs > 0) s.result->blockRatios.push_back(static_cast<double>(s.blockNs) / floorNs);
+  const int64_t frames = s.accelerated ? s.blockCpuNs : s.blockNs;
+  const int64_t floor = s.accelerated ? floorCpuNs : floorNs;
+  if (floor > 0) s.result->blockRatios.push_back(static_cast<double>(frames) / floor);
   s.blockNs = 0;
+  s.blockCpuNs = 0;
   Restore(after);
   WaitForRenderer();
   // Only what --breakdown reads, and the check's first frame, needs the frames kept.

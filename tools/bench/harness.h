@@ -28,7 +28,8 @@ struct RunResult {
   // card, while the game's thread waits), with the process's CPU over the same span beside it.
   std::vector<int64_t> frameNs;
   std::vector<int64_t> floorNs;
-  // Per block of frames: the frames' time over their replay's.
+  // Per block of frames: the frames' time over their replay's (the process's CPU on the
+  // accelerated renderer).
   std::vector<double> blockRatios;
   std::vector<int64_t> frameCpuNs;  // accelerated only: the process's CPU, all its threads
   std::vector<int64_t> floorCpuNs;

@@ -405,8 +405,8 @@ int main(int argc, char** argv) {
     std::printf("bench: frame and floor: the process's CPU, all its threads (the X server's not)\n");
   }
   std::printf("bench: ratio: frame over floor, the median of %d-frame blocks each replayed after "
-              "it is shown, with the blocks' quartiles\n",
-              bench::kBlockFrames);
+              "it is shown, with the blocks' quartiles%s\n",
+              bench::kBlockFrames, o.run.accelerated ? " (of the process's CPU)" : "");
   std::printf("%-16s %8s %8s %8s %8s %7s %11s %7s %8s", "scene", "median", "p95", "max", "floor",
               "ratio", "quartiles", "draws", "rss MB");
   if (o.run.accelerated) std::printf(" %8s %9s", "cpu", "floor cpu");
