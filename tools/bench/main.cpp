@@ -5,7 +5,8 @@
 // bench --list
 //
 // Each scene runs in a child process of its own (the game's globals start fresh), pinned to one
-// CPU, at 800 x 600: the measured frames timed and recorded, and after every block of ten the
+// CPU, at 800 x 600: the measured frames (300, and 600 on the accelerated renderer unless
+// --frames says) timed and recorded, and after every block of ten the
 // block replayed for the floor on the same renderer, so frame and floor alternate over the same
 // frames; the ratio is the median of the blocks' ratios, with its quartiles (with --check, the
 // replay of the first recorded frame is also compared with the game's picture). With the
@@ -279,6 +280,7 @@ bool ParseInt(const char* text, int& value) {
 int main(int argc, char** argv) {
   LinkLayers();
   Options o;
+  bool framesGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -294,6 +296,7 @@ int main(int argc, char** argv) {
       o.run.window = true;
     } else if (a == "--frames" && hasValue) {
       if (!ParseInt(argv[++i], o.run.frames) || o.run.frames < 1) return Usage();
+      framesGiven = true;
     } else if (a == "--warmup" && hasValue) {
       if (!ParseInt(argv[++i], o.run.warmup) || o.run.warmup < 1) return Usage();
     } else if (a == "--slow" && hasValue) {
@@ -360,6 +363,9 @@ int main(int argc, char** argv) {
   }
 
   if (o.run.accelerated && o.run.window) return Usage();
+  // An OpenGL driver's frames vary more from block to block: twice the blocks hold its ratio as
+  // still as the software renderer's.
+  if (o.run.accelerated && !framesGiven) o.run.frames = 600;
   // A window needs a display: the desktop's, or a virtual X server of the run's own, as wide and
   // high as the window, so that the window is all of its screen.
   std::unique_ptr<test_support::VirtualDisplay> display;
