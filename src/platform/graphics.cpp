@@ -128,6 +128,13 @@ void KeepHeapForTheDriver() {
 
 SDL_Renderer* MakeRenderer(SDL_Window* window) {
   SDL_Renderer* renderer = nullptr;
+  // The software renderer draws into the window's own surface. Unless told otherwise, SDL on X11
+  // shows that surface through an OpenGL renderer as a texture of its own, and the picture is
+  // drawn twice: once by SDL's blitters and once more by the OpenGL driver (on a machine without
+  // a graphics card, on the CPU), with the driver's libraries loaded for it. The surface goes to
+  // the window straight. A player's own setting of the hint in the environment still wins; an
+  // accelerated renderer never uses the window's surface.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!headless::DummyVideo()) {
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     if (renderer) KeepHeapForTheDriver();

@@ -29,6 +29,8 @@ class TImage {
   uint8_t maskR = 0, maskG = 0, maskB = 0;  // the mask colour when the image was made
   std::vector<PixmapPtr> frames;            // one pixmap per frame, the CPU copy of the pixels
   std::vector<std::shared_ptr<ImageTexture>> textures;  // renderer copies, made when drawn
+  // Turned copies for DrawImageTurned, 360 a frame (one a whole degree), made when drawn.
+  std::vector<std::shared_ptr<TImage>> turnedCopies;
   ~TImage();
 };
 using ImagePtr = std::shared_ptr<TImage>;
@@ -138,6 +140,13 @@ void ResetDrawingState();  // white, alpha 1, blend mask, no transform, origin/h
 
 // Draws a frame with the image's handle at (x, y), scaled and rotated about the handle.
 void DrawImage(const ImagePtr& image, float x, float y, int frame = 0);
+// Draws a frame turned by a whole number of degrees about the image's handle, at the drawing
+// state's scale; the drawing state's own turn is left aside (and left as it is). SDL's software
+// renderer turns a picture texel by texel in a slow loop: there, at an even scale, the frame is
+// drawn unturned from a copy of itself turned once for that angle and kept with the image.
+// The copy keeps the frame's size, so what the turn takes out of the frame's rectangle is lost:
+// for pictures whose corners are clear, as a ball. Other renderers turn the frame themselves.
+void DrawImageTurned(const ImagePtr& image, float x, float y, int degrees, int frame = 0);
 // Draws the image stretched to width x height (before the global scale).
 void DrawImageRect(const ImagePtr& image, float x, float y, float width, float height, int frame = 0);
 // Draws a part of a frame (sx, sy, sw, sh in image pixels) into a rectangle at (x, y).

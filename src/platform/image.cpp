@@ -223,6 +223,10 @@ PixmapPtr LockImage(const ImagePtr& image, int frame) {
 
 void UnlockImage(const ImagePtr& image, int frame) {
   if (!ValidFrame(image, frame)) return;
+  // The turned copies show the old pixels: made again when next drawn.
+  const size_t turned = static_cast<size_t>(frame) * 360;
+  for (size_t k = turned; k < turned + 360 && k < image->turnedCopies.size(); ++k)
+    image->turnedCopies[k] = nullptr;
   if (static_cast<size_t>(frame) < image->textures.size() && image->textures[static_cast<size_t>(frame)]) {
     image->textures[static_cast<size_t>(frame)]->dirty = true;
   }
@@ -250,6 +254,58 @@ void DrawImage(const ImagePtr& image, float x, float y, int frame) {
   float x0 = -image->handleX, y0 = -image->handleY;
   DrawFrameQuad(image, frame, 0, 0, static_cast<float>(image->width), static_cast<float>(image->height), x0, y0,
                 x0 + image->width, y0 + image->height, x, y);
+}
+
+void DrawImageTurned(const ImagePtr& image, float x, float y, int degrees, int frame) {
+  gfx::DrawState& st = gfx::State();
+  SDL_Renderer* r = platform_internal::Renderer();
+  SDL_RendererInfo info{};
+  const bool software = r && SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+  const int turn = ((degrees % 360) + 360) % 360;
+  if (!software || turn == 0 || st.scaleX != st.scaleY || !ValidFrame(image, frame) ||
+      image->width <= 0 || image->height <= 0) {
+    const float kept = st.rotation;
+    st.rotation = static_cast<float>(turn);
+    DrawImage(image, x, y, frame);
+    st.rotation = kept;
+    return;
+  }
+  const size_t slot = static_cast<size_t>(frame) * 360 + static_cast<size_t>(turn);
+  if (image->turnedCopies.size() < image->frames.size() * 360)
+    image->turnedCopies.resize(image->frames.size() * 360);
+  const double rad = turn * M_PI / 180.0;
+  const double c = std::cos(rad), s = std::sin(rad);
+  const double cx = image->width / 2.0, cy = image->height / 2.0;
+  ImagePtr& copy = image->turnedCopies[slot];
+  if (!copy) {
+    // Each pixel of the copy takes the texel under its centre turned back (the texel the
+    // renderer's own turn would take); past the frame's edge it is clear.
+    const TPixmap& from = *image->frames[static_cast<size_t>(frame)];
+    PixmapPtr turned = CreatePixmap(image->width, image->height, from.format);
+    turned->hadAlpha = true;
+    for (int j = 0; j < image->height; ++j) {
+      for (int i = 0; i < image->width; ++i) {
+        const double qx = i + 0.5 - cx, qy = j + 0.5 - cy;
+        const double px = cx + c * qx + s * qy, py = cy - s * qx + c * qy;
+        const int sx = static_cast<int>(std::floor(px)), sy = static_cast<int>(std::floor(py));
+        const bool inside = sx >= 0 && sy >= 0 && sx < from.width && sy < from.height;
+        const uint32_t texel = from.Get(std::clamp(sx, 0, from.width - 1), std::clamp(sy, 0, from.height - 1));
+        turned->Set(i, j, inside ? texel : (texel & 0x00FFFFFFu));
+      }
+    }
+    // Scaled as the renderer's turn scales, texel by texel, without filtering.
+    copy = NewImage(image->width, image->height, image->flags & ~FILTEREDIMAGE);
+    copy->frames.push_back(turned);
+    copy->textures.push_back(std::make_shared<ImageTexture>());
+  }
+  // The handle turned about the frame's middle with the picture lands where it lands turned.
+  const double hx = image->handleX - cx, hy = image->handleY - cy;
+  copy->handleX = static_cast<float>(cx + c * hx - s * hy);
+  copy->handleY = static_cast<float>(cy + s * hx + c * hy);
+  const float kept = st.rotation;
+  st.rotation = 0.0f;
+  DrawImage(copy, x, y, 0);
+  st.rotation = kept;
 }
 
 void DrawImageRect(const ImagePtr& image, float x, float y, float width, float height, int frame) {

@@ -32,6 +32,19 @@ class TList {
     std::shared_ptr<Node> node_;
   };
 
+  // A link that leaves its element's life to the list, for an element that keeps its own link
+  // (a strong one would keep it, and itself, alive for ever).
+  class WeakLink {
+   public:
+    WeakLink() = default;
+    WeakLink(const Link& link, const TList& list) : node_(link.node_), list_(&list) {}
+
+   private:
+    friend class TList;
+    std::weak_ptr<Node> node_;
+    const TList* list_ = nullptr;
+  };
+
   class iterator {
    public:
     iterator() = default;
@@ -100,6 +113,15 @@ class TList {
   }
   void RemoveLink(const Link& link) {
     if (link.Valid()) Unlink(link.node_.get());
+  }
+  // Removes the element of a weak link of this list at once, without a walk; false when the link
+  // is another list's or its element has gone already.
+  bool RemoveLink(const WeakLink& link) {
+    if (link.list_ != this) return false;
+    const std::shared_ptr<Node> n = link.node_.lock();
+    if (!n || n->removed) return false;
+    Unlink(n.get());
+    return true;
   }
   // Removes every element for which `pred` holds.
   int RemoveIf(const std::function<bool(const T&)>& pred) {

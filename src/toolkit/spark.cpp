@@ -28,7 +28,7 @@ SparkPtr TSpark::Create(const ImagePtr& image, int32_t x, int32_t y, float scale
   s->blend = blend;
   s->alphaMode = alphaMode;
   if (!SparkList) SparkList = CreateList<SparkPtr>();
-  SparkList->AddFirst(s);
+  s->link = TList<SparkPtr>::WeakLink(SparkList->AddFirst(s), *SparkList);
   return s;
 }
 
@@ -48,6 +48,9 @@ void TSpark::setMovementType(int32_t newAngle, int32_t newRadius, int32_t newCen
 
 void TSpark::Destroy() {
   if (!SparkList) return;
+  // Taken out by its own link, at once, wherever it lies; a spark the list holds that Create did
+  // not put there is looked for.
+  if (SparkList->RemoveLink(link)) return;
   if (SparkPtr self = weak_from_this().lock()) SparkList->Remove(self);
 }
 

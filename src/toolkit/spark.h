@@ -32,6 +32,7 @@ class TSpark : public std::enable_shared_from_this<TSpark> {
   ImagePtr image;
   int32_t blend = 0;      // 1 light, 2 alpha, anything else keeps the blend in force
   int32_t alphaMode = 0;  // 0 fade out, 1 fade in/hold/fade out, anything else keeps the alpha
+  TList<SparkPtr>::WeakLink link;  // its place in SparkList, set by Create
 
   virtual ~TSpark() = default;
 

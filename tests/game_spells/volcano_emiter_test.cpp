@@ -1,9 +1,16 @@
 // Spell particle emitters: a particle's flight, the frames on which each kind acts and ends,
 // the removal of a rune (its stream, vial, spell, highlight and the game-over test), holy fire
 // over stones, holes and past the edge, heal of stones and of the obstacle rune, the drawing
-// state the fire kinds leave, and the walk over volcanoList while it changes.
+// state the fire kinds leave, the fire's turned sparks, and the walk over volcanoList while it
+// changes.
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <vector>
+
+#include "platform/draw_recorder.h"
+#include "platform/headless.h"
 
 #include "spells_fixtures.h"
 
@@ -302,6 +309,108 @@ TEST_F(Emitting, FireKindsLeaveNoTurnAndATopLeftHandle) {
   }
   EXPECT_EQ(heal->particles->Count(), 60);
   EXPECT_EQ(bomb->particles->Count(), 110);
+}
+
+// The bomb's fire at its busiest, over black: drawn by the game, and as the renderer's own turn
+// draws it (each spark its ball turned about its middle by the spark's angle), with the same
+// random colours.
+TEST_F(Emitting, BombFireSparksKeepTheirOwnTurnsDrawnUnturnedFromTurnedCopiesOfTheBall) {
+  sparkImages[0] = LoadImage("gfx/gwiazdki/gradball.png", FILTEREDIMAGE | MIPMAPPEDIMAGE);
+  ASSERT_TRUE(sparkImages[0]);
+  const auto burst = [](int frames) {
+    volcanoList->Clear();
+    SeedRnd(56);
+    auto bomb = TRemoveBlockEmiter::add(CentreX(5), CentreY(5), 5.0f, 5);
+    for (int frame = 0; frame < frames; ++frame) TVolcanoEmiter::updateAll();
+    return bomb;
+  };
+  int densest = 0, most = 0;
+  {
+    auto bomb = burst(0);
+    for (int frame = 1; frame <= 60; ++frame) {
+      TVolcanoEmiter::updateAll();
+      if (bomb->particles->Count() > most) {
+        most = bomb->particles->Count();
+        densest = frame;
+      }
+    }
+  }
+  auto bomb = burst(densest);
+  std::vector<std::shared_ptr<TFireEntity>> sparks;
+  for (const VolcanoEntityPtr& p : *bomb->particles)
+    sparks.push_back(std::dynamic_pointer_cast<TFireEntity>(p));
+  ASSERT_GT(sparks.size(), 150u);
+  const ImagePtr& ball = sparkImages[0];
+  const auto draw = [&](bool asTheRendererTurns) {
+    SetClsColor(0, 0, 0);
+    Cls();
+    SetBlend(LIGHTBLEND);
+    SetAlpha(1.0f);
+    SeedRnd(7);
+    for (const auto& p : sparks) {
+      if (!asTheRendererTurns) {
+        p->Draw(ball, 0, 0);
+        continue;
+      }
+      SetColor(200, Rand(static_cast<int32_t>(100.0f * (1.0f - p->t)), 100),
+               Rand(static_cast<int32_t>(20.0f * (1.0f - p->t)), 20));
+      SetScale(0.2f + 0.7f * p->t, 0.2f + 0.7f * p->t);
+      MidHandleImage(ball);
+      SetRotation(static_cast<float>(p->rotation));
+      DrawImage(ball, p->x, p->y, 0);
+    }
+    SetRotation(0.0f);
+    SetScale(1.0f, 1.0f);
+    SetImageHandle(ball, 0.0f, 0.0f);
+    return headless::CaptureBackBuffer();
+  };
+  drawrec::Recording recording;
+  drawrec::Start(recording);
+  const PixmapPtr game = draw(false);
+  drawrec::Stop();
+  const PixmapPtr turned = draw(true);
+
+  // Each spark one quad, upright, of the copy of its own angle (the ball itself at 0 degrees).
+  std::vector<drawrec::Command> quads;
+  for (const drawrec::Command& c : recording.commands)
+    if (c.kind == drawrec::Command::kGeometry) quads.push_back(c);
+  ASSERT_EQ(quads.size(), sparks.size());
+  std::map<int, const TImage*> copies;
+  for (size_t i = 0; i < sparks.size(); ++i) {
+    const drawrec::Command& c = quads[i];
+    const SDL_Vertex* v = recording.vertices.data() + c.firstVertex;
+    ASSERT_EQ(c.vertexCount, 4u);
+    EXPECT_TRUE(v[0].position.y == v[1].position.y && v[1].position.x == v[2].position.x &&
+                v[2].position.y == v[3].position.y && v[3].position.x == v[0].position.x)
+        << "spark " << i << " turned " << sparks[i]->rotation << " is drawn turned";
+    const int angle = sparks[i]->rotation;
+    EXPECT_EQ(c.image.get() == ball.get(), angle == 0) << "spark " << i;
+    const auto [at, fresh] = copies.emplace(angle, c.image.get());
+    EXPECT_EQ(at->second, c.image.get()) << "one copy for " << angle << " degrees";
+  }
+  EXPECT_GT(copies.size(), 40u) << "the sparks' angles, 0 to 45";
+  std::map<const TImage*, int> angles;
+  for (const auto& [angle, image] : copies) angles[image] = angle;
+  EXPECT_EQ(angles.size(), copies.size()) << "each angle its own copy";
+
+  // The picture as the renderer's turn draws it, but for a rounding no player sees.
+  int changed = 0, largest = 0;
+  for (size_t i = 0; i < game->pixels.size(); ++i) {
+    const uint32_t a = game->pixels[i], b = turned->pixels[i];
+    if (a == b) continue;
+    ++changed;
+    for (int shift : {0, 8, 16})
+      largest = std::max(largest, std::abs(static_cast<int>((a >> shift) & 255) -
+                                           static_cast<int>((b >> shift) & 255)));
+  }
+  // Measured: 3330 pixels of the burst's 120 x 120, by at most 78 where about 200 sparks pile up
+  // (a single spark differs by 5 to 12 levels); each spark's green and blue are drawn at random
+  // every frame, far wider.
+  constexpr int kLargestChange = 96, kMostChanged = 4000;
+  std::printf("the bomb's densest frame (%d, %d sparks): %d pixels differ, by at most %d\n",
+              densest, most, changed, largest);
+  EXPECT_LE(largest, kLargestChange);
+  EXPECT_LE(changed, kMostChanged);
 }
 
 TEST_F(Emitting, HolyFireRemovesWhatItsLeadPassesUpToAHoleAndIgnoresThePastTheEdge) {

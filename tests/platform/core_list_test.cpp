@@ -117,4 +117,28 @@ TEST(TListTest, LinksRemoveFirstLastReverseAndSort) {
   EXPECT_EQ(list->RemoveFirst(), 0);
 }
 
+TEST(TListTest, AWeakLinkRemovesItsElementFromItsOwnListOnce) {
+  TList<int> list, other;
+  other.AddLast(7);
+  list.AddLast(1);
+  const TList<int>::WeakLink middle(list.AddLast(2), list);
+  const TList<int>::WeakLink last(list.AddLast(3), list);
+  list.AddLast(4);
+  EXPECT_FALSE(other.RemoveLink(middle)) << "another list's link";
+  EXPECT_EQ(Items(other), (std::vector<int>{7}));
+  EXPECT_EQ(other.Count(), 1);
+  EXPECT_TRUE(list.RemoveLink(middle));
+  EXPECT_FALSE(list.RemoveLink(middle)) << "gone already";
+  // Removed while a walk stands on it: the walk goes on to what follows.
+  std::vector<int> walked;
+  for (int v : list) {
+    walked.push_back(v);
+    if (v == 3) list.RemoveLink(last);
+  }
+  EXPECT_EQ(walked, (std::vector<int>{1, 3, 4}));
+  EXPECT_EQ(Items(list), (std::vector<int>{1, 4}));
+  EXPECT_EQ(list.Count(), 2);
+  EXPECT_FALSE(list.RemoveLink(TList<int>::WeakLink())) << "a link of no list";
+}
+
 }  // namespace

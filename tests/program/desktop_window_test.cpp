@@ -2,6 +2,8 @@
 // of the test's own): it opens SDL's accelerated renderer when the display offers one (OpenGL;
 // Mesa's drawing on the CPU where there is no graphics card), the software renderer when the
 // player asks for it with SDL_RENDER_DRIVER=software, and either way the window shows the title.
+// The software renderer puts its picture in the window itself: no OpenGL driver is loaded to
+// draw it a second time.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,6 +12,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -70,10 +73,27 @@ pid_t StartGame(const std::string& home, const std::vector<std::string>& env,
   return pid;
 }
 
+// The OpenGL libraries mapped into a running process (libGL, libGLX, libEGL or a Mesa driver),
+// one per line; empty when there are none.
+std::string OpenGLLibraries(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::string line, found;
+  while (std::getline(maps, line)) {
+    const std::string file = line.substr(line.find_last_of(' ') + 1);
+    const std::string name = file.substr(file.find_last_of('/') + 1);
+    const bool gl = name.rfind("libGL", 0) == 0 || name.rfind("libEGL", 0) == 0 ||
+                    name.find("_dri.so") != std::string::npos ||
+                    name.rfind("libgallium", 0) == 0;
+    if (gl && found.find(file + "\n") == std::string::npos) found += file + "\n";
+  }
+  return found;
+}
+
 struct Case {
   const char* name;
   std::vector<std::string> env;
   const char* renderer;  // the word the screen report gives
+  bool noOpenGL;         // the process must not load OpenGL
 };
 
 TEST(DesktopWindow, TheGameDrawsItsTitleOnTheAcceleratedRendererOrOnTheSoftwareOneWhenAsked) {
@@ -85,8 +105,8 @@ TEST(DesktopWindow, TheGameDrawsItsTitleOnTheAcceleratedRendererOrOnTheSoftwareO
   ASSERT_TRUE(title && title->width == 800 && title->height == 600);
 
   const Case cases[] = {
-      {"a player's desktop", {}, "accelerated"},
-      {"the software renderer asked for", {"SDL_RENDER_DRIVER=software"}, "software"},
+      {"a player's desktop", {}, "accelerated", false},
+      {"the software renderer asked for", {"SDL_RENDER_DRIVER=software"}, "software", true},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -114,6 +134,8 @@ TEST(DesktopWindow, TheGameDrawsItsTitleOnTheAcceleratedRendererOrOnTheSoftwareO
       }
       usleep(250 * 1000);
     }
+    // Read while the title is up: the window's picture has been shown many times by then.
+    const std::string openGL = ended ? "" : OpenGLLibraries(game);
     if (!ended) {
       kill(game, SIGKILL);
       int status = 0;
@@ -132,6 +154,9 @@ TEST(DesktopWindow, TheGameDrawsItsTitleOnTheAcceleratedRendererOrOnTheSoftwareO
                   "libgl1-mesa-dri and libglx-mesa0)"
                 : "");
     EXPECT_EQ(std::count(opened.begin(), opened.end(), '\n'), 1) << opened;
+    if (c.noOpenGL) {
+      EXPECT_EQ(openGL, "") << "the window's picture went through OpenGL";
+    }
   }
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -177,6 +180,52 @@ TEST_F(Sparks, DestroyAllEmptiesTheListAndOneSparkCanLeaveByItself) {
   EXPECT_EQ(SparkList->First(), b);
   TSpark::destroyAll();
   EXPECT_EQ(TSpark::allDestroyed(), 1);
+}
+
+// The thread's CPU time for destroying `count` sparks oldest first (the far end of the list from
+// where sparks go in), per spark: the best of three rounds.
+double DestroyNsPerSpark(const ImagePtr& image, int count) {
+  double best = 1e18;
+  for (int round = 0; round < 3; ++round) {
+    std::vector<SparkPtr> sparks;
+    for (int i = 0; i < count; ++i)
+      sparks.push_back(TSpark::Create(image, 0, 0, 1.0f, 10, 255, 255, 255, 1, 0));
+    timespec t0{}, t1{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
+    for (const SparkPtr& s : sparks) s->Destroy();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
+    EXPECT_EQ(SparkList->Count(), 0);
+    const double ns = (t1.tv_sec - t0.tv_sec) * 1e9 + static_cast<double>(t1.tv_nsec - t0.tv_nsec);
+    best = std::min(best, ns / count);
+  }
+  return best;
+}
+
+TEST_F(Sparks, DestroyTakesASparkOutAtOnceWhereverItLiesKeepingTheOrderAndFreeingIt) {
+  std::vector<SparkPtr> sparks;
+  for (int i = 0; i < 5; ++i) sparks.push_back(Make(10, 0));  // list: 4 3 2 1 0
+  const std::weak_ptr<TSpark> gone = sparks[2];
+  sparks[2]->Destroy();
+  sparks[0]->Destroy();
+  sparks[0]->Destroy();  // twice: nothing more goes
+  std::vector<SparkPtr> left;
+  for (const SparkPtr& s : *SparkList) left.push_back(s);
+  EXPECT_EQ(left, (std::vector<SparkPtr>{sparks[4], sparks[3], sparks[1]}));
+  left.clear();
+  sparks[2] = nullptr;
+  EXPECT_TRUE(gone.expired()) << "a destroyed spark is freed";
+  // A list put in the old one's place is not touched by a spark of the old one.
+  const TListPtr<SparkPtr> old = SparkList;
+  SparkList = CreateList<SparkPtr>();
+  SparkPtr fresh = Make(10, 0);
+  sparks[1]->Destroy();
+  EXPECT_EQ(SparkList->Count(), 1);
+  EXPECT_EQ(SparkList->First(), fresh);
+  EXPECT_EQ(old->Count(), 3);
+  // The cost of a destroy does not grow with the sparks in front of it.
+  TSpark::destroyAll();
+  const double few = DestroyNsPerSpark(image, 1000), many = DestroyNsPerSpark(image, 16000);
+  EXPECT_LT(many, 4 * few) << few << " ns a spark among 1000, " << many << " among 16000";
 }
 
 TEST_F(Sparks, SparkImagesLoadFilteredIntoTheirSlot) {

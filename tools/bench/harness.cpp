@@ -50,8 +50,9 @@ namespace {
 struct Finished {};
 
 struct RunState {
-  Pass pass = Pass::kTime;
+  Pass pass = Pass::kMeasure;
   bool accelerated = false;
+  bool window = false;
   int warmup = 0;
   int frames = 0;
   int shown = 0;
@@ -63,6 +64,11 @@ struct RunState {
   bool breakdown = false;
   int64_t slowNs = 0;
   PixmapPtr before;
+  size_t drawCommands = 0;  // of the blocks let go
+  size_t drawFrames = 0;
+  int blockStart = 0;   // the recorded frame that begins the block in progress
+  int64_t blockNs = 0;  // the block's frames so far
+  int64_t blockCpuNs = 0;  // accelerated: the process's CPU over them
   RunResult* result = nullptr;
 };
 
@@ -85,7 +91,17 @@ void WaitForRenderer() {
 }
 
 // The clock a frame is timed on (see RunResult).
-int64_t FrameClock(const RunState& s) { return s.accelerated ? MonotonicNs() : ThreadCpuNs(); }
+int64_t FrameClock(const RunState& s) {
+  return s.accelerated ? MonotonicNs() : s.window ? ProcessCpuNs() : ThreadCpuNs();
+}
+
+void ReplayBlock(RunState& s);
+
+// The drawing calls and frames the recording holds, counted before it is let go.
+void TallyDraws(RunState& s) {
+  s.drawCommands += s.recording.commands.size();
+  s.drawFrames += static_cast<size_t>(s.recording.frames());
+}
 
 void FrameShown(int) {
   RunState& s = S();
@@ -95,17 +111,24 @@ void FrameShown(int) {
   const int k = ++s.shown;
   if (k > s.warmup && s.last >= 0) {
     s.result->frameNs.push_back(now - s.last);
-    if (s.accelerated) s.result->frameCpuNs.push_back(cpu - s.lastCpu);
+    s.blockNs += now - s.last;
+    if (s.accelerated) {
+      s.result->frameCpuNs.push_back(cpu - s.lastCpu);
+      s.blockCpuNs += cpu - s.lastCpu;
+    }
     if (s.slowNs > 0 && now - s.last >= s.slowNs)
       std::fprintf(stderr, "slow frame %d: %.2f ms\n", k, static_cast<double>(now - s.last) / 1e6);
   }
+  if (s.check && k == s.warmup + 1) CompareReplay(s);
+  if (k > s.warmup && s.recording.frames() - s.blockStart >= kBlockFrames) ReplayBlock(s);
   if (k >= s.warmup + s.frames) {
+    // A last block shorter than the others is replayed too.
+    if (s.recording.frames() > s.blockStart) ReplayBlock(s);
     drawrec::Stop();
     throw Finished{};
   }
-  if (s.check && k == s.warmup + 1) CompareReplay(s);
   if (s.script) s.script(k);
-  if (k == s.warmup && s.pass == Pass::kFloor) {
+  if (k == s.warmup) {
     if (s.check) s.before = headless::CaptureBackBuffer();
     drawrec::Start(s.recording);
   }
@@ -113,18 +136,63 @@ void FrameShown(int) {
   s.lastCpu = ProcessCpuNs();
 }
 
-// Puts a captured picture back into the back buffer as it was, whatever the drawing state.
+// Puts a captured picture back into the back buffer as it was, whatever the drawing state; the
+// renderer's clip is kept.
 void Restore(const PixmapPtr& picture) {
   SDL_Renderer* r = platform_internal::Renderer();
   if (!r || !picture) return;
   SDL_Texture* texture = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                            picture->width, picture->height);
   if (!texture) return;
+  SDL_Rect clip{0, 0, 0, 0};
+  const bool clipped = SDL_RenderIsClipEnabled(r) == SDL_TRUE;
+  if (clipped) SDL_RenderGetClipRect(r, &clip);
   SDL_UpdateTexture(texture, nullptr, picture->pixels.data(), picture->Pitch());
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
   SDL_RenderSetClipRect(r, nullptr);
   SDL_RenderCopy(r, texture, nullptr, nullptr);
   SDL_DestroyTexture(texture);
+  SDL_RenderSetClipRect(r, clipped ? &clip : nullptr);
+}
+
+// The frames of the block just shown replayed one by one and timed as the floor, then the game's
+// picture put back, so that the game goes on over its own picture. The block's ratio is its
+// frames' time over their replay's: the same frames, on the same core, a moment apart. On the
+// accelerated renderer it is the process's CPU over both, the driver's threads with it: their
+// wall time also holds whatever else the core ran meanwhile.
+void ReplayBlock(RunState& s) {
+  const PixmapPtr after = headless::CaptureBackBuffer();
+  drawrec::Stop();
+  WaitForRenderer();
+  int64_t floorNs = 0, floorCpuNs = 0;
+  for (int i = s.blockStart; i < s.recording.frames(); ++i) {
+    const int64_t start = FrameClock(s), startCpu = ProcessCpuNs();
+    drawrec::Replay(s.recording, i, true);
+    WaitForRenderer();
+    const int64_t took = FrameClock(s) - start;
+    s.result->floorNs.push_back(took);
+    floorNs += took;
+    if (s.accelerated) {
+      s.result->floorCpuNs.push_back(ProcessCpuNs() - startCpu);
+      floorCpuNs += s.result->floorCpuNs.back();
+    }
+  }
+  const int64_t frames = s.accelerated ? s.blockCpuNs : s.blockNs;
+  const int64_t floor = s.accelerated ? floorCpuNs : floorNs;
+  if (floor > 0) s.result->blockRatios.push_back(static_cast<double>(frames) / floor);
+  s.blockNs = 0;
+  s.blockCpuNs = 0;
+  Restore(after);
+  WaitForRenderer();
+  // Only what --breakdown reads, and the check's first frame, needs the frames kept.
+  if (s.breakdown) {
+    s.blockStart = s.recording.frames();
+    drawrec::Resume(s.recording);
+  } else {
+    TallyDraws(s);
+    drawrec::Start(s.recording);
+    s.blockStart = 0;
+  }
 }
 
 // The first recorded frame replayed over the picture before it, compared with the game's own
@@ -195,18 +263,10 @@ void PrintBreakdown(const drawrec::Recording& rec) {
   for (size_t i = 0; i < rows.size() && i < 10; ++i) std::fprintf(stderr, "%s\n", rows[i].second.c_str());
 }
 
-void ReplayFloor(RunState& s) {
-  WaitForRenderer();
-  for (int i = 0; i < s.recording.frames(); ++i) {
-    const int64_t start = FrameClock(s), startCpu = ProcessCpuNs();
-    drawrec::Replay(s.recording, i, true);
-    WaitForRenderer();
-    s.result->floorNs.push_back(FrameClock(s) - start);
-    if (s.accelerated) s.result->floorCpuNs.push_back(ProcessCpuNs() - startCpu);
-  }
-  if (s.recording.frames() > 0)
-    s.result->drawsPerFrame = static_cast<double>(s.recording.commands.size() - s.recording.frames()) /
-                              s.recording.frames();
+void CountDraws(RunState& s) {
+  TallyDraws(s);
+  if (s.drawFrames > 0)
+    s.result->drawsPerFrame = static_cast<double>(s.drawCommands - s.drawFrames) / s.drawFrames;
   if (s.breakdown) PrintBreakdown(s.recording);
 }
 
@@ -245,6 +305,7 @@ void Forever(const std::function<void()>& frame) {
 void RunScene(const Scene& scene, Pass pass, const RunOptions& options, RunResult& result) {
   RunState& s = S();
   s.accelerated = options.accelerated;
+  s.window = options.window;
   if (pass == Pass::kProbe) {
     if (Graphics(800, 600, 0, 60, 0)) result.renderer = DescribeRenderer();
     else result.error = "the screen did not open";
@@ -252,11 +313,10 @@ void RunScene(const Scene& scene, Pass pass, const RunOptions& options, RunResul
     return;
   }
   const int warmup = options.warmup, frames = options.frames;
-  s.breakdown = options.breakdown && pass == Pass::kFloor;
-  s.slowNs = pass == Pass::kTime ? static_cast<int64_t>(options.slowMs * 1e6) : 0;
-  const bool check = options.check;
+  s.breakdown = options.breakdown;
+  s.slowNs = static_cast<int64_t>(options.slowMs * 1e6);
   s.pass = pass;
-  s.check = check && pass == Pass::kFloor;
+  s.check = options.check;
   s.warmup = warmup;
   s.frames = frames;
   s.result = &result;
@@ -276,7 +336,7 @@ void RunScene(const Scene& scene, Pass pass, const RunOptions& options, RunResul
   drawrec::Stop();
   result.renderer = DescribeRenderer();
   if (!result.error.empty()) return;
-  if (pass == Pass::kFloor) ReplayFloor(s);
+  CountDraws(s);
 }
 
 Stats Summarise(std::vector<int64_t> ns) {
@@ -295,6 +355,24 @@ Stats Summarise(std::vector<int64_t> ns) {
   st.p95 = at(0.95);
   st.max = static_cast<double>(ns.back()) / 1e6;
   return st;
+}
+
+Ratio SummariseRatios(std::vector<double> ratios) {
+  Ratio r;
+  if (ratios.empty()) return r;
+  std::sort(ratios.begin(), ratios.end());
+  const size_t n = ratios.size();
+  const auto at = [&](double q) {
+    const double pos = q * static_cast<double>(n - 1);
+    const size_t i = static_cast<size_t>(pos);
+    const double f = pos - static_cast<double>(i);
+    return i + 1 < n ? ratios[i] * (1 - f) + ratios[i + 1] * f : ratios[i];
+  };
+  r.blocks = static_cast<int>(n);
+  r.median = at(0.5);
+  r.low = at(0.25);
+  r.high = at(0.75);
+  return r;
 }
 
 }  // namespace bench

@@ -9,18 +9,28 @@
 namespace bench {
 
 enum class Pass {
-  kTime,   // frames timed, nothing recorded
-  kFloor,  // the measured frames recorded, then replayed and timed
+  // The measured frames timed and recorded; after every block of them the block is replayed
+  // and timed for the floor, and the picture put back: frame and floor alternate on the same
+  // core, after the same warm-up, over the same frames.
+  kMeasure,
   kProbe,  // only the screen opened, to name its renderer
 };
 
+// Frames in a block of the measure: timed as the game draws them, then replayed.
+constexpr int kBlockFrames = 10;
+
 struct RunResult {
   // Each measured frame and each frame's replay, timed up to the point where the renderer has
-  // finished drawing it: on the software renderer the drawing thread's CPU time; on the
+  // finished drawing it: on the software renderer headless the drawing thread's CPU time; on
+  // the software renderer in a window the process's CPU time, every thread of it (SDL may hand
+  // the window's picture to an OpenGL driver, which draws in threads of its own); on the
   // accelerated one the wall time (the driver draws in threads of its own, or on a graphics
   // card, while the game's thread waits), with the process's CPU over the same span beside it.
   std::vector<int64_t> frameNs;
   std::vector<int64_t> floorNs;
+  // Per block of frames: the frames' time over their replay's (the process's CPU on the
+  // accelerated renderer).
+  std::vector<double> blockRatios;
   std::vector<int64_t> frameCpuNs;  // accelerated only: the process's CPU, all its threads
   std::vector<int64_t> floorCpuNs;
   std::string renderer;  // the SDL renderer's name, "accelerated" or "software", and the driver's
@@ -35,6 +45,8 @@ struct RunOptions {
   // SDL's accelerated renderer in a real window on the display (DISPLAY), instead of the
   // software renderer headless.
   bool accelerated = false;
+  // The software renderer in a real window on the display (DISPLAY), instead of headless.
+  bool window = false;
   int warmup = 60;
   int frames = 300;
   // The floor pass also replays the first recorded frame over the picture before it and
@@ -55,6 +67,13 @@ struct Stats {
   double median = 0, p95 = 0, max = 0;  // milliseconds
 };
 Stats Summarise(std::vector<int64_t> ns);
+
+// The frame/floor ratio of a run: the median of its blocks' ratios, with the quartiles around it.
+struct Ratio {
+  int blocks = 0;
+  double median = 0, low = 0, high = 0;
+};
+Ratio SummariseRatios(std::vector<double> ratios);
 
 int64_t ThreadCpuNs();
 int64_t ProcessCpuNs();

@@ -1,17 +1,22 @@
-// bench [--renderer software|accelerated] [--frames N] [--warmup N] [--cpu N] [--check]
+// bench [--renderer software|accelerated] [--window] [--frames N] [--warmup N] [--cpu N] [--check]
 //       [--no-pin] [--breakdown] [--slow MS] [--no-startup] [--content] [--playthrough PROGRAM]
 //       [--json FILE] [--skip SCENE]... [SCENE...]
 // bench --idle SECONDS
 // bench --list
 //
 // Each scene runs in a child process of its own (the game's globals start fresh), pinned to one
-// CPU, at 800 x 600: once timed, once recorded and replayed for the floor on the same renderer
-// (with --check, the replay of the first recorded frame is also compared with the game's
-// picture). With the software renderer (the default) the scenes run headless and a frame's
-// figure is its CPU time; with --renderer accelerated they run in a real window with SDL's
-// accelerated renderer, OpenGL where the machine has it, as a player's desktop opens it, and a
-// frame's figure is its wall time up to the renderer's finish, with the process's CPU beside it.
-// Without a display (DISPLAY unset) the bench starts a virtual X server (Xvfb) for the run:
+// CPU, at 800 x 600: the measured frames (300, and 600 on the accelerated renderer unless
+// --frames says) timed and recorded, and after every block of ten the
+// block replayed for the floor on the same renderer, so frame and floor alternate over the same
+// frames; the ratio is the median of the blocks' ratios, with its quartiles (with --check, the
+// replay of the first recorded frame is also compared with the game's picture). With the
+// software renderer (the default) the scenes run headless and a frame's figure is its CPU time;
+// with --window the software renderer draws in a real window as a player's game does when asked
+// for it (SDL_RENDER_DRIVER=software), and a frame's figure is the CPU time of all the process's
+// threads; with --renderer accelerated they run in a real window with SDL's accelerated
+// renderer, OpenGL where the machine has it, as a player's desktop opens it, and a frame's
+// figure is its wall time up to the renderer's finish, with the process's CPU beside it.
+// Without a display (DISPLAY unset) a window's run starts a virtual X server (Xvfb) for it:
 // where there is no graphics card, OpenGL there is Mesa's drawing on the CPU (llvmpipe), which is
 // what a desktop without a graphics driver gets too. Then the start-up (exec to the first frame;
 // the loading's own CPU), the peak memory sitting on the title and over a play-through, and with --content the content
@@ -59,7 +64,7 @@ struct SceneReport {
   std::string name;
   bench::Stats frame, floor;
   bench::Stats frameCpu, floorCpu;  // accelerated only
-  double ratio = 0;
+  bench::Ratio ratio;
   double draws = 0;
   long peakRssKb = 0;
   bool checked = false;
@@ -75,7 +80,8 @@ constexpr double kFloorRatioTarget = 1.3;
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: bench [--renderer software|accelerated] [--frames N] [--warmup N] [--cpu N]\n"
+               "usage: bench [--renderer software|accelerated] [--window] [--frames N] [--warmup N]\n"
+               "             [--cpu N]\n"
                "             [--no-pin] [--check] [--breakdown] [--slow MS] [--no-startup] [--content]\n"
                "             [--playthrough PROGRAM] [--json FILE] [--skip SCENE]... [SCENE...]\n"
                "       bench --idle SECONDS\n"
@@ -105,6 +111,7 @@ void WriteResult(int fd, const bench::RunResult& r) {
   for (int64_t ns : r.floorNs) out << "floor " << ns << "\n";
   for (int64_t ns : r.frameCpuNs) out << "framecpu " << ns << "\n";
   for (int64_t ns : r.floorCpuNs) out << "floorcpu " << ns << "\n";
+  for (double ratio : r.blockRatios) out << "block " << ratio << "\n";
   if (!r.renderer.empty()) out << "renderer " << r.renderer << "\n";
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -150,7 +157,8 @@ ChildOutput RunChild(const bench::Scene& scene, bench::Pass pass, const Options&
       r.error = "cannot enter the game folder " MIRETHORN_GAME_DIR;
     } else {
       AppFile = std::string(MIRETHORN_GAME_DIR) + "/mirethorn";
-      if (o.run.accelerated) headless::KeepDisplay();
+      if (o.run.accelerated || o.run.window) headless::KeepDisplay();
+      if (o.run.window) setenv("SDL_RENDER_DRIVER", "software", 1);
       headless::Enable();
       headless::SetFrameCap(o.run.warmup + o.run.frames + 100000);
       bench::RunScene(scene, pass, o.run, r);
@@ -186,6 +194,10 @@ ChildOutput RunChild(const bench::Scene& scene, bench::Pass pass, const Options&
        : key == "framecpu" ? out.result.frameCpuNs
                            : out.result.floorCpuNs)
           .push_back(ns);
+    } else if (key == "block") {
+      double ratio = 0;
+      words >> ratio;
+      out.result.blockRatios.push_back(ratio);
     } else if (key == "renderer") {
       out.result.renderer = line.substr(9);
     } else if (key == "draws") {
@@ -212,26 +224,21 @@ ChildOutput RunChild(const bench::Scene& scene, bench::Pass pass, const Options&
 SceneReport Measure(const bench::Scene& scene, const Options& o) {
   SceneReport rep;
   rep.name = scene.name;
-  ChildOutput timed = RunChild(scene, bench::Pass::kTime, o);
-  rep.peakRssKb = timed.rssKb;
-  rep.error = timed.result.error;
-  rep.frame = bench::Summarise(timed.result.frameNs);
-  rep.frameCpu = bench::Summarise(timed.result.frameCpuNs);
-  rep.renderer = timed.result.renderer;
-  if (rep.error.empty()) {
-    ChildOutput floor = RunChild(scene, bench::Pass::kFloor, o);
-    rep.error = floor.result.error;
-    rep.floor = bench::Summarise(floor.result.floorNs);
-    rep.floorCpu = bench::Summarise(floor.result.floorCpuNs);
-    if (rep.error.empty() && floor.result.renderer != rep.renderer)
-      rep.error = "the floor ran on another renderer: " + floor.result.renderer;
-    rep.draws = floor.result.drawsPerFrame;
-    if (rep.floor.median > 0) rep.ratio = rep.frame.median / rep.floor.median;
-    rep.checked = floor.result.checked;
-    rep.comparedPixels = floor.result.comparedPixels;
-    rep.differingPixels = floor.result.differingPixels;
-    if (o.run.check && !rep.checked && rep.error.empty()) rep.error = "the replay was not compared";
-  }
+  ChildOutput run = RunChild(scene, bench::Pass::kMeasure, o);
+  const bench::RunResult& r = run.result;
+  rep.peakRssKb = run.rssKb;
+  rep.error = r.error;
+  rep.renderer = r.renderer;
+  rep.frame = bench::Summarise(r.frameNs);
+  rep.frameCpu = bench::Summarise(r.frameCpuNs);
+  rep.floor = bench::Summarise(r.floorNs);
+  rep.floorCpu = bench::Summarise(r.floorCpuNs);
+  rep.ratio = bench::SummariseRatios(r.blockRatios);
+  rep.draws = r.drawsPerFrame;
+  rep.checked = r.checked;
+  rep.comparedPixels = r.comparedPixels;
+  rep.differingPixels = r.differingPixels;
+  if (o.run.check && !rep.checked && rep.error.empty()) rep.error = "the replay was not compared";
   return rep;
 }
 
@@ -240,7 +247,7 @@ std::string Misses(const SceneReport& r) {
   std::string m;
   if (r.frame.median >= kMedianTargetMs) m += " median";
   if (r.frame.p95 >= kP95TargetMs) m += " p95";
-  if (r.ratio >= kFloorRatioTarget) m += " floor";
+  if (r.ratio.median >= kFloorRatioTarget) m += " floor";
   if (r.checked && r.differingPixels != 0) m += " replay-differs";
   return m.empty() ? "ok" : "MISS:" + m;
 }
@@ -273,6 +280,7 @@ bool ParseInt(const char* text, int& value) {
 int main(int argc, char** argv) {
   LinkLayers();
   Options o;
+  bool framesGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -284,8 +292,11 @@ int main(int argc, char** argv) {
       const std::string which = argv[++i];
       if (which != "software" && which != "accelerated") return Usage();
       o.run.accelerated = which == "accelerated";
+    } else if (a == "--window") {
+      o.run.window = true;
     } else if (a == "--frames" && hasValue) {
       if (!ParseInt(argv[++i], o.run.frames) || o.run.frames < 1) return Usage();
+      framesGiven = true;
     } else if (a == "--warmup" && hasValue) {
       if (!ParseInt(argv[++i], o.run.warmup) || o.run.warmup < 1) return Usage();
     } else if (a == "--slow" && hasValue) {
@@ -351,11 +362,15 @@ int main(int argc, char** argv) {
     return failed ? 1 : 0;
   }
 
-  // The accelerated renderer needs a display: the desktop's, or a virtual X server of the run's
-  // own, as wide and high as the window, so that the window is all of its screen.
+  if (o.run.accelerated && o.run.window) return Usage();
+  // An OpenGL driver's frames vary more from block to block: twice the blocks hold its ratio as
+  // still as the software renderer's.
+  if (o.run.accelerated && !framesGiven) o.run.frames = 600;
+  // A window needs a display: the desktop's, or a virtual X server of the run's own, as wide and
+  // high as the window, so that the window is all of its screen.
   std::unique_ptr<test_support::VirtualDisplay> display;
   std::string where = "headless";
-  if (o.run.accelerated) {
+  if (o.run.accelerated || o.run.window) {
     const char* current = getenv("DISPLAY");
     if (current && *current) {
       where = std::string("in a window on the display ") + current;
@@ -383,7 +398,8 @@ int main(int argc, char** argv) {
   const std::string cpuText = o.pin ? "CPU " + std::to_string(o.cpu) : "on any CPU";
   std::printf("bench: %d frames after %d of warm-up, %s, %s renderer 800 x 600 %s: %s; "
               "load average %s\n",
-              o.run.frames, o.run.warmup, cpuText.c_str(), o.run.accelerated ? "accelerated" : "software",
+              o.run.frames, o.run.warmup, cpuText.c_str(),
+              o.run.accelerated ? "accelerated" : "software",
               where.c_str(), renderer.c_str(), loadBefore.c_str());
   if (o.run.accelerated) {
     if (renderer.find(" accelerated") == std::string::npos)
@@ -391,9 +407,14 @@ int main(int argc, char** argv) {
                   renderer.c_str());
     std::printf("bench: frame and floor: wall time up to the renderer's finish; cpu: the process's "
                 "CPU over the frame, the driver's threads included (the X server's not)\n");
+  } else if (o.run.window) {
+    std::printf("bench: frame and floor: the process's CPU, all its threads (the X server's not)\n");
   }
-  std::printf("%-16s %8s %8s %8s %8s %7s %7s %8s", "scene", "median", "p95", "max", "floor",
-              "ratio", "draws", "rss MB");
+  std::printf("bench: ratio: frame over floor, the median of %d-frame blocks each replayed after "
+              "it is shown, with the blocks' quartiles%s\n",
+              bench::kBlockFrames, o.run.accelerated ? " (of the process's CPU)" : "");
+  std::printf("%-16s %8s %8s %8s %8s %7s %11s %7s %8s", "scene", "median", "p95", "max", "floor",
+              "ratio", "quartiles", "draws", "rss MB");
   if (o.run.accelerated) std::printf(" %8s %9s", "cpu", "floor cpu");
   std::printf("  %s\n", "targets");
   std::fflush(stdout);
@@ -402,8 +423,9 @@ int main(int argc, char** argv) {
   for (const bench::Scene* s : chosen) {
     SceneReport r = Measure(*s, o);
     if (r.error.empty() && r.renderer != renderer) r.error = "the scene ran on " + r.renderer;
-    std::printf("%-16s %8.3f %8.3f %8.3f %8.3f %7.2f %7.0f %8.1f", r.name.c_str(), r.frame.median,
-                r.frame.p95, r.frame.max, r.floor.median, r.ratio, r.draws, r.peakRssKb / 1024.0);
+    std::printf("%-16s %8.3f %8.3f %8.3f %8.3f %7.3f %5.3f-%5.3f %7.0f %8.1f", r.name.c_str(),
+                r.frame.median, r.frame.p95, r.frame.max, r.floor.median, r.ratio.median, r.ratio.low,
+                r.ratio.high, r.draws, r.peakRssKb / 1024.0);
     if (o.run.accelerated) std::printf(" %8.3f %9.3f", r.frameCpu.median, r.floorCpu.median);
     std::printf("  %s", Misses(r).c_str());
     if (r.checked) std::printf("  (replay: %lld of %lld pixels differ)",
@@ -448,7 +470,9 @@ int main(int argc, char** argv) {
       js << "    {\"name\": " << JsonString(r.name) << ", \"median_ms\": " << r.frame.median
          << ", \"p95_ms\": " << r.frame.p95 << ", \"max_ms\": " << r.frame.max
          << ", \"floor_median_ms\": " << r.floor.median << ", \"floor_p95_ms\": " << r.floor.p95
-         << ", \"ratio\": " << r.ratio << ", \"draws_per_frame\": " << r.draws
+         << ", \"ratio\": " << r.ratio.median << ", \"ratio_quartiles\": [" << r.ratio.low << ", "
+         << r.ratio.high << "], \"ratio_blocks\": " << r.ratio.blocks
+         << ", \"draws_per_frame\": " << r.draws
          << ", \"peak_rss_kb\": " << r.peakRssKb;
       if (o.run.accelerated)
         js << ", \"cpu_median_ms\": " << r.frameCpu.median << ", \"cpu_p95_ms\": " << r.frameCpu.p95

@@ -76,7 +76,8 @@ void CheckGameOver() {
   if (board) board->checkGameOver();
 }
 
-// The fire particles turn and mid-handle the shared image; the next drawer expects neither.
+// The fire particles mid-handle the shared image; the next drawer expects it at its corner, and
+// no turn.
 void UndoFireDrawing(const ImagePtr& image) {
   SetRotation(0.0f);
   SetImageHandle(image, 0.0f, 0.0f);
@@ -227,8 +228,7 @@ void TFireEntity::Draw(const ImagePtr& image, int32_t, int32_t) {
   scale = 0.2f + 0.7f * t;
   SetScale(scale, scale);
   MidHandleImage(image);
-  SetRotation(static_cast<float>(rotation));
-  DrawImage(image, x, y, 0);
+  DrawImageTurned(image, x, y, rotation);
 }
 
 std::shared_ptr<TRemoveLineEntity> TRemoveLineEntity::Create(float x, float y, float endX,
