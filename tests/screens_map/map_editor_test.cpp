@@ -307,11 +307,13 @@ TEST_F(MapEditorSave, SWritesTheMapFileSilently) {
 }
 
 TEST_F(MapEditorSave, AFailedSaveKeepsTheOldFileAndSaysSo) {
-  // No temporary file can be made beside it, whoever runs the test.
+  // The map's text cannot be written whole, whoever runs the test (a folder's permissions do
+  // not stop root). The limit leaves room for the captured message.
   const std::string oldMap = "data/old-map.tsc";
   std::ofstream(oldMap) << "old";
+  ASSERT_GT(map->editorStore()->SaveToText().size(), 128u);
   EXPECT_EQ(Output([&] {
-              test_support::WithoutFreeFiles([&] { EXPECT_FALSE(map->saveMap(oldMap)); });
+              test_support::WithFileSizeLimit(128, [&] { EXPECT_FALSE(map->saveMap(oldMap)); });
             }),
             "The map could not be saved to " + oldMap + "\n");
   EXPECT_EQ(ToUtf8(LoadText(oldMap)), "old");

@@ -46,6 +46,16 @@ void WithoutFreeFiles(const std::function<void()>& run) {
   setrlimit(RLIMIT_NOFILE, &before);
 }
 
+void WithFileSizeLimit(long bytes, const std::function<void()>& run) {
+  rlimit before{};
+  getrlimit(RLIMIT_FSIZE, &before);
+  rlimit small = before;
+  small.rlim_cur = static_cast<rlim_t>(bytes);
+  setrlimit(RLIMIT_FSIZE, &small);
+  run();
+  setrlimit(RLIMIT_FSIZE, &before);
+}
+
 PixmapPtr SolidPixmap(int w, int h, uint32_t argb) {
   PixmapPtr p = CreatePixmap(w, h);
   ClearPixels(p, argb);

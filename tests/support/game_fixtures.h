@@ -22,6 +22,11 @@ std::string Output(const std::function<void()>& run);
 // temporary file, for any user, root included (a folder's permissions do not stop root).
 void WithoutFreeFiles(const std::function<void()>& run);
 
+// Runs `run` while no file of this process may grow past `bytes` (ulimit -f): a save of more
+// fails as on a full disk. Where a sanitizer's own checks need a free file, this is the way to
+// make a save fail.
+void WithFileSizeLimit(long bytes, const std::function<void()>& run);
+
 constexpr uint32_t Argb(int a, int r, int g, int b) {
   return (static_cast<uint32_t>(a) << 24) | (static_cast<uint32_t>(r) << 16) |
          (static_cast<uint32_t>(g) << 8) | static_cast<uint32_t>(b);
