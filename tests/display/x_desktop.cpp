@@ -43,11 +43,4 @@ void MovePointer(int x, int y) {
   XFlush(g_display);
 }
 
-bool WindowOrigin(unsigned long id, int& x, int& y) {
-  if (!g_display) return false;
-  Window child = 0;
-  return XTranslateCoordinates(g_display, static_cast<Window>(id), DefaultRootWindow(g_display), 0,
-                               0, &x, &y, &child) != 0;
-}
-
 }  // namespace x_desktop
