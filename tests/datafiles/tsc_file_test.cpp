@@ -403,6 +403,32 @@ TEST(TscFile, ReadsATwentyThousandEntryHiscoreTableInLinearTime) {
   EXPECT_EQ(total, int64_t{kEntries} * (kEntries - 1) / 2);
 }
 
+// The load alone of a 2 MB table, as the game reads it at start-up: its own CPU time, and the
+// heap the store holds once loaded (its keys, not the text or the text's 400,000 tokens). Before
+// the tokens were kept compactly, the load took 0.42 s and the store held 120 MB (0.23 s and
+// 45 MB since; under the sanitizers 0.7 s and 43 MB).
+TEST(TscFile, LoadsATwentyThousandEntryHiscoreTableQuicklyKeepingOnlyItsKeys) {
+  constexpr int kEntries = 20000;
+  std::string text;
+  for (int i = 0; i < kEntries; ++i) {
+    const std::string n = std::to_string(i);
+    text += "Score" + n + "{\n\tname=\"player " + n + "\"\n\tscore=" + n + ".00000000\n\tgameID=3.00000000\n"
+            "\ttypeID=1.00000000\n\tdate=\"11/12/2026\"\n\thelpVar=\"level-" + n + ".tsc\"\n}\n";
+  }
+  const String source = U16(text);
+  const double budget = MIRETHORN_TEST_ASAN ? 2.0 : 0.35;
+  const size_t heapBefore = HeapInUse();
+  const double start = ThreadCpuSeconds();
+  TSCFilePtr file = CreateTSCFile();
+  file->LoadFromText(source);
+  const double spent = ThreadCpuSeconds() - start;
+  const size_t held = HeapInUse() - heapBefore;
+  EXPECT_LT(spent, budget);
+  EXPECT_LT(held, size_t{60} << 20);
+  EXPECT_EQ(file->keys->Count(), kEntries * 6);
+  EXPECT_EQ(GetTSCStringKey(file, u"score19999", u"HELPVAR", 0), u"level-19999.tsc");
+}
+
 TEST(TscFile, WritesNumbersAsTheirNineDigitTextOrPlainDigits) {
   struct Case {
     float value;
