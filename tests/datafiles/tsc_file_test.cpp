@@ -368,14 +368,20 @@ TEST(TscFile, KeysTakeTheLatestDefineOfTheirNameInAnyCase) {
 // A hiscore table of 20,000 entries (2 MB, the game keeps 1,500) is read in linear time: every
 // key of every entry looked up, as start-up reads the table. A walk over all keys for each
 // lookup took minutes; the clock is read as the entries go, so that a slow read fails at once.
-TEST(TscFile, ReadsATwentyThousandEntryHiscoreTableInLinearTime) {
-  constexpr int kEntries = 20000;
+// A hiscore table of `entries` well-formed entries, as the game writes it (2 MB for 20,000).
+std::string HiscoreTableText(int entries) {
   std::string text;
-  for (int i = 0; i < kEntries; ++i) {
+  for (int i = 0; i < entries; ++i) {
     const std::string n = std::to_string(i);
     text += "Score" + n + "{\n\tname=\"player " + n + "\"\n\tscore=" + n + ".00000000\n\tgameID=3.00000000\n"
             "\ttypeID=1.00000000\n\tdate=\"11/12/2026\"\n\thelpVar=\"level-" + n + ".tsc\"\n}\n";
   }
+  return text;
+}
+
+TEST(TscFile, ReadsATwentyThousandEntryHiscoreTableInLinearTime) {
+  constexpr int kEntries = 20000;
+  const std::string text = HiscoreTableText(kEntries);
   ASSERT_GT(text.size(), 2000000u);
   // The test's own CPU time, so that a busy machine does not fail it: about 0.5 s here (8 s
   // under the sanitizers); the walk over all keys for each lookup passes 5 s within the first
@@ -409,12 +415,7 @@ TEST(TscFile, ReadsATwentyThousandEntryHiscoreTableInLinearTime) {
 // 45 MB since; under the sanitizers 0.7 s and 43 MB).
 TEST(TscFile, LoadsATwentyThousandEntryHiscoreTableQuicklyKeepingOnlyItsKeys) {
   constexpr int kEntries = 20000;
-  std::string text;
-  for (int i = 0; i < kEntries; ++i) {
-    const std::string n = std::to_string(i);
-    text += "Score" + n + "{\n\tname=\"player " + n + "\"\n\tscore=" + n + ".00000000\n\tgameID=3.00000000\n"
-            "\ttypeID=1.00000000\n\tdate=\"11/12/2026\"\n\thelpVar=\"level-" + n + ".tsc\"\n}\n";
-  }
+  const std::string text = HiscoreTableText(kEntries);
   const String source = U16(text);
   // The time has room for a busy machine (its page faults are counted); the heap is exact.
   const double budget = MIRETHORN_TEST_ASAN ? 6.0 : 2.0;
