@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <utility>
 
@@ -99,23 +100,48 @@ String TSCNumberText(float value) {
   return FromPath(buffer);
 }
 
-String TSCNameKey(const String& path, const String& name) {
-  // The path's length first, so that no two pairs give the same text.
-  return FromInt(static_cast<int64_t>(path.size())) + u":" + Lower(path) + Lower(name);
+namespace {
+
+// A hash of a path and a name, equal for pairs that TSCSameName takes as the same (FNV-1a over
+// the folded characters, the path's length between them).
+uint64_t NameHash(const String& path, const String& name) {
+  uint64_t h = 14695981039346656037ull;
+  auto take = [&h](uint64_t v) {
+    h ^= v;
+    h *= 1099511628211ull;
+  };
+  for (char16_t c : path) take(FoldAscii(c));
+  take(0x10000u + path.size());
+  for (char16_t c : name) take(FoldAscii(c));
+  return h;
 }
 
+}  // namespace
+
 void TTSCFile::IndexKey(const TSCKeyPtr& key) {
-  keyByName_.try_emplace(TSCNameKey(key->path, key->name), key);
-  keysByPath_[Lower(key->path)].push_back(key);
+  const uint64_t hash = NameHash(key->path, key->name);
+  auto [first, last] = keyByName_.equal_range(hash);
+  for (auto it = first; it != last; ++it)
+    if (TSCSameName(it->second->path, key->path) && TSCSameName(it->second->name, key->name))
+      return;  // the first key of a name answers for it
+  keyByName_.emplace(hash, key);
 }
 
 void TTSCFile::IndexKeys() {
   if (indexedKeys_ == keys && indexedKeysVersion_ == keys->Version()) return;
   keyByName_.clear();
-  keysByPath_.clear();
+  keyByName_.reserve(static_cast<size_t>(keys->Count()));
   for (const TSCKeyPtr& key : *keys) IndexKey(key);
   indexedKeys_ = keys;
   indexedKeysVersion_ = keys->Version();
+}
+
+void TTSCFile::IndexKeyPaths() {
+  if (indexedPathKeys_ == keys && indexedPathKeysVersion_ == keys->Version()) return;
+  keysByPath_.clear();
+  for (const TSCKeyPtr& key : *keys) keysByPath_[Lower(key->path)].push_back(key);
+  indexedPathKeys_ = keys;
+  indexedPathKeysVersion_ = keys->Version();
 }
 
 void TTSCFile::IndexGroups() {
@@ -127,40 +153,48 @@ void TTSCFile::IndexGroups() {
 }
 
 void TTSCFile::KeyAppended(const TSCKeyPtr& key) {
-  if (indexedKeys_ != keys || indexedKeysVersion_ + 1 != keys->Version()) return;
-  IndexKey(key);
-  indexedKeysVersion_ = keys->Version();
+  if (indexedKeys_ == keys && indexedKeysVersion_ + 1 == keys->Version()) {
+    IndexKey(key);
+    indexedKeysVersion_ = keys->Version();
+  }
+  if (indexedPathKeys_ == keys && indexedPathKeysVersion_ + 1 == keys->Version()) {
+    keysByPath_[Lower(key->path)].push_back(key);
+    indexedPathKeysVersion_ = keys->Version();
+  }
 }
 
 TSCKeyPtr TTSCFile::ResolveKey(const String& path, const String& name) {
   IndexKeys();
-  auto found = keyByName_.find(TSCNameKey(path, name));
-  return found == keyByName_.end() ? nullptr : found->second;
+  auto [first, last] = keyByName_.equal_range(NameHash(path, name));
+  for (auto it = first; it != last; ++it)
+    if (TSCSameName(it->second->path, path) && TSCSameName(it->second->name, name))
+      return it->second;
+  return nullptr;
 }
 
 void TTSCFile::Load(const std::string& path) {
-  keys = CreateList<TSCKeyPtr>();
-  groups = CreateList<TSCGroupPtr>();
-  lexer->Lex(path);
-  Adopt();
+  Adopt([&] { lexer->Cut(path); });
 }
 
 void TTSCFile::Load(const StreamPtr& stream) {
-  keys = CreateList<TSCKeyPtr>();
-  groups = CreateList<TSCGroupPtr>();
-  lexer->Lex(stream);
-  Adopt();
+  Adopt([&] { lexer->Cut(stream); });
 }
 
 void TTSCFile::LoadFromText(const String& source) {
-  keys = CreateList<TSCKeyPtr>();
-  groups = CreateList<TSCGroupPtr>();
-  lexer->LexText(source);
-  Adopt();
+  Adopt([&] { lexer->CutText(source); });
 }
 
-void TTSCFile::Adopt() {
-  parser->Parse(lexer->tokens);
+void TTSCFile::Adopt(const std::function<void()>& cut) {
+  keys = CreateList<TSCKeyPtr>();
+  groups = CreateList<TSCGroupPtr>();
+  // The text and its tokens are let go once read, whether or not they parsed.
+  struct Done {
+    TTSCLexer& lexer;
+    ~Done() { lexer.Restart(); }
+  } done{*lexer};
+  cut();
+  String().swap(lexer->text);  // the tokens hold all the parser needs
+  parser->Parse(lexer->lexemes);
   keys = parser->keys;
   groups = parser->groups;
 }
@@ -255,7 +289,7 @@ void TTSCFile::SetNumberKey(const String& path, const String& name, float value,
 }
 
 TListPtr<TSCKeyPtr> TTSCFile::GetKeyList(const String& path) {
-  IndexKeys();
+  IndexKeyPaths();
   auto list = CreateList<TSCKeyPtr>();
   auto found = keysByPath_.find(Lower(path));
   if (found != keysByPath_.end())

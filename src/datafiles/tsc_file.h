@@ -15,6 +15,7 @@
 // `*GetTSCGroupList(...)` would walk a list that is already freed.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -67,22 +68,28 @@ class TTSCFile {
  private:
   void SetKey(const String& path, const String& name, const String& value, int32_t kind,
               int index);
-  void Adopt();
+  // Runs `cut` (the lexer on the source) and takes the parsed keys and groups.
+  void Adopt(const std::function<void()>& cut);
   // SaveGroup, skipping the full paths (folded) already in `written`, and adding its own.
   String WriteGroup(const TSCGroupPtr& group, const String& indent, std::set<String>& written);
   // The index brought up to date with the lists (made afresh when one changed from outside).
   void IndexKeys();
+  void IndexKeyPaths();
   void IndexGroups();
   void IndexKey(const TSCKeyPtr& key);
   // `keys` just had `key` appended: the index takes it when it was up to date before.
   void KeyAppended(const TSCKeyPtr& key);
 
-  // The first key of each folded path and name; the keys of each folded path and the groups of
-  // each folded parent path, in list order. Each with the list and its version it follows.
-  std::unordered_map<String, TSCKeyPtr> keyByName_;
-  std::unordered_map<String, std::vector<TSCKeyPtr>> keysByPath_;
+  // The first key of each folded path and name, by a hash of them (pairs of the same hash each
+  // have their entry); the keys of each folded path, made at the first list of keys, and the
+  // groups of each folded parent path, in list order. Each with the list and its version it
+  // follows.
+  std::unordered_multimap<uint64_t, TSCKeyPtr> keyByName_;
   TListPtr<TSCKeyPtr> indexedKeys_;
   uint64_t indexedKeysVersion_ = 0;
+  std::unordered_map<String, std::vector<TSCKeyPtr>> keysByPath_;
+  TListPtr<TSCKeyPtr> indexedPathKeys_;
+  uint64_t indexedPathKeysVersion_ = 0;
   std::unordered_map<String, std::vector<TSCGroupPtr>> groupsByParent_;
   TListPtr<TSCGroupPtr> indexedGroups_;
   uint64_t indexedGroupsVersion_ = 0;
@@ -105,9 +112,6 @@ int32_t HeldToInt(int64_t value);
 inline int32_t SaturatedSum(int64_t a, int64_t b) { return HeldToInt(a + b); }
 // ASCII-only case-insensitive equality of two texts.
 bool TSCSameName(const String& a, const String& b);
-// The key of a path and a name in an index by name: equal for two pairs exactly when TSCSameName
-// holds for both paths and both names.
-String TSCNameKey(const String& path, const String& name);
 
 TSCFilePtr CreateTSCFile();
 int LoadTSCFile(const TSCFilePtr& file, const std::string& path);

@@ -1,6 +1,7 @@
 #include "datafiles/tsc_lexer.h"
 
 #include <limits>
+#include <utility>
 
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -79,6 +80,37 @@ void TTSCLexer::ErrorAtPos(const String& message) {
 }
 
 void TTSCLexer::Lex(const std::string& path) {
+  Cut(path);
+  ListLexemes();
+}
+
+void TTSCLexer::Lex(const StreamPtr& stream) {
+  Cut(stream);
+  ListLexemes();
+}
+
+void TTSCLexer::LexText(const String& source) {
+  try {
+    CutText(source);
+  } catch (const TextError&) {
+    ListLexemes();  // the tokens before the error stay, as they were cut
+    throw;
+  }
+  ListLexemes();
+}
+
+void TTSCLexer::ListLexemes() {
+  for (const TSCLexeme& lexeme : lexemes.items) {
+    auto token = std::make_shared<TTSCToken>();
+    token->kind = lexeme.kind;
+    token->text = lexemes.TextOf(lexeme);
+    token->line = lexeme.line;
+    token->column = lexeme.column;
+    tokens->AddLast(token);
+  }
+}
+
+void TTSCLexer::Cut(const std::string& path) {
   Restart();  // a source that cannot be read leaves no tokens of an earlier text behind
   if (!RegularFile(path)) Unreadable(String(u"the file ") + FromPath(path));
   String source;
@@ -87,10 +119,10 @@ void TTSCLexer::Lex(const std::string& path) {
   } catch (const FrameworkError&) {
     Unreadable(String(u"the file ") + FromPath(path));
   }
-  LexText(source);
+  CutText(std::move(source));
 }
 
-void TTSCLexer::Lex(const StreamPtr& stream) {
+void TTSCLexer::Cut(const StreamPtr& stream) {
   Restart();
   if (!stream) Unreadable(u"the stream");
   String source;
@@ -99,7 +131,7 @@ void TTSCLexer::Lex(const StreamPtr& stream) {
   } catch (const FrameworkError&) {
     Unreadable(u"the stream");
   }
-  LexText(source);
+  CutText(std::move(source));
 }
 
 void TTSCLexer::Restart() {
@@ -112,14 +144,19 @@ void TTSCLexer::Restart() {
   position = 0;
   length = 0;
   text.clear();
+  text.shrink_to_fit();
+  lexemes = TSCLexemes();
 }
 
-void TTSCLexer::LexText(const String& source) {
+void TTSCLexer::CutText(String source) {
   Restart();
   // Positions are 32-bit; a text that long is no key/group file.
   if (source.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max() - 1))
     ErrorAtPos(u"File too large");
-  text = source;
+  text = std::move(source);
+  // A token is at least one character of the text, and its text no longer than that.
+  lexemes.items.reserve(text.size() / 8);
+  lexemes.texts.reserve(text.size() / 2);
   length = static_cast<int32_t>(text.size());
 
   NextChar();
@@ -132,16 +169,16 @@ void TTSCLexer::LexText(const String& source) {
       case u'\r':
         NextChar();
         continue;
-      case u'#': NewToken(TSC_TOKEN_HASH, currentChar); NextChar(); continue;
-      case u'{': NewToken(TSC_TOKEN_OPEN_BRACE, currentChar); NextChar(); continue;
-      case u'}': NewToken(TSC_TOKEN_CLOSE_BRACE, currentChar); NextChar(); continue;
-      case u';': NewToken(TSC_TOKEN_SEMICOLON, currentChar); NextChar(); continue;
-      case u',': NewToken(TSC_TOKEN_COMMA, currentChar); NextChar(); continue;
-      case u'=': NewToken(TSC_TOKEN_EQUALS, currentChar); NextChar(); continue;
+      case u'#': Emit(TSC_TOKEN_HASH, currentChar); NextChar(); continue;
+      case u'{': Emit(TSC_TOKEN_OPEN_BRACE, currentChar); NextChar(); continue;
+      case u'}': Emit(TSC_TOKEN_CLOSE_BRACE, currentChar); NextChar(); continue;
+      case u';': Emit(TSC_TOKEN_SEMICOLON, currentChar); NextChar(); continue;
+      case u',': Emit(TSC_TOKEN_COMMA, currentChar); NextChar(); continue;
+      case u'=': Emit(TSC_TOKEN_EQUALS, currentChar); NextChar(); continue;
       case u'\'':
       case u'"': {
         String contents = LexString(currentChar);
-        NewToken(TSC_TOKEN_STRING, contents);
+        Emit(TSC_TOKEN_STRING, contents);
         NextChar();  // over the closing quote
         continue;
       }
@@ -173,10 +210,10 @@ void TTSCLexer::LexText(const String& source) {
     }
     if (NumericCode(c)) {
       String number = LexNumber();
-      NewToken(TSC_TOKEN_NUMBER, number);
+      Emit(TSC_TOKEN_NUMBER, number);
     } else if (IdentCode(c)) {
       String ident = LexIdent();
-      NewToken(TSC_TOKEN_IDENT, ident);
+      Emit(TSC_TOKEN_IDENT, ident);
     } else {
       ErrorChar();
     }
@@ -266,6 +303,21 @@ String TTSCLexer::LexNumber() {
     NextChar();
     ++taken;
   }
+}
+
+void TTSCLexer::Emit(int32_t kind, const String& tokenText) {
+  TSCLexeme lexeme;
+  lexeme.kind = kind;
+  lexeme.line = line;
+  lexeme.column = column;
+  lexeme.start = static_cast<uint32_t>(lexemes.texts.size());
+  lexeme.size = static_cast<uint32_t>(tokenText.size());
+  if (pendingKind != 0) {
+    lexeme.kind = pendingKind;
+    pendingKind = 0;
+  }
+  lexemes.texts += tokenText;
+  lexemes.items.push_back(lexeme);
 }
 
 TSCTokenPtr TTSCLexer::NewToken(int32_t kind, const String& tokenText) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/list.h"
@@ -31,6 +32,22 @@ struct TTSCToken {
 };
 using TSCTokenPtr = std::shared_ptr<TTSCToken>;
 
+// The tokens of one text as a store loads them: a few words each, their texts one after another
+// in one buffer. A 2 MB hiscore table is some 400,000 tokens; as separate token objects they took
+// over a hundred megabytes and most of the start-up.
+struct TSCLexeme {
+  int32_t kind = 0;
+  int32_t line = 0;
+  int32_t column = 0;
+  uint32_t start = 0;  // of its text in TSCLexemes::texts
+  uint32_t size = 0;
+};
+struct TSCLexemes {
+  std::vector<TSCLexeme> items;
+  String texts;
+  String TextOf(const TSCLexeme& lexeme) const { return texts.substr(lexeme.start, lexeme.size); }
+};
+
 // One "#define NAME VALUE" directive; filled by the parser.
 struct TTSCDefine {
   String name;
@@ -55,6 +72,8 @@ class TTSCLexer {
   virtual ~TTSCLexer() = default;
 
   TListPtr<TSCTokenPtr> tokens = CreateList<TSCTokenPtr>();
+  // The same tokens, kept compactly; the Cut functions fill only these.
+  TSCLexemes lexemes;
   int32_t line = 1;
   int32_t column = 0;
   String currentChar;
@@ -73,6 +92,12 @@ class TTSCLexer {
   virtual void Lex(const StreamPtr& stream);
   // Cuts an already decoded text into `tokens`.
   virtual void LexText(const String& source);
+  // As Lex and LexText, but the tokens go only into `lexemes` (with the same errors).
+  void Cut(const std::string& path);
+  void Cut(const StreamPtr& stream);
+  void CutText(String source);
+  // Back to a new lexer's state: no tokens, line 1, column 0, no text.
+  void Restart();
   virtual int koniecS(const String& text);
   virtual void NextChar();
   virtual String LexString(const String& quote);
@@ -81,8 +106,10 @@ class TTSCLexer {
   virtual TSCTokenPtr NewToken(int32_t kind, const String& tokenText);
 
  private:
-  // Back to a new lexer's state: no tokens, line 1, column 0, no text.
-  void Restart();
+  // One token into `lexemes`, at the current position.
+  void Emit(int32_t kind, const String& tokenText);
+  // `tokens` made from `lexemes`.
+  void ListLexemes();
 
   char16_t current_ = 0;  // the code of currentChar (0 at the end of the text)
 };

@@ -5,7 +5,7 @@
 
 namespace {
 
-String Position(const TSCTokenPtr& token, const char16_t* separator) {
+String Position(const TSCLexeme* token, const char16_t* separator) {
   int32_t line = token ? token->line : 0;
   int32_t column = token ? token->column : 0;
   return String(u" at line ") + FromInt(line) + separator + FromInt(column);
@@ -34,42 +34,67 @@ void TTSCParser::PopPath() {
 }
 
 void TTSCParser::ErrorAtPos(const String& message) {
-  throw TextError(String(u"ERROR: ") + message + Position(currentToken, u", character "));
+  const TSCLexeme* token =
+      tokens_ && current_ >= 0 ? &tokens_->items[static_cast<size_t>(current_)] : nullptr;
+  throw TextError(String(u"ERROR: ") + message + Position(token, u", character "));
+}
+
+String TTSCParser::CurrentText() const {
+  return tokens_->TextOf(tokens_->items[static_cast<size_t>(current_)]);
 }
 
 void TTSCParser::Parse(const TListPtr<TSCTokenPtr>& tokenList) {
-  tokens.clear();
-  if (tokenList)
-    for (const TSCTokenPtr& token : *tokenList) tokens.push_back(token);
+  TSCLexemes lexemes;
+  if (tokenList) {
+    for (const TSCTokenPtr& token : *tokenList) {
+      lexemes.items.push_back({token->kind, token->line, token->column,
+                               static_cast<uint32_t>(lexemes.texts.size()),
+                               static_cast<uint32_t>(token->text.size())});
+      lexemes.texts += token->text;
+    }
+  }
+  Parse(lexemes);
+}
+
+void TTSCParser::Parse(const TSCLexemes& lexemes) {
+  tokens_ = &lexemes;
   tokenIndex = 0;
-  currentToken = nullptr;
+  current_ = -1;
   pathDepth = 0;
   keys = CreateList<TSCKeyPtr>();
   groups = CreateList<TSCGroupPtr>();
+  // The tokens are the caller's: not kept past the parse, however it ends.
+  struct Done {
+    TTSCParser& parser;
+    ~Done() {
+      parser.tokens_ = nullptr;
+      parser.current_ = -1;
+    }
+  } done{*this};
   // A text of blanks and comments only holds nothing.
-  if (tokens.empty()) return;
+  if (lexemes.items.empty()) return;
   do {
     ParseStatement();
   } while (!EOTS());
 }
 
 void TTSCParser::ParseStatement() {
-  TSCTokenPtr token = NextToken();
-  if (token->kind == TSC_TOKEN_IDENT) {
+  const int32_t kind = NextToken().kind;
+  if (kind == TSC_TOKEN_IDENT) {
     ParseIdent();
-  } else if (token->kind == TSC_TOKEN_HASH) {
+  } else if (kind == TSC_TOKEN_HASH) {
     ParseDirective();
   } else {
-    ErrorAtPos(String(u"Unexpected ") + TokenIDToMnemonic(token->kind));
+    ErrorAtPos(String(u"Unexpected ") + TokenIDToMnemonic(kind));
   }
 }
 
 void TTSCParser::ParseDirective() {
-  TSCTokenPtr token = NextToken();
-  if (token->kind == TSC_TOKEN_DEFINE) {
+  const int32_t kind = NextToken().kind;
+  if (kind == TSC_TOKEN_DEFINE) {
     ParseDefine();
   } else {
-    ErrorAtPos(String(u"Unknown directive \"") + TokenIDToMnemonic(token->kind) + u"\"");
+    ErrorAtPos(String(u"Unknown directive \"") + TokenIDToMnemonic(kind) + u"\"");
   }
 }
 
@@ -77,22 +102,22 @@ void TTSCParser::ParseDefine() {
   auto define = std::make_shared<TTSCDefine>();
   defines->AddLast(define);
   ReadToken(TSC_TOKEN_IDENT);
-  define->name = currentToken->text;
+  define->name = CurrentText();
   if (indexedDefines_ == defines && indexedDefinesVersion_ + 1 == defines->Version()) {
     defineByName_[Lower(define->name)] = define;
     indexedDefinesVersion_ = defines->Version();
   }
-  TSCTokenPtr value = NextToken();
-  if (value->kind == TSC_TOKEN_NUMBER || value->kind == TSC_TOKEN_STRING ||
-      value->kind == TSC_TOKEN_IDENT) {
-    define->value = value->text;
+  const TSCLexeme& value = NextToken();
+  if (value.kind == TSC_TOKEN_NUMBER || value.kind == TSC_TOKEN_STRING ||
+      value.kind == TSC_TOKEN_IDENT) {
+    define->value = tokens_->TextOf(value);
   } else {
-    ErrorAtPos(String(u"Unexpected token ") + TokenIDToMnemonic(value->kind));
+    ErrorAtPos(String(u"Unexpected token ") + TokenIDToMnemonic(value.kind));
   }
 }
 
 void TTSCParser::ParseIdent() {
-  TSCTokenPtr next = LookAheadToken();
+  const TSCLexeme* next = LookAheadToken();
   if (!next) {
     NextToken();  // the name ends the text: raises the end-of-file error
     return;
@@ -107,7 +132,7 @@ void TTSCParser::ParseIdent() {
 }
 
 void TTSCParser::ParseGroup() {
-  const String name = currentToken->text;
+  const String name = CurrentText();
   ReadToken(TSC_TOKEN_OPEN_BRACE);
   auto group = std::make_shared<TTSCGroup>();
   group->parentPath = PeekPath();
@@ -115,7 +140,7 @@ void TTSCParser::ParseGroup() {
   groups->AddLast(group);
   PushPath(GroupFullPath(*group));
   for (;;) {
-    TSCTokenPtr next = LookAheadToken();
+    const TSCLexeme* next = LookAheadToken();
     if (!next) {
       NextToken();  // the text ends inside the group: raises the end-of-file error
       return;
@@ -129,33 +154,33 @@ void TTSCParser::ParseGroup() {
 
 void TTSCParser::ParseKey() {
   auto key = std::make_shared<TTSCKey>();
-  key->name = currentToken->text;
+  key->name = CurrentText();
   keys->AddLast(key);
   ReadToken(TSC_TOKEN_EQUALS);
   int32_t i = 0;
   for (;;) {
-    TSCTokenPtr value = NextToken();
+    const TSCLexeme& value = NextToken();
     const size_t slot = static_cast<size_t>(i);
-    switch (value->kind) {
+    switch (value.kind) {
       case TSC_TOKEN_NUMBER:
-        key->values[slot] = value->text;
+        key->values[slot].assign(tokens_->texts, value.start, value.size);
         key->types[slot] = TSC_VALUE_NUMBER;
         break;
       case TSC_TOKEN_STRING:
-        key->values[slot] = value->text;
+        key->values[slot].assign(tokens_->texts, value.start, value.size);
         key->types[slot] = TSC_VALUE_STRING;
         break;
       case TSC_TOKEN_IDENT: {
         // Of the defines of that name the latest wins.
-        const TSCDefinePtr define = FindDefine(value->text);
-        if (!define) ErrorAtPos(String(u"Unexpected token ") + TokenIDToMnemonic(value->kind));
+        const TSCDefinePtr define = FindDefine(tokens_->TextOf(value));
+        if (!define) ErrorAtPos(String(u"Unexpected token ") + TokenIDToMnemonic(value.kind));
         key->values[slot] = define->value;
         break;
       }
       default:
-        ErrorAtPos(String(u"Unexpected token ") + TokenIDToMnemonic(value->kind));
+        ErrorAtPos(String(u"Unexpected token ") + TokenIDToMnemonic(value.kind));
     }
-    TSCTokenPtr next = LookAheadToken();
+    const TSCLexeme* next = LookAheadToken();
     if (!next || next->kind != TSC_TOKEN_COMMA) break;
     ReadToken(TSC_TOKEN_COMMA);
     ++i;
@@ -176,30 +201,31 @@ TSCDefinePtr TTSCParser::FindDefine(const String& name) {
   return found == defineByName_.end() ? nullptr : found->second;
 }
 
-TSCTokenPtr TTSCParser::NextToken() {
-  if (tokenIndex < 0 || static_cast<size_t>(tokenIndex) >= tokens.size()) {
+const TSCLexeme& TTSCParser::NextToken() {
+  const size_t count = tokens_ ? tokens_->items.size() : 0;
+  if (tokenIndex < 0 || static_cast<size_t>(tokenIndex) >= count) {
     // Past the last token: the text ended inside a group, a key or a directive.
-    if (!tokens.empty()) currentToken = tokens.back();
+    if (count > 0) current_ = static_cast<int32_t>(count - 1);
     ErrorAtPos(u"Unexpected end of file");
   }
-  currentToken = tokens[static_cast<size_t>(tokenIndex)];
+  current_ = tokenIndex;
   ++tokenIndex;
-  return currentToken;
+  return tokens_->items[static_cast<size_t>(current_)];
 }
 
-TSCTokenPtr TTSCParser::LookAheadToken() {
-  if (tokenIndex < 0 || static_cast<size_t>(tokenIndex) >= tokens.size()) return nullptr;
-  return tokens[static_cast<size_t>(tokenIndex)];
+const TSCLexeme* TTSCParser::LookAheadToken() {
+  if (EOTS()) return nullptr;
+  return &tokens_->items[static_cast<size_t>(tokenIndex)];
 }
 
 void TTSCParser::ReadToken(int32_t kind) {
-  TSCTokenPtr token = NextToken();
-  if (token->kind != kind) {
+  const TSCLexeme& token = NextToken();
+  if (token.kind != kind) {
     throw TextError(String(u"ERROR: Expecting token \"") + TokenIDToMnemonic(kind) + u"\"" +
-                    Position(token, u", position "));
+                    Position(&token, u", position "));
   }
 }
 
 bool TTSCParser::EOTS() {
-  return tokenIndex < 0 || static_cast<size_t>(tokenIndex) >= tokens.size();
+  return !tokens_ || tokenIndex < 0 || static_cast<size_t>(tokenIndex) >= tokens_->items.size();
 }

@@ -30,21 +30,25 @@ using TSCGroupPtr = std::shared_ptr<TTSCGroup>;
 
 // A key's slots 0 to TSC_MAX_VALUES - 1, each holding its default until written. Only the slots
 // up to the highest one written are stored: a key costs what it holds (with every slot stored,
-// each key took 36 KB, and a full hiscore table a third of a gigabyte).
+// each key took 36 KB, and a full hiscore table a third of a gigabyte). The first slot, the only
+// one most keys have, is held in place.
 template <typename T>
 class TSCSlots {
  public:
   T& operator[](size_t slot) {
-    if (slot >= items_.size()) items_.resize(slot + 1);
-    return items_[slot];
+    if (slot == 0) return first_;
+    if (slot > rest_.size()) rest_.resize(slot);
+    return rest_[slot - 1];
   }
   const T& operator[](size_t slot) const {
     static const T kUnwritten{};
-    return slot < items_.size() ? items_[slot] : kUnwritten;
+    if (slot == 0) return first_;
+    return slot <= rest_.size() ? rest_[slot - 1] : kUnwritten;
   }
 
  private:
-  std::vector<T> items_;
+  T first_{};
+  std::vector<T> rest_;
 };
 
 // One occurrence of a key: the full path of its group ("" outside every group), its name and
@@ -68,9 +72,7 @@ class TTSCParser {
   TListPtr<TSCKeyPtr> keys = CreateList<TSCKeyPtr>();
   TListPtr<TSCGroupPtr> groups = CreateList<TSCGroupPtr>();
   TListPtr<TSCDefinePtr> defines = CreateList<TSCDefinePtr>();  // never emptied
-  std::vector<TSCTokenPtr> tokens;
   int32_t tokenIndex = 0;
-  TSCTokenPtr currentToken;
   std::array<String, TSC_MAX_DEPTH> pathStack{};
   int32_t pathDepth = 0;
 
@@ -81,6 +83,8 @@ class TTSCParser {
   [[noreturn]] virtual void ErrorAtPos(const String& message);
   // Parses a whole token list; new key and group lists each time, the defines are kept.
   virtual void Parse(const TListPtr<TSCTokenPtr>& tokenList);
+  // The same from a lexer's compact tokens.
+  void Parse(const TSCLexemes& lexemes);
   virtual void ParseStatement();
   virtual void ParseDirective();
   virtual void ParseDefine();
@@ -89,14 +93,19 @@ class TTSCParser {
   virtual void ParseKey();
   // Past the last token NextToken raises "ERROR: Unexpected end of file at line L, character C"
   // (the position of the last token) and LookAheadToken gives null.
-  virtual TSCTokenPtr NextToken();
-  virtual TSCTokenPtr LookAheadToken();
+  virtual const TSCLexeme& NextToken();
+  virtual const TSCLexeme* LookAheadToken();
   virtual void ReadToken(int32_t kind);
   virtual bool EOTS();
 
  private:
   // The latest define of a name (folded), the one a key's value takes; null when none.
   TSCDefinePtr FindDefine(const String& name);
+  // The text of the current token.
+  String CurrentText() const;
+
+  const TSCLexemes* tokens_ = nullptr;  // while a parse runs
+  int32_t current_ = -1;                // the index of the current token, -1 before the first
 
   // The latest define of each folded name, following `defines` at the version it had.
   std::unordered_map<String, TSCDefinePtr> defineByName_;

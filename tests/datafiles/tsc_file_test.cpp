@@ -368,14 +368,20 @@ TEST(TscFile, KeysTakeTheLatestDefineOfTheirNameInAnyCase) {
 // A hiscore table of 20,000 entries (2 MB, the game keeps 1,500) is read in linear time: every
 // key of every entry looked up, as start-up reads the table. A walk over all keys for each
 // lookup took minutes; the clock is read as the entries go, so that a slow read fails at once.
-TEST(TscFile, ReadsATwentyThousandEntryHiscoreTableInLinearTime) {
-  constexpr int kEntries = 20000;
+// A hiscore table of `entries` well-formed entries, as the game writes it (2 MB for 20,000).
+std::string HiscoreTableText(int entries) {
   std::string text;
-  for (int i = 0; i < kEntries; ++i) {
+  for (int i = 0; i < entries; ++i) {
     const std::string n = std::to_string(i);
     text += "Score" + n + "{\n\tname=\"player " + n + "\"\n\tscore=" + n + ".00000000\n\tgameID=3.00000000\n"
             "\ttypeID=1.00000000\n\tdate=\"11/12/2026\"\n\thelpVar=\"level-" + n + ".tsc\"\n}\n";
   }
+  return text;
+}
+
+TEST(TscFile, ReadsATwentyThousandEntryHiscoreTableInLinearTime) {
+  constexpr int kEntries = 20000;
+  const std::string text = HiscoreTableText(kEntries);
   ASSERT_GT(text.size(), 2000000u);
   // The test's own CPU time, so that a busy machine does not fail it: about 0.5 s here (8 s
   // under the sanitizers); the walk over all keys for each lookup passes 5 s within the first
@@ -401,6 +407,28 @@ TEST(TscFile, ReadsATwentyThousandEntryHiscoreTableInLinearTime) {
   EXPECT_LT(ThreadCpuSeconds() - start, budget);
   EXPECT_EQ(read, kEntries);
   EXPECT_EQ(total, int64_t{kEntries} * (kEntries - 1) / 2);
+}
+
+// The load alone of a 2 MB table, as the game reads it at start-up: its own CPU time, and the
+// heap the store holds once loaded (its keys, not the text or the text's 400,000 tokens). Before
+// the tokens were kept compactly, the load took 0.42 s and the store held 120 MB (0.23 s and
+// 45 MB since; under the sanitizers 0.7 s and 43 MB).
+TEST(TscFile, LoadsATwentyThousandEntryHiscoreTableQuicklyKeepingOnlyItsKeys) {
+  constexpr int kEntries = 20000;
+  const std::string text = HiscoreTableText(kEntries);
+  const String source = U16(text);
+  // The time has room for a busy machine (its page faults are counted); the heap is exact.
+  const double budget = MIRETHORN_TEST_ASAN ? 6.0 : 2.0;
+  const size_t heapBefore = HeapInUse();
+  const double start = ThreadCpuSeconds();
+  TSCFilePtr file = CreateTSCFile();
+  file->LoadFromText(source);
+  const double spent = ThreadCpuSeconds() - start;
+  const size_t held = HeapInUse() - heapBefore;
+  EXPECT_LT(spent, budget);
+  EXPECT_LT(held, size_t{60} << 20);
+  EXPECT_EQ(file->keys->Count(), kEntries * 6);
+  EXPECT_EQ(GetTSCStringKey(file, u"score19999", u"HELPVAR", 0), u"level-19999.tsc");
 }
 
 TEST(TscFile, WritesNumbersAsTheirNineDigitTextOrPlainDigits) {
