@@ -69,7 +69,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<std::vector<String>> lists = ListsOf(*loaded, names);
     if (!loaded->Save()) Fail("cannot save the profile");
     ProfilePtr reloaded = TProfile::Create(path);
-    if (!reloaded) Fail("a saved profile does not load back");
+    if (!reloaded) {
+      // A profile with nothing in its group saves as an empty file, which reads as damaged (a
+      // profile cut to nothing): fine only when there was nothing to keep.
+      std::vector<uint8_t> saved;
+      if (!LoadBytes(path, saved) || !saved.empty()) Fail("a saved profile does not load back");
+      for (const std::vector<String>& list : lists)
+        if (!list.empty()) Fail("a profile with lists saved as nothing");
+      return 0;
+    }
     if (ListsOf(*reloaded, names) != lists) Fail("lists changed through a save");
   }
   return 0;
