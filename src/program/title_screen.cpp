@@ -12,6 +12,7 @@
 #include "screens/profiles/profile_loader.h"
 #include "services/save_notices.h"
 #include "program/loading.h"
+#include "toolkit/drawing.h"
 #include "toolkit/image_loaders.h"
 #include "screens/title_sparks.h"
 #include "toolkit/spark.h"
@@ -33,16 +34,6 @@ constexpr int32_t kIdleHiscores = 2;
 constexpr int32_t kIdleLast = 2;
 
 constexpr float kGreetingCentreX = 400.0f;
-
-// A cleared screen with `image` over it, opaque, in a fresh drawing state.
-void ClearAndDraw(const ImagePtr& image) {
-  Cls();
-  SetBlend(ALPHABLEND);
-  SetTransform(0, 1, 1);
-  SetColor(255, 255, 255);
-  SetAlpha(1.0f);
-  DrawImage(image, 0, 0);
-}
 
 }  // namespace
 

@@ -2,6 +2,15 @@
 
 #include "platform/system.h"
 
+void ClearAndDraw(const ImagePtr& image) {
+  Cls();
+  SetBlend(ALPHABLEND);
+  SetTransform(0.0f, 1.0f, 1.0f);
+  SetColor(255, 255, 255);
+  SetAlpha(1.0f);
+  DrawImage(image, 0, 0);
+}
+
 int findNextPowerOf2(int n) {
   int p = 1;
   while (p < n) p *= 2;

@@ -21,6 +21,10 @@ void drawInViewPort(const ImagePtr& image, int x, int y, int viewX, int viewY, i
 // 1 when a text line at y lies near enough to the band (50 pixels above it, 10 below) to be drawn.
 int isTextInViewport(int y, int viewTop, int viewHeight);
 
+// A cleared screen with `image` over it at (0, 0), opaque, in a fresh drawing state: alpha
+// blending, no rotation, scale 1, white, alpha 1.
+void ClearAndDraw(const ImagePtr& image);
+
 // A polygon of four floats per vertex (x, y, u, v; u, v relative to the image's power-of-two
 // texture), drawn with a frame of the image under the current rotation and scale about the
 // drawing origin. vertexCount -1 draws every vertex of the array.

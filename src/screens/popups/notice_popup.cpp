@@ -12,6 +12,7 @@
 #include "platform/input.h"
 #include "platform/system.h"
 #include "screens/popups/popup_manager.h"
+#include "toolkit/drawing.h"
 
 namespace {
 
@@ -76,12 +77,7 @@ void ShowWaitingNotices() {
     for (;;) {
       if (AppTerminate()) End();
       if (mouse) mouse->fetchState();
-      Cls();
-      SetBlend(ALPHABLEND);
-      SetTransform(0.0f, 1.0f, 1.0f);
-      SetColor(255, 255, 255);
-      SetAlpha(1.0f);
-      DrawImage(scene, 0, 0);
+      ClearAndDraw(scene);
       SetImageFont(popupManager->font);
       if (popup->Update(popupManager->okButton) == 1) break;
       SetAlpha(1.0f);
