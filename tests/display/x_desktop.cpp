@@ -2,6 +2,7 @@
 #include "x_desktop.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 namespace x_desktop {
@@ -41,6 +42,28 @@ void MovePointer(int x, int y) {
   if (!g_display) return;
   XWarpPointer(g_display, None, DefaultRootWindow(g_display), 0, 0, 0, 0, x, y);
   XFlush(g_display);
+}
+
+bool WindowManagerRunning() {
+  if (!g_display) return false;
+  const Atom check = XInternAtom(g_display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, left = 0;
+  unsigned char* data = nullptr;
+  const int status = XGetWindowProperty(g_display, DefaultRootWindow(g_display), check, 0, 1, False,
+                                        XA_WINDOW, &type, &format, &count, &left, &data);
+  const bool running = status == Success && type == XA_WINDOW && count == 1;
+  if (data) XFree(data);
+  return running;
+}
+
+bool WindowOrigin(unsigned long id, int& x, int& y) {
+  if (!g_display) return false;
+  Window child = 0;
+  return XTranslateCoordinates(g_display, static_cast<Window>(id), DefaultRootWindow(g_display), 0,
+                               0, &x, &y, &child) != 0;
 }
 
 }  // namespace x_desktop

@@ -14,5 +14,9 @@ bool ScreenSize(int& width, int& height);
 unsigned long Pixel(int x, int y);
 // Moves the pointer to a desktop point.
 void MovePointer(int x, int y);
+// Whether a window manager has taken the display (it names its check window on the root).
+bool WindowManagerRunning();
+// The desktop point of the top-left corner of the window `id`'s inside; false when unknown.
+bool WindowOrigin(unsigned long id, int& x, int& y);
 
 }  // namespace x_desktop
