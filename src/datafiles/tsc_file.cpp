@@ -128,38 +128,35 @@ void TTSCFile::IndexKey(const TSCKeyPtr& key) {
 }
 
 void TTSCFile::IndexKeys() {
-  if (indexedKeys_ == keys && indexedKeysVersion_ == keys->Version()) return;
+  if (keyByNameStamp_.Follows(keys)) return;
   keyByName_.clear();
   keyByName_.reserve(static_cast<size_t>(keys->Count()));
   for (const TSCKeyPtr& key : *keys) IndexKey(key);
-  indexedKeys_ = keys;
-  indexedKeysVersion_ = keys->Version();
+  keyByNameStamp_.Take(keys);
 }
 
 void TTSCFile::IndexKeyPaths() {
-  if (indexedPathKeys_ == keys && indexedPathKeysVersion_ == keys->Version()) return;
+  if (keysByPathStamp_.Follows(keys)) return;
   keysByPath_.clear();
   for (const TSCKeyPtr& key : *keys) keysByPath_[Lower(key->path)].push_back(key);
-  indexedPathKeys_ = keys;
-  indexedPathKeysVersion_ = keys->Version();
+  keysByPathStamp_.Take(keys);
 }
 
 void TTSCFile::IndexGroups() {
-  if (indexedGroups_ == groups && indexedGroupsVersion_ == groups->Version()) return;
+  if (groupsByParentStamp_.Follows(groups)) return;
   groupsByParent_.clear();
   for (const TSCGroupPtr& group : *groups) groupsByParent_[Lower(group->parentPath)].push_back(group);
-  indexedGroups_ = groups;
-  indexedGroupsVersion_ = groups->Version();
+  groupsByParentStamp_.Take(groups);
 }
 
 void TTSCFile::KeyAppended(const TSCKeyPtr& key) {
-  if (indexedKeys_ == keys && indexedKeysVersion_ + 1 == keys->Version()) {
+  if (keyByNameStamp_.OneBehind(keys)) {
     IndexKey(key);
-    indexedKeysVersion_ = keys->Version();
+    keyByNameStamp_.Take(keys);
   }
-  if (indexedPathKeys_ == keys && indexedPathKeysVersion_ + 1 == keys->Version()) {
+  if (keysByPathStamp_.OneBehind(keys)) {
     keysByPath_[Lower(key->path)].push_back(key);
-    indexedPathKeysVersion_ = keys->Version();
+    keysByPathStamp_.Take(keys);
   }
 }
 
@@ -320,9 +317,9 @@ TSCGroupPtr TTSCFile::CreateGroup(const String& parentPath, const String& name) 
   group->parentPath = parentPath;
   group->name = name;
   groups->AddLast(group);
-  if (indexedGroups_ == groups && indexedGroupsVersion_ + 1 == groups->Version()) {
+  if (groupsByParentStamp_.OneBehind(groups)) {
     groupsByParent_[Lower(parentPath)].push_back(group);
-    indexedGroupsVersion_ = groups->Version();
+    groupsByParentStamp_.Take(groups);
   }
   return group;
 }

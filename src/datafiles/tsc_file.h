@@ -82,17 +82,13 @@ class TTSCFile {
 
   // The first key of each folded path and name, by a hash of them (pairs of the same hash each
   // have their entry); the keys of each folded path, made at the first list of keys, and the
-  // groups of each folded parent path, in list order. Each with the list and its version it
-  // follows.
+  // groups of each folded parent path, in list order. Each with the stamp of the list it follows.
   std::unordered_multimap<uint64_t, TSCKeyPtr> keyByName_;
-  TListPtr<TSCKeyPtr> indexedKeys_;
-  uint64_t indexedKeysVersion_ = 0;
+  TListStamp<TSCKeyPtr> keyByNameStamp_;
   std::unordered_map<String, std::vector<TSCKeyPtr>> keysByPath_;
-  TListPtr<TSCKeyPtr> indexedPathKeys_;
-  uint64_t indexedPathKeysVersion_ = 0;
+  TListStamp<TSCKeyPtr> keysByPathStamp_;
   std::unordered_map<String, std::vector<TSCGroupPtr>> groupsByParent_;
-  TListPtr<TSCGroupPtr> indexedGroups_;
-  uint64_t indexedGroupsVersion_ = 0;
+  TListStamp<TSCGroupPtr> groupsByParentStamp_;
 };
 using TSCFilePtr = std::shared_ptr<TTSCFile>;
 

@@ -103,9 +103,9 @@ void TTSCParser::ParseDefine() {
   defines->AddLast(define);
   ReadToken(TSC_TOKEN_IDENT);
   define->name = CurrentText();
-  if (indexedDefines_ == defines && indexedDefinesVersion_ + 1 == defines->Version()) {
+  if (defineByNameStamp_.OneBehind(defines)) {
     defineByName_[Lower(define->name)] = define;
-    indexedDefinesVersion_ = defines->Version();
+    defineByNameStamp_.Take(defines);
   }
   const TSCLexeme& value = NextToken();
   if (value.kind == TSC_TOKEN_NUMBER || value.kind == TSC_TOKEN_STRING ||
@@ -191,11 +191,10 @@ void TTSCParser::ParseKey() {
 }
 
 TSCDefinePtr TTSCParser::FindDefine(const String& name) {
-  if (indexedDefines_ != defines || indexedDefinesVersion_ != defines->Version()) {
+  if (!defineByNameStamp_.Follows(defines)) {
     defineByName_.clear();
     for (const TSCDefinePtr& define : *defines) defineByName_[Lower(define->name)] = define;
-    indexedDefines_ = defines;
-    indexedDefinesVersion_ = defines->Version();
+    defineByNameStamp_.Take(defines);
   }
   auto found = defineByName_.find(Lower(name));
   return found == defineByName_.end() ? nullptr : found->second;

@@ -109,7 +109,6 @@ class TTSCParser {
 
   // The latest define of each folded name, following `defines` at the version it had.
   std::unordered_map<String, TSCDefinePtr> defineByName_;
-  TListPtr<TSCDefinePtr> indexedDefines_;
-  uint64_t indexedDefinesVersion_ = 0;
+  TListStamp<TSCDefinePtr> defineByNameStamp_;
 };
 using TSCParserPtr = std::shared_ptr<TTSCParser>;

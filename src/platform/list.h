@@ -223,6 +223,23 @@ class TList {
 template <typename T>
 using TListPtr = std::shared_ptr<TList<T>>;
 
+// The list an index elsewhere was made from, and that list's version then.
+template <typename T>
+struct TListStamp {
+  TListPtr<T> list;
+  uint64_t version = 0;
+  // The index is up to date with `now`.
+  bool Follows(const TListPtr<T>& now) const { return list == now && version == now->Version(); }
+  // The index was up to date with `now` before its one latest change.
+  bool OneBehind(const TListPtr<T>& now) const {
+    return list == now && version + 1 == now->Version();
+  }
+  void Take(const TListPtr<T>& now) {
+    list = now;
+    version = now->Version();
+  }
+};
+
 template <typename T>
 TListPtr<T> CreateList() { return std::make_shared<TList<T>>(); }
 template <typename T>
