@@ -34,9 +34,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool Installed(const char* program) {
-  return system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
+using x_desktop::Installed;
+using x_desktop::Xdotool;
 
 // The game folder played: the built one, or MIRETHORN_CLICKS_GAME_DIR (another build's folder,
 // to compare two builds of the game under the same road).
@@ -44,8 +43,6 @@ std::string GameDir() {
   const char* other = getenv("MIRETHORN_CLICKS_GAME_DIR");
   return other && *other ? other : MIRETHORN_GAME_DIR;
 }
-
-bool Xdotool(const std::string& args) { return system(("xdotool " + args).c_str()) == 0; }
 
 // A point of the window and the colour it shows on a screen (0xRRGGBB).
 struct Spot {
@@ -103,16 +100,9 @@ class GameOnADesktop : public ::testing::Test {
     setenv("DISPLAY", display_->Name().c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     unsetenv("SDL_VIDEODRIVER");
-    wm_ = test_support::StartTiedChild({"openbox"});
+    wm_ = std::make_unique<x_desktop::WindowManager>(display_->Name());
+    ASSERT_TRUE(wm_->Running()) << "openbox did not take the display";
     ASSERT_TRUE(x_desktop::Open(display_->Name()));
-    // A window mapped while openbox is still taking the display may never be mapped at all.
-    bool managed = false;
-    for (int t = 0; t < 20000 && !managed; t += 50) {
-      managed = x_desktop::WindowManagerRunning();
-      if (!managed) SDL_Delay(50);
-    }
-    ASSERT_TRUE(managed) << "openbox did not take the display";
-    SDL_Delay(300);
     ASSERT_EQ(chdir(GameDir().c_str()), 0);
     char home[] = "/tmp/mirethorn-clicks-XXXXXX";
     ASSERT_NE(mkdtemp(home), nullptr);
@@ -122,7 +112,7 @@ class GameOnADesktop : public ::testing::Test {
   void TearDown() override {
     StopGame();
     x_desktop::Close();
-    test_support::StopChild(wm_);
+    wm_.reset();
     if (!home_.empty()) fs::remove_all(home_);
   }
 
@@ -254,7 +244,8 @@ class GameOnADesktop : public ::testing::Test {
   }
 
   std::unique_ptr<test_support::VirtualDisplay> display_;
-  pid_t wm_ = -1, game_ = -1;
+  std::unique_ptr<x_desktop::WindowManager> wm_;
+  pid_t game_ = -1;
   std::string home_;
   unsigned long window_ = 0;
   int left_ = 0, top_ = 0;

@@ -16,27 +16,14 @@
 #include "platform/internal.h"
 #include "platform/system.h"
 #include "support/virtual_display.h"
+#include "x_desktop.h"
 
 namespace {
 
-bool Installed(const char* program) {
-  return system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// A window manager on the display (DISPLAY set) for the test's life.
-class WindowManager {
- public:
-  WindowManager() : pid_(test_support::StartTiedChild({"openbox"})) {}
-  ~WindowManager() { test_support::StopChild(pid_); }
-  WindowManager(const WindowManager&) = delete;
-  WindowManager& operator=(const WindowManager&) = delete;
-
- private:
-  pid_t pid_;
-};
+using x_desktop::Installed;
 
 void Xdotool(const std::string& args) {
-  ASSERT_EQ(system(("xdotool " + args).c_str()), 0) << "xdotool " << args;
+  ASSERT_TRUE(x_desktop::Xdotool(args)) << "xdotool " << args;
 }
 
 // One frame of a screen: the picture shown, the events taken.
@@ -63,8 +50,8 @@ class WindowOnADesktop : public ::testing::Test {
     setenv("DISPLAY", display_->Name().c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    wm_ = std::make_unique<WindowManager>();
-    SDL_Delay(500);  // openbox takes the screen before the window maps
+    wm_ = std::make_unique<x_desktop::WindowManager>(display_->Name());
+    ASSERT_TRUE(wm_->Running()) << "openbox did not take the display";
     ASSERT_TRUE(Graphics(800, 600, 0, 60, 0)) << SDL_GetError();
     FramesFor(800);  // mapped, placed, focused
     SDL_GetWindowPosition(platform_internal::Window(), &left_, &top_);
@@ -80,7 +67,7 @@ class WindowOnADesktop : public ::testing::Test {
   }
 
   std::unique_ptr<test_support::VirtualDisplay> display_;
-  std::unique_ptr<WindowManager> wm_;
+  std::unique_ptr<x_desktop::WindowManager> wm_;
   int left_ = 0, top_ = 0;
 };
 

@@ -1,6 +1,12 @@
 // A look at an X display from outside the game (see x_desktop.h).
 #include "x_desktop.h"
 
+#include <stdlib.h>
+#include <unistd.h>
+
+// Before Xlib, whose macros would meet the game's headers behind it.
+#include "support/virtual_display.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -9,7 +15,41 @@ namespace x_desktop {
 
 namespace {
 Display* g_display = nullptr;
+
+// Whether a window manager has taken `display` (it names its check window on the root).
+bool ManagerRunning(Display* display) {
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, left = 0;
+  unsigned char* data = nullptr;
+  const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                                        XA_WINDOW, &type, &format, &count, &left, &data);
+  const bool running = status == Success && type == XA_WINDOW && count == 1;
+  if (data) XFree(data);
+  return running;
 }
+}  // namespace
+
+bool Installed(const char* program) {
+  return system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+bool Xdotool(const std::string& args) { return system(("xdotool " + args).c_str()) == 0; }
+
+WindowManager::WindowManager(const std::string& name)
+    : pid_(test_support::StartTiedChild({"openbox"})) {
+  Display* display = XOpenDisplay(name.c_str());
+  if (!display) return;
+  for (int t = 0; t < 20000 && !running_; t += 50) {
+    running_ = ManagerRunning(display);
+    if (!running_) usleep(50 * 1000);
+  }
+  XCloseDisplay(display);
+}
+
+WindowManager::~WindowManager() { test_support::StopChild(pid_); }
 
 bool Open(const std::string& name) {
   Close();
@@ -42,21 +82,6 @@ void MovePointer(int x, int y) {
   if (!g_display) return;
   XWarpPointer(g_display, None, DefaultRootWindow(g_display), 0, 0, 0, 0, x, y);
   XFlush(g_display);
-}
-
-bool WindowManagerRunning() {
-  if (!g_display) return false;
-  const Atom check = XInternAtom(g_display, "_NET_SUPPORTING_WM_CHECK", True);
-  if (check == None) return false;
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, left = 0;
-  unsigned char* data = nullptr;
-  const int status = XGetWindowProperty(g_display, DefaultRootWindow(g_display), check, 0, 1, False,
-                                        XA_WINDOW, &type, &format, &count, &left, &data);
-  const bool running = status == Success && type == XA_WINDOW && count == 1;
-  if (data) XFree(data);
-  return running;
 }
 
 bool WindowOrigin(unsigned long id, int& x, int& y) {

@@ -1,9 +1,32 @@
 // A look at an X display from outside the game: its desktop's pixels and its pointer. Kept apart
 // from the tests, so that Xlib's macros (None, Bool, Status...) meet no other header.
 #pragma once
+#include <sys/types.h>
+
 #include <string>
 
 namespace x_desktop {
+
+// Whether `program` is on the PATH.
+bool Installed(const char* program);
+// Runs xdotool with `args` on the display DISPLAY names; false when it failed.
+bool Xdotool(const std::string& args);
+
+// openbox on the display `name` (DISPLAY naming it) for the object's life, waited for until it
+// has taken the display: a window mapped while openbox is still taking it may never be mapped.
+class WindowManager {
+ public:
+  explicit WindowManager(const std::string& name);
+  ~WindowManager();
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+  // False when openbox did not take the display within 20 s.
+  bool Running() const { return running_; }
+
+ private:
+  pid_t pid_;
+  bool running_ = false;
+};
 
 // A connection to the display `name` (":N"); false when it cannot be opened.
 bool Open(const std::string& name);
@@ -14,8 +37,6 @@ bool ScreenSize(int& width, int& height);
 unsigned long Pixel(int x, int y);
 // Moves the pointer to a desktop point.
 void MovePointer(int x, int y);
-// Whether a window manager has taken the display (it names its check window on the root).
-bool WindowManagerRunning();
 // The desktop point of the top-left corner of the window `id`'s inside; false when unknown.
 bool WindowOrigin(unsigned long id, int& x, int& y);
 
