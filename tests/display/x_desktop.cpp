@@ -30,6 +30,28 @@ bool ManagerRunning(Display* display) {
   if (data) XFree(data);
   return running;
 }
+
+// Whether a window of our own, mapped on `display`, is mapped by the window manager within 20 s.
+// openbox names itself on the root before its startup is done, and a map request that comes in
+// between is dropped for good (SDL then waits for its window forever): a first window that it
+// maps shows that it is past that. The request is sent again each second until then.
+bool ManagerMapsWindows(Display* display) {
+  Window probe = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 16, 16, 0, 0, 0);
+  XSelectInput(display, probe, StructureNotifyMask);
+  bool mapped = false;
+  for (int t = 0; t < 20000 && !mapped; t += 50) {
+    if (t % 1000 == 0) {
+      XMapWindow(display, probe);
+      XFlush(display);
+    }
+    XEvent event;
+    mapped = XCheckTypedWindowEvent(display, probe, MapNotify, &event);
+    if (!mapped) usleep(50 * 1000);
+  }
+  XDestroyWindow(display, probe);
+  XSync(display, False);
+  return mapped;
+}
 }  // namespace
 
 bool Installed(const char* program) {
@@ -46,6 +68,7 @@ WindowManager::WindowManager(const std::string& name)
     running_ = ManagerRunning(display);
     if (!running_) usleep(50 * 1000);
   }
+  running_ = running_ && ManagerMapsWindows(display);
   XCloseDisplay(display);
 }
 

@@ -13,14 +13,15 @@ bool Installed(const char* program);
 bool Xdotool(const std::string& args);
 
 // openbox on the display `name` (DISPLAY naming it) for the object's life, waited for until it
-// has taken the display: a window mapped while openbox is still taking it may never be mapped.
+// has taken the display and maps windows: a window mapped while openbox is still starting may
+// never be mapped.
 class WindowManager {
  public:
   explicit WindowManager(const std::string& name);
   ~WindowManager();
   WindowManager(const WindowManager&) = delete;
   WindowManager& operator=(const WindowManager&) = delete;
-  // False when openbox did not take the display within 20 s.
+  // False when openbox did not take the display, or map a window, within 20 s each.
   bool Running() const { return running_; }
 
  private:
