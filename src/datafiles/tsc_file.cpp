@@ -118,13 +118,18 @@ uint64_t NameHash(const String& path, const String& name) {
 
 }  // namespace
 
-void TTSCFile::IndexKey(const TSCKeyPtr& key) {
-  const uint64_t hash = NameHash(key->path, key->name);
+TSCKeyPtr TTSCFile::IndexedKey(uint64_t hash, const String& path, const String& name) const {
   auto [first, last] = keyByName_.equal_range(hash);
   for (auto it = first; it != last; ++it)
-    if (TSCSameName(it->second->path, key->path) && TSCSameName(it->second->name, key->name))
-      return;  // the first key of a name answers for it
-  keyByName_.emplace(hash, key);
+    if (TSCSameName(it->second->path, path) && TSCSameName(it->second->name, name))
+      return it->second;
+  return nullptr;
+}
+
+void TTSCFile::IndexKey(const TSCKeyPtr& key) {
+  const uint64_t hash = NameHash(key->path, key->name);
+  // The first key of a name answers for it.
+  if (!IndexedKey(hash, key->path, key->name)) keyByName_.emplace(hash, key);
 }
 
 void TTSCFile::IndexKeys() {
@@ -162,11 +167,7 @@ void TTSCFile::KeyAppended(const TSCKeyPtr& key) {
 
 TSCKeyPtr TTSCFile::ResolveKey(const String& path, const String& name) {
   IndexKeys();
-  auto [first, last] = keyByName_.equal_range(NameHash(path, name));
-  for (auto it = first; it != last; ++it)
-    if (TSCSameName(it->second->path, path) && TSCSameName(it->second->name, name))
-      return it->second;
-  return nullptr;
+  return IndexedKey(NameHash(path, name), path, name);
 }
 
 void TTSCFile::Load(const std::string& path) {

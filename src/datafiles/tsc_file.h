@@ -77,6 +77,8 @@ class TTSCFile {
   void IndexKeyPaths();
   void IndexGroups();
   void IndexKey(const TSCKeyPtr& key);
+  // The key the name index holds for a path and a name of that hash; null when none.
+  TSCKeyPtr IndexedKey(uint64_t hash, const String& path, const String& name) const;
   // `keys` just had `key` appended: the index takes it when it was up to date before.
   void KeyAppended(const TSCKeyPtr& key);
 

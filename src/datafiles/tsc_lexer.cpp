@@ -99,15 +99,17 @@ void TTSCLexer::LexText(const String& source) {
   ListLexemes();
 }
 
+TSCTokenPtr TTSCLexer::TokenOf(const TSCLexeme& lexeme) const {
+  auto token = std::make_shared<TTSCToken>();
+  token->kind = lexeme.kind;
+  token->text = lexemes.TextOf(lexeme);
+  token->line = lexeme.line;
+  token->column = lexeme.column;
+  return token;
+}
+
 void TTSCLexer::ListLexemes() {
-  for (const TSCLexeme& lexeme : lexemes.items) {
-    auto token = std::make_shared<TTSCToken>();
-    token->kind = lexeme.kind;
-    token->text = lexemes.TextOf(lexeme);
-    token->line = lexeme.line;
-    token->column = lexeme.column;
-    tokens->AddLast(token);
-  }
+  for (const TSCLexeme& lexeme : lexemes.items) tokens->AddLast(TokenOf(lexeme));
 }
 
 void TTSCLexer::Cut(const std::string& path) {
@@ -321,15 +323,8 @@ void TTSCLexer::Emit(int32_t kind, const String& tokenText) {
 }
 
 TSCTokenPtr TTSCLexer::NewToken(int32_t kind, const String& tokenText) {
-  auto token = std::make_shared<TTSCToken>();
-  token->kind = kind;
-  token->text = tokenText;
-  token->line = line;
-  token->column = column;
-  if (pendingKind != 0) {
-    token->kind = pendingKind;
-    pendingKind = 0;
-  }
+  Emit(kind, tokenText);
+  TSCTokenPtr token = TokenOf(lexemes.items.back());
   tokens->AddLast(token);
   return token;
 }

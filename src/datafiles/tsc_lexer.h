@@ -103,11 +103,14 @@ class TTSCLexer {
   virtual String LexString(const String& quote);
   virtual String LexIdent();
   virtual String LexNumber();
+  // One token at the current position, into `lexemes` and `tokens` alike.
   virtual TSCTokenPtr NewToken(int32_t kind, const String& tokenText);
 
  private:
   // One token into `lexemes`, at the current position.
   void Emit(int32_t kind, const String& tokenText);
+  // A token object of one of `lexemes`.
+  TSCTokenPtr TokenOf(const TSCLexeme& lexeme) const;
   // `tokens` made from `lexemes`.
   void ListLexemes();
 
