@@ -262,12 +262,16 @@ void DrawImageTurned(const ImagePtr& image, float x, float y, int degrees, int f
   SDL_RendererInfo info{};
   const bool software = r && SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
   const int turn = ((degrees % 360) + 360) % 360;
+  // The drawing state's turn for one drawing, then back as it was.
+  auto drawTurned = [&st, x, y](const ImagePtr& drawn, int drawnFrame, float rotation) {
+    const float kept = st.rotation;
+    st.rotation = rotation;
+    DrawImage(drawn, x, y, drawnFrame);
+    st.rotation = kept;
+  };
   if (!software || turn == 0 || st.scaleX != st.scaleY || !ValidFrame(image, frame) ||
       image->width <= 0 || image->height <= 0) {
-    const float kept = st.rotation;
-    st.rotation = static_cast<float>(turn);
-    DrawImage(image, x, y, frame);
-    st.rotation = kept;
+    drawTurned(image, frame, static_cast<float>(turn));
     return;
   }
   const size_t slot = static_cast<size_t>(frame) * 360 + static_cast<size_t>(turn);
@@ -302,10 +306,7 @@ void DrawImageTurned(const ImagePtr& image, float x, float y, int degrees, int f
   const double hx = image->handleX - cx, hy = image->handleY - cy;
   copy->handleX = static_cast<float>(cx + c * hx - s * hy);
   copy->handleY = static_cast<float>(cy + s * hx + c * hy);
-  const float kept = st.rotation;
-  st.rotation = 0.0f;
-  DrawImage(copy, x, y, 0);
-  st.rotation = kept;
+  drawTurned(copy, 0, 0.0f);
 }
 
 void DrawImageRect(const ImagePtr& image, float x, float y, float width, float height, int frame) {
