@@ -1,9 +1,9 @@
 #include "services/data_folders.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "platform/files.h"
+#include "services/save_notices.h"
 
 std::string myDocsFolder;
 std::string bundleDir;
@@ -18,8 +18,7 @@ void CreateFolderIfMissing(const std::string& path, bool withParents) {
   errno = 0;
   if (FileType(path) != FILETYPE_NONE || CreateDir(path, withParents)) return;
   if (g_folderProblem.empty()) {
-    g_folderProblem = "The folder " + path + " could not be made (" +
-                      (errno != 0 ? std::string(std::strerror(errno)) : "cause unknown") + ").";
+    g_folderProblem = "The folder " + path + " could not be made (" + CauseText(errno) + ").";
   }
 }
 
@@ -28,7 +27,7 @@ void CheckFolder(const std::string& path) {
   if (!g_folderProblem.empty()) return;
   const int type = FileType(path);
   if (type == FILETYPE_DIR) {
-    if (!ReadDir(path)) g_folderProblem = "The folder " + path + " cannot be read (" + std::strerror(errno) + ").";
+    if (!ReadDir(path)) g_folderProblem = "The folder " + path + " cannot be read (" + CauseText(errno) + ").";
     return;
   }
   if (type == FILETYPE_NONE) {
