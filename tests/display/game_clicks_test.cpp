@@ -14,7 +14,6 @@
 #include <stdio.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <SDL.h>
@@ -27,6 +26,7 @@
 #include <vector>
 
 #include "profiles/profile_manager.h"
+#include "support/colours.h"
 #include "support/virtual_display.h"
 #include "x_desktop.h"
 
@@ -137,20 +137,8 @@ class GameOnADesktop : public ::testing::Test {
   // Asks the game to end, then ends it: a game stuck before its first frame does not hold the
   // test.
   void StopGame() {
-    if (game_ > 0) {
-      kill(game_, SIGCONT);
-      kill(game_, SIGTERM);
-      int status = 0;
-      bool ended = false;
-      for (int t = 0; t < 3000 && !ended; t += 50) {
-        ended = waitpid(game_, &status, WNOHANG) == game_;
-        if (!ended) SDL_Delay(50);
-      }
-      if (!ended) {
-        kill(game_, SIGKILL);
-        waitpid(game_, &status, 0);
-      }
-    }
+    if (game_ > 0) kill(game_, SIGCONT);  // held still within a long frame
+    test_support::StopChild(game_);
     game_ = -1;
     window_ = 0;
   }
@@ -167,11 +155,8 @@ class GameOnADesktop : public ::testing::Test {
     const unsigned long got = x_desktop::Pixel(left_ + s.x, top_ + s.y);
     if (got == 0xFFFFFFFFul) return false;
     constexpr int kTolerance = 24;
-    for (int shift : {0, 8, 16})
-      if (std::abs(static_cast<int>((got >> shift) & 0xFF) -
-                   static_cast<int>((s.colour >> shift) & 0xFF)) > kTolerance)
-        return false;
-    return true;
+    return test_support::ChannelDifference(static_cast<uint32_t>(got),
+                                           static_cast<uint32_t>(s.colour)) <= kTolerance;
   }
   bool ShowsNow(const GameScreen& screen) const {
     for (const Spot& s : screen.spots)
@@ -196,6 +181,15 @@ class GameOnADesktop : public ::testing::Test {
             std::to_string(y));
   }
   void Key(const char* name) { Xdotool(std::string("key ") + name); }
+
+  // Sends one click and waits for the screen it leads to; the pointer steps aside afterwards
+  // unless `rest`.
+  bool ClickLeadsTo(int x, int y, int hold, bool longFrame, bool rest, const GameScreen& leadsTo) {
+    SendClick(x, y, hold, longFrame);
+    SDL_Delay(250);
+    if (!rest) PointAt(kAsideX, kAsideY);
+    return Shows(leadsTo, kActsWithinMs);
+  }
 
   // Sends one click: held `hold` ms, over frames or within one long frame.
   void SendClick(int x, int y, int hold, bool longFrame) {
@@ -225,11 +219,8 @@ class GameOnADesktop : public ::testing::Test {
     const bool longFrame = round_ % 2 == 1;
     for (int attempt = 0; attempt < 2; ++attempt) {
       const int hold = kHolds[sent_ % 4];
-      SendClick(x, y, hold, longFrame);
       ++sent_;
-      SDL_Delay(250);
-      if (!rest) PointAt(kAsideX, kAsideY);
-      if (Shows(leadsTo, kActsWithinMs)) {
+      if (ClickLeadsTo(x, y, hold, longFrame, rest, leadsTo)) {
         ++acted_;
         return true;
       }
@@ -237,10 +228,7 @@ class GameOnADesktop : public ::testing::Test {
                     << (longFrame ? " within one long frame" : "") << " did not lead to "
                     << leadsTo.name;
     }
-    SendClick(x, y, kHolds[2], false);
-    SDL_Delay(250);
-    if (!rest) PointAt(kAsideX, kAsideY);
-    return Shows(leadsTo, kActsWithinMs);
+    return ClickLeadsTo(x, y, kHolds[2], false, rest, leadsTo);
   }
 
   std::unique_ptr<test_support::VirtualDisplay> display_;

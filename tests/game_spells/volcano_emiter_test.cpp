@@ -11,6 +11,7 @@
 
 #include "platform/draw_recorder.h"
 #include "platform/headless.h"
+#include "support/colours.h"
 
 #include "spells_fixtures.h"
 
@@ -399,9 +400,7 @@ TEST_F(Emitting, BombFireSparksKeepTheirOwnTurnsDrawnUnturnedFromTurnedCopiesOfT
     const uint32_t a = game->pixels[i], b = turned->pixels[i];
     if (a == b) continue;
     ++changed;
-    for (int shift : {0, 8, 16})
-      largest = std::max(largest, std::abs(static_cast<int>((a >> shift) & 255) -
-                                           static_cast<int>((b >> shift) & 255)));
+    largest = std::max(largest, test_support::ChannelDifference(a, b));
   }
   // Measured: 3330 pixels of the burst's 120 x 120, by at most 78 where about 200 sparks pile up
   // (a single spark differs by 5 to 12 levels); each spark's green and blue are drawn at random

@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "support/colours.h"
+
 namespace test_support {
 
 namespace {
@@ -60,6 +62,13 @@ void StopChild(pid_t pid) {
   if (pid <= 0) return;
   kill(pid, SIGTERM);
   int status = 0;
+  for (int t = 0; t < 3000; t += 50) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return;
+    usleep(50 * 1000);
+  }
+  // A child stuck where SIGTERM cannot end it (a game before its first frame) does not hold the
+  // caller.
+  kill(pid, SIGKILL);
   waitpid(pid, &status, 0);
 }
 
@@ -160,12 +169,8 @@ double VirtualDisplay::ShowsPicture(const TPixmap& picture) const {
     for (int x = 2; x < width; x += 8) {
       const uint32_t want = picture.Get(x, y);
       const uint32_t got = screen[static_cast<size_t>(y) * width + x];
-      int most = 0;
-      for (int shift : {0, 8, 16})
-        most = std::max(most, std::abs(static_cast<int>((want >> shift) & 0xFF) -
-                                       static_cast<int>((got >> shift) & 0xFF)));
       ++sampled;
-      if (most <= 12) ++matched;
+      if (ChannelDifference(want, got) <= 12) ++matched;
     }
   return sampled ? static_cast<double>(matched) / sampled : 0;
 }
