@@ -4,7 +4,6 @@
 // gets one notice naming the file and the cause, and once the disk takes files again the next
 // save goes through and a later failure is told again.
 #include <gtest/gtest.h>
-#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,14 +24,6 @@
 using namespace profile_test;
 
 namespace {
-
-// Root writes into any folder: the child that must be refused gives root up first.
-constexpr uid_t kNobody = 65534;
-
-bool BecomeAPlayer() {
-  if (geteuid() != 0) return true;
-  return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
-}
 
 // Each kept file with its bytes.
 std::map<std::string, std::vector<uint8_t>> KeptFiles() {
@@ -69,13 +60,13 @@ struct Refusal {
 
 void ChownTree(const std::string& path) {
   if (geteuid() != 0) return;
-  ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0) << path;
+  ASSERT_EQ(chown(path.c_str(), app_test::kPlayerId, app_test::kPlayerId), 0) << path;
   for (const std::string& name : LoadDir(path)) {
     const std::string inside = path + "/" + name;
     if (FileType(inside) == FILETYPE_DIR) {
       ChownTree(inside);
     } else {
-      ASSERT_EQ(chown(inside.c_str(), kNobody, kNobody), 0) << inside;
+      ASSERT_EQ(chown(inside.c_str(), app_test::kPlayerId, app_test::kPlayerId), 0) << inside;
     }
   }
 }
@@ -118,7 +109,8 @@ TEST(FailedSaves, AReadOnlyOrFullFolderKeepsEveryFileTellsOnceAndSavesAgainWhenF
     ChownTree(home);
 
     const app_test::ChildResult child = app_test::RunForked([&]() -> int {
-      if (!BecomeAPlayer() || !r.refuse()) return 90;
+      // Root writes into any folder: the child that must be refused gives root up first.
+      if (!app_test::BecomePlayer() || !r.refuse()) return 90;
       const auto before = KeptFiles();
       SaveEverything(2);
       SaveEverything(3);

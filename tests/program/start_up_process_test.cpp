@@ -3,7 +3,6 @@
 // start-up, as the player's shell sees them.
 #include <gtest/gtest.h>
 
-#include <grp.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,8 +37,7 @@ struct Case {
 // Runs the executable as the user "nobody" when this is root, else as it is.
 app_test::ChildResult RunAsPlayer(const std::string& exe, const std::vector<std::string>& env) {
   return app_test::RunForked([&] {
-    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
-      return 123;
+    if (!app_test::BecomePlayer()) return 123;
     for (const std::string& pair : env) putenv(const_cast<char*>(pair.c_str()));
     char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
     execv(exe.c_str(), argv);

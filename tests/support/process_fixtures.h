@@ -3,6 +3,7 @@
 // test can damage them), and a way to run the built executable, or a piece of this test
 // process, as a child with its own home folder, status and output.
 #pragma once
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -104,6 +105,16 @@ inline ChildResult RunForked(const std::function<int()>& body) {
   result.out = ReadText(out);
   result.err = ReadText(err);
   return result;
+}
+
+// The user a child runs as when it must be refused what a player is refused: "nobody". Root
+// writes into any folder.
+constexpr uid_t kPlayerId = 65534;
+// Gives root's rights up in this (child) process, for those of kPlayerId; true when it had none
+// or gave them up.
+inline bool BecomePlayer() {
+  if (geteuid() != 0) return true;
+  return setgroups(0, nullptr) == 0 && setgid(kPlayerId) == 0 && setuid(kPlayerId) == 0;
 }
 
 // Runs the program `exe` with the given environment additions (NAME=value) in a child.
