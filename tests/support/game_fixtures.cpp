@@ -1,21 +1,17 @@
 #include "support/game_fixtures.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 // libjpeg needs FILE and size_t declared first.
 #include <jpeglib.h>
 
-#include <cstdlib>
-#include <cstring>
-
 #include "platform/files.h"
-
 #include "platform/text.h"
 #include "support/test_support.h"
 
@@ -33,27 +29,28 @@ std::string Output(const std::function<void()>& run) {
   return testing::internal::GetCapturedStdout();
 }
 
-void WithoutFreeFiles(const std::function<void()>& run) {
+namespace {
+// Runs `run` with the process's soft limit of `resource` at `value`, then puts the limit back.
+void WithLimit(decltype(RLIMIT_NOFILE) resource, rlim_t value, const std::function<void()>& run) {
   rlimit before{};
-  getrlimit(RLIMIT_NOFILE, &before);
+  getrlimit(resource, &before);
+  rlimit during = before;
+  during.rlim_cur = value;
+  setrlimit(resource, &during);
+  run();
+  setrlimit(resource, &before);
+}
+}  // namespace
+
+void WithoutFreeFiles(const std::function<void()>& run) {
   // The lowest free descriptor is the next a file would get: the limit stops right there.
   const int next = dup(0);
   close(next);
-  rlimit none = before;
-  none.rlim_cur = static_cast<rlim_t>(next);
-  setrlimit(RLIMIT_NOFILE, &none);
-  run();
-  setrlimit(RLIMIT_NOFILE, &before);
+  WithLimit(RLIMIT_NOFILE, static_cast<rlim_t>(next), run);
 }
 
 void WithFileSizeLimit(long bytes, const std::function<void()>& run) {
-  rlimit before{};
-  getrlimit(RLIMIT_FSIZE, &before);
-  rlimit small = before;
-  small.rlim_cur = static_cast<rlim_t>(bytes);
-  setrlimit(RLIMIT_FSIZE, &small);
-  run();
-  setrlimit(RLIMIT_FSIZE, &before);
+  WithLimit(RLIMIT_FSIZE, static_cast<rlim_t>(bytes), run);
 }
 
 PixmapPtr SolidPixmap(int w, int h, uint32_t argb) {
