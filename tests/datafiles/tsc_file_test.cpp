@@ -13,6 +13,7 @@
 #include "datafiles/tsc_file.h"
 #include "datafiles_test_util.h"
 #include "platform/files.h"
+#include "support/hiscore_table.h"
 #include "support/test_support.h"
 
 #if defined(__has_feature)
@@ -365,20 +366,11 @@ TEST(TscFile, KeysTakeTheLatestDefineOfTheirNameInAnyCase) {
             "ERROR: Unexpected token");
 }
 
+using test_support::HiscoreTableText;
+
 // A hiscore table of 20,000 entries (2 MB, the game keeps 1,500) is read in linear time: every
 // key of every entry looked up, as start-up reads the table. A walk over all keys for each
 // lookup took minutes; the clock is read as the entries go, so that a slow read fails at once.
-// A hiscore table of `entries` well-formed entries, as the game writes it (2 MB for 20,000).
-std::string HiscoreTableText(int entries) {
-  std::string text;
-  for (int i = 0; i < entries; ++i) {
-    const std::string n = std::to_string(i);
-    text += "Score" + n + "{\n\tname=\"player " + n + "\"\n\tscore=" + n + ".00000000\n\tgameID=3.00000000\n"
-            "\ttypeID=1.00000000\n\tdate=\"11/12/2026\"\n\thelpVar=\"level-" + n + ".tsc\"\n}\n";
-  }
-  return text;
-}
-
 TEST(TscFile, ReadsATwentyThousandEntryHiscoreTableInLinearTime) {
   constexpr int kEntries = 20000;
   const std::string text = HiscoreTableText(kEntries);

@@ -27,6 +27,7 @@
 #include "screens/menu/options_window.h"
 #include "screens/profiles/profile_loader.h"
 #include "program/loading.h"
+#include "support/hiscore_table.h"
 #include "support/virtual_display.h"
 
 namespace bench {
@@ -235,11 +236,7 @@ std::string HomeWithHiscores(int entries) {
   const std::string data = std::string(folder) + "/Library/Preferences/.Glyphor/data";
   std::filesystem::create_directories(data);
   std::ofstream out(data + "/hiscores.dat");
-  for (int i = 0; i < entries; ++i) {
-    out << "Score" << i << "{\n\tname=\"player " << i << "\"\n\tscore=" << i
-        << ".00000000\n\tgameID=3.00000000\n\ttypeID=1.00000000\n\tdate=\"11/12/2026\"\n"
-        << "\thelpVar=\"level-" << i << ".tsc\"\n}\n";
-  }
+  out << test_support::HiscoreTableText(entries);
   return out ? std::string(folder) : "";
 }
 
