@@ -1,0 +1,166 @@
+// A player's own levels in the time-attack game: the largest boards the screen shows within the
+// level's frame, played a few frames each; and what the level selector's Play says of custom
+// levels it refuses, each notice over the selector.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "services/data_folders.h"
+#include "services/mouse.h"
+#include "services/save_notices.h"
+#include "game/board/board_manager.h"
+#include "game/levels/level_manager.h"
+#include "game/levels/points_manager.h"
+#include "play/game_modes.h"
+#include "platform/graphics.h"
+#include "platform/headless.h"
+#include "platform/input.h"
+#include "platform/system.h"
+#include "platform/files.h"
+#include "profiles/hiscores.h"
+#include "program/title_screen.h"
+#include "scenario.h"
+#include "screens/menu/board_selector.h"
+#include "screens/menu/options_window.h"
+#include "screens/popups/notice_popup.h"
+#include "support/board_game.h"
+
+namespace custom_level_scenes {
+
+// A time-attack game on `path` for a few frames, its picture taken, then back to the menu.
+void PlayBoard(screenshot::Context& ctx, const std::string& path, const std::string& picture) {
+  const int first = headless::FrameNumber();
+  headless::MouseMoveAt(first + 2, 120, 560);
+  ctx.capture(first + 40, picture);
+  headless::KeyPressAt(first + 41, KEY_ESCAPE);
+  test_support::ChooseInGameMenu(first + 48, 3);
+  goTimeAtack(FromUtf8(path));
+}
+
+std::vector<std::string> Rows(int width, int height) {
+  return std::vector<std::string>(static_cast<size_t>(height), std::string(width, '1'));
+}
+
+const char* const kLevelKeys =
+    "    Number = 7\n    AvailableRunes = \"1 2 3 4\"\n    AvailableBlocks = \"1 2 3 4 5\"\n"
+    "    AvailableSpells = \"\"\n    PetrifyTime = 600000\n    Time = 120\n"
+    "    SpheresColors = \"1 2 3 4 0\"\n    SpheresCapacities = \"20 20 20 20 0\"\n";
+
+// The text of a level file with `keys` in its Settings::Level and the board `rows`, as many as
+// given ("1" a cell, "0" a hole).
+std::string LevelText(const std::vector<std::string>& rows, const std::string& keys = kLevelKeys) {
+  std::string text = "Settings {\n  Level {\n" + keys + "  }\n}\nBoard {\n";
+  for (size_t k = 0; k < rows.size(); ++k) {
+    std::string line;
+    for (size_t c = 0; c < rows[k].size(); ++c) line += std::string(c ? " " : "") + rows[k][c];
+    text += "  Line" + std::to_string(k + 1) + " = \"" + line + "\"\n";
+  }
+  return text + "}\n";
+}
+
+}  // namespace custom_level_scenes
+
+namespace scenes = custom_level_scenes;
+
+SCENARIO("custom-board-sizes", "time-attack games on custom boards of 15 x 15, 15 x 14, 14 x 15, "
+                               "15 x 13 and 14 x 14 cells") {
+  if (!Graphics(800, 600, 0, 60, 0)) return;
+  test_support::MakeBoardGame("Morwen");
+  struct Size {
+    int width;
+    int height;
+  };
+  for (const Size s : {Size{15, 15}, Size{15, 14}, Size{14, 15}, Size{15, 13}, Size{14, 14}}) {
+    const std::string name =
+        "board-" + std::to_string(s.width) + "x" + std::to_string(s.height);
+    scenes::PlayBoard(ctx, test_support::WriteLevelFile(name + ".tsc", scenes::kLevelKeys, scenes::Rows(s.width, s.height)),
+              name + ".png");
+  }
+}
+
+namespace custom_level_scenes {
+
+// The title's frames over the selector: its picture, the window with the preview, the cursor;
+// the title acts on the selector's clicks and shows the notices they leave waiting.
+void HostSelector(int frames) {
+  for (int i = 0; i < frames; ++i) {
+    PollSystem();
+    mouse->fetchState();
+    screenshot::DrawWholeScreen(titleScreen->titleImage);
+    optionsWindow->Update();
+    optionsWindow->Draw();
+    mouse->Draw();
+    Flip(-1);
+    titleScreen->runCommands();
+    if (NoticesWaiting()) ShowWaitingNotices();
+  }
+}
+
+// The time-attack selector as the title opens it, over the given custom levels; true when the
+// screen opened.
+bool OpenSelector(const std::vector<std::pair<std::string, std::string>>& customLevels) {
+  if (!Graphics(800, 600, 0, 60, 0)) return false;
+  test_support::MakeBoardGame("Morwen");
+  titleScreen->loadGfx();
+  const std::string folder = myDocsFolder + "/custom-levels";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  for (const auto& [name, text] : customLevels) SaveText(FromUtf8(text), folder + "/" + name);
+  optionsWindow->SetState(TOptionsWindow::kModes, 1, TOptionsWindow::kOriginX,
+                          TOptionsWindow::kOriginY);
+  optionsWindow->alpha = 1.0f;
+  optionsWindow->result = 62;
+  titleScreen->runCommands();
+  return true;
+}
+
+int In(int frames) { return headless::FrameNumber() + frames; }
+
+}  // namespace custom_level_scenes
+
+SCENARIO("custom-board-previews", "the selector's preview of custom boards of 15 x 15, 15 x 14 "
+                                  "and 14 x 15 cells and of the shipped 15 x 13 and 14 x 14") {
+  const std::vector<std::pair<std::string, std::string>> boards = {
+      {"a-15x15.tsc", scenes::LevelText(scenes::Rows(15, 15))},
+      {"b-15x14.tsc", scenes::LevelText(scenes::Rows(15, 14))},
+      {"c-14x15.tsc", scenes::LevelText(scenes::Rows(14, 15))}};
+  if (!scenes::OpenSelector(boards)) return;
+  const std::vector<std::string> shown = {"timed-08", "timed-09", "custom-15x15", "custom-15x14",
+                                          "custom-14x15"};
+  const std::vector<int> entries = {7, 8, 10, 11, 12};
+  headless::MouseMoveAt(scenes::In(2), 600, 560);
+  for (size_t k = 0; k < entries.size(); ++k) {
+    boardSelector->selectedIndex = entries[k];
+    boardSelector->LoadMiniBoard();
+    boardSelector->previewAlpha = 1.0f;
+    ctx.capture(scenes::In(3), "preview-" + shown[k] + ".png");
+    scenes::HostSelector(3);
+  }
+}
+
+SCENARIO("time-attack-nothing-to-deal",
+         "a time-attack game on a level without a Board group and without AvailableBlocks (a "
+         "saved game of a level changed since), left alone until its minute is up: its summary "
+         "once the bonus is counted") {
+  if (!Graphics(800, 600, 0, 60, 0)) return;
+  test_support::MakeBoardGame("Morwen");
+  const std::string path = myDocsFolder + "/nothing-to-deal.tsc";
+  SaveText(FromUtf8("Settings {\n  Level {\n    Number = 7\n    AvailableRunes = \"1 2 3\"\n"
+                    "    Time = 60\n  }\n}\n"),
+           path);
+  bool shown = false;
+  ctx.onFrame([&](int frame) {
+    if (points->levelActive != 0 || level->summaryPhase != 8) return;
+    if (!shown) {
+      shown = true;
+      ctx.capture("time-attack-nothing-to-deal.png");
+      std::printf("summary: %d points\n", points->levelPoints);
+    }
+    if (frame % 4 == 0) headless::MouseClickAt(frame + 1, 1);
+  });
+  headless::MouseMoveAt(headless::FrameNumber() + 2, 400, 300);
+  goTimeAtack(FromUtf8(path));
+  std::printf("after the game: %d hiscore entries\n", hiscore->scores->Count());
+}
