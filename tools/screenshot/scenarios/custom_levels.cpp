@@ -164,3 +164,39 @@ SCENARIO("time-attack-nothing-to-deal",
   goTimeAtack(FromUtf8(path));
   std::printf("after the game: %d hiscore entries\n", hiscore->scores->Count());
 }
+
+SCENARIO("custom-level-refusals",
+         "the time-attack selector's Play on custom levels it refuses: a level without a Board "
+         "group and AvailableBlocks, one without runes, one of unknown blocks, one dealing runes "
+         "without pictures, one of 99 rows, one without a free cell; each notice over the "
+         "selector") {
+  const std::string keys = "    Number = 7\n    Time = 60\n";
+  const auto lists = [&](const std::string& runes, const std::string& shapes) {
+    return keys + "    AvailableRunes = \"" + runes + "\"\n    AvailableBlocks = \"" + shapes +
+           "\"\n";
+  };
+  const std::vector<std::pair<std::string, std::string>> refused = {
+      {"no-board-no-blocks.tsc",
+       "Settings {\n  Level {\n" + keys + "    AvailableRunes = \"1 2\"\n  }\n}\n"},
+      {"no-runes.tsc", scenes::LevelText(scenes::Rows(8, 8), lists("", "1 2 3"))},
+      {"unknown-blocks.tsc", scenes::LevelText(scenes::Rows(8, 8), lists("1 2", "77 88"))},
+      {"runes-without-pictures.tsc", scenes::LevelText(scenes::Rows(8, 8), lists("1 2 31", "1 2"))},
+      {"99-rows.tsc", scenes::LevelText(scenes::Rows(15, 99), lists("1 2", "1 2"))},
+      {"no-free-cell.tsc", scenes::LevelText(std::vector<std::string>(15, std::string(15, '0')),
+                                             lists("1 2", "1 2"))}};
+  if (!scenes::OpenSelector(refused)) return;
+  for (const auto& [name, text] : refused) {
+    for (int32_t k = 0; k < boardSelector->levels->Count(); ++k)
+      if (ToUtf8(boardSelector->levels->ValueAtIndex(k)).ends_with("/" + name))
+        boardSelector->selectedIndex = k;
+    boardSelector->LoadMiniBoard();
+    boardSelector->previewAlpha = 1.0f;
+    const int first = headless::FrameNumber();
+    headless::MouseMoveAt(first + 2, 280, 310);
+    headless::MouseClickAt(first + 4, 1);
+    ctx.capture(first + 30, "refused-" + name.substr(0, name.size() - 4) + ".png");
+    headless::MouseMoveAt(first + 32, 400, 407);
+    headless::MouseClickAt(first + 34, 1);
+    scenes::HostSelector(12);
+  }
+}
