@@ -543,6 +543,32 @@ class LimitTarget(Target):
         return case
 
 
+def home_with_folder_for(template_home, root, relative):
+    """A copy of the template home in a new folder `root`, with the folder of the file at
+    `relative` in it made; the home and the file's full path."""
+    os.makedirs(root)
+    home = os.path.join(root, "home")
+    shutil.copytree(template_home, home, symlinks=True)
+    path = os.path.join(home, relative)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    return home, path
+
+
+def hiscore_names(home, name):
+    """Whether an entry of the home's hiscore table names the level file `name`."""
+    hiscores = os.path.join(home, PLAYER_FILES[1][1])
+    return kind_of(hiscores) == "file" and name.encode() in read(hiscores)
+
+
+def settle(case, problems, run):
+    """The case's verdict from its problems, the run's last output added to a fault."""
+    case.ok = not problems
+    case.detail = "; ".join(problems)
+    if problems:
+        case.detail += " | " + run.text().strip().replace("\n", " / ")[-300:]
+    return case
+
+
 class CustomLevelTarget(Target):
     """One custom level in the custom-levels folder, chosen on the endless selector and played."""
 
@@ -551,31 +577,22 @@ class CustomLevelTarget(Target):
                         "Library/Preferences/.Glyphor/custom-levels/broken.tsc")
 
     def run_case(self, game, template_home, case, root):
-        os.makedirs(root)
-        home = os.path.join(root, "home")
-        shutil.copytree(template_home, home, symlinks=True)
-        path = os.path.join(home, self.path)
-        os.makedirs(os.path.dirname(path))
+        home, path = home_with_folder_for(template_home, root, self.path)
         case.form[1](path, b"\x89PNG\r\n\x1a\n" + bytes(range(256)) * 4)
         before_kind = kind_of(path)
         run = game.run(root, home, game.game_dir, CUSTOM_SCRIPT)
         check_plays_on(case, run)
         problems = [case.detail] if case.detail else []
         notices = refusals_of(run, path)
-        hiscores = os.path.join(home, PLAYER_FILES[1][1])
         if not notices:
             problems.append("no notice names the level")
-        if kind_of(hiscores) == "file" and b"custom-levels" in read(hiscores):
+        if hiscore_names(home, "custom-levels"):
             problems.append("a hiscore names the level")
         if kind_of(path) != before_kind:
             problems.append("the level was replaced: now %s" % kind_of(path))
         if notices:
             case.outcome += ' after the notice "%s"' % notices[0].replace(os.path.dirname(path) + "/", "")
-        case.ok = not problems
-        case.detail = "; ".join(problems)
-        if problems:
-            case.detail += " | " + run.text().strip().replace("\n", " / ")[-300:]
-        return case
+        return settle(case, problems, run)
 
 
 def refusals_of(run, path):
@@ -678,11 +695,7 @@ class NothingToDealResumeTarget(Target):
                         "Library/Preferences/.Glyphor/custom-levels/nothing-to-deal.tsc")
 
     def run_case(self, game, template_home, case, root):
-        os.makedirs(root)
-        home = os.path.join(root, "home")
-        shutil.copytree(template_home, home, symlinks=True)
-        path = os.path.join(home, self.path)
-        os.makedirs(os.path.dirname(path))
+        home, path = home_with_folder_for(template_home, root, self.path)
         write(path, NOTHING_TO_DEAL)
         profile = os.path.join(home, PLAYER_FILES[2][1])
         set_profile_keys(profile, {"timeResume": 1, "timeBlocks": 0, "timePoints": 0,
@@ -691,19 +704,14 @@ class NothingToDealResumeTarget(Target):
         run = game.run(root, home, game.game_dir, NOTHING_TO_DEAL_SCRIPT)
         check_plays_on(case, run)
         problems = [case.detail] if case.detail else []
-        hiscores = os.path.join(home, PLAYER_FILES[1][1])
-        if kind_of(hiscores) == "file" and b"nothing-to-deal" in read(hiscores):
+        if hiscore_names(home, "nothing-to-deal"):
             problems.append("a hiscore names the level")
         resumed = unscramble(read(profile)) or b""
         if re.search(rb"timeResume\s*=\s*1", resumed):
             problems.append("the game did not reach its end")
         if not problems:
             case.outcome += ", its summary ended without a hiscore entry"
-        case.ok = not problems
-        case.detail = "; ".join(problems)
-        if problems:
-            case.detail += " | " + run.text().strip().replace("\n", " / ")[-300:]
-        return case
+        return settle(case, problems, run)
 
 
 def unplayable_cases(only):
