@@ -481,7 +481,7 @@ TEST_F(BoardSelector, PlayRefusesALevelThatCannotBePlayedWithANoticeNamingIt) {
              withRows("Board", "  Line2 = \"1 1 1 1 0 0 0 0 0 0 0 0 0 0 0 1\"\n")), pastTheGrid},
       {level("holes-past-the-grid.tsc",
              withRows("Board", "  Line2 = \"1 1 1 1 0 0 0 0 0 0 0 0 0 0 0 0 x \"\n"
-                               "  Line16 = \"0 0\"\n  Line0 = \"\"\n")), {}},
+                               "  Line16 = \"0 0\"\n  Line0 = \"\"\n  Lines = \"1 1\"\n")), {}},
       {level("row-zero.tsc", withRows("Board", "  LINE0 = \"1\"\n")), pastTheGrid},
       {level("rune-past-the-grid.tsc", withRows("Runes", "  Line20 = \"0 2\"\n")), pastTheGrid},
       {level("no-rune-past-the-grid.tsc", withRows("Runes", "  Line20 = \"0 -2\"\n")), {}},

@@ -86,8 +86,8 @@ const char16_t* const kPastTheGrid[] = {u"Its board goes past the 15 x 15 cells"
 
 const char16_t* const kLevelGroup = u"Settings::Level";
 
-// Whether a group of the level lays anything past the grid: a row key "Line" + k with k outside
-// 1 .. 15, or an item past a row's fifteenth, that is a cell (Board: not 0) or a rune (Runes, when
+// Whether a group of the level lays anything past the grid: in a row key "Line" + a number
+// outside 1 .. 15, or past a row's fifteenth item, a cell (Board: not 0) or a rune (Runes, when
 // read: above 0).
 bool ReachesPastTheGrid(const TSCFilePtr& tsc, const String& group) {
   const bool runeLayer = group == u"Runes";
@@ -95,7 +95,9 @@ bool ReachesPastTheGrid(const TSCFilePtr& tsc, const String& group) {
   const TListPtr<TSCKeyPtr> keys = GetTSCKeyList(tsc, group);
   for (const TSCKeyPtr& key : *keys) {
     if (key->name.size() < 5 || !TSCSameName(key->name.substr(0, 4), u"Line")) continue;
-    const int32_t row = ToInt(key->name.substr(4));
+    const String number = key->name.substr(4);
+    if (number.find_first_not_of(u"0123456789") != String::npos) continue;
+    const int64_t row = ToLong(number);
     const TListPtr<String> items = splitString(GetTSCStringKey(tsc, group, key->name, 0), u" ");
     int32_t column = 0;
     for (const String& item : *items) {

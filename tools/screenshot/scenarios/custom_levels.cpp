@@ -1,6 +1,6 @@
-// A player's own levels in the time-attack game: the largest boards the screen shows within the
-// level's frame, played a few frames each; and what the level selector's Play says of custom
-// levels it refuses, each notice over the selector.
+// A player's own levels: a board of the whole 15 x 15 grid in a time-attack game and in the
+// level selector's preview, the notices of the level selector's Play on custom levels it refuses
+// (each over the selector), and the summary of a time-attack game on a level that deals nothing.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -10,15 +10,14 @@
 #include "services/data_folders.h"
 #include "services/mouse.h"
 #include "services/save_notices.h"
-#include "game/board/board_manager.h"
 #include "game/levels/level_manager.h"
 #include "game/levels/points_manager.h"
 #include "play/game_modes.h"
+#include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/input.h"
 #include "platform/system.h"
-#include "platform/files.h"
 #include "profiles/hiscores.h"
 #include "program/title_screen.h"
 #include "scenario.h"
@@ -29,16 +28,7 @@
 
 namespace custom_level_scenes {
 
-// A time-attack game on `path` for a few frames, its picture taken, then back to the menu.
-void PlayBoard(screenshot::Context& ctx, const std::string& path, const std::string& picture) {
-  const int first = headless::FrameNumber();
-  headless::MouseMoveAt(first + 2, 120, 560);
-  ctx.capture(first + 40, picture);
-  headless::KeyPressAt(first + 41, KEY_ESCAPE);
-  test_support::ChooseInGameMenu(first + 48, 3);
-  goTimeAtack(FromUtf8(path));
-}
-
+// `height` board rows of `width` cells.
 std::vector<std::string> Rows(int width, int height) {
   return std::vector<std::string>(static_cast<size_t>(height), std::string(width, '1'));
 }
@@ -60,28 +50,6 @@ std::string LevelText(const std::vector<std::string>& rows, const std::string& k
   return text + "}\n";
 }
 
-}  // namespace custom_level_scenes
-
-namespace scenes = custom_level_scenes;
-
-SCENARIO("custom-board-sizes", "time-attack games on custom boards of 15 x 15, 15 x 14, 14 x 15, "
-                               "15 x 13 and 14 x 14 cells") {
-  if (!Graphics(800, 600, 0, 60, 0)) return;
-  test_support::MakeBoardGame("Morwen");
-  struct Size {
-    int width;
-    int height;
-  };
-  for (const Size s : {Size{15, 15}, Size{15, 14}, Size{14, 15}, Size{15, 13}, Size{14, 14}}) {
-    const std::string name =
-        "board-" + std::to_string(s.width) + "x" + std::to_string(s.height);
-    scenes::PlayBoard(ctx, test_support::WriteLevelFile(name + ".tsc", scenes::kLevelKeys, scenes::Rows(s.width, s.height)),
-              name + ".png");
-  }
-}
-
-namespace custom_level_scenes {
-
 // The title's frames over the selector: its picture, the window with the preview, the cursor;
 // the title acts on the selector's clicks and shows the notices they leave waiting.
 void HostSelector(int frames) {
@@ -98,8 +66,8 @@ void HostSelector(int frames) {
   }
 }
 
-// The time-attack selector as the title opens it, over the given custom levels; true when the
-// screen opened.
+// The time-attack selector as the title opens it, over the given custom levels (name, text);
+// true when the screen opened.
 bool OpenSelector(const std::vector<std::pair<std::string, std::string>>& customLevels) {
   if (!Graphics(800, 600, 0, 60, 0)) return false;
   test_support::MakeBoardGame("Morwen");
@@ -116,27 +84,76 @@ bool OpenSelector(const std::vector<std::pair<std::string, std::string>>& custom
   return true;
 }
 
+// Selects the entry of the list that ends in `name` (a shipped level's name, or "/" and a custom
+// level's) and shows its preview at once.
+void Select(const std::string& name) {
+  for (int32_t k = 0; k < boardSelector->levels->Count(); ++k)
+    if (ToUtf8(boardSelector->levels->ValueAtIndex(k)).ends_with(name))
+      boardSelector->selectedIndex = k;
+  boardSelector->LoadMiniBoard();
+  boardSelector->previewAlpha = 1.0f;
+}
+
 int In(int frames) { return headless::FrameNumber() + frames; }
 
 }  // namespace custom_level_scenes
 
-SCENARIO("custom-board-previews", "the selector's preview of custom boards of 15 x 15, 15 x 14 "
-                                  "and 14 x 15 cells and of the shipped 15 x 13 and 14 x 14") {
-  const std::vector<std::pair<std::string, std::string>> boards = {
-      {"a-15x15.tsc", scenes::LevelText(scenes::Rows(15, 15))},
-      {"b-15x14.tsc", scenes::LevelText(scenes::Rows(15, 14))},
-      {"c-14x15.tsc", scenes::LevelText(scenes::Rows(14, 15))}};
-  if (!scenes::OpenSelector(boards)) return;
-  const std::vector<std::string> shown = {"timed-08", "timed-09", "custom-15x15", "custom-15x14",
-                                          "custom-14x15"};
-  const std::vector<int> entries = {7, 8, 10, 11, 12};
+namespace scenes = custom_level_scenes;
+
+SCENARIO("custom-board-full", "a time-attack game on a custom board of the whole 15 x 15 grid: "
+                              "the board and its frame inside the screen") {
+  if (!Graphics(800, 600, 0, 60, 0)) return;
+  test_support::MakeBoardGame("Morwen");
+  const std::string path =
+      test_support::WriteLevelFile("full.tsc", scenes::kLevelKeys, scenes::Rows(15, 15));
+  headless::MouseMoveAt(scenes::In(2), 120, 560);
+  ctx.capture(scenes::In(40), "board-15x15.png");
+  headless::CloseRequestAt(scenes::In(41));
+  goTimeAtack(FromUtf8(path));
+}
+
+SCENARIO("custom-board-previews", "the selector's preview of a custom board of the whole 15 x 15 "
+                                  "grid, and of the shipped board of 15 x 13 cells") {
+  if (!scenes::OpenSelector({{"full.tsc", scenes::LevelText(scenes::Rows(15, 15))}})) return;
   headless::MouseMoveAt(scenes::In(2), 600, 560);
-  for (size_t k = 0; k < entries.size(); ++k) {
-    boardSelector->selectedIndex = entries[k];
-    boardSelector->LoadMiniBoard();
-    boardSelector->previewAlpha = 1.0f;
-    ctx.capture(scenes::In(3), "preview-" + shown[k] + ".png");
+  for (const auto& [entry, picture] :
+       {std::pair<std::string, std::string>{"/full.tsc", "preview-custom-15x15.png"},
+        {"level_timed_09.tsc", "preview-timed-09.png"}}) {
+    scenes::Select(entry);
+    ctx.capture(scenes::In(3), picture);
     scenes::HostSelector(3);
+  }
+}
+
+SCENARIO("custom-level-refusals",
+         "the time-attack selector's Play on custom levels it refuses: a level without a Board "
+         "group and AvailableBlocks, one without runes, one of unknown blocks, one dealing runes "
+         "without pictures, one of 99 rows, one without a free cell; each notice over the "
+         "selector") {
+  const std::string keys = "    Number = 7\n    Time = 60\n";
+  const auto lists = [&](const std::string& runes, const std::string& shapes) {
+    return keys + "    AvailableRunes = \"" + runes + "\"\n    AvailableBlocks = \"" + shapes +
+           "\"\n";
+  };
+  const std::vector<std::pair<std::string, std::string>> refused = {
+      {"no-board-no-blocks.tsc",
+       "Settings {\n  Level {\n" + keys + "    AvailableRunes = \"1 2\"\n  }\n}\n"},
+      {"no-runes.tsc", scenes::LevelText(scenes::Rows(8, 8), lists("", "1 2 3"))},
+      {"unknown-blocks.tsc", scenes::LevelText(scenes::Rows(8, 8), lists("1 2", "77 88"))},
+      {"runes-without-pictures.tsc", scenes::LevelText(scenes::Rows(8, 8), lists("1 2 31", "1 2"))},
+      {"99-rows.tsc", scenes::LevelText(scenes::Rows(15, 99), lists("1 2", "1 2"))},
+      {"no-free-cell.tsc", scenes::LevelText(std::vector<std::string>(15, std::string(15, '0')),
+                                             lists("1 2", "1 2"))}};
+  if (!scenes::OpenSelector(refused)) return;
+  for (const auto& [name, text] : refused) {
+    scenes::Select("/" + name);
+    const int first = headless::FrameNumber();
+    headless::MouseMoveAt(first + 2, 280, 310);
+    headless::MouseClickAt(first + 4, 1);
+    ctx.capture(first + 30, "refused-" + name.substr(0, name.size() - 4) + ".png");
+    headless::MouseMoveAt(first + 32, 400, 407);
+    headless::MouseClickAt(first + 34, 1);
+    scenes::HostSelector(12);
   }
 }
 
@@ -163,40 +180,4 @@ SCENARIO("time-attack-nothing-to-deal",
   headless::MouseMoveAt(headless::FrameNumber() + 2, 400, 300);
   goTimeAtack(FromUtf8(path));
   std::printf("after the game: %d hiscore entries\n", hiscore->scores->Count());
-}
-
-SCENARIO("custom-level-refusals",
-         "the time-attack selector's Play on custom levels it refuses: a level without a Board "
-         "group and AvailableBlocks, one without runes, one of unknown blocks, one dealing runes "
-         "without pictures, one of 99 rows, one without a free cell; each notice over the "
-         "selector") {
-  const std::string keys = "    Number = 7\n    Time = 60\n";
-  const auto lists = [&](const std::string& runes, const std::string& shapes) {
-    return keys + "    AvailableRunes = \"" + runes + "\"\n    AvailableBlocks = \"" + shapes +
-           "\"\n";
-  };
-  const std::vector<std::pair<std::string, std::string>> refused = {
-      {"no-board-no-blocks.tsc",
-       "Settings {\n  Level {\n" + keys + "    AvailableRunes = \"1 2\"\n  }\n}\n"},
-      {"no-runes.tsc", scenes::LevelText(scenes::Rows(8, 8), lists("", "1 2 3"))},
-      {"unknown-blocks.tsc", scenes::LevelText(scenes::Rows(8, 8), lists("1 2", "77 88"))},
-      {"runes-without-pictures.tsc", scenes::LevelText(scenes::Rows(8, 8), lists("1 2 31", "1 2"))},
-      {"99-rows.tsc", scenes::LevelText(scenes::Rows(15, 99), lists("1 2", "1 2"))},
-      {"no-free-cell.tsc", scenes::LevelText(std::vector<std::string>(15, std::string(15, '0')),
-                                             lists("1 2", "1 2"))}};
-  if (!scenes::OpenSelector(refused)) return;
-  for (const auto& [name, text] : refused) {
-    for (int32_t k = 0; k < boardSelector->levels->Count(); ++k)
-      if (ToUtf8(boardSelector->levels->ValueAtIndex(k)).ends_with("/" + name))
-        boardSelector->selectedIndex = k;
-    boardSelector->LoadMiniBoard();
-    boardSelector->previewAlpha = 1.0f;
-    const int first = headless::FrameNumber();
-    headless::MouseMoveAt(first + 2, 280, 310);
-    headless::MouseClickAt(first + 4, 1);
-    ctx.capture(first + 30, "refused-" + name.substr(0, name.size() - 4) + ".png");
-    headless::MouseMoveAt(first + 32, 400, 407);
-    headless::MouseClickAt(first + 34, 1);
-    scenes::HostSelector(12);
-  }
 }
