@@ -45,6 +45,7 @@ void SetTimer() { timeManager->Set(0); }
 void Restart(ModeLoop& loop) {
   ReloadModeLevel();
   loop.usedBlocks = 0;
+  loop.moved = false;
   timeManager->Set(0);
   timeManager->Reset(0);
 }
@@ -54,7 +55,7 @@ void Frame(ModeLoop& loop) {
   RequestTurns(loop.wheel);
   if (mouse->hit1 != 0) {
     if (ClickOnBoardSide() && blocks->currentBlock)
-      PlaceHeldBlock();
+      PlaceAndNoteMove(loop);
     else if (points->menuHover != 0)
       loop.menuRequest = true;
   }

@@ -122,11 +122,17 @@ bool DealWhenDue() {
     return false;
   blocks->buildNextBlock();
   board->checkGameOver();
-  return true;
+  return blocks->currentBlock != nullptr;
 }
 
 void DealAndCount(ModeLoop& loop) {
   if (DealWhenDue()) loop.usedBlocks = SaturatedSum(loop.usedBlocks, 1);
+}
+
+void PlaceAndNoteMove(ModeLoop& loop) {
+  const BlockPtr held = blocks->currentBlock;
+  PlaceHeldBlock();
+  if (held && blocks->currentBlock != held) loop.moved = true;
 }
 
 void DefaultBoardGeometry() {
@@ -149,7 +155,7 @@ void EndProgram() {
 namespace {
 
 // One frame of the endless or time-attack summary; true when the window was asked to close.
-bool SummaryFrame(const ModeSummary& mode, int32_t usedBlocks, int32_t best) {
+bool SummaryFrame(const ModeSummary& mode, int32_t usedBlocks, int32_t best, bool moved) {
   deltaTime->Update();
   delta = deltaTime->CurrDelta();
   level->updateSummary();
@@ -166,7 +172,7 @@ bool SummaryFrame(const ModeSummary& mode, int32_t usedBlocks, int32_t best) {
   if (level->summaryPhase < kPanelOpensPhase) TSpark::UpdateAll();
   TSoundQ::updateAll();
   TCaptions::updateAll();
-  level->summaryDisplayET(timeManager->elapsed / 1000, usedBlocks, best);
+  level->summaryDisplayET(timeManager->elapsed / 1000, usedBlocks, best, moved);
   if (level->summaryPhase >= kPanelOpensPhase) TSpark::UpdateAll();
   mouse->Draw();
   PollSystem();
@@ -177,15 +183,16 @@ bool SummaryFrame(const ModeSummary& mode, int32_t usedBlocks, int32_t best) {
   return closed;
 }
 
-void AddModeScore(const ModeSummary& mode) {
-  if (hiscore)
+// A game without a single move enters nothing: the board's free cells alone are no result.
+void AddModeScore(const ModeSummary& mode, bool moved) {
+  if (hiscore && moved)
     hiscore->add(PlayerName(), points->levelPoints, 0, mode.scoreType, CurrentDate(),
                  level->fileName);
 }
 
 }  // namespace
 
-int32_t RunModeSummary(const ModeSummary& mode, int32_t usedBlocks) {
+int32_t RunModeSummary(const ModeSummary& mode, int32_t usedBlocks, bool moved) {
   points->levelActive = 0;
   board->clearHighlights();
   level->startSummary();
@@ -194,7 +201,7 @@ int32_t RunModeSummary(const ModeSummary& mode, int32_t usedBlocks) {
   const int32_t best = hiscore ? hiscore->GetBestScore(mode.scoreType, level->fileName) : 0;
 
   bool closed = false;
-  while (!closed && level->summaryDone == 0) closed = SummaryFrame(mode, usedBlocks, best);
+  while (!closed && level->summaryDone == 0) closed = SummaryFrame(mode, usedBlocks, best, moved);
 
   soundQueue->Clear();
   TCaptions::destroyAll();
@@ -206,22 +213,23 @@ int32_t RunModeSummary(const ModeSummary& mode, int32_t usedBlocks) {
     level->doShortSummary();
     TSpark::destroyAll();
     profile->SetNumber(mode.resumeKey, 0, 1);
-    AddModeScore(mode);
+    AddModeScore(mode, moved);
     EndProgram();
   }
   mouse->fetchState();
   profile->SetNumber(mode.resumeKey, 0, 1);
-  AddModeScore(mode);
+  AddModeScore(mode, moved);
   TSpark::destroyAll();
   mouse->fetchState();
   board->gameOver = 0;
   return 1;
 }
 
-int32_t EndModeGame(int32_t state, void (*save)(int32_t usedBlocks), int32_t menuResult,
-                    const ModeSummary& summary, int32_t usedBlocks) {
+int32_t EndModeGame(const ModeLoop& loop, void (*save)(int32_t usedBlocks), int32_t menuResult,
+                    const ModeSummary& summary) {
+  const int32_t state = loop.state;
   FlushMouse();
-  if (state == kBackToMenu || state == kQuitting) save(usedBlocks);
+  if (state == kBackToMenu || state == kQuitting) save(loop.usedBlocks);
   if (state == kBackToMenu) {
     DropSceneLists();
     blocks->currentBlock = nullptr;
@@ -230,7 +238,7 @@ int32_t EndModeGame(int32_t state, void (*save)(int32_t usedBlocks), int32_t men
     return menuResult;
   }
   if (state == kQuitting) EndProgram();
-  return RunModeSummary(summary, usedBlocks);
+  return RunModeSummary(summary, loop.usedBlocks, loop.moved);
 }
 
 void AnswerMenuRequest(ModeLoop& loop, int32_t caller, void (*restart)(ModeLoop&)) {
@@ -260,9 +268,11 @@ int32_t PlayModeGame(ModeLoop& loop, const String& levelName, const ModeGame& ga
     blocks->buildNextBlock();
     blocks->buildNextBlock();
     loop.usedBlocks = 0;
+    loop.moved = false;
     timeManager->Reset(game.newGameTimerReset);
   } else {
     loop.usedBlocks = ResumeModeGame(game.prefix);
+    loop.moved = loop.usedBlocks > 0;
   }
   board->createBoardImage(1);
   deltaTime->Update();
@@ -272,7 +282,7 @@ int32_t PlayModeGame(ModeLoop& loop, const String& levelName, const ModeGame& ga
 
   while (loop.state == kPlaying) game.frame(loop);
 
-  return EndModeGame(loop.state, game.save, game.menuResult, game.summary, loop.usedBlocks);
+  return EndModeGame(loop, game.save, game.menuResult, game.summary);
 }
 
 }  // namespace modes

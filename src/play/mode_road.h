@@ -44,7 +44,7 @@ bool ClickOnBoardSide();
 int32_t PlaceHeldBlock();
 
 // With no block held, no spell being cast and no freeze: deals the next block and tests for
-// game over; true when it dealt.
+// game over; true when a block was dealt (a level whose lists deal none leaves the hand empty).
 bool DealWhenDue();
 
 // Puts the board's geometry back to its defaults: 32-pixel cells, cell (0, 0) at (240, 60).
@@ -87,9 +87,10 @@ struct ModeSummary {
 };
 
 // The game-over summary of an endless or time-attack game with `usedBlocks` blocks: the
-// summary's frame loop, the resume flag cleared, the hiscore entry. Returns 1; ends the program
-// when the window is closed during it.
-int32_t RunModeSummary(const ModeSummary& mode, int32_t usedBlocks);
+// summary's frame loop, the resume flag cleared, the hiscore entry. A game in which no block
+// was placed (`moved` false) enters no hiscore and celebrates no new best. Returns 1; ends the
+// program when the window is closed during it.
+int32_t RunModeSummary(const ModeSummary& mode, int32_t usedBlocks, bool moved);
 
 // The frames of one endless or time-attack game.
 struct ModeLoop {
@@ -97,11 +98,17 @@ struct ModeLoop {
   bool menuRequest = false;
   int32_t wheel = 0;
   int32_t usedBlocks = 0;  // blocks dealt by the frame road since the game began
+  // A block was placed since the game began; a resumed game counts as moved when its saved
+  // count holds a dealt block (the road deals only once the hand is empty).
+  bool moved = false;
 };
 
 // DealWhenDue, counting a dealt block in `loop.usedBlocks` (held at the int range: a resumed
 // game brings its count from the profile).
 void DealAndCount(ModeLoop& loop);
+
+// PlaceHeldBlock, noting in `loop.moved` when the held block was placed.
+void PlaceAndNoteMove(ModeLoop& loop);
 
 // After a frame's flip, the pause menu the player asked for (called with `caller`): resume
 // plays on, restart starts the game again through `restart`, the main menu or a close request
@@ -127,10 +134,10 @@ struct ModeGame {
 // until the game ends, and its end.
 int32_t PlayModeGame(ModeLoop& loop, const String& levelName, const ModeGame& game);
 
-// After an endless or time-attack game's frame loop ended in `state`: back to the menu and quit
-// first save the game with `save`; back to the menu then drops the scene's lists and the held
-// block and returns `menuResult`; quit ends the program; game over runs the summary.
-int32_t EndModeGame(int32_t state, void (*save)(int32_t usedBlocks), int32_t menuResult,
-                    const ModeSummary& summary, int32_t usedBlocks);
+// After an endless or time-attack game's frame loop ended in `loop.state`: back to the menu and
+// quit first save the game with `save`; back to the menu then drops the scene's lists and the
+// held block and returns `menuResult`; quit ends the program; game over runs the summary.
+int32_t EndModeGame(const ModeLoop& loop, void (*save)(int32_t usedBlocks), int32_t menuResult,
+                    const ModeSummary& summary);
 
 }  // namespace modes

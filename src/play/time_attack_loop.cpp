@@ -48,6 +48,7 @@ const String kTimedResume = S("timeResume");
 void RestartTimeAttack(ModeLoop& loop) {
   ReloadModeLevel();
   loop.usedBlocks = 0;
+  loop.moved = false;
   ClampTimeAttackLimit();
   timeManager->Reset(1);
 }
@@ -57,7 +58,7 @@ void TimeAttackFrame(ModeLoop& loop) {
   RequestTurns(loop.wheel);
   if (mouse->hit1 != 0) {
     if (ClickOnBoardSide())
-      PlaceHeldBlock();
+      PlaceAndNoteMove(loop);
     else if (points->menuHover != 0)
       loop.menuRequest = true;
   }

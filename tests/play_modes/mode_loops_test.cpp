@@ -12,8 +12,6 @@
 namespace modes_test {
 namespace {
 
-class ModeLoops : public ModesTest {};
-
 struct Mode {
   const char* name;
   int32_t (*run)(const String&);
@@ -52,6 +50,30 @@ std::vector<std::string> WithoutHistory(const Mode& mode, std::vector<std::strin
   });
   return keys;
 }
+
+class ModeLoops : public ModesTest {
+ protected:
+  // Resumes the saved game of `mode` on the level at `path`, with an empty hand and
+  // `savedBlocks` used blocks, and leaves it through the menu after `frames` frames; the used
+  // blocks it saved then.
+  int ResumeEmptyHandedAndLeave(const Mode& mode, const std::string& path, int32_t savedBlocks,
+                                int frames) {
+    profile->SetNumber(FromUtf8(Key(mode, "Resume")), 1, 0);
+    profile->SetString(FromUtf8(Key(mode, "Level")), FromUtf8(path), 0);
+    profile->SetNumber(FromUtf8(Key(mode, "Blocks")), savedBlocks, 0);
+    blocks->currentBlock = nullptr;
+    blocks->nextBlock = nullptr;
+    headless::SetFrameCallback([&](int shown) {
+      const int frame = Since(shown);
+      if (frame == frames) headless::KeyPressAt(shown, KEY_ESCAPE);
+      if (frame == frames + 5) ClickMenu(shown, 3);
+    });
+    int result = 0;
+    EXPECT_FALSE(Ends([&] { return mode.run(String()); }, result));
+    headless::SetFrameCallback(nullptr);
+    return Number(Key(mode, "Blocks").c_str());
+  }
+};
 
 TEST_F(ModeLoops, TheMenuResumesRestartsLeavesWithTheGameSavedOrQuitsWithItSaved) {
   for (const Mode* mode : {&kEndless, &kTimeAttack}) {
@@ -173,19 +195,7 @@ TEST_F(ModeLoops, AResumedBlockCountIsHeldAndCountsOnWithoutOverflow) {
       SCOPED_TRACE(std::string(mode->name) + " saved " + std::to_string(c.saved));
       SetUp();
       const std::string path = OpenLevel("    Time = 200\n");
-      profile->SetNumber(FromUtf8(Key(*mode, "Resume")), 1, 0);
-      profile->SetString(FromUtf8(Key(*mode, "Level")), FromUtf8(path), 0);
-      profile->SetNumber(FromUtf8(Key(*mode, "Blocks")), c.saved, 0);
-      blocks->currentBlock = nullptr;
-      headless::SetFrameCallback([&](int shown) {
-        const int frame = Since(shown);
-        if (frame == 3) headless::KeyPressAt(shown, KEY_ESCAPE);
-        if (frame == 8) ClickMenu(shown, 3);
-      });
-      int result = 0;
-      ASSERT_FALSE(Ends([&] { return mode->run(String()); }, result));
-      headless::SetFrameCallback(nullptr);
-      EXPECT_EQ(Number(Key(*mode, "Blocks").c_str()), c.after);
+      EXPECT_EQ(ResumeEmptyHandedAndLeave(*mode, path, c.saved, 3), c.after);
     }
   }
 }
@@ -237,6 +247,53 @@ TEST_F(ModeLoops, EachLoopPlaysToGameOverThroughItsSummaryAndEntersTheScore) {
     EXPECT_EQ(level->newBestCountdown < 82, !c.earlierBestHere);
     EXPECT_EQ(level->endLoopChannel, nullptr);
     EXPECT_EQ(level->endMusicChannel, nullptr);
+  }
+}
+
+// A level whose lists can deal no block (a custom level changed after its game was saved):
+// the hand stays empty, and the frames that deal nothing count no used block.
+TEST_F(ModeLoops, OnlyBlocksThatWereDealtAreCounted) {
+  for (const Mode* mode : {&kEndless, &kTimeAttack}) {
+    for (const char* shapes : {"", "99", "1"}) {
+      SCOPED_TRACE(std::string(mode->name) + ", AvailableBlocks \"" + shapes + "\"");
+      SetUp();
+      const std::string path = test_support::WriteLevelFile(
+          "nothing-to-deal.tsc",
+          std::string("    Number = 6\n    AvailableRunes = \"1 2\"\n    AvailableBlocks = \"") +
+              shapes + "\"\n    AvailableSpells = \"\"\n    PetrifyTime = 600000\n    Time = 200\n",
+          {"0001111110", "0001111110", "0001111110"});
+      // The level that deals counts the one block dealt on the first frame.
+      EXPECT_EQ(ResumeEmptyHandedAndLeave(*mode, path, 0, 40), std::string(shapes) == "1" ? 1 : 0);
+    }
+  }
+}
+
+// A game that ends without a single block placed (the time ran out on an untouched board, or
+// the first block fits nowhere) shows its summary but enters no hiscore and celebrates no new
+// best: the board's free cells alone are no result.
+TEST_F(ModeLoops, AGameWithoutAMoveEntersNoHiscore) {
+  struct Case {
+    const Mode* mode;
+    bool cramped;  // the first block fits nowhere; otherwise the time runs out
+  };
+  for (const Case& c : {Case{&kTimeAttack, false}, Case{&kTimeAttack, true},
+                        Case{&kEndless, true}}) {
+    SCOPED_TRACE(std::string(c.mode->name) + (c.cramped ? ", cramped" : ", time out"));
+    SetUp();
+    const std::string path = c.cramped ? CrampedLevel() : OpenLevel("    Time = 60\n");
+    headless::SetFrameCallback([&](int shown) {
+      const int frame = Since(shown);
+      if (frame == 5 && !c.cramped) headless::AdvanceClock(61000);
+      ClickThroughSummary(shown);
+    });
+    int result = 0;
+    ASSERT_FALSE(Ends([&] { return c.mode->run(FromUtf8(path)); }, result));
+    headless::SetFrameCallback(nullptr);
+    EXPECT_EQ(result, 1);
+    EXPECT_GT(points->levelPoints, 0) << "the summary counted the free cells";
+    EXPECT_EQ(level->newBestCountdown, 82) << "no new best celebrated";
+    EXPECT_TRUE(Scores().empty());
+    EXPECT_EQ(Number(Key(*c.mode, "Resume").c_str()), 0);
   }
 }
 

@@ -27,9 +27,11 @@
 #include "profiles/profile_manager.h"
 #include "screens/menu/board_selector.h"
 #include "screens/menu/options_window.h"
+#include "screens/popups/popup_manager.h"
 #include "program/title_screen.h"
 #include "program_title/title_fixtures.h"
 #include "support/board_game.h"
+#include "support/game_fixtures.h"
 #include "toolkit/container.h"
 #include "toolkit/spark.h"
 
@@ -272,7 +274,8 @@ TEST_F(SelectorThroughTheTitle, PlayOnAnEmptyListResumesTheSavedGameOfTheMode) {
 }
 
 // A custom level that cannot be played (here a board without a usable cell): Play shows the
-// notice naming it and keeps the player on the selector; no game starts, no hiscore is kept.
+// notice naming it over the selector, its OK leads back to the selector; no game starts, no
+// hiscore is kept.
 TEST_F(SelectorThroughTheTitle, PlayOnALevelThatCannotBePlayedKeepsTheSelectorAfterANotice) {
   const std::string folder = myDocsFolder + "/custom-levels";
   std::filesystem::create_directories(folder);
@@ -280,8 +283,16 @@ TEST_F(SelectorThroughTheTitle, PlayOnALevelThatCannotBePlayedKeepsTheSelectorAf
   for (int row = 1; row <= 15; ++row)
     text += "  Line" + std::to_string(row) + " = \"0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\"\n";
   SaveText(FromUtf8(text + "}\n"), folder + "/holes.tsc");
+  // The popups' button and font, as the loading screen leaves them: notices show on the screen.
+  popupManager = std::make_shared<TPopupManager>();
+  popupManager->Load();
   const size_t boxesBefore = headless::MessageBoxes().size();
   int framesAfterPlay = 0;
+  int framesAfterOk = 0;
+  // The notice's panel lies over the middle of the selector until its OK.
+  const auto noticeShown = [] { return (test_support::ScreenPixel(400, 330) & 0xFF) > 0x80; };
+  bool shownAfterPlay = false;
+  testing::internal::CaptureStdout();
   const std::vector<Step> steps = {
       {Shows(W::kMainMenu), Click(10)},
       {Shows(W::kModes), Click(63)},
@@ -289,18 +300,29 @@ TEST_F(SelectorThroughTheTitle, PlayOnALevelThatCannotBePlayedKeepsTheSelectorAf
       {[] { return ToUtf8(boardSelector->SelectedLevelName()).ends_with("/holes.tsc"); },
        Click(71)},
       {[&] { return ++framesAfterPlay > 30; },
-       Close([] {
+       [&](int frame) {
+         shownAfterPlay = noticeShown();
+         headless::MouseMoveAt(frame, 400, 407);
+         headless::MouseClickAt(frame + 1, 1);
+       }},
+      {[&] { return ++framesAfterOk > 30; },
+       Close([&] {
+         EXPECT_FALSE(noticeShown());
          EXPECT_EQ(optionsWindow->state, W::kLevelSelector);
          EXPECT_EQ(level->fileName, u"") << "no game was loaded";
          EXPECT_EQ(points->levelActive, 0);
        })},
   };
   EXPECT_TRUE(Run(steps));
-  ASSERT_EQ(headless::MessageBoxes().size(), boxesBefore + 1);
-  EXPECT_EQ(ToUtf8(headless::MessageBoxes().back().text),
-            "No free cell to play on in level: " + folder + "/holes.tsc");
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(shownAfterPlay);
+  EXPECT_NE(out.find("Can't play level " + folder +
+                     "/holes.tsc: Its board has no free cell to play on."),
+            std::string::npos);
+  EXPECT_EQ(headless::MessageBoxes().size(), boxesBefore) << "the notice is the game's own";
   for (const ScorePtr& entry : *hiscore->scores)
     EXPECT_EQ(ToUtf8(entry->helpVar).find("holes"), std::string::npos) << "no entry for it";
+  popupManager = nullptr;
 }
 
 }  // namespace

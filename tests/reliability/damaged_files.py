@@ -543,6 +543,32 @@ class LimitTarget(Target):
         return case
 
 
+def home_with_folder_for(template_home, root, relative):
+    """A copy of the template home in a new folder `root`, with the folder of the file at
+    `relative` in it made; the home and the file's full path."""
+    os.makedirs(root)
+    home = os.path.join(root, "home")
+    shutil.copytree(template_home, home, symlinks=True)
+    path = os.path.join(home, relative)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    return home, path
+
+
+def hiscore_names(home, name):
+    """Whether an entry of the home's hiscore table names the level file `name`."""
+    hiscores = os.path.join(home, PLAYER_FILES[1][1])
+    return kind_of(hiscores) == "file" and name.encode() in read(hiscores)
+
+
+def settle(case, problems, run):
+    """The case's verdict from its problems, the run's last output added to a fault."""
+    case.ok = not problems
+    case.detail = "; ".join(problems)
+    if problems:
+        case.detail += " | " + run.text().strip().replace("\n", " / ")[-300:]
+    return case
+
+
 class CustomLevelTarget(Target):
     """One custom level in the custom-levels folder, chosen on the endless selector and played."""
 
@@ -551,31 +577,29 @@ class CustomLevelTarget(Target):
                         "Library/Preferences/.Glyphor/custom-levels/broken.tsc")
 
     def run_case(self, game, template_home, case, root):
-        os.makedirs(root)
-        home = os.path.join(root, "home")
-        shutil.copytree(template_home, home, symlinks=True)
-        path = os.path.join(home, self.path)
-        os.makedirs(os.path.dirname(path))
+        home, path = home_with_folder_for(template_home, root, self.path)
         case.form[1](path, b"\x89PNG\r\n\x1a\n" + bytes(range(256)) * 4)
         before_kind = kind_of(path)
         run = game.run(root, home, game.game_dir, CUSTOM_SCRIPT)
         check_plays_on(case, run)
         problems = [case.detail] if case.detail else []
-        notices = [b for b in run.boxes() if b.endswith(path)]
-        hiscores = os.path.join(home, PLAYER_FILES[1][1])
+        notices = refusals_of(run, path)
         if not notices:
             problems.append("no notice names the level")
-        if kind_of(hiscores) == "file" and b"custom-levels" in read(hiscores):
+        if hiscore_names(home, "custom-levels"):
             problems.append("a hiscore names the level")
         if kind_of(path) != before_kind:
             problems.append("the level was replaced: now %s" % kind_of(path))
         if notices:
             case.outcome += ' after the notice "%s"' % notices[0].replace(os.path.dirname(path) + "/", "")
-        case.ok = not problems
-        case.detail = "; ".join(problems)
-        if problems:
-            case.detail += " | " + run.text().strip().replace("\n", " / ")[-300:]
-        return case
+        return settle(case, problems, run)
+
+
+def refusals_of(run, path):
+    """The notices of the level selector's Play refusing the level at `path`, as the game also
+    prints them (the notice itself shows on the screen)."""
+    mark = "Can't play level " + path + ": "
+    return [line for line in run.out.splitlines() if line.startswith(mark)]
 
 
 def play_problems(run):
@@ -612,6 +636,97 @@ def limit_and_custom_cases(only):
 # ---- End of the block of saved values at their limits and custom levels ------------------------
 
 
+# ---- Custom levels that can never deal a block or that the screen cannot show ------------------
+# Each is refused on the endless selector's Play with a notice naming it (no game, no hiscore, the
+# file left as it was). A saved time-attack game of a level that deals nothing (the level changed
+# after the save) plays out its last seconds and its summary without a move: no hiscore entry.
+def unplayable_level(level_keys, board_rows=5, board_columns=5, extra=""):
+    rows = "".join('  Line%d = "%s"\n' % (k, " ".join(["1"] * board_columns))
+                   for k in range(1, board_rows + 1))
+    text = "Settings {\n  Level {\n    Number = 7\n    Time = 60\n" + level_keys + "  }\n}\n"
+    if board_rows:
+        text += "Board {\n" + rows + "}\n"
+    return (text + extra).encode()
+
+def level_lists(runes, shapes):
+    return '    AvailableRunes = "%s"\n    AvailableBlocks = "%s"\n' % (runes, shapes)
+
+UNPLAYABLE_LEVELS = [
+    ("no Board group, no AvailableBlocks", unplayable_level('    AvailableRunes = "1 2"\n', 0)),
+    ("empty AvailableBlocks", unplayable_level(level_lists("1 2", ""))),
+    ("empty AvailableRunes", unplayable_level(level_lists("", "1 2"))),
+    ("unknown block numbers only", unplayable_level(level_lists("1 2", "97 98 99"))),
+    ("unknown rune numbers only", unplayable_level(level_lists("97 98", "1 2"))),
+    ("a rune number without a picture", unplayable_level(level_lists("1 2 99", "1 2"))),
+    ("a laid rune without a picture", unplayable_level(
+        level_lists("1 2", "1 2"), extra='Runes {\n  Read = "1"\n  Line1 = "0 55"\n}\n')),
+    ("99 rows", unplayable_level(level_lists("1 2", "1 2"), 99)),
+    ("99 columns", unplayable_level(level_lists("1 2", "1 2"), 5, 99)),
+]
+
+NOTHING_TO_DEAL = unplayable_level(level_lists("1 2", ""))
+
+# Continue the time-attack game saved two seconds before its end, click through its summary
+# (clicks in a corner that no title button covers), and stop on the title.
+NOTHING_TO_DEAL_SCRIPT = TITLE_TO_MODE.format(mode_y=TIME_ATTACK_Y) + """\
+1500 move 400 288
+1502 click left
+1600 move 790 590
+""" + "".join("%d click left\n" % frame for frame in range(1800, 2900, 10)) + """\
+3000 shot last
+3001 stop
+"""
+
+
+class UnplayableLevelTarget(CustomLevelTarget):
+    """A custom level well formed as text that no game could be played on."""
+
+    def run_case(self, game, template_home, case, root):
+        text = case.form[1]
+        case.form = (case.form[0], lambda path, data: write(path, text))
+        return CustomLevelTarget.run_case(self, game, template_home, case, root)
+
+
+class NothingToDealResumeTarget(Target):
+    """A saved time-attack game whose level deals nothing, continued to its end."""
+
+    def __init__(self):
+        Target.__init__(self, "saved time attack on a level that deals nothing", "values",
+                        "Library/Preferences/.Glyphor/custom-levels/nothing-to-deal.tsc")
+
+    def run_case(self, game, template_home, case, root):
+        home, path = home_with_folder_for(template_home, root, self.path)
+        write(path, NOTHING_TO_DEAL)
+        profile = os.path.join(home, PLAYER_FILES[2][1])
+        set_profile_keys(profile, {"timeResume": 1, "timeBlocks": 0, "timePoints": 0,
+                                   "timeTime": 58000})
+        set_profile_string(profile, "timeLevel", path)
+        run = game.run(root, home, game.game_dir, NOTHING_TO_DEAL_SCRIPT)
+        check_plays_on(case, run)
+        problems = [case.detail] if case.detail else []
+        if hiscore_names(home, "nothing-to-deal"):
+            problems.append("a hiscore names the level")
+        resumed = unscramble(read(profile)) or b""
+        if re.search(rb"timeResume\s*=\s*1", resumed):
+            problems.append("the game did not reach its end")
+        if not problems:
+            case.outcome += ", its summary ended without a hiscore entry"
+        return settle(case, problems, run)
+
+
+def unplayable_cases(only):
+    """The cases of this block whose label and form hold `only`."""
+    target = UnplayableLevelTarget()
+    cases = [Case(target.kind, target, form) for form in UNPLAYABLE_LEVELS
+             if only in target.label + " " + form[0]]
+    target = NothingToDealResumeTarget()
+    cases += [Case(target.kind, target, form) for form in [("2 s before its end", None)]
+              if only in target.label + " " + form[0]]
+    return cases
+
+# ---- End of the block of custom levels that can never deal a block or cannot be shown ----------
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--runner", required=True)
@@ -644,6 +759,7 @@ def main():
         cases = [Case(t.kind, t, form) for t in targets for form in FORMS
                  if args.only in t.label + " " + form[0]]
         cases += limit_and_custom_cases(args.only)
+        cases += unplayable_cases(args.only)
         cases += [Case(kind, Target(label, kind, path), form) for label, kind, path, form in HUGE_CASES
                   if args.only in label + " " + form[0]]
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:

@@ -13,6 +13,7 @@
 
 #include "../../tools/bcapack/bca_encoder.h"
 #include "services/data_folders.h"
+#include "services/save_notices.h"
 #include "game/board/board_manager.h"
 #include "game/levels/level_manager.h"
 #include "game/saved/new_profile.h"
@@ -30,21 +31,26 @@ using test_support::ScreenPixel;
 
 constexpr float kFadeStep = 0.1f;
 
-// A level file of `columns` x `rows` usable cells from the top-left corner, with rune 1 in the
-// corner cell when `runesRead` is "1".
-std::string LevelText(int columns, int rows, const std::string& runesRead = "0") {
+// The lists of a level that deals blocks of three shapes and runes of two colours.
+const char* const kDealingLists = "    AvailableRunes = \"1 2\"\n    AvailableBlocks = \"1 2 3\"\n";
+
+// A level file of `columns` x `rows` usable cells from the top-left corner, with rune
+// `cornerRune` in the corner cell when `runesRead` is "1", and the keys `levelKeys`.
+std::string LevelText(int columns, int rows, const std::string& runesRead = "0",
+                      const std::string& levelKeys = kDealingLists, int cornerRune = 1) {
   std::string board = "Board {\n";
   std::string runeRows = "Runes {\n  Read = \"" + runesRead + "\"\n";
   for (int y = 0; y < 15; ++y) {
     std::string line, runeLine;
     for (int x = 0; x < 15; ++x) {
       line += std::string(x ? " " : "") + (x < columns && y < rows ? "1" : "0");
-      runeLine += std::string(x ? " " : "") + (x == 0 && y == 0 ? "1" : "0");
+      runeLine += std::string(x ? " " : "") + (x == 0 && y == 0 ? std::to_string(cornerRune) : "0");
     }
     board += "  Line" + std::to_string(y + 1) + " = \"" + line + "\"\n";
     runeRows += "  Line" + std::to_string(y + 1) + " = \"" + runeLine + "\"\n";
   }
-  return "Settings {\n  Level {\n    Number = 40\n  }\n}\n" + board + "}\n" + runeRows + "}\n";
+  return "Settings {\n  Level {\n    Number = 40\n" + levelKeys + "  }\n}\n" + board + "}\n" +
+         runeRows + "}\n";
 }
 
 std::string WriteFile(const std::string& path, const std::string& text) {
@@ -387,52 +393,136 @@ TEST_F(BoardSelector, APreviewThatCannotBeBuiltDrawsNothingAndTheFadeGoesOn) {
   EXPECT_TRUE(headless::MessageBoxes().empty());
 }
 
+// The notices waiting for the screen, each as the reason after its entry's name: the lines after
+// the blank line that ends the name. `named` gets the name, its lines joined.
+std::vector<std::vector<std::string>> TakeRefusals(std::vector<std::string>* named = nullptr) {
+  std::vector<std::vector<std::string>> reasons;
+  for (const std::vector<String>& lines : TakeNotices()) {
+    std::vector<std::string> why;
+    std::string name;
+    bool afterName = false;
+    for (size_t k = 1; k < lines.size(); ++k) {
+      if (!afterName && lines[k].empty()) afterName = true;
+      else if (afterName) why.push_back(ToUtf8(lines[k]));
+      else name += ToUtf8(lines[k]);
+    }
+    EXPECT_EQ(ToUtf8(lines.front()), "This level can't be played:");
+    if (named) named->push_back(name);
+    reasons.push_back(why);
+  }
+  return reasons;
+}
+
 // Play asks first whether the selection can be played: a custom level that cannot be read (a
-// binary file, a folder, a pipe, a removed file) or whose board has no free cell is refused with
-// a notice naming it; shipped and good custom levels, and an empty list, pass without one. The
-// check leaves the preview's board as it was.
+// binary file, a folder, a pipe, a removed file), whose board has no free cell, that can never
+// deal a block or that the screen cannot show is refused with a notice naming it and saying why;
+// shipped and good custom levels, and an empty list, pass without one. The check leaves the
+// preview's board as it was.
 TEST_F(BoardSelector, PlayRefusesALevelThatCannotBePlayedWithANoticeNamingIt) {
   const std::string home = test_support::TempHome();
   const std::string folder = home + "/play-check";
-  WriteFile(folder + "/good.tsc", LevelText(3, 2));
-  WriteFile(folder + "/holes.tsc", LevelText(0, 0));
-  WriteFile(folder + "/covered.tsc", LevelText(1, 1, "1"));  // its one cell holds a rune
-  WriteFile(folder + "/binary.tsc", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18));
+  const auto level = [&](const std::string& name, const std::string& text) {
+    return WriteFile(folder + "/" + name, text);
+  };
+  const auto lists = [](const std::string& runes, const std::string& shapes) {
+    return "    AvailableRunes = \"" + runes + "\"\n    AvailableBlocks = \"" + shapes + "\"\n";
+  };
+  std::string tallBoard = "Settings {\n  Level {\n" + std::string(kDealingLists) + "  }\n}\nBoard {\n";
+  for (int k = 1; k <= 99; ++k) tallBoard += "  Line" + std::to_string(k) + " = \"1 1 1 1 1\"\n";
+  tallBoard += "}\n";
   std::filesystem::create_directories(folder + "/folder");
   ASSERT_EQ(mkfifo((folder + "/fifo").c_str(), 0600), 0);
 
+  const std::vector<std::string> unreadable = {"It can't be read as a level file."};
+  const std::vector<std::string> noFreeCell = {"Its board has no free cell to play on."};
+  const std::vector<std::string> noBlocks = {"Its AvailableBlocks names no block to deal."};
+  const std::vector<std::string> noRunes = {"Its AvailableRunes names no rune to deal."};
+  const std::vector<std::string> pastTheGrid = {"Its board goes past the 15 x 15 cells",
+                                                "that the screen shows."};
+  // A level of a 4 x 4 board whose Board (or Runes) group has the extra row keys `extra`.
+  const auto withRows = [](const char* group, const std::string& extra) {
+    std::string text = LevelText(4, 4, std::string(group) == "Runes" ? "1" : "0");
+    const size_t at = text.find(std::string(group) + " {\n") + std::string(group).size() + 3;
+    return text.insert(at, extra);
+  };
   struct Case {
-    std::string level;   // "" for an empty list
-    const char* notice;  // the notice before the level's name; "" for none
+    std::string level;            // "" for an empty list
+    std::vector<std::string> why;  // the notice's reason; none when Play starts the game
   };
   const Case cases[] = {
-      {"", ""},
-      {"level_endless_01.tsc", ""},
-      {folder + "/good.tsc", ""},
-      {folder + "/binary.tsc", "Can't load level: "},
-      {folder + "/folder", "Can't load level: "},
-      {folder + "/fifo", "Can't load level: "},
-      {folder + "/missing.tsc", "Can't load level: "},
-      {folder + "/holes.tsc", "No free cell to play on in level: "},
-      {folder + "/covered.tsc", "No free cell to play on in level: "},
+      {"", {}},
+      {"level_endless_01.tsc", {}},
+      {level("good.tsc", LevelText(3, 2)), {}},
+      {level("wide.tsc", LevelText(15, 14)), {}},
+      {level("odd-lists.tsc", LevelText(3, 2, "1", lists("0 1  -4 2 x", "99 1"))), {}},
+      {level("binary.tsc", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18)), unreadable},
+      {folder + "/folder", unreadable},
+      {folder + "/fifo", unreadable},
+      {folder + "/missing.tsc", unreadable},
+      {level("holes.tsc", LevelText(0, 0)), noFreeCell},
+      {level("covered.tsc", LevelText(1, 1, "1")), noFreeCell},  // its one cell holds a rune
+      {level("no-board-no-blocks.tsc", "Settings {\n  Level {\n    AvailableRunes = \"1\"\n  }\n}\n"),
+       noBlocks},
+      {level("no-board.tsc", "Settings {\n  Level {\n" + std::string(kDealingLists) + "  }\n}\n"), {}},
+      {level("no-blocks.tsc", LevelText(4, 4, "0", "    AvailableRunes = \"1 2\"\n")), noBlocks},
+      {level("empty-blocks.tsc", LevelText(4, 4, "0", lists("1 2", ""))), noBlocks},
+      {level("unknown-blocks.tsc", LevelText(4, 4, "0", lists("1 2", "98 99 x"))), noBlocks},
+      {level("empty-runes.tsc", LevelText(4, 4, "0", lists("", "1 2"))), noRunes},
+      {level("no-rune.tsc", LevelText(4, 4, "0", lists("0  -3", "1 2"))), noRunes},
+      {level("unknown-runes.tsc", LevelText(4, 4, "0", lists("98 99", "1 2"))),
+       {"It deals rune 98, which has no picture."}},
+      {level("one-unknown-rune.tsc", LevelText(4, 4, "0", lists("1 2 77", "1 2"))),
+       {"It deals rune 77, which has no picture."}},
+      {level("laid-unknown-rune.tsc", LevelText(4, 4, "1", kDealingLists, 55)),
+       {"Rune 55 on its board has no picture."}},
+      {level("full.tsc", LevelText(15, 15)), {}},
+      {level("99-rows.tsc", tallBoard), pastTheGrid},
+      {level("sixteen-columns.tsc",
+             withRows("Board", "  Line2 = \"1 1 1 1 0 0 0 0 0 0 0 0 0 0 0 1\"\n")), pastTheGrid},
+      {level("holes-past-the-grid.tsc",
+             withRows("Board", "  Line2 = \"1 1 1 1 0 0 0 0 0 0 0 0 0 0 0 0 x \"\n"
+                               "  Line16 = \"0 0\"\n  Line0 = \"\"\n  Lines = \"1 1\"\n")), {}},
+      {level("row-zero.tsc", withRows("Board", "  LINE0 = \"1\"\n")), pastTheGrid},
+      {level("rune-past-the-grid.tsc", withRows("Runes", "  Line20 = \"0 2\"\n")), pastTheGrid},
+      {level("no-rune-past-the-grid.tsc", withRows("Runes", "  Line20 = \"0 -2\"\n")), {}},
   };
   UseLevels({folder + "/good.tsc"});
   selector_->LoadMiniBoard();
   ASSERT_EQ(UsableCells(), 6);
+  TakeNotices();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
     UseLevels(c.level.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.level});
-    const size_t before = headless::MessageBoxes().size();
-    EXPECT_EQ(selector_->CanPlaySelected(), std::string(c.notice).empty());
-    std::vector<std::string> shown;
-    for (size_t i = before; i < headless::MessageBoxes().size(); ++i)
-      shown.push_back(ToUtf8(headless::MessageBoxes()[i].text));
-    if (std::string(c.notice).empty())
-      EXPECT_TRUE(shown.empty());
-    else
-      EXPECT_EQ(shown, std::vector<std::string>{c.notice + c.level});
+    EXPECT_EQ(selector_->CanPlaySelected(), c.why.empty());
+    std::vector<std::string> named;
+    const std::vector<std::vector<std::string>> refusals = TakeRefusals(&named);
+    if (c.why.empty()) {
+      EXPECT_TRUE(refusals.empty());
+    } else {
+      EXPECT_EQ(refusals, std::vector<std::vector<std::string>>{c.why});
+      EXPECT_EQ(named, std::vector<std::string>{c.level});
+    }
     EXPECT_EQ(UsableCells(), 6) << "the preview's board is left alone";
   }
+  EXPECT_TRUE(headless::MessageBoxes().empty()) << "the notices are the game's own";
+}
+
+// Every level the game ships plays: the time-attack, endless and quest boards.
+TEST_F(BoardSelector, PlayTakesEveryLevelTheGameShips) {
+  std::vector<std::string> names;
+  for (int32_t kind : {TBoardSelector::kTimedLevels, TBoardSelector::kEndlessLevels}) {
+    selector_->LoadList(kind);
+    for (const std::string& name : Entries(*selector_))
+      if (name.find('/') == std::string::npos) names.push_back(name);
+  }
+  for (int k = 1; k <= 20; ++k) names.push_back((k < 10 ? "level_0" : "level_") + std::to_string(k) + ".tsc");
+  ASSERT_EQ(names.size(), 40u);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    UseLevels({name});
+    EXPECT_TRUE(selector_->CanPlaySelected());
+  }
+  EXPECT_TRUE(TakeNotices().empty());
 }
 
 }  // namespace

@@ -99,7 +99,10 @@ class TLevelManager : public TLevelStats {
   // One frame of its picture (summary_screens.cpp): for the quest, and for the endless and
   // time-attack modes with the elapsed whole seconds, the blocks used and the best earlier result.
   virtual void summaryDisplay();
-  virtual void summaryDisplayET(int32_t time, int32_t usedBlocks, int32_t best);
+  // `newBestCounts` false: the game's score is not entered (no block was placed), so a score
+  // above `best` is no new best and is not celebrated.
+  virtual void summaryDisplayET(int32_t time, int32_t usedBlocks, int32_t best,
+                                bool newBestCounts = true);
   // Sends every rune of the board to the magic sphere and empties the board's rune layer
   // (level_big_boom.cpp).
   virtual void BigBoom();

@@ -139,10 +139,11 @@ void TLevelManager::summaryDisplay() {
   DrawBlackout(*this);
 }
 
-void TLevelManager::summaryDisplayET(int32_t time, int32_t usedBlocks, int32_t best) {
+void TLevelManager::summaryDisplayET(int32_t time, int32_t usedBlocks, int32_t best,
+                                    bool newBestCounts) {
   DrawUpToRollers(*this, endlessSummaryRows(*this, time, usedBlocks, best));
   DrawDoorPictures(*this);
-  if (summaryPhase > 6 && points && points->levelPoints > best) {
+  if (newBestCounts && summaryPhase > 6 && points && points->levelPoints > best) {
     if (newBestCountdown != 0 && summaryPhase < 9) {
       newBestCountdown -= 2;
       NewBestSparks();

@@ -2,16 +2,21 @@
 #include "screens/menu/board_selector.h"
 
 #include <string>
+#include <vector>
 
 #include "services/data_folders.h"
+#include "services/save_notices.h"
 #include "datafiles/bca_archive.h"
 #include "datafiles/tsc_file.h"
 #include "game/board/board_manager.h"
+#include "game/pieces/blocks_manager.h"
+#include "game/pieces/rune_manager.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/system.h"
 #include "profiles/profile_manager.h"
+#include "toolkit/string_utils.h"
 
 BoardSelectorPtr boardSelector;
 
@@ -21,9 +26,13 @@ const char* const kSettingsArchive = "data/settings_lp.bca";
 const char* const kLevelArchive = "data/runes_levels_lp.bca";
 const char16_t* const kRevealedLevels = u"revealedLevels";
 const char16_t* const kFileNameKey = u"FileName";
-// The notices of a level the selector cannot start, followed by the entry.
-const char16_t* const kCannotLoadLevel = u"Can't load level: ";
-const char16_t* const kNoBoardToPlay = u"No free cell to play on in level: ";
+// The words of the notice of a level the selector cannot start: the first line, then the entry,
+// then why.
+const char16_t* const kCannotPlayLevel = u"This level can't be played:";
+const char16_t* const kCannotLoadLevel = u"It can't be read as a level file.";
+const char16_t* const kNoBoardToPlay = u"Its board has no free cell to play on.";
+const char16_t* const kNoBlocksToDeal = u"Its AvailableBlocks names no block to deal.";
+const char16_t* const kNoRunesToDeal = u"Its AvailableRunes names no rune to deal.";
 
 // The preview: 13 pixels a cell, so the board's 32-pixel pictures are drawn at 13/32, with the
 // middle of the level's used cells on this screen point.
@@ -65,6 +74,94 @@ void AddCustomLevels(TList<String>& levels) {
 void ReadLevelFile(const TSCFilePtr& tsc, const String& name) {
   if (LoadTSCFileBB(tsc, bundleDir + kLevelArchive, name) == 1) return;
   LoadTSCFile(tsc, ToPath(name));
+}
+
+// ---- What Play refuses ------------------------------------------------------------------------
+
+// The play screen shows the whole 15 x 15 grid inside the board's frame (cells of 32 pixels
+// centred on (492, 300), the frame from 220 to 764 across and 28 to 572 down), so any board
+// within the grid fits; what a level file lays past it has no cell to be drawn in.
+const char16_t* const kPastTheGrid[] = {u"Its board goes past the 15 x 15 cells",
+                                       u"that the screen shows."};
+
+const char16_t* const kLevelGroup = u"Settings::Level";
+
+// Whether a group of the level lays anything past the grid: in a row key "Line" + a number
+// outside 1 .. 15, or past a row's fifteenth item, a cell (Board: not 0) or a rune (Runes, when
+// read: above 0).
+bool ReachesPastTheGrid(const TSCFilePtr& tsc, const String& group) {
+  const bool runeLayer = group == u"Runes";
+  if (runeLayer && GetTSCStringKey(tsc, group, u"Read", 0) != u"1") return false;
+  const TListPtr<TSCKeyPtr> keys = GetTSCKeyList(tsc, group);
+  for (const TSCKeyPtr& key : *keys) {
+    if (key->name.size() < 5 || !TSCSameName(key->name.substr(0, 4), u"Line")) continue;
+    const String number = key->name.substr(4);
+    if (number.find_first_not_of(u"0123456789") != String::npos) continue;
+    const int64_t row = ToLong(number);
+    const TListPtr<String> items = splitString(GetTSCStringKey(tsc, group, key->name, 0), u" ");
+    int32_t column = 0;
+    for (const String& item : *items) {
+      const int32_t value = ToInt(item);
+      const bool laid = runeLayer ? value > 0 : value != 0;
+      if (laid && (row < 1 || row > kBoardCells || column >= kBoardCells)) return true;
+      ++column;
+    }
+  }
+  return false;
+}
+
+// Whether the rune number `id` has a picture to draw (0 and below are no rune: an empty cell).
+bool RuneHasPicture(int32_t id) { return runes && runes->_findRuneByID(FromInt(id)) != nullptr; }
+
+// Why the level file can't be played, as the notice's lines; none when it can. `shape` is the
+// board the level starts on.
+std::vector<String> PlayProblem(const TSCFilePtr& tsc, TBoardManager& shape) {
+  if (ReachesPastTheGrid(tsc, u"Board") || ReachesPastTheGrid(tsc, u"Runes"))
+    return {kPastTheGrid[0], kPastTheGrid[1]};
+  if (shape.freeCells() <= 0.0f) return {kNoBoardToPlay};
+  for (const BoardLayer::value_type& column : shape.runeIds)
+    for (int32_t id : column)
+      if (id > 0 && !RuneHasPicture(id))
+        return {u"Rune " + FromInt(id) + u" on its board has no picture."};
+
+  // A block is dealt from a shape with a cell, filled with runes of pictures; a rune number of
+  // 0 or below leaves its cell empty, one without a picture would show as a dark blob.
+  bool shapeToDeal = false;
+  const TListPtr<String> shapeIds =
+      splitString(GetTSCStringKey(tsc, kLevelGroup, u"AvailableBlocks", 0), u" ");
+  for (const String& id : *shapeIds) {
+    const BlockPtr block = blocks ? blocks->_findBlockByID(id) : nullptr;
+    if (!block) continue;
+    for (const BlockGrid::value_type& column : block->cells)
+      for (int32_t cell : column) shapeToDeal = shapeToDeal || cell != 0;
+  }
+  if (!shapeToDeal) return {kNoBlocksToDeal};
+  bool runeToDeal = false;
+  const TListPtr<String> runeIds =
+      splitString(GetTSCStringKey(tsc, kLevelGroup, u"AvailableRunes", 0), u" ");
+  for (const String& item : *runeIds) {
+    const int32_t id = ToInt(item);
+    if (id <= 0) continue;
+    if (!RuneHasPicture(id)) return {u"It deals rune " + FromInt(id) + u", which has no picture."};
+    runeToDeal = true;
+  }
+  if (!runeToDeal) return {kNoRunesToDeal};
+  return {};
+}
+
+// Tells the player why the entry `name` can't be played: a notice over the selector, and a line
+// on standard output.
+void RefusePlay(const String& name, const std::vector<String>& why) {
+  std::vector<String> lines = {kCannotPlayLevel};
+  for (String& line : PathLines(ToPath(name))) lines.push_back(std::move(line));
+  lines.push_back(u"");
+  String said;
+  for (const String& line : why) {
+    lines.push_back(line);
+    said += (said.empty() ? u"" : u" ") + line;
+  }
+  Print(u"Can't play level " + name + u": " + said);
+  NoteForPlayer(std::move(lines));
 }
 
 }  // namespace
@@ -134,15 +231,16 @@ bool TBoardSelector::CanPlaySelected() {
   try {
     ReadLevelFile(tsc, name);
   } catch (const TextError&) {
-    Notify(kCannotLoadLevel + name);
+    RefusePlay(name, {kCannotLoadLevel});
     return false;
   }
   // The board the game would start on, built apart from the global one, which holds the preview.
   TBoardManager shape;
   shape.loadBoard(tsc);
   shape.loadRunes(tsc);
-  if (shape.freeCells() > 0.0f) return true;
-  Notify(kNoBoardToPlay + name);
+  const std::vector<String> problem = PlayProblem(tsc, shape);
+  if (problem.empty()) return true;
+  RefusePlay(name, problem);
   return false;
 }
 

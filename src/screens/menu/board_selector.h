@@ -59,11 +59,14 @@ class TBoardSelector {
   virtual void PrevLevel5();
   // The selected entry; "" for an empty list.
   virtual String SelectedLevelName();
-  // Whether Play may start a game on the selection: true when the selected entry reads as a level
-  // file (the archive entry of that name, else the plain file) whose board has a usable cell free
-  // of runes, and for an empty list (the mode then resumes its saved game, if any). Otherwise
-  // false, after a notice naming the entry: a custom level that is binary, a folder, a pipe or a
-  // board without a free cell must neither start another board nor end at once with a hiscore.
+  // Whether Play may start a game on the selection: true for an empty list (the mode then
+  // resumes its saved game, if any) and for an entry that reads as a level file (the archive
+  // entry of that name, else the plain file) the game can play and show: a board within the
+  // 15 x 15 grid with a cell free of runes, a block of AvailableBlocks to deal, runes of
+  // AvailableRunes to fill it, and a picture for every rune it deals or lays on the board.
+  // Otherwise false, with a notice waiting for the screen that names the entry and says why: a
+  // custom level that is binary, a folder, a pipe, that can never deal a block or that draws
+  // past the screen must neither start another board nor end in a summary with a hiscore.
   bool CanPlaySelected();
 
   // Whether the board holds a preview built by the last LoadMiniBoard.
