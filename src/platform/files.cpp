@@ -63,6 +63,30 @@ std::string FindIgnoringCase(const std::string& dir, const std::string& name) {
   return found;
 }
 
+// The file systems whose files the system makes up as they are read (process and kernel state):
+// their sizes say nothing (/proc/self/pagemap reports 0 and gives gigabytes), and no player file
+// of the game lives there.
+bool OnADisk(int fd) {
+  struct statfs fs;
+  if (fstatfs(fd, &fs) != 0) return true;  // nothing known against it: the bound still holds
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case BPF_FS_MAGIC:
+    case PSTOREFS_MAGIC:
+    case EFIVARFS_MAGIC:
+    case 0x62656570:  // configfs
+      return false;
+    default:
+      return true;
+  }
+}
+
 bool WriteAll(int fd, const uint8_t* data, size_t n) {
   while (n > 0) {
     ssize_t w = ::write(fd, data, n);
@@ -342,7 +366,13 @@ int KeptFileState(const std::string& path) {
   struct stat st;
   if (lstat(p.c_str(), &st) != 0) return KEPTFILE_MISSING;
   if (!RegularFile(p)) return KEPTFILE_NOT_A_FILE;
-  return FileSize(p) == 0 ? KEPTFILE_EMPTY : KEPTFILE_PRESENT;
+  if (FileSize(p) != 0) return KEPTFILE_PRESENT;
+  // A file of the system's own reports no size whatever it gives: the read judges it.
+  const int fd = open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return KEPTFILE_EMPTY;
+  const bool onADisk = OnADisk(fd);
+  close(fd);
+  return onADisk ? KEPTFILE_EMPTY : KEPTFILE_PRESENT;
 }
 
 bool KeepDamagedFileAside(const std::string& what, const std::string& path,
@@ -613,34 +643,6 @@ std::vector<uint8_t> LoadBytes(const StreamPtr& stream) {
   }
   return out;
 }
-
-namespace {
-
-// The file systems whose files the system makes up as they are read (process and kernel state):
-// their sizes say nothing (/proc/self/pagemap reports 0 and gives gigabytes), and no player file
-// of the game lives there.
-bool OnADisk(int fd) {
-  struct statfs fs;
-  if (fstatfs(fd, &fs) != 0) return true;  // nothing known against it: the bound still holds
-  switch (static_cast<unsigned long>(fs.f_type)) {
-    case PROC_SUPER_MAGIC:
-    case SYSFS_MAGIC:
-    case DEBUGFS_MAGIC:
-    case TRACEFS_MAGIC:
-    case SECURITYFS_MAGIC:
-    case CGROUP_SUPER_MAGIC:
-    case CGROUP2_SUPER_MAGIC:
-    case BPF_FS_MAGIC:
-    case PSTOREFS_MAGIC:
-    case EFIVARFS_MAGIC:
-    case 0x62656570:  // configfs
-      return false;
-    default:
-      return true;
-  }
-}
-
-}  // namespace
 
 int LoadBoundedBytes(const std::string& path, int64_t mostBytes, std::vector<uint8_t>& out) {
   out.clear();

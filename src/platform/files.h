@@ -42,8 +42,9 @@ bool CopyFile(const std::string& from, const std::string& to);
 // path + ".bad<n>" (n from 2), so it is never overwritten. False when it could not be moved.
 bool MoveFileAside(const std::string& path, std::string& movedTo);
 // What stands where a file the game keeps for the player (options, hiscores) belongs, before it
-// is read: nothing, an empty regular file, a regular file with bytes in it, or something that
-// cannot be read as a file at all (a folder, a FIFO, a device, a link that loops or leads nowhere).
+// is read: nothing, an empty regular file, a regular file with bytes in it (or one of the
+// system's own, whose size says nothing: LoadBoundedBytes refuses it), or something that cannot
+// be read as a file at all (a folder, a FIFO, a device, a link that loops or leads nowhere).
 enum KeptFileState : int {
   KEPTFILE_MISSING = 0,
   KEPTFILE_EMPTY = 1,
