@@ -19,7 +19,7 @@ const String kProfileGroup = u"Profile";
 const String kPortalKey = u"PortalName";
 // A profile the game writes is a few dozen kilobytes scrambled (four bytes a character); a file
 // past this bound is no profile and is not read.
-constexpr int64_t kMostProfileBytes = int64_t{16} << 20;
+constexpr int64_t kMostProfileBytes = int64_t{8} << 20;
 // The multiplier of the scrambling runs 1, 2, ..., 10 and starts again.
 constexpr size_t kScrambleCycle = 10;
 

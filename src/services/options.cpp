@@ -18,7 +18,7 @@ TOptionsLinks optionsLinks;
 namespace {
 const String kGroup = u"Settings";
 // The options file the game writes holds some 150 bytes; one past this bound is no options file.
-constexpr int64_t kMostOptionsBytes = int64_t{4} << 20;
+constexpr int64_t kMostOptionsBytes = int64_t{2} << 20;
 
 bool HasProfiles() { return optionsLinks.hasProfiles && optionsLinks.hasProfiles(); }
 

@@ -83,17 +83,17 @@ TEST_F(FileBounds, OptionsPastTheirBoundOrOfTheSystemsOwnAreKeptAsideUnreadAndTo
   const std::string path = myDocsFolder + "/data/options.tsc";
   const std::string good = "Settings{\n\tmusicVol=0.25\n}\n";
   // At the bound the file is read; a byte more and it is no options file.
-  for (int64_t size : {4 * kMB, 4 * kMB + 1}) {
+  for (int64_t size : {2 * kMB, 2 * kMB + 1}) {
     SCOPED_TRACE(size);
     DeleteFile(path + ".bad");
     const std::string text = PaddedTo(good, size);
     Put(path, Bytes(text));
     TOptions read;
     const std::string out = Timed([&] { read.Load(); });
-    const bool refused = size > 4 * kMB;
+    const bool refused = size > 2 * kMB;
     ASSERT_EQ(read.musicVol, refused ? 0.5f : 0.25f) << out;
     ASSERT_EQ(FileSize(path + ".bad"), refused ? size : -1);
-    EXPECT_EQ(out.find("could not be read (it is larger than 4 MB); it was moved to " + path +
+    EXPECT_EQ(out.find("could not be read (it is larger than 2 MB); it was moved to " + path +
                        ".bad and the default options are used.") != std::string::npos,
               refused)
         << out;
@@ -131,13 +131,13 @@ TEST_F(FileBounds, HiscoresPastTheirBoundOrOfTheSystemsOwnAreKeptAsideUnreadAndT
 }
 
 TEST_F(FileBounds, ProfilesPastTheirBoundOrOfTheSystemsOwnAreKeptAsideUnreadAndTold) {
-  // 16 MB scrambled is 4 MB of text; the game writes a few kilobytes.
-  const std::string big = ProfileText("Mirethorn", "\tpad=\"" + std::string(4 * kMB, 'p') + "\"\n");
+  // 8 MB scrambled is 2 MB of text; the game writes a few kilobytes.
+  const std::string big = ProfileText("Mirethorn", "\tpad=\"" + std::string(2 * kMB, 'p') + "\"\n");
   WriteRaw("big.dat", Scrambled(big));
   std::string out = Timed([&] { profile = TProfileManager::Create(Folder(), "dat"); });
   ASSERT_TRUE(profile->GetProfilesList()->IsEmpty()) << out;
   EXPECT_EQ(FileSize(Folder() + "/big.dat.bad"), static_cast<int64_t>(big.size()) * 4);
-  EXPECT_NE(out.find("(it is larger than 16 MB)"), std::string::npos) << out;
+  EXPECT_NE(out.find("(it is larger than 8 MB)"), std::string::npos) << out;
   EXPECT_EQ(NoticesHeaded(""), 1);
 
   LinkToPagemap(Folder() + "/pagemap.dat");

@@ -571,11 +571,16 @@ class CustomLevelTarget(Target):
             problems.append("the level was replaced: now %s" % kind_of(path))
         if notices:
             case.outcome += ' after the notice "%s"' % notices[0].replace(os.path.dirname(path) + "/", "")
-        case.ok = not problems
-        case.detail = "; ".join(problems)
-        if problems:
-            case.detail += " | " + run.text().strip().replace("\n", " / ")[-300:]
-        return case
+        return judged(case, problems, run)
+
+
+def judged(case, problems, run):
+    """The case judged by its problems, the end of the run's output added to the detail of any."""
+    case.ok = not problems
+    case.detail = "; ".join(problems)
+    if problems:
+        case.detail += " | " + run.text().strip().replace("\n", " / ")[-300:]
+    return case
 
 
 def play_problems(run):
@@ -686,11 +691,7 @@ class ShapeTarget(Target):
             if now > 2 * size + (64 << 10):
                 problems.append("the saved file grew from %d to %d bytes" % (size, now))
         case.outcome = ("plays on" if not problems else "; ".join(problems)) + "; " + what
-        case.ok = not problems
-        case.detail = "; ".join(problems)
-        if problems:
-            case.detail += " | " + run.text().strip().replace("\n", " / ")[-300:]
-        return case
+        return judged(case, problems, run)
 
 
 def shape_cases(only):

@@ -26,7 +26,7 @@ inline constexpr const char* kEndlessFallbackLevel = "level_endless_01.tsc";
 // The folder of the player's own board levels, and the most bytes one of them is read with: the
 // game's levels are a few kilobytes, and a file past the bound is no level.
 std::string CustomLevelsFolder();
-inline constexpr int64_t kMostCustomLevelBytes = int64_t{4} << 20;
+inline constexpr int64_t kMostCustomLevelBytes = int64_t{2} << 20;
 // Reads a board level that is no archive entry, as a plain file. A file of the custom-levels
 // folder is read by the name the folder listed (never leading out of it), and only when it is a
 // file on a disk within kMostCustomLevelBytes: one refused is told on standard output. Raises
