@@ -6,15 +6,12 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <set>
 #include <utility>
 
 #include "platform/errors.h"
 #include "platform/system.h"
 
 namespace {
-
-char16_t FoldAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
 
 bool ValidIndex(int index) { return index >= 0 && index < TSC_MAX_VALUES; }
 
@@ -56,7 +53,7 @@ String ValueText(const TTSCKey& key, size_t slot) {
 bool TSCSameName(const String& a, const String& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+    if (TSCFoldAscii(a[i]) != TSCFoldAscii(b[i])) return false;
   return true;
 }
 
@@ -102,26 +99,19 @@ String TSCNumberText(float value) {
 
 namespace {
 
-// A hash of a path and a name, equal for pairs that TSCSameName takes as the same (FNV-1a over
-// the folded characters, the path's length between them).
-uint64_t NameHash(const String& path, const String& name) {
-  uint64_t h = 14695981039346656037ull;
-  auto take = [&h](uint64_t v) {
-    h ^= v;
-    h *= 1099511628211ull;
-  };
-  for (char16_t c : path) take(FoldAscii(c));
-  take(0x10000u + path.size());
-  for (char16_t c : name) take(FoldAscii(c));
-  return h;
+// A hash of a path and a name, equal for pairs that TSCSameName takes as the same (the path's
+// hash, its length, then the folded name).
+uint64_t NameHash(const TSCPath& path, const String& name) {
+  const uint64_t h = (path.Hash() ^ (0x10000u + path.size())) * 1099511628211ull;
+  return TSCPath::HashOn(h, name);
 }
 
 }  // namespace
 
-TSCKeyPtr TTSCFile::IndexedKey(uint64_t hash, const String& path, const String& name) const {
+TSCKeyPtr TTSCFile::IndexedKey(uint64_t hash, const TSCPath& path, const String& name) const {
   auto [first, last] = keyByName_.equal_range(hash);
   for (auto it = first; it != last; ++it)
-    if (TSCSameName(it->second->path, path) && TSCSameName(it->second->name, name))
+    if (it->second->path.Same(path) && TSCSameName(it->second->name, name))
       return it->second;
   return nullptr;
 }
@@ -143,14 +133,14 @@ void TTSCFile::IndexKeys() {
 void TTSCFile::IndexKeyPaths() {
   if (keysByPathStamp_.Follows(keys)) return;
   keysByPath_.clear();
-  for (const TSCKeyPtr& key : *keys) keysByPath_[Lower(key->path)].push_back(key);
+  for (const TSCKeyPtr& key : *keys) keysByPath_[key->path].push_back(key);
   keysByPathStamp_.Take(keys);
 }
 
 void TTSCFile::IndexGroups() {
   if (groupsByParentStamp_.Follows(groups)) return;
   groupsByParent_.clear();
-  for (const TSCGroupPtr& group : *groups) groupsByParent_[Lower(group->parentPath)].push_back(group);
+  for (const TSCGroupPtr& group : *groups) groupsByParent_[group->parentPath].push_back(group);
   groupsByParentStamp_.Take(groups);
 }
 
@@ -160,12 +150,12 @@ void TTSCFile::KeyAppended(const TSCKeyPtr& key) {
     keyByNameStamp_.Take(keys);
   }
   if (keysByPathStamp_.OneBehind(keys)) {
-    keysByPath_[Lower(key->path)].push_back(key);
+    keysByPath_[key->path].push_back(key);
     keysByPathStamp_.Take(keys);
   }
 }
 
-TSCKeyPtr TTSCFile::ResolveKey(const String& path, const String& name) {
+TSCKeyPtr TTSCFile::ResolveKey(const TSCPath& path, const String& name) {
   IndexKeys();
   return IndexedKey(NameHash(path, name), path, name);
 }
@@ -203,41 +193,55 @@ bool TTSCFile::Save(const std::string& path) {
 
 String TTSCFile::SaveToText() {
   String text;
-  std::set<String> written;
-  TListPtr<TSCGroupPtr> top = GetGroupList(String());
-  for (const TSCGroupPtr& group : *top) text += WriteGroup(group, String(), written);
+  PathSet written;
+  TListPtr<TSCGroupPtr> top = GetGroupList(TSCPath());
+  for (const TSCGroupPtr& group : *top) WriteGroup(group, String(), 0, written, text);
   return text;
 }
 
 String TTSCFile::SaveGroup(const TSCGroupPtr& group, const String& indent) {
-  std::set<String> written;
-  return WriteGroup(group, indent, written);
+  String text;
+  PathSet written;
+  WriteGroup(group, indent, 0, written, text);
+  return text;
 }
 
-String TTSCFile::WriteGroup(const TSCGroupPtr& group, const String& indent,
-                            std::set<String>& written) {
+void TTSCFile::WriteGroup(const TSCGroupPtr& group, const String& indent, size_t depth,
+                          PathSet& written, String& out) {
   // Each full path is written once, at its first group, with every key and child of that path.
   // Writing it again for every group record of the path would say nothing new, and a text whose
   // group paths repeat at several depths would multiply: two chains of 24 nested groups with the
   // same names would write over a gigabyte.
-  const String fullPath = GroupFullPath(*group);
-  if (!written.insert(Lower(fullPath)).second) return String();
-  String text = indent + group->name + u"{\n";
+  const TSCPath fullPath = GroupFullPath(*group);
+  if (!written.insert(fullPath).second) return;
+  // Everything goes into the one text: a group's text copied again at every level above it
+  // would cost its depth times its size.
+  const size_t tabs = std::min<size_t>(depth, TSC_MOST_INDENT);
+  const size_t innerTabs = std::min<size_t>(depth + 1, TSC_MOST_INDENT);
+  auto startLine = [&](size_t count) {
+    out += indent;
+    out.append(count, u'\t');
+  };
+  startLine(tabs);
+  out += group->name;
+  out += u"{\n";
   TListPtr<TSCKeyPtr> groupKeys = GetKeyList(fullPath);
   for (const TSCKeyPtr& key : *groupKeys) {
-    text += indent + u"\t" + key->name + u"=";
+    startLine(innerTabs);
+    out += key->name;
+    out += u'=';
     const int32_t count = key->count < 0 ? 0 : std::min<int32_t>(key->count, TSC_MAX_VALUES);
-    if (count == 0) text += u"\"\"";  // a key with no values still reads back as a key
+    if (count == 0) out += u"\"\"";  // a key with no values still reads back as a key
     for (int32_t i = 0; i < count; ++i) {
-      if (i > 0) text += u",";
-      text += ValueText(*key, static_cast<size_t>(i));
+      if (i > 0) out += u',';
+      out += ValueText(*key, static_cast<size_t>(i));
     }
-    text += u"\n";
+    out += u'\n';
   }
   TListPtr<TSCGroupPtr> children = GetGroupList(fullPath);
-  for (const TSCGroupPtr& child : *children) text += WriteGroup(child, indent + u"\t", written);
-  text += indent + u"}\n";
-  return text;
+  for (const TSCGroupPtr& child : *children) WriteGroup(child, indent, depth + 1, written, out);
+  startLine(tabs);
+  out += u"}\n";
 }
 
 String TTSCFile::GetStringKey(const String& path, const String& name, int index) {
@@ -261,7 +265,7 @@ float TTSCFile::GetNumberKey(const String& path, const String& name, int index) 
   return TSCNumberValue(std::as_const(*key).values[static_cast<size_t>(index)]);
 }
 
-void TTSCFile::SetKey(const String& path, const String& name, const String& value, int32_t kind,
+void TTSCFile::SetKey(const TSCPath& path, const String& name, const String& value, int32_t kind,
                       int index) {
   if (!ValidIndex(index)) return;
   TSCKeyPtr key = ResolveKey(path, name);
@@ -286,25 +290,25 @@ void TTSCFile::SetNumberKey(const String& path, const String& name, float value,
   SetKey(path, name, TSCNumberText(value), TSC_VALUE_NUMBER, index);
 }
 
-TListPtr<TSCKeyPtr> TTSCFile::GetKeyList(const String& path) {
+TListPtr<TSCKeyPtr> TTSCFile::GetKeyList(const TSCPath& path) {
   IndexKeyPaths();
   auto list = CreateList<TSCKeyPtr>();
-  auto found = keysByPath_.find(Lower(path));
+  auto found = keysByPath_.find(path);
   if (found != keysByPath_.end())
     for (const TSCKeyPtr& key : found->second) list->AddLast(key);
   return list;
 }
 
-TListPtr<TSCGroupPtr> TTSCFile::GetGroupList(const String& parentPath) {
+TListPtr<TSCGroupPtr> TTSCFile::GetGroupList(const TSCPath& parentPath) {
   IndexGroups();
   auto list = CreateList<TSCGroupPtr>();
-  auto found = groupsByParent_.find(Lower(parentPath));
+  auto found = groupsByParent_.find(parentPath);
   if (found != groupsByParent_.end())
     for (const TSCGroupPtr& group : found->second) list->AddLast(group);
   return list;
 }
 
-TSCKeyPtr TTSCFile::CreateKey(const String& path, const String& name) {
+TSCKeyPtr TTSCFile::CreateKey(const TSCPath& path, const String& name) {
   auto key = std::make_shared<TTSCKey>();
   key->path = path;
   key->name = name;
@@ -313,13 +317,13 @@ TSCKeyPtr TTSCFile::CreateKey(const String& path, const String& name) {
   return key;
 }
 
-TSCGroupPtr TTSCFile::CreateGroup(const String& parentPath, const String& name) {
+TSCGroupPtr TTSCFile::CreateGroup(const TSCPath& parentPath, const String& name) {
   auto group = std::make_shared<TTSCGroup>();
   group->parentPath = parentPath;
   group->name = name;
   groups->AddLast(group);
   if (groupsByParentStamp_.OneBehind(groups)) {
-    groupsByParent_[Lower(parentPath)].push_back(group);
+    groupsByParent_[parentPath].push_back(group);
     groupsByParentStamp_.Take(groups);
   }
   return group;
@@ -335,6 +339,19 @@ int LoadTSCFile(const TSCFilePtr& file, const std::string& path) {
 int LoadTSCFile(const TSCFilePtr& file, const StreamPtr& stream) {
   file->Load(stream);
   return 0;
+}
+
+int LoadTSCFileUpTo(const TSCFilePtr& file, const std::string& path, int64_t mostBytes) {
+  std::vector<uint8_t> bytes;
+  const int outcome = LoadBoundedBytes(path, mostBytes, bytes);
+  if (outcome == LOAD_READ) {
+    file->LoadFromText(DecodeText(bytes));
+    return LOAD_READ;
+  }
+  file->LoadFromText(String());
+  // An unreadable source says what the lexer says of one.
+  if (outcome == LOAD_NOT_OPENED) throw TextError(u"ERROR: Cannot read the file " + FromPath(path));
+  return outcome;
 }
 
 int SaveTSCFile(const TSCFilePtr& file, const std::string& path) {
@@ -368,18 +385,19 @@ int SetTSCNumberKey(const TSCFilePtr& file, const String& path, const String& na
   return 0;
 }
 
-TListPtr<TSCKeyPtr> GetTSCKeyList(const TSCFilePtr& file, const String& path) {
+TListPtr<TSCKeyPtr> GetTSCKeyList(const TSCFilePtr& file, const TSCPath& path) {
   return file->GetKeyList(path);
 }
 
-TListPtr<TSCGroupPtr> GetTSCGroupList(const TSCFilePtr& file, const String& parentPath) {
+TListPtr<TSCGroupPtr> GetTSCGroupList(const TSCFilePtr& file, const TSCPath& parentPath) {
   return file->GetGroupList(parentPath);
 }
 
-TSCKeyPtr CreateTSCKey(const TSCFilePtr& file, const String& path, const String& name) {
+TSCKeyPtr CreateTSCKey(const TSCFilePtr& file, const TSCPath& path, const String& name) {
   return file->CreateKey(path, name);
 }
 
-TSCGroupPtr CreateTSCGroup(const TSCFilePtr& file, const String& parentPath, const String& name) {
+TSCGroupPtr CreateTSCGroup(const TSCFilePtr& file, const TSCPath& parentPath,
+                           const String& name) {
   return file->CreateGroup(parentPath, name);
 }

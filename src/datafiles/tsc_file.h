@@ -17,9 +17,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "datafiles/tsc_lexer.h"
@@ -38,7 +38,7 @@ class TTSCFile {
   TListPtr<TSCKeyPtr> keys = CreateList<TSCKeyPtr>();
   TListPtr<TSCGroupPtr> groups = CreateList<TSCGroupPtr>();
 
-  virtual TSCKeyPtr ResolveKey(const String& path, const String& name);
+  virtual TSCKeyPtr ResolveKey(const TSCPath& path, const String& name);
   // Replaces the whole content with the text of a file or a stream. Errors of the text (and a
   // source that cannot be read) raise TextError and leave the store empty.
   virtual void Load(const std::string& path);
@@ -51,7 +51,10 @@ class TTSCFile {
   virtual String SaveToText();
   // The text of one group and everything below it. A full path is written once, at its first
   // group record, with every key and child group of that path (letter case folded as in
-  // lookups), so the text reads back answering every lookup as the store does.
+  // lookups), so the text reads back answering every lookup as the store does. Each level
+  // below the group is indented by one more TAB, up to TSC_MOST_INDENT of them: deeper groups
+  // (which no file of the game has) take no more, so that the text grows with the content and
+  // not with its depth times its lines; the reader ignores the TABs either way.
   virtual String SaveGroup(const TSCGroupPtr& group, const String& indent);
   // A missing key prints "The key PATH::NAME does not exist" and gives "" / 0.
   virtual String GetStringKey(const String& path, const String& name, int index);
@@ -60,25 +63,28 @@ class TTSCFile {
   virtual void SetStringKey(const String& path, const String& name, const String& value,
                             int index);
   virtual void SetNumberKey(const String& path, const String& name, float value, int index);
-  virtual TListPtr<TSCKeyPtr> GetKeyList(const String& path);
-  virtual TListPtr<TSCGroupPtr> GetGroupList(const String& parentPath);
-  virtual TSCKeyPtr CreateKey(const String& path, const String& name);
-  virtual TSCGroupPtr CreateGroup(const String& parentPath, const String& name);
+  virtual TListPtr<TSCKeyPtr> GetKeyList(const TSCPath& path);
+  virtual TListPtr<TSCGroupPtr> GetGroupList(const TSCPath& parentPath);
+  virtual TSCKeyPtr CreateKey(const TSCPath& path, const String& name);
+  virtual TSCGroupPtr CreateGroup(const TSCPath& parentPath, const String& name);
 
  private:
-  void SetKey(const String& path, const String& name, const String& value, int32_t kind,
+  void SetKey(const TSCPath& path, const String& name, const String& value, int32_t kind,
               int index);
   // Runs `cut` (the lexer on the source) and takes the parsed keys and groups.
   void Adopt(const std::function<void()>& cut);
-  // SaveGroup, skipping the full paths (folded) already in `written`, and adding its own.
-  String WriteGroup(const TSCGroupPtr& group, const String& indent, std::set<String>& written);
+  using PathSet = std::unordered_set<TSCPath, TSCPathHash, TSCPathSame>;
+  // SaveGroup into `out` (its lines indented by `indent` and `depth` more TABs, at most
+  // TSC_MOST_INDENT in all), skipping the full paths already in `written`, and adding its own.
+  void WriteGroup(const TSCGroupPtr& group, const String& indent, size_t depth, PathSet& written,
+                  String& out);
   // The index brought up to date with the lists (made afresh when one changed from outside).
   void IndexKeys();
   void IndexKeyPaths();
   void IndexGroups();
   void IndexKey(const TSCKeyPtr& key);
   // The key the name index holds for a path and a name of that hash; null when none.
-  TSCKeyPtr IndexedKey(uint64_t hash, const String& path, const String& name) const;
+  TSCKeyPtr IndexedKey(uint64_t hash, const TSCPath& path, const String& name) const;
   // `keys` just had `key` appended: the index takes it when it was up to date before.
   void KeyAppended(const TSCKeyPtr& key);
 
@@ -87,9 +93,9 @@ class TTSCFile {
   // groups of each folded parent path, in list order. Each with the stamp of the list it follows.
   std::unordered_multimap<uint64_t, TSCKeyPtr> keyByName_;
   TListStamp<TSCKeyPtr> keyByNameStamp_;
-  std::unordered_map<String, std::vector<TSCKeyPtr>> keysByPath_;
+  std::unordered_map<TSCPath, std::vector<TSCKeyPtr>, TSCPathHash, TSCPathSame> keysByPath_;
   TListStamp<TSCKeyPtr> keysByPathStamp_;
-  std::unordered_map<String, std::vector<TSCGroupPtr>> groupsByParent_;
+  std::unordered_map<TSCPath, std::vector<TSCGroupPtr>, TSCPathHash, TSCPathSame> groupsByParent_;
   TListStamp<TSCGroupPtr> groupsByParentStamp_;
 };
 using TSCFilePtr = std::shared_ptr<TTSCFile>;
@@ -114,6 +120,12 @@ bool TSCSameName(const String& a, const String& b);
 TSCFilePtr CreateTSCFile();
 int LoadTSCFile(const TSCFilePtr& file, const std::string& path);
 int LoadTSCFile(const TSCFilePtr& file, const StreamPtr& stream);
+// Loads a key/group file that the player keeps or brings (options, hiscores, a custom level)
+// when it is a plain file on a disk of at most `mostBytes`, read as LoadBoundedBytes reads:
+// LOAD_READ; or LOAD_TOO_LARGE / LOAD_NOT_ON_DISK, nothing raised and the store left empty, for a
+// file refused for its size or its kind (LoadOutcomeText says why). Errors of the text, and a
+// file that cannot be read at all, raise TextError as Load does.
+int LoadTSCFileUpTo(const TSCFilePtr& file, const std::string& path, int64_t mostBytes);
 int SaveTSCFile(const TSCFilePtr& file, const std::string& path);
 String GetTSCStringKey(const TSCFilePtr& file, const String& path, const String& name,
                        int index = 0);
@@ -127,7 +139,8 @@ int SetTSCStringKey(const TSCFilePtr& file, const String& path, const String& na
                     const String& value, int index = 0);
 int SetTSCNumberKey(const TSCFilePtr& file, const String& path, const String& name, float value,
                     int index = 0);
-TListPtr<TSCKeyPtr> GetTSCKeyList(const TSCFilePtr& file, const String& path);
-TListPtr<TSCGroupPtr> GetTSCGroupList(const TSCFilePtr& file, const String& parentPath);
-TSCKeyPtr CreateTSCKey(const TSCFilePtr& file, const String& path, const String& name);
-TSCGroupPtr CreateTSCGroup(const TSCFilePtr& file, const String& parentPath, const String& name);
+TListPtr<TSCKeyPtr> GetTSCKeyList(const TSCFilePtr& file, const TSCPath& path);
+TListPtr<TSCGroupPtr> GetTSCGroupList(const TSCFilePtr& file, const TSCPath& parentPath);
+TSCKeyPtr CreateTSCKey(const TSCFilePtr& file, const TSCPath& path, const String& name);
+TSCGroupPtr CreateTSCGroup(const TSCFilePtr& file, const TSCPath& parentPath,
+                           const String& name);

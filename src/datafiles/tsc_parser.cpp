@@ -13,17 +13,115 @@ String Position(const TSCLexeme* token, const char16_t* separator) {
 
 }  // namespace
 
-String GroupFullPath(const TTSCGroup& group) {
-  if (group.parentPath.empty()) return group.name;
-  return group.parentPath + u"::" + group.name;
+// ---- Paths ----
+
+namespace {
+
+constexpr uint64_t kHashStart = 14695981039346656037ull;  // FNV-1a
+constexpr uint64_t kHashFactor = 1099511628211ull;
+
+uint64_t HashOnChar(uint64_t hash, char16_t c) { return (hash ^ TSCFoldAscii(c)) * kHashFactor; }
+
+}  // namespace
+
+TSCPath::TSCPath(const String& text) {
+  if (text.empty()) return;
+  auto node = std::make_shared<Node>();
+  node->name = text;
+  node->size = text.size();
+  node->hash = HashOn(kHashStart, text);
+  node_ = std::move(node);
 }
 
-String TTSCParser::PeekPath() {
-  if (pathDepth <= 0) return String();
+TSCPath::TSCPath(const char16_t* text) : TSCPath(String(text ? text : u"")) {}
+
+TSCPath TSCPath::Below(const TSCPath& parent, const String& name) {
+  if (parent.empty()) return TSCPath(name);
+  auto node = std::make_shared<Node>();
+  node->parent = parent.node_;
+  node->name = name;
+  node->size = parent.size() + 2 + name.size();
+  node->hash = HashOn(HashOn(parent.Hash(), u"::"), name);
+  return TSCPath(std::move(node));
+}
+
+uint64_t TSCPath::Hash() const { return node_ ? node_->hash : kHashStart; }
+
+uint64_t TSCPath::HashOn(uint64_t hash, const String& more) {
+  for (char16_t c : more) hash = HashOnChar(hash, c);
+  return hash;
+}
+
+String TSCPath::Text() const {
+  String text(size(), u':');
+  // Each piece in its place from the end; the "::" between them are already there.
+  size_t end = text.size();
+  for (const Node* node = node_.get(); node; node = node->parent.get()) {
+    end -= node->name.size();
+    std::copy(node->name.begin(), node->name.end(), text.begin() + static_cast<ptrdiff_t>(end));
+    if (node->parent) end -= 2;
+  }
+  return text;
+}
+
+bool TSCPath::SameText(const Node* a, const Node* b) {
+  // Both texts read from their ends, piece by piece.
+  const Node* pieceA = a;
+  const Node* pieceB = b;
+  size_t leftA = a->name.size();  // characters of the current piece not yet read
+  size_t leftB = b->name.size();
+  auto next = [](const Node*& piece, size_t& left) -> char16_t {
+    while (left == 0) {
+      // The "::" before a piece, then the parent's name.
+      if (!piece->parent) return 0;
+      piece = piece->parent.get();
+      left = piece->name.size() + 2;
+    }
+    --left;
+    return left < piece->name.size() ? piece->name[left] : u':';
+  };
+  for (size_t i = 0; i < a->size; ++i)
+    if (TSCFoldAscii(next(pieceA, leftA)) != TSCFoldAscii(next(pieceB, leftB))) return false;
+  return true;
+}
+
+bool TSCPath::Same(const TSCPath& other) const {
+  const Node* a = node_.get();
+  const Node* b = other.node_.get();
+  while (a != b) {
+    if (!a || !b || a->size != b->size || a->hash != b->hash) return false;
+    // Pieces of the same length: the names, then the parents (shared ones compare at once).
+    if (!a->parent || !b->parent || a->name.size() != b->name.size()) return SameText(a, b);
+    for (size_t i = 0; i < a->name.size(); ++i)
+      if (TSCFoldAscii(a->name[i]) != TSCFoldAscii(b->name[i])) return false;
+    a = a->parent.get();
+    b = b->parent.get();
+  }
+  return true;
+}
+
+bool TSCPath::Same(const String& text) const {
+  if (text.size() != size()) return false;
+  return Same(TSCPath(text));
+}
+
+TSCPath GroupFullPath(const TTSCGroup& group) { return TSCPath::Below(group.parentPath, group.name); }
+
+// ---- The parser ----
+
+TSCPath TTSCParser::SharedPath(const TSCPath& parent, const String& name) {
+  auto& below = sharedPaths_[parent];
+  auto [found, made] = below.try_emplace(Lower(name));
+  if (made) found->second = TSCPath::Below(parent, name);
+  return found->second;
+}
+
+TSCPath TTSCParser::PeekPath() {
+  if (pathDepth <= 0) return TSCPath();
   return pathStack[static_cast<size_t>(pathDepth - 1)];
 }
 
-void TTSCParser::PushPath(const String& path) {
+void TTSCParser::PushPath(const TSCPath& path) {
   if (pathDepth >= TSC_MAX_DEPTH) ErrorAtPos(u"Groups nested too deeply");
   pathStack[static_cast<size_t>(pathDepth)] = path;
   ++pathDepth;
@@ -69,6 +167,8 @@ void TTSCParser::Parse(const TSCLexemes& lexemes) {
     ~Done() {
       parser.tokens_ = nullptr;
       parser.current_ = -1;
+      parser.sharedPaths_.clear();
+      for (TSCPath& path : parser.pathStack) path = TSCPath();
     }
   } done{*this};
   // A text of blanks and comments only holds nothing.
@@ -138,7 +238,7 @@ void TTSCParser::ParseGroup() {
   group->parentPath = PeekPath();
   group->name = name;
   groups->AddLast(group);
-  PushPath(GroupFullPath(*group));
+  PushPath(SharedPath(group->parentPath, name));
   for (;;) {
     const TSCLexeme* next = LookAheadToken();
     if (!next) {

@@ -13,6 +13,11 @@
 // The most values one key holds, and the deepest nesting of groups.
 constexpr int TSC_MAX_VALUES = 1000;
 constexpr int TSC_MAX_DEPTH = 1000;
+// The most TABs the writer puts before a line, whatever its depth.
+constexpr int TSC_MOST_INDENT = 16;
+
+// A character with ASCII letters folded to lower case: how the store compares names and paths.
+inline char16_t TSCFoldAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
 
 // Value kinds of a key.
 enum TSCValueKind : int32_t {
@@ -21,9 +26,60 @@ enum TSCValueKind : int32_t {
   TSC_VALUE_STRING = 2,
 };
 
+// The full path of a group: its name at top level, else the parent's path + "::" + its name.
+// A path is shared, not copied: every key of a group and every child group holds the group's own
+// path, which holds its parent's, so a path costs its last name once however deep or long it
+// is (a copy per key and per level costs the square of the depth and of the names' length).
+// A path given as a whole text ("Settings::Level") is one piece; it equals the path of the group
+// Level inside Settings all the same. Comparisons fold ASCII letters only.
+class TSCPath {
+ public:
+  TSCPath() = default;  // the empty path: outside every group
+  TSCPath(const String& text);    // NOLINT(google-explicit-constructor): paths are given as text
+  TSCPath(const char16_t* text);  // NOLINT(google-explicit-constructor)
+  // The path of a group `name` inside the group whose path is `parent`.
+  static TSCPath Below(const TSCPath& parent, const String& name);
+
+  // The whole text, made on each call (its length's cost).
+  String Text() const;
+  operator String() const { return Text(); }  // NOLINT(google-explicit-constructor)
+  bool empty() const { return size() == 0; }
+  size_t size() const { return node_ ? node_->size : 0; }
+  // A hash of the folded text: equal for paths that Same takes as equal.
+  uint64_t Hash() const;
+  // The hash of the folded text followed by more characters, as if they ended the text.
+  static uint64_t HashOn(uint64_t hash, const String& more);
+  // The same text without regard to ASCII letter case. Paths of one parse that are the same are
+  // one shared path and compare at once; others cost their last names (or, when they were cut
+  // into different pieces, their texts).
+  bool Same(const TSCPath& other) const;
+  bool Same(const String& text) const;
+  // The same shared path (not only the same text).
+  bool Shares(const TSCPath& other) const { return node_ == other.node_; }
+
+ private:
+  struct Node {
+    std::shared_ptr<const Node> parent;  // null for the first piece
+    String name;                         // this piece, as first given
+    size_t size = 0;                     // of the whole text
+    uint64_t hash = 0;                   // of the whole folded text
+  };
+  explicit TSCPath(std::shared_ptr<const Node> node) : node_(std::move(node)) {}
+  static bool SameText(const Node* a, const Node* b);
+  std::shared_ptr<const Node> node_;
+};
+
+// Hashing and comparing paths as a map's key, letter case folded.
+struct TSCPathHash {
+  size_t operator()(const TSCPath& path) const { return static_cast<size_t>(path.Hash()); }
+};
+struct TSCPathSame {
+  bool operator()(const TSCPath& a, const TSCPath& b) const { return a.Same(b); }
+};
+
 // One occurrence of a group. Its full path is `name` at top level, else parentPath + "::" + name.
 struct TTSCGroup {
-  String parentPath;
+  TSCPath parentPath;
   String name;
 };
 using TSCGroupPtr = std::shared_ptr<TTSCGroup>;
@@ -54,7 +110,7 @@ class TSCSlots {
 // One occurrence of a key: the full path of its group ("" outside every group), its name and
 // up to TSC_MAX_VALUES value texts with their kinds.
 struct TTSCKey {
-  String path;
+  TSCPath path;
   String name;
   TSCSlots<String> values;
   TSCSlots<int32_t> types;
@@ -63,7 +119,7 @@ struct TTSCKey {
 using TSCKeyPtr = std::shared_ptr<TTSCKey>;
 
 // The full path of a group: "Settings::Level" for Level inside Settings.
-String GroupFullPath(const TTSCGroup& group);
+TSCPath GroupFullPath(const TTSCGroup& group);
 
 class TTSCParser {
  public:
@@ -73,11 +129,11 @@ class TTSCParser {
   TListPtr<TSCGroupPtr> groups = CreateList<TSCGroupPtr>();
   TListPtr<TSCDefinePtr> defines = CreateList<TSCDefinePtr>();  // never emptied
   int32_t tokenIndex = 0;
-  std::array<String, TSC_MAX_DEPTH> pathStack{};
+  std::array<TSCPath, TSC_MAX_DEPTH> pathStack{};
   int32_t pathDepth = 0;
 
-  virtual String PeekPath();
-  virtual void PushPath(const String& path);
+  virtual TSCPath PeekPath();
+  virtual void PushPath(const TSCPath& path);
   virtual void PopPath();
   // Raises "ERROR: " + message + " at line L, character C" (the current token's position).
   [[noreturn]] virtual void ErrorAtPos(const String& message);
@@ -103,6 +159,9 @@ class TTSCParser {
   TSCDefinePtr FindDefine(const String& name);
   // The text of the current token.
   String CurrentText() const;
+  // The path of a group `name` inside `parent`: within one parse, the one shared path of every
+  // group of that folded path, so that a text repeating its groups adds no path of its own.
+  TSCPath SharedPath(const TSCPath& parent, const String& name);
 
   const TSCLexemes* tokens_ = nullptr;  // while a parse runs
   int32_t current_ = -1;                // the index of the current token, -1 before the first
@@ -110,5 +169,8 @@ class TTSCParser {
   // The latest define of each folded name, following `defines` at the version it had.
   std::unordered_map<String, TSCDefinePtr> defineByName_;
   TListStamp<TSCDefinePtr> defineByNameStamp_;
+  // The paths of this parse by parent path and folded name, the parent held by its hash.
+  std::unordered_map<TSCPath, std::unordered_map<String, TSCPath>, TSCPathHash, TSCPathSame>
+      sharedPaths_;
 };
 using TSCParserPtr = std::shared_ptr<TTSCParser>;

@@ -8,6 +8,8 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/vfs.h>
+#include <linux/magic.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,7 +37,11 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
+// How many PathsAsWritten live on this thread.
+thread_local int g_pathsAsWritten = 0;
+
 std::string MendSeparators(const std::string& path) {
+  if (g_pathsAsWritten > 0) return path;
   std::string out = path;
   std::replace(out.begin(), out.end(), '\\', '/');
   return out;
@@ -55,6 +61,30 @@ std::string FindIgnoringCase(const std::string& dir, const std::string& name) {
   }
   closedir(d);
   return found;
+}
+
+// The file systems whose files the system makes up as they are read (process and kernel state):
+// their sizes say nothing (/proc/self/pagemap reports 0 and gives gigabytes), and no player file
+// of the game lives there.
+bool OnADisk(int fd) {
+  struct statfs fs;
+  if (fstatfs(fd, &fs) != 0) return true;  // nothing known against it: the bound still holds
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case BPF_FS_MAGIC:
+    case PSTOREFS_MAGIC:
+    case EFIVARFS_MAGIC:
+    case 0x62656570:  // configfs
+      return false;
+    default:
+      return true;
+  }
 }
 
 bool WriteAll(int fd, const uint8_t* data, size_t n) {
@@ -186,7 +216,11 @@ void CheckBankRange(const BankPtr& bank, int64_t offset, int64_t count) {
 
 // ---- Paths ----
 
+PathsAsWritten::PathsAsWritten() { ++g_pathsAsWritten; }
+PathsAsWritten::~PathsAsWritten() { --g_pathsAsWritten; }
+
 std::string ResolvePath(const std::string& path) {
+  if (g_pathsAsWritten > 0) return path;
   // The home folder is taken as the player gave it: a "\" in its name is part of the name.
   const std::string home = HomeDir();
   size_t kept = 0;
@@ -332,20 +366,29 @@ int KeptFileState(const std::string& path) {
   struct stat st;
   if (lstat(p.c_str(), &st) != 0) return KEPTFILE_MISSING;
   if (!RegularFile(p)) return KEPTFILE_NOT_A_FILE;
-  return FileSize(p) == 0 ? KEPTFILE_EMPTY : KEPTFILE_PRESENT;
+  if (FileSize(p) != 0) return KEPTFILE_PRESENT;
+  // A file of the system's own reports no size whatever it gives: the read judges it.
+  const int fd = open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return KEPTFILE_EMPTY;
+  const bool onADisk = OnADisk(fd);
+  close(fd);
+  return onADisk ? KEPTFILE_EMPTY : KEPTFILE_PRESENT;
 }
 
 bool KeepDamagedFileAside(const std::string& what, const std::string& path,
                           const std::string& reason, const std::string& instead,
-                          const std::string& insteadWhenStuck) {
+                          const std::string& insteadWhenStuck, std::string* movedTo) {
   const std::string head = "The " + what + " file " + path + " could not be read (" + reason + ")";
-  std::string movedTo;
-  if (MoveFileAside(path, movedTo)) {
-    Print(head + "; it was moved to " + movedTo + " and " + instead + ".");
-    return true;
+  std::string aside;
+  const bool moved = MoveFileAside(path, aside);
+  if (moved) {
+    Print(head + "; it was moved to " + aside + " and " + instead + ".");
+  } else {
+    Print(head + " nor moved aside; " + insteadWhenStuck + ".");
+    aside.clear();
   }
-  Print(head + " nor moved aside; " + insteadWhenStuck + ".");
-  return false;
+  if (movedTo) *movedTo = aside;
+  return moved;
 }
 
 std::string CurrentDir() {
@@ -403,7 +446,9 @@ int HoldFileLock(const std::string& path) {
 }
 
 namespace {
-size_t LastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
+size_t LastSeparator(const std::string& path) {
+  return g_pathsAsWritten > 0 ? path.rfind('/') : path.find_last_of("/\\");
+}
 size_t ExtensionDot(const std::string& path) {
   size_t dot = path.rfind('.');
   size_t sep = LastSeparator(path);
@@ -599,30 +644,63 @@ std::vector<uint8_t> LoadBytes(const StreamPtr& stream) {
   return out;
 }
 
-bool LoadBytes(const std::string& path, std::vector<uint8_t>& out) {
+int LoadBoundedBytes(const std::string& path, int64_t mostBytes, std::vector<uint8_t>& out) {
   out.clear();
-  std::string p = ResolvePath(path);
-  // Non-blocking, should a FIFO take the file's place between the check and the open.
-  int fd = RegularFile(p) ? open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1;
+  const std::string p = ResolvePath(path);
+  // A first look before opening: opening a device or a FIFO can wait, or do something of its own.
+  // Non-blocking, should a FIFO take the file's place between the look and the open.
+  const int fd = RegularFile(p) ? open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY) : -1;
   if (fd < 0) {
     NoteFailedOpen(path);
-    return false;
+    return LOAD_NOT_OPENED;
   }
+  struct Closer {
+    int fd;
+    ~Closer() { close(fd); }
+  } closer{fd};
+  // What is read is what is judged: the descriptor's own file.
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return LOAD_NOT_OPENED;
+  if (!OnADisk(fd)) return LOAD_NOT_ON_DISK;
+  const int64_t most = std::max<int64_t>(mostBytes, 0);
+  if (st.st_size > most) return LOAD_TOO_LARGE;
+  out.reserve(static_cast<size_t>(st.st_size));
   uint8_t buf[65536];
-  bool ok = true;
   for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
+    // One byte past the bound tells a file that grew (or lied about its size) from one that ends.
+    const int64_t room = most - static_cast<int64_t>(out.size());
+    const size_t ask = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(sizeof buf), room + 1));
+    ssize_t n = ::read(fd, buf, ask);
     if (n < 0) {
       if (errno == EINTR) continue;
-      ok = false;
-      break;
+      out.clear();
+      return LOAD_NOT_OPENED;
     }
-    if (n == 0) break;
+    if (n == 0) return LOAD_READ;
+    if (n > room) {
+      out.clear();
+      return LOAD_TOO_LARGE;
+    }
     out.insert(out.end(), buf, buf + n);
   }
-  close(fd);
-  if (!ok) out.clear();
-  return ok;
+}
+
+std::string LoadOutcomeText(int outcome, int64_t mostBytes) {
+  switch (outcome) {
+    case LOAD_READ: return {};
+    case LOAD_TOO_LARGE: {
+      const int64_t mb = mostBytes >> 20;
+      const std::string bound = mb > 0 && (mb << 20) == mostBytes ? std::to_string(mb) + " MB"
+                                                                 : std::to_string(mostBytes) + " bytes";
+      return "it is larger than " + bound;
+    }
+    case LOAD_NOT_ON_DISK: return "it is no file on a disk";
+    default: return "the file cannot be opened";
+  }
+}
+
+bool LoadBytes(const std::string& path, std::vector<uint8_t>& out) {
+  return LoadBoundedBytes(path, INT64_MAX - 1, out) == LOAD_READ;
 }
 
 namespace {

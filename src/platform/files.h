@@ -11,6 +11,19 @@
 // The path as it exists on disk (separators mended, letter case matched); the path with its
 // separators mended when nothing matches.
 std::string ResolvePath(const std::string& path);
+// The mending is for the game's own data paths. A name found in a folder listing or in a file's
+// contents is a name, not such a path: "..\..\notes.dat" in the profile folder is a file of
+// that folder, and mended it would lead out of it. While a PathsAsWritten lives (on this thread),
+// every path given to the functions of this file is taken exactly as written: "\" is part of a
+// name, letter case is not matched, and StripDir, StripExt and ExtractDir cut at "/" only. The
+// caller resolves the folder it lists before it makes one.
+class PathsAsWritten {
+ public:
+  PathsAsWritten();
+  ~PathsAsWritten();
+  PathsAsWritten(const PathsAsWritten&) = delete;
+  PathsAsWritten& operator=(const PathsAsWritten&) = delete;
+};
 
 enum FileKind : int { FILETYPE_NONE = 0, FILETYPE_FILE = 1, FILETYPE_DIR = 2 };
 int FileType(const std::string& path);
@@ -29,8 +42,9 @@ bool CopyFile(const std::string& from, const std::string& to);
 // path + ".bad<n>" (n from 2), so it is never overwritten. False when it could not be moved.
 bool MoveFileAside(const std::string& path, std::string& movedTo);
 // What stands where a file the game keeps for the player (options, hiscores) belongs, before it
-// is read: nothing, an empty regular file, a regular file with bytes in it, or something that
-// cannot be read as a file at all (a folder, a FIFO, a device, a link that loops or leads nowhere).
+// is read: nothing, an empty regular file, a regular file with bytes in it (or one of the
+// system's own, whose size says nothing: LoadBoundedBytes refuses it), or something that cannot
+// be read as a file at all (a folder, a FIFO, a device, a link that loops or leads nowhere).
 enum KeptFileState : int {
   KEPTFILE_MISSING = 0,
   KEPTFILE_EMPTY = 1,
@@ -42,9 +56,10 @@ int KeptFileState(const std::string& path);
 // anything replaces it, and the player is told: "The <what> file <path> could not be read
 // (<reason>); it was moved to <aside> and <instead>." False, told "... nor moved aside; <instead
 // when stuck>", when it could not be moved; the caller then leaves it where it is.
+// `movedTo`, when given, receives where it went ("" when it was not moved).
 bool KeepDamagedFileAside(const std::string& what, const std::string& path,
                           const std::string& reason, const std::string& instead,
-                          const std::string& insteadWhenStuck);
+                          const std::string& insteadWhenStuck, std::string* movedTo = nullptr);
 std::string CurrentDir();
 bool ChangeDir(const std::string& path);
 // $HOME, without a trailing "/"; a relative HOME is taken against the folder the program was
@@ -127,9 +142,25 @@ void WriteInt(const StreamPtr& stream, int32_t value);
 void WriteFloat(const StreamPtr& stream, float value);
 void WriteBytes(const StreamPtr& stream, const void* buffer, int64_t n);
 void WriteLine(const StreamPtr& stream, const std::string& line);
-// Reads a whole stream or regular file into bytes (empty on failure).
+// Reads a whole stream or regular file into bytes (empty on failure). By path, a file of the
+// system's own (see LoadBoundedBytes) is not read.
 std::vector<uint8_t> LoadBytes(const StreamPtr& stream);
 bool LoadBytes(const std::string& path, std::vector<uint8_t>& out);
+// What a bounded read of a file found.
+enum LoadOutcome : int {
+  LOAD_READ = 0,         // the whole file is in the bytes
+  LOAD_NOT_OPENED = 1,   // missing, no regular file, or it could not be opened or read
+  LOAD_TOO_LARGE = 2,    // it holds more bytes than the bound
+  LOAD_NOT_ON_DISK = 3,  // a file of the system's own (in /proc, /sys, ...), not one on a disk
+};
+// Reads a whole regular file of at most `mostBytes` bytes. The file is checked through the
+// descriptor it is read from, so nothing can take its place between the check and the read; a
+// file that reports a small size but gives more (a file of the system's own) is cut off at the
+// bound all the same. `out` is empty unless the outcome is LOAD_READ.
+int LoadBoundedBytes(const std::string& path, int64_t mostBytes, std::vector<uint8_t>& out);
+// Why a bounded read refused a file, as the player is told it ("it is larger than 4 MB"); empty
+// for LOAD_READ.
+std::string LoadOutcomeText(int outcome, int64_t mostBytes);
 // Writes bytes to a temporary file in the same folder, flushes it and renames it over `path`;
 // through a symbolic link, over the file the link leads to (the link stays). False, with errno
 // holding the cause (a read-only folder, a full disk, the file-size limit, ...), when the save

@@ -18,6 +18,9 @@ namespace {
 const String kDefaultName = u"morvell";
 constexpr int32_t kDefaultScore = 10000;
 const String kNoLevel = u"null";
+// The table the game keeps (1,500 entries of some 150 bytes) writes a quarter of a megabyte at
+// most; a file past this bound is no table of the game's and is not read.
+constexpr int64_t kMostHiscoreBytes = int64_t{4} << 20;
 
 // A key of one value in a group just made: nothing there to look up first (a look-up runs
 // through every key before it, which made a full table's save take time by its square).
@@ -80,9 +83,9 @@ HiscoresPtr THiscores::Create(const std::string& path) {
   if (state == KEPTFILE_MISSING) store->CreateHiscoresFile();
   // A damaged file is kept aside before the default file takes its place; something that is no
   // file at all (a folder, a FIFO) is left where it is.
-  auto startAfresh = [&](const std::string& reason) {
+  auto startAfresh = [&](const std::string& reason, std::string* movedTo = nullptr) {
     if (KeepDamagedFileAside("hiscore", path, reason, "a new hiscore file was started",
-                             "no hiscores are shown")) {
+                             "no hiscores are shown", movedTo)) {
       store->CreateHiscoresFile();
     }
     return store;
@@ -99,7 +102,17 @@ HiscoresPtr THiscores::Create(const std::string& path) {
   }
   TSCFilePtr tsc = CreateTSCFile();
   try {
-    LoadTSCFile(tsc, path);
+    const int outcome = LoadTSCFileUpTo(tsc, path, kMostHiscoreBytes);
+    if (outcome != LOAD_READ) {
+      // Far past any table the game keeps, or no file on a disk: never read, and the player is
+      // told.
+      const std::string reason = LoadOutcomeText(outcome, kMostHiscoreBytes);
+      std::string movedTo;
+      startAfresh(reason, &movedTo);
+      NoteRefusedFile("hiscore", path, reason, movedTo,
+                      movedTo.empty() ? "no hiscores are shown" : "a new hiscore file was started");
+      return store;
+    }
   } catch (const TextError& error) {
     return startAfresh(error.what());
   }

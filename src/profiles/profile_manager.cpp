@@ -17,6 +17,9 @@ namespace {
 
 const String kProfileGroup = u"Profile";
 const String kPortalKey = u"PortalName";
+// A profile the game writes is a few dozen kilobytes scrambled (four bytes a character); a file
+// past this bound is no profile and is not read.
+constexpr int64_t kMostProfileBytes = int64_t{8} << 20;
 // The multiplier of the scrambling runs 1, 2, ..., 10 and starts again.
 constexpr size_t kScrambleCycle = 10;
 
@@ -61,6 +64,8 @@ std::vector<uint8_t> ScrambledText(const TSCFilePtr& tsc) {
 
 // The cause of a failed write, 0 after a write that went through.
 int WriteScrambled(const std::string& path, const TSCFilePtr& tsc) {
+  // A profile's path ends in the name its folder listed: written where that name is.
+  PathsAsWritten asListed;
   errno = 0;
   if (SaveBytesSafely(path, ScrambledText(tsc))) return 0;
   // The system's own words name the cause: a folder that is read-only, a full disk, ...
@@ -135,8 +140,9 @@ ProfilePtr TProfile::Read(const std::string& path, std::string& why) {
   loaded->name = FromPath(StripExt(StripDir(path)));
   loaded->tscFile = CreateTSCFile();
   std::vector<uint8_t> bytes, plain;
-  if (!LoadBytes(path, bytes)) {
-    why = "the file cannot be opened";
+  const int outcome = LoadBoundedBytes(path, kMostProfileBytes, bytes);
+  if (outcome != LOAD_READ) {
+    why = LoadOutcomeText(outcome, kMostProfileBytes);
     return nullptr;
   }
   if (bytes.empty()) {
@@ -240,7 +246,10 @@ ProfileManagerPtr TProfileManager::Create(const std::string& folder, const std::
 }
 
 int32_t TProfileManager::UpdateList() {
-  DirPtr dir = ReadDir(directory);
+  // The folder is the game's own path; the names it lists are taken as they are.
+  const std::string folder = ResolvePath(directory);
+  PathsAsWritten asListed;
+  DirPtr dir = ReadDir(folder);
   if (!dir) RuntimeError("Failed to read profiles directory");
   profiles->Clear();
   // File name order, so the same folder always makes the same profile current.
@@ -249,7 +258,7 @@ int32_t TProfileManager::UpdateList() {
     entries.push_back(entry);
   std::sort(entries.begin(), entries.end());
   for (const std::string& entry : entries) {
-    const std::string file = directory + "/" + entry;
+    const std::string file = folder + "/" + entry;
     if (entry.find('.') == std::string::npos || ExtractExt(entry) != extension) continue;
     if (!RegularFile(file)) {
       KeepUnreadableProfileAside(file, "it is not a file", false);
@@ -289,7 +298,7 @@ std::string TProfileManager::ProfilePath(const String& name) const {
 
 bool TProfileManager::FolderHolds(const std::string& fileName, const std::string& except) const {
   const std::string wanted = LowerPath(fileName);
-  DirPtr dir = ReadDir(directory);
+  DirPtr dir = ReadDir(ResolvePath(directory));
   for (std::string entry = NextFile(dir); !entry.empty(); entry = NextFile(dir))
     if (entry != except && LowerPath(entry) == wanted) return true;
   return false;
@@ -298,7 +307,11 @@ bool TProfileManager::FolderHolds(const std::string& fileName, const std::string
 int32_t TProfileManager::DeleteProfile(const String& name) {
   ProfilePtr found = Find(name);
   if (!found) return 0;
-  const bool deleted = DeleteFile(found->path);
+  bool deleted = false;
+  {
+    PathsAsWritten asListed;
+    deleted = DeleteFile(found->path);
+  }
   if (!deleted) Print("The profile " + found->path + " could not be deleted.");
   UpdateList();
   return deleted ? 1 : 0;
@@ -310,8 +323,14 @@ int32_t TProfileManager::RenameProfile(const String& oldName, const String& newN
   const std::string newFile = ToPath(newName) + "." + extension;
   // Another player's file (or a damaged or foreign one) is never replaced; a change of letter
   // case of the profile's own name is allowed.
-  if (FolderHolds(newFile, StripDir(found->path))) return 0;
-  if (!RenameFile(found->path, ExtractDir(found->path) + "/" + newFile)) {
+  bool renamed = false;
+  {
+    // The old name is the one the folder listed; the new one was checked to be a plain name.
+    PathsAsWritten asListed;
+    if (FolderHolds(newFile, StripDir(found->path))) return 0;
+    renamed = RenameFile(found->path, ExtractDir(found->path) + "/" + newFile);
+  }
+  if (!renamed) {
     Print("The profile " + found->path + " could not be renamed to " + newFile + ".");
     return 0;
   }

@@ -17,6 +17,8 @@ TOptionsLinks optionsLinks;
 
 namespace {
 const String kGroup = u"Settings";
+// The options file the game writes holds some 150 bytes; one past this bound is no options file.
+constexpr int64_t kMostOptionsBytes = int64_t{2} << 20;
 
 bool HasProfiles() { return optionsLinks.hasProfiles && optionsLinks.hasProfiles(); }
 
@@ -66,9 +68,9 @@ void TOptions::Load() {
   if (state == KEPTFILE_MISSING) CreateOptionsFile();
   // A damaged file does not stop the game: it is kept aside and a new default file is used.
   // Something that is no file at all (a folder, a FIFO) is left where it is.
-  auto useDefaults = [&](const std::string& reason) {
+  auto useDefaults = [&](const std::string& reason, std::string* movedTo = nullptr) {
     if (KeepDamagedFileAside("options", path, reason, "the default options are used",
-                             "the default options are used")) {
+                             "the default options are used", movedTo)) {
       CreateOptionsFile();
     }
     tscFile = DefaultOptionsStore();
@@ -82,7 +84,14 @@ void TOptions::Load() {
     useDefaults("it is empty");
   } else {
     try {
-      LoadTSCFile(tscFile, path);
+      const int outcome = LoadTSCFileUpTo(tscFile, path, kMostOptionsBytes);
+      if (outcome != LOAD_READ) {
+        // Far past any options file, or no file on a disk: never read, and the player is told.
+        const std::string reason = LoadOutcomeText(outcome, kMostOptionsBytes);
+        std::string movedTo;
+        useDefaults(reason, &movedTo);
+        NoteRefusedFile("options", path, reason, movedTo, "the default options are used");
+      }
     } catch (const TextError& error) {
       useDefaults(error.what());
     }

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <set>
 
+#include "platform/files.h"
+
 namespace {
 
 struct NoticeState {
@@ -60,6 +62,18 @@ void NoteFailedSave(int kind, const std::string& path, int cause) {
 void NoteSaveWentThrough(const std::string& path) { State().told.erase(path); }
 
 void NoteForPlayer(std::vector<String> lines) { State().waiting.push_back(std::move(lines)); }
+
+void NoteRefusedFile(const std::string& what, const std::string& path, const std::string& reason,
+                     const std::string& movedTo, const std::string& instead) {
+  std::vector<String> lines = {FromPath("The " + what + " file could not be read"),
+                               FromPath("(" + reason + ").")};
+  const std::string& where = movedTo.empty() ? path : movedTo;
+  lines.push_back(FromPath(movedTo.empty() ? "It was left as it is in" : "It was kept aside as " +
+                                                                            StripDir(movedTo) + " in"));
+  for (String& line : PathLines(ExtractDir(where))) lines.push_back(std::move(line));
+  lines.push_back(FromPath("and " + instead + "."));
+  NoteForPlayer(std::move(lines));
+}
 
 bool NoticesWaiting() { return !State().waiting.empty(); }
 

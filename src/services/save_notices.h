@@ -26,6 +26,12 @@ void NoteFailedSave(int kind, const std::string& path, int cause);
 void NoteSaveWentThrough(const std::string& path);
 // A notice of another kind, in lines, waiting to be shown.
 void NoteForPlayer(std::vector<String> lines);
+// A file the game keeps for the player (options, hiscores) that was refused as damaged for its
+// size or its kind: "The <what> file could not be read", the reason, where it was kept aside
+// (`movedTo`; "" when it could not be moved and was left where it is), and what the game does
+// instead.
+void NoteRefusedFile(const std::string& what, const std::string& path, const std::string& reason,
+                     const std::string& movedTo, const std::string& instead);
 
 // True while a notice waits to be shown.
 bool NoticesWaiting();

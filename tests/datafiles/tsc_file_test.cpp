@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <chrono>
 #include <cmath>
@@ -421,6 +422,95 @@ TEST(TscFile, LoadsATwentyThousandEntryHiscoreTableQuicklyKeepingOnlyItsKeys) {
   EXPECT_LT(held, size_t{60} << 20);
   EXPECT_EQ(file->keys->Count(), kEntries * 6);
   EXPECT_EQ(GetTSCStringKey(file, u"score19999", u"HELPVAR", 0), u"level-19999.tsc");
+}
+
+namespace {
+
+// Texts whose groups nest deep or carry long names: a copy of the group's path for every key,
+// or of every group's text at every level above it, cost the square of the depth and names.
+struct DeepText {
+  const char* what;
+  std::string text;
+  String deepestPath;  // of the last key
+};
+
+std::vector<DeepText> DeepTexts() {
+  auto nested = [](int depth, const std::string& name, int keys) {
+    DeepText shape;
+    for (int i = 0; i < depth; ++i) {
+      shape.text += name + "{";
+      shape.deepestPath += (i > 0 ? u"::" : u"") + U16(name);
+    }
+    shape.text += "\n";
+    for (int k = 0; k < keys; ++k) shape.text += "k=" + std::to_string(k) + "\n";
+    shape.text += std::string(static_cast<size_t>(depth), '}') + "\n";
+    return shape;
+  };
+  std::vector<DeepText> shapes;
+  shapes.push_back(nested(1, std::string(100000, 'n'), 10000));
+  shapes.back().what = "one group with a 100,000-letter name and 10,000 keys";
+  shapes.push_back(nested(999, "a", 2000));
+  shapes.back().what = "999 nested one-letter groups with 2,000 keys";
+  shapes.push_back(nested(999, "a", 20000));
+  shapes.back().what = "999 nested one-letter groups with 20,000 keys";
+  shapes.push_back(nested(999, std::string(1000, 'g'), 1));
+  shapes.back().what = "999 nested groups with 1,000-letter names";
+  return shapes;
+}
+
+}  // namespace
+
+// Each loads and saves in time and memory of its size: a path is shared by its group's keys and
+// children, and the writer fills one text, its indentation held at TSC_MOST_INDENT TABs. Before,
+// the first took 7 s and 2 GB to load, the second 25 s to save (12 MB of TABs), the third over
+// five minutes, the last 15 s and 2 GB to load and 6 GB to save.
+TEST(TscFile, DeepOrLongGroupPathsLoadAndSaveInTimeAndMemoryOfTheTextsSize) {
+  const double budget = MIRETHORN_TEST_ASAN ? 8.0 : 2.0;
+  for (const DeepText& shape : DeepTexts()) {
+    SCOPED_TRACE(shape.what);
+    const String source = U16(shape.text);
+    const size_t heapBefore = HeapInUse();
+    double start = ThreadCpuSeconds();
+    TSCFilePtr file = CreateTSCFile();
+    file->LoadFromText(source);
+    ASSERT_LT(ThreadCpuSeconds() - start, budget);
+    // The keys and the names once each; a path copied per key or per level took gigabytes.
+    ASSERT_LT(HeapInUse() - heapBefore, source.size() * 2 * 8 + (size_t{8} << 20));
+    start = ThreadCpuSeconds();
+    const String saved = file->SaveToText();
+    ASSERT_LT(ThreadCpuSeconds() - start, budget);
+    // The content and at most TSC_MOST_INDENT TABs a line.
+    ASSERT_LT(saved.size(), source.size() + (TSC_MOST_INDENT + 1) * size_t{22000});
+    TSCFilePtr back = CreateTSCFile();
+    back->LoadFromText(saved);
+    EXPECT_EQ(back->keys->Count(), file->keys->Count());
+    EXPECT_EQ(back->groups->Count(), file->groups->Count());
+    EXPECT_EQ(GetTSCStringKey(back, shape.deepestPath, u"K"), u"0");
+    EXPECT_EQ(back->SaveToText(), saved);
+  }
+}
+
+// The writer's layout holds at every depth the game writes; past TSC_MOST_INDENT levels the
+// lines keep that indentation, and the text reads back the same.
+TEST(TscFile, IndentationStopsGrowingPastTheMostTabs) {
+  std::string text;
+  const int depth = TSC_MOST_INDENT + 3;
+  for (int i = 0; i < depth; ++i) text += "g" + std::to_string(i) + "{k=" + std::to_string(i) + " ";
+  text += std::string(static_cast<size_t>(depth), '}');
+  TSCFilePtr file = FromText(text);
+  const std::string saved = U8(file->SaveToText());
+  std::vector<std::string> lines;
+  for (size_t start = 0, end; (end = saved.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(saved.substr(start, end - start));
+  ASSERT_EQ(lines.size(), static_cast<size_t>(depth) * 3);
+  for (int i = 0; i < depth; ++i) {
+    const std::string tabs(static_cast<size_t>(std::min(i, TSC_MOST_INDENT)), '\t');
+    const std::string inner(static_cast<size_t>(std::min(i + 1, TSC_MOST_INDENT)), '\t');
+    EXPECT_EQ(lines[static_cast<size_t>(i) * 2], tabs + "g" + std::to_string(i) + "{");
+    EXPECT_EQ(lines[static_cast<size_t>(i) * 2 + 1], inner + "k=" + std::to_string(i));
+    EXPECT_EQ(lines[lines.size() - 1 - static_cast<size_t>(i)], tabs + "}");
+  }
+  EXPECT_EQ(FromText(saved)->SaveToText(), U16(saved));
 }
 
 TEST(TscFile, WritesNumbersAsTheirNineDigitTextOrPlainDigits) {

@@ -584,7 +584,7 @@ class CustomLevelTarget(Target):
         check_plays_on(case, run)
         problems = [case.detail] if case.detail else []
         notices = refusals_of(run, path)
-        if not notices:
+        if not notices and case.form not in CUSTOM_SHAPES:
             problems.append("no notice names the level")
         if hiscore_names(home, "custom-levels"):
             problems.append("a hiscore names the level")
@@ -727,6 +727,91 @@ def unplayable_cases(only):
 # ---- End of the block of custom levels that can never deal a block or cannot be shown ----------
 
 
+# ---- Key/group texts of deep groups and long names, files past every bound, links into /proc ----
+# Each player file with such groups added to its own text (a profile scrambled as on disk): the
+# game reads it and plays on, and a file it saves keeps its size, not its depth times its lines.
+# A file of 1 GB (sparse) and a link to /proc/self/pagemap, which reports no size and gives
+# without end, are no player files: kept aside unread, and the game plays on. As custom levels,
+# the shapes are played as levels of no board, the others refused on Play with a notice naming
+# them.
+def long_name_groups():
+    return "n" * 100000 + "{\n" + "k=1\n" * 10000 + "}\n"
+
+def deep_groups():
+    return "a{" * 999 + "\n" + "k=1\n" * 20000 + "}" * 999 + "\n"
+
+def deep_long_groups():
+    return ("g" * 1000 + "{") * 999 + "\nk=1\n" + "}" * 999 + "\n"
+
+def is_profile(path):
+    return "profiles-levelpack" in path
+
+def with_groups(shape):
+    def form(path, data):
+        plain = (unscramble(data) if is_profile(path) else data) or b""
+        text = plain + shape().encode()
+        write(path, scramble(text) if is_profile(path) else text)
+    return form
+
+def gigabyte(path, data):
+    with open(path, "wb") as f:
+        f.write(data[:64])
+        f.truncate(1 << 30)
+
+def proc_link(path, data):
+    os.symlink("/proc/self/pagemap", path)
+
+SHAPES = [("one group, 100,000-letter name, 10,000 keys", with_groups(long_name_groups)),
+          ("999 nested groups, 20,000 keys", with_groups(deep_groups)),
+          ("999 nested groups, 1,000-letter names", with_groups(deep_long_groups))]
+UNBOUNDED = [("1 GB", gigabyte), ("link to /proc/self/pagemap", proc_link)]
+# As custom levels the shapes are well-formed levels (of no board): played like any.
+CUSTOM_SHAPES = [(name, lambda path, data, shape=shape: write(path, shape().encode()))
+                 for name, shape in [(SHAPES[0][0], long_name_groups), (SHAPES[1][0], deep_groups),
+                                     (SHAPES[2][0], deep_long_groups)]]
+CUSTOM_FORMS += CUSTOM_SHAPES + UNBOUNDED
+
+
+class ShapeTarget(Target):
+    """A player file given deep groups or long names, or one past every bound."""
+
+    def run_case(self, game, template_home, case, root):
+        os.makedirs(root)
+        home = os.path.join(root, "home")
+        shutil.copytree(template_home, home, symlinks=True)
+        path = os.path.join(home, self.path)
+        original = read(path)
+        os.remove(path)
+        case.form[1](path, original)
+        folder = os.path.dirname(path)
+        before = set(os.listdir(folder))
+        size = os.lstat(path).st_size
+        run = game.run(root, home, game.game_dir, SCRIPT)
+        problems = play_problems(run)
+        if case.form in UNBOUNDED:
+            aside = [n for n in sorted(os.listdir(folder)) if n not in before
+                     and n.startswith(os.path.basename(path) + ".bad")
+                     and os.lstat(os.path.join(folder, n)).st_size == size]
+            what = "kept aside as " + aside[0] if aside else "NOT kept aside"
+            if not aside:
+                problems.append("not kept aside")
+        else:
+            now = os.lstat(path).st_size if kind_of(path) == "file" else 0
+            what = "read; now %d bytes (was %d)" % (now, size)
+            if now > 2 * size + (64 << 10):
+                problems.append("the saved file grew from %d to %d bytes" % (size, now))
+        case.outcome = ("plays on" if not problems else "; ".join(problems)) + "; " + what
+        return settle(case, problems, run)
+
+
+def shape_cases(only):
+    return [Case("player", ShapeTarget(label, "player", path), form)
+            for label, path in PLAYER_FILES for form in SHAPES + UNBOUNDED
+            if only in label + " " + form[0]]
+
+# ---- End of the block of deep groups, long names and unbounded files ---------------------------
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--runner", required=True)
@@ -760,6 +845,7 @@ def main():
                  if args.only in t.label + " " + form[0]]
         cases += limit_and_custom_cases(args.only)
         cases += unplayable_cases(args.only)
+        cases += shape_cases(args.only)
         cases += [Case(kind, Target(label, kind, path), form) for label, kind, path, form in HUGE_CASES
                   if args.only in label + " " + form[0]]
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:

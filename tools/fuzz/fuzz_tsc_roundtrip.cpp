@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
-#include <set>
+#include <unordered_set>
 #include <vector>
 
 #include "datafiles/tsc_file.h"
@@ -28,19 +28,19 @@ bool SavesTheSameBytesAgain(const TTSCFile& file) {
 // Every key whose path was written resolves in the reloaded store to the values it resolved to
 // before (number values compared as numbers).
 void CheckLookups(TTSCFile& file, TTSCFile& reloaded) {
-  std::set<String> written;
-  for (const TSCGroupPtr& group : *reloaded.groups) written.insert(Lower(GroupFullPath(*group)));
+  std::unordered_set<TSCPath, TSCPathHash, TSCPathSame> written;
+  for (const TSCGroupPtr& group : *reloaded.groups) written.insert(GroupFullPath(*group));
   for (const TSCKeyPtr& key : *file.keys) {
-    if (written.count(Lower(key->path)) == 0) continue;
+    if (written.count(key->path) == 0) continue;
     TSCKeyPtr before = file.ResolveKey(key->path, key->name);
     TSCKeyPtr after = reloaded.ResolveKey(key->path, key->name);
-    if (!after) Fail("a written key is missing after reloading", key->path + u"::" + key->name);
+    if (!after) Fail("a written key is missing after reloading", key->path.Text() + u"::" + key->name);
     for (int32_t i = 0; i < before->count && i < TSC_MAX_VALUES; ++i) {
       const size_t slot = static_cast<size_t>(i);
       const bool same = before->types[slot] == TSC_VALUE_NUMBER
                             ? TSCNumberValue(after->values[slot]) == TSCNumberValue(before->values[slot])
                             : after->values[slot] == before->values[slot];
-      if (!same) Fail("a value changed by saving and reloading", key->path + u"::" + key->name);
+      if (!same) Fail("a value changed by saving and reloading", key->path.Text() + u"::" + key->name);
     }
   }
 }

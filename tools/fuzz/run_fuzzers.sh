@@ -64,6 +64,32 @@ printf '' > "$corpus/tsc_roundtrip/empty.tsc"
   > "$corpus/tsc_roundtrip/many_values.tsc"
 { for ((i = 0; i < 1001; i++)); do printf 'g{'; done; for ((i = 0; i < 1001; i++)); do printf '}'; done; } \
   > "$corpus/tsc_roundtrip/deep_groups.tsc"
+# Deep groups and long names, cut to the target's length: each key copying its group's path, or
+# the writer copying each group's text at every level above it, cost the square of these.
+python3 - "$corpus" <<'SHAPES'
+import struct, sys
+corpus = sys.argv[1]
+shapes = {
+    "long_name": "n" * 6000 + "{\n" + "k=1\n" * 500 + "}\n",
+    "deep_keys": "a{" * 999 + "\n" + "k=1\n" * 1000 + "}" * 999 + "\n",
+    "deep_long_names": ("g" * 120 + "{") * 60 + "\nk=1\n" + "}" * 60 + "\n",
+}
+def scramble(data):
+    return b"".join(struct.pack("<i", b * (k % 10 + 1)) for k, b in enumerate(data))
+# A profile is scrambled to four bytes a character: its shapes are a quarter of the length.
+small = {
+    "long_name": "n" * 1500 + "{\n" + "k=1\n" * 500 + "}\n",
+    "deep_keys": "a{" * 999 + "\n" + "k=1\n" * 100 + "}" * 999 + "\n",
+    "deep_long_names": ("g" * 60 + "{") * 30 + "\nk=1\n" + "}" * 30 + "\n",
+}
+for name, text in shapes.items():
+    for target in ("tsc_roundtrip", "hiscore_file"):
+        with open("%s/%s/%s.tsc" % (corpus, target, name), "w") as f:
+            f.write(text)
+    profile = 'Profile{\n\tPortalName="Mirethorn"\n}\n' + small[name]
+    with open("%s/profile_file/%s.dat" % (corpus, name), "wb") as f:
+        f.write(scramble(profile.encode()))
+SHAPES
 cp content/runes_levels_lp/*.tsc "$corpus/board_level/"
 cp content/settings_lp/map.tsc "$corpus/map_file/"
 cp content/popups_lp/*.tsc "$corpus/popup_file/"

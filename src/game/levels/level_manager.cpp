@@ -36,6 +36,23 @@ int32_t LoadLevelEntry(const TSCFilePtr& tsc, const String& entry) {
 
 }  // namespace
 
+std::string CustomLevelsFolder() { return myDocsFolder + "/custom-levels"; }
+
+void LoadPlainLevelFile(const TSCFilePtr& tsc, const String& fileName) {
+  const std::string path = ToPath(fileName);
+  const std::string folder = CustomLevelsFolder() + "/";
+  if (path.compare(0, folder.size(), folder) != 0) {
+    LoadTSCFile(tsc, path);
+    return;
+  }
+  PathsAsWritten asListed;
+  const int outcome = LoadTSCFileUpTo(tsc, path, kMostCustomLevelBytes);
+  if (outcome == LOAD_READ) return;
+  const std::string why = LoadOutcomeText(outcome, kMostCustomLevelBytes);
+  Print("The custom level " + path + " could not be read (" + why + "); it is skipped.");
+  throw TextError(FromPath(why));
+}
+
 void TLevelManager::Set(const String& name) { fileName = name; }
 
 void TLevelManager::up() { ++levelNumber; }
@@ -44,7 +61,7 @@ void TLevelManager::Load(int32_t timed) {
   tsc = CreateTSCFile();
   if (LoadLevelEntry(tsc, fileName) == 0) {
     try {
-      LoadTSCFile(tsc, ToPath(fileName));
+      LoadPlainLevelFile(tsc, fileName);
     } catch (const TextError&) {
       LoadLevelEntry(tsc, S(timed == 1 ? kTimedFallbackLevel : kEndlessFallbackLevel));
     }

@@ -23,6 +23,16 @@ inline constexpr const char* kLevelArchive = "data/runes_levels_lp.bca";
 inline constexpr const char* kTimedFallbackLevel = "level_timed_01.tsc";
 inline constexpr const char* kEndlessFallbackLevel = "level_endless_01.tsc";
 
+// The folder of the player's own board levels, and the most bytes one of them is read with: the
+// game's levels are a few kilobytes, and a file past the bound is no level.
+std::string CustomLevelsFolder();
+inline constexpr int64_t kMostCustomLevelBytes = int64_t{2} << 20;
+// Reads a board level that is no archive entry, as a plain file. A file of the custom-levels
+// folder is read by the name the folder listed (never leading out of it), and only when it is a
+// file on a disk within kMostCustomLevelBytes: one refused is told on standard output. Raises
+// TextError when the file gives no level.
+void LoadPlainLevelFile(const TSCFilePtr& tsc, const String& fileName);
+
 class TLevelManager : public TLevelStats {
  public:
   int32_t levelNumber = 0;  // Settings::Level Number of the level last loaded

@@ -9,6 +9,7 @@
 #include "datafiles/bca_archive.h"
 #include "datafiles/tsc_file.h"
 #include "game/board/board_manager.h"
+#include "game/levels/level_manager.h"
 #include "game/pieces/blocks_manager.h"
 #include "game/pieces/rune_manager.h"
 #include "platform/errors.h"
@@ -23,7 +24,6 @@ BoardSelectorPtr boardSelector;
 namespace {
 
 const char* const kSettingsArchive = "data/settings_lp.bca";
-const char* const kLevelArchive = "data/runes_levels_lp.bca";
 const char16_t* const kRevealedLevels = u"revealedLevels";
 const char16_t* const kFileNameKey = u"FileName";
 // The words of the notice of a level the selector cannot start: the first line, then the entry,
@@ -61,7 +61,7 @@ void AddListFile(TList<String>& levels, const char16_t* listFile) {
 // Every entry of the custom-levels folder but "." and "..", whatever its kind, as a full path in
 // listing order. The folder is never created here; without it nothing is added.
 void AddCustomLevels(TList<String>& levels) {
-  const std::string folder = myDocsFolder + "/custom-levels";
+  const std::string folder = CustomLevelsFolder();
   DirPtr dir = ReadDir(folder);
   if (!dir) return;
   for (std::string name = NextFile(dir); !name.empty(); name = NextFile(dir))
@@ -73,7 +73,7 @@ void AddCustomLevels(TList<String>& levels) {
 // Raises TextError when neither gives a level (the plain file's reader opens regular files only).
 void ReadLevelFile(const TSCFilePtr& tsc, const String& name) {
   if (LoadTSCFileBB(tsc, bundleDir + kLevelArchive, name) == 1) return;
-  LoadTSCFile(tsc, ToPath(name));
+  LoadPlainLevelFile(tsc, name);
 }
 
 // ---- What Play refuses ------------------------------------------------------------------------
