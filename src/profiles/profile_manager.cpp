@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <set>
 
@@ -28,30 +29,116 @@ std::set<std::string>& ToldUnreadable() {
   return told;
 }
 
-// A profile file that cannot be read is kept aside (moved to NAME.dat.bad), which frees its
-// name for a new profile; something that is no file at all (a folder, a FIFO) is left where it
-// is and keeps its name taken. Either way the player is told once, on screen and on standard
-// output.
-void KeepUnreadableProfileAside(const std::string& path, const std::string& why, bool isFile) {
-  if (!ToldUnreadable().insert(path).second) return;
-  const String name = FromPath(StripExt(StripDir(path)));
-  std::vector<String> lines = {u"The profile \"" + name + u"\" could not be read",
-                               u"(" + FromPath(why) + u")."};
-  std::string movedTo;
-  if (isFile && MoveFileAside(path, movedTo)) {
-    Print("The profile " + path + " could not be read (" + why + "); it was moved to " +
-          movedTo + " and its name is free again.");
-    lines.push_back(u"It was kept aside as " + FromPath(StripDir(movedTo)) + u" in");
-    for (String& line : PathLines(ExtractDir(movedTo))) lines.push_back(std::move(line));
-    lines.push_back(u"and its name is free for a new profile.");
-  } else {
-    Print("The profile " + path + " could not be read (" + why + "); it is left as it is, and "
-          "its name stays taken while it is there.");
-    lines.push_back(u"It was left as it is in");
-    for (String& line : PathLines(ExtractDir(path))) lines.push_back(std::move(line));
-    lines.push_back(u"and its name stays taken while " + FromPath(StripDir(path)) + u" is there.");
+// The longest name a folder entry can have, in bytes.
+constexpr size_t kMostNameBytes = 255;
+// The most aside names tried for one file.
+constexpr int kMostAsideNames = 1000;
+
+// A profile file of the scan that could not be read, and where it went.
+struct UnreadableProfile {
+  std::string path;
+  std::string why;      // the technical cause, for a maintainer
+  bool isFile = true;   // false for a folder, a FIFO, ...: never moved
+  std::string movedTo;  // empty while it stays where it is
+  bool shortened = false;  // kept aside under a shorter name than its own + ".bad"
+};
+
+// Cuts a name to at most `bytes` bytes without splitting a UTF-8 character.
+std::string CutName(const std::string& name, size_t bytes) {
+  if (name.size() <= bytes) return name;
+  size_t cut = bytes;
+  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+  return name.substr(0, cut);
+}
+
+// Moves an unreadable profile aside: NAME.dat.bad as any damaged file, or, for a name too long
+// to take ".bad" and a number within the folder's limit, the name cut short + "~.bad" (then
+// "~.bad2", ...), still unique and still no profile.
+bool MoveProfileAside(UnreadableProfile& file) {
+  const std::string fileName = StripDir(file.path);
+  const std::string longestTail = ".bad" + std::to_string(kMostAsideNames);
+  if (fileName.size() + longestTail.size() <= kMostNameBytes)
+    return MoveFileAside(file.path, file.movedTo);
+  const std::string stem = ExtractDir(file.path) + "/" +
+                           CutName(fileName, kMostNameBytes - 1 - longestTail.size()) + "~";
+  for (int n = 1; n <= kMostAsideNames; ++n) {
+    const std::string aside = stem + ".bad" + (n == 1 ? std::string() : std::to_string(n));
+    if (FileType(aside) != FILETYPE_NONE) continue;
+    if (!RenameFile(file.path, aside)) return false;
+    file.movedTo = aside;
+    file.shortened = true;
+    return true;
   }
-  NoteForPlayer(std::move(lines));
+  return false;
+}
+
+// For a maintainer: what exactly was wrong, on standard error.
+void TellMaintainer(const std::string& line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+}
+
+// The notice lines of the profiles of one kind: those kept aside, or those left where they are.
+void AddUnreadableLines(const std::vector<const UnreadableProfile*>& files, bool keptAside,
+                        std::vector<String>& lines) {
+  if (files.empty()) return;
+  if (!lines.empty()) lines.push_back(u"");
+  const std::string folder = ExtractDir(files.front()->path);
+  auto shownName = [](const UnreadableProfile* f) { return FromPath(StripExt(StripDir(f->path))); };
+  if (files.size() == 1) {
+    const UnreadableProfile& f = *files.front();
+    lines.push_back(u"The profile \"" + shownName(&f) + u"\" could not be read:");
+    lines.push_back(keptAside ? u"its file is damaged." : u"it is not a file.");
+    if (keptAside) {
+      lines.push_back(u"It was kept aside as " + FromPath(StripDir(f.movedTo)));
+      if (f.shortened) lines.push_back(u"(a shorter name: its own was too long for one more word)");
+      lines.push_back(u"in");
+    } else {
+      lines.push_back(u"It was left as it is in");
+    }
+    for (String& line : PathLines(folder)) lines.push_back(std::move(line));
+    lines.push_back(keptAside ? String(u"and its name is free for a new profile.")
+                              : u"and its name stays taken while " + FromPath(StripDir(f.path)) +
+                                    u" is there.");
+    return;
+  }
+  const String count = FromInt(static_cast<int32_t>(files.size()));
+  lines.push_back(count + u" profiles could not be read:");
+  lines.push_back(keptAside ? u"their files are damaged." : u"they are not files.");
+  lines.push_back(keptAside ? u"They were kept aside in" : u"They were left as they are in");
+  for (String& line : PathLines(folder)) lines.push_back(std::move(line));
+  lines.push_back(keptAside ? u"as" : u"named");
+  for (const UnreadableProfile* f : files)
+    lines.push_back(FromPath(StripDir(keptAside ? f->movedTo : f->path)) +
+                    (f->shortened ? String(u" (a shorter name)") : String()));
+  lines.push_back(keptAside ? u"and their names are free for new profiles."
+                            : u"and their names stay taken while they are there.");
+}
+
+// The profile files of one scan that cannot be read: a file is kept aside (moved to
+// NAME.dat.bad), which frees its name for a new profile; something that is no file at all (a
+// folder, a FIFO) is left where it is and keeps its name taken. Each is told once a run: the
+// player in one notice for all of them, a maintainer on standard error with the cause.
+void KeepUnreadableProfilesAside(const std::vector<UnreadableProfile>& found) {
+  std::vector<UnreadableProfile> files;
+  for (UnreadableProfile file : found) {
+    if (!ToldUnreadable().insert(file.path).second) continue;
+    if (file.isFile && MoveProfileAside(file)) {
+      TellMaintainer("The profile " + file.path + " could not be read (" + file.why +
+                     "); it was moved to " + file.movedTo + " and its name is free again.");
+    } else {
+      file.movedTo.clear();
+      TellMaintainer("The profile " + file.path + " could not be read (" + file.why +
+                     "); it is left as it is, and its name stays taken while it is there.");
+    }
+    files.push_back(std::move(file));
+  }
+  std::vector<const UnreadableProfile*> keptAside, leftAsIs;
+  for (const UnreadableProfile& f : files) (f.movedTo.empty() ? leftAsIs : keptAside).push_back(&f);
+  std::vector<String> lines;
+  AddUnreadableLines(keptAside, true, lines);
+  AddUnreadableLines(leftAsIs, false, lines);
+  if (!lines.empty()) NoteForPlayer(std::move(lines));
 }
 
 // The profile's content as scrambled file bytes.
@@ -248,21 +335,25 @@ int32_t TProfileManager::UpdateList() {
   for (std::string entry = NextFile(dir); !entry.empty(); entry = NextFile(dir))
     entries.push_back(entry);
   std::sort(entries.begin(), entries.end());
+  std::vector<UnreadableProfile> unreadable;
   for (const std::string& entry : entries) {
     const std::string file = directory + "/" + entry;
     if (entry.find('.') == std::string::npos || ExtractExt(entry) != extension) continue;
     if (!RegularFile(file)) {
-      KeepUnreadableProfileAside(file, "it is not a file", false);
+      unreadable.push_back({file, "it is not a file", false, std::string(), false});
       continue;
     }
+    // An empty file is no profile, and no damaged one either: it is left alone.
+    if (FileSize(file) == 0) continue;
     std::string why;
     ProfilePtr found = TProfile::Read(file, why);
     if (!found) {
-      KeepUnreadableProfileAside(file, why, true);
+      unreadable.push_back({file, why, true, std::string(), false});
       continue;
     }
     if (found->isValid() != 0) profiles->AddLast(found);
   }
+  KeepUnreadableProfilesAside(unreadable);
   Print(portalName);
   profiles->RemoveIf([this](const ProfilePtr& p) {
     try {
@@ -330,7 +421,12 @@ int32_t TProfileManager::NewProfile(const String& name) {
   if (!IsProfileNameAllowed(name)) return kNameRefused;
   // Any file of that name counts, listed or not: a profile of another portal, a damaged one, or
   // one differing only in letter case (the file layer would open that one for this name).
-  if (Find(name) || FolderHolds(ToPath(name) + "." + extension, std::string())) return kNameTaken;
+  // An empty file of exactly that name is no profile and holds nothing to lose: the new profile
+  // takes its place.
+  const std::string fileName = ToPath(name) + "." + extension;
+  const bool emptyFile = RegularFile(ProfilePath(name)) && FileSize(ProfilePath(name)) == 0 &&
+                         FolderHolds(fileName, std::string()) && !FolderHolds(fileName, fileName);
+  if (Find(name) || (!emptyFile && FolderHolds(fileName, std::string()))) return kNameTaken;
   if (!TProfile::CreateNew(ProfilePath(name), portalName)) return kNotWritten;
   UpdateList();
   return SelectProfile(name);

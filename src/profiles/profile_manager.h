@@ -90,11 +90,14 @@ class TProfileManager {
   static ProfileManagerPtr Create(const std::string& folder, const std::string& extension);
 
   // Reloads every profile of the folder whose extension is exactly `extension`, that reads, and
-  // whose PortalName equals the portal name, in file name order; the first becomes current. A
-  // file of that extension that does not read (empty, cut short, garbled) is moved aside to
-  // NAME.dat.bad, freeing its name; a folder or a FIFO of that name is left where it is. The
-  // player is told of each once a run (a notice waits for the screens). Ends the program with "Failed to read profiles directory" when the
-  // folder cannot be listed. Changes held in memory without a save are lost.
+  // whose PortalName equals the portal name, in file name order; the first becomes current. An
+  // empty file of that extension is no profile and is left alone. One that does not read (cut
+  // short, garbled) is moved aside to NAME.dat.bad (a shorter unique name ending in "~.bad"
+  // when its own is too long for that), freeing its name; a folder or a FIFO of that name is
+  // left where it is. Each is told once a run: the player in one notice for all of a scan (it
+  // waits for the screens), a maintainer on standard error with the cause. Ends the program
+  // with "Failed to read profiles directory" when the folder cannot be listed. Changes held in
+  // memory without a save are lost.
   int32_t UpdateList();
   // 1 when the file of the profile named `name` was deleted (then the folder is scanned again),
   // 0 when there is no such profile or the file could not be deleted.

@@ -66,7 +66,7 @@ TEST_F(NoticePopup, BeforeThePopupsAreLoadedAMessageBoxSaysIt) {
   ASSERT_EQ(headless::MessageBoxes().size(), boxes + 1);
   EXPECT_EQ(headless::MessageBoxes().back().text,
             u"The options could not be saved.\nPermission denied:\n/h/Library/Preferences/.Glyphor/data\n"
-            u"/options.tsc\n\nThe file keeps what it held before.\n"
+            u"/options.tsc\n\nThe file could not be made.\n"
             u"Free some space or make the folder writable,\nand the next save will try again.");
   EXPECT_FALSE(NoticesWaiting());
 }
