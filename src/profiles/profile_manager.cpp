@@ -107,10 +107,14 @@ void AddUnreadableLines(const std::vector<const UnreadableProfile*>& files, bool
   lines.push_back(keptAside ? u"their files are damaged." : u"they are not files.");
   lines.push_back(keptAside ? u"They were kept aside in" : u"They were left as they are in");
   for (String& line : PathLines(folder)) lines.push_back(std::move(line));
-  lines.push_back(keptAside ? u"as" : u"named");
-  for (const UnreadableProfile* f : files)
-    lines.push_back(FromPath(StripDir(keptAside ? f->movedTo : f->path)) +
-                    (f->shortened ? String(u" (a shorter name)") : String()));
+  // The files by name, one after the other: the notice breaks the line to its width.
+  String names = keptAside ? u"as " : u"named ";
+  for (const UnreadableProfile* f : files) {
+    names += FromPath(StripDir(keptAside ? f->movedTo : f->path)) +
+             (f->shortened ? String(u" (a shorter name)") : String());
+    names += f == files.back() ? u"," : u", ";
+  }
+  lines.push_back(names);
   lines.push_back(keptAside ? u"and their names are free for new profiles."
                             : u"and their names stay taken while they are there.");
 }
@@ -212,6 +216,92 @@ bool IsProfileNameAllowed(const String& name) {
     if (c < 32 || c > 255 || c == u'/' || c == u'\\') return false;
   }
   return true;
+}
+
+namespace {
+
+// The letter of exactly that character, null when the font has none (GetLetter would give the
+// space instead).
+LetterPtr ExactLetter(const FontPtr& font, char16_t c) {
+  const String wanted(1, c);
+  for (const LetterPtr& letter : *font->letters)
+    if (letter && letter->char_ == wanted) return letter;
+  return nullptr;
+}
+
+// The plain letter of an accented Latin-1 letter ("\u00E9" gives "e"); 0 when it has none.
+char16_t PlainLetter(char16_t c) {
+  static const char16_t kPlain[] =  // U+00C0 .. U+00FF
+      u"AAAAAAACEEEEIIII" u"DNOOOOOxOUUUUYTs" u"aaaaaaaceeeeiiii" u"dnooooo/ouuuuyty";
+  if (c < 0xC0 || c > 0xFF) return 0;
+  const char16_t plain = kPlain[c - 0xC0];
+  return plain == u'x' || plain == u'/' ? 0 : plain;
+}
+
+LetterPtr ShownLetter(const FontPtr& font, char16_t c) {
+  if (LetterPtr letter = ExactLetter(font, c)) return letter;
+  const char16_t lower = Lower(String(1, c))[0];
+  if (LetterPtr letter = ExactLetter(font, lower)) return letter;
+  if (const char16_t plain = PlainLetter(c)) {
+    if (LetterPtr letter = ExactLetter(font, plain)) return letter;
+    if (LetterPtr letter = ExactLetter(font, Lower(String(1, plain))[0])) return letter;
+  }
+  for (char16_t mark : {u'?', u'#', u'*', u'-'})
+    if (LetterPtr letter = ExactLetter(font, mark)) return letter;
+  return nullptr;
+}
+
+// A name read from a file name or a file keeps one unit per byte; when its bytes above 127
+// spell UTF-8 (as a name made by hand on this system does), the name is read as UTF-8, so that
+// "\u00CE\u00A9mega" is the one capital omega and "mega", not two letters.
+String AsWritten(const String& name) {
+  bool wide = false;
+  for (size_t i = 0; i < name.size();) {
+    const char16_t c = name[i];
+    if (c > 0xFF) return name;
+    size_t follow = 0;
+    if (c < 0x80) follow = 0;
+    else if (c >= 0xC2 && c <= 0xDF) follow = 1;
+    else if (c >= 0xE0 && c <= 0xEF) follow = 2;
+    else if (c >= 0xF0 && c <= 0xF4) follow = 3;
+    else return name;
+    if (i + follow >= name.size()) return name;
+    for (size_t k = 1; k <= follow; ++k)
+      if (name[i + k] < 0x80 || name[i + k] > 0xBF) return name;
+    wide = wide || follow > 0;
+    i += follow + 1;
+  }
+  return wide ? FromUtf8(ToPath(name)) : name;
+}
+
+float Advance(const LetterPtr& letter) { return letter && letter->dim ? letter->dim->width : 0.0f; }
+
+}  // namespace
+
+String ShownName(const String& name, const FontPtr& font, float width, bool* cut) {
+  if (cut) *cut = false;
+  if (!font) return name;
+  String shown;
+  std::vector<float> ends;  // the width after each character shown
+  float total = 0.0f;
+  const bool bounded = width > 0.0f;
+  for (char16_t c : AsWritten(name)) {
+    const LetterPtr letter = c == u' ' ? font->GetLetter(u" ") : ShownLetter(font, c);
+    shown.push_back(letter ? letter->char_[0] : c);
+    total += Advance(letter);
+    ends.push_back(total);
+    if (bounded && total > width) break;
+  }
+  if (!bounded || total <= width) return shown;
+  if (cut) *cut = true;
+  const LetterPtr dot = ExactLetter(font, u'.');
+  const String dots = dot ? String(u"...") : String();
+  const float room = width - 3.0f * Advance(dot);
+  size_t keep = shown.size();
+  while (keep > 0 && ends[keep - 1] > room) --keep;
+  // No space just before the dots: they belong to the last letter.
+  while (keep > 0 && shown[keep - 1] == u' ') --keep;
+  return shown.substr(0, keep) + dots;
 }
 
 // ---- TProfile ----------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "datafiles/tsc_file.h"
 #include "platform/list.h"
 #include "platform/text.h"
+#include "toolkit/font.h"
 
 // More of anything than one level's play can count: a right click, a match, a block or a spell
 // takes a frame at least, and ten million frames are some 46 hours.
@@ -37,6 +38,13 @@ bool DecryptFile(const std::string& path);
 // Whether a player name can name a profile file: not empty, not starting with ".", and no "/",
 // "\", character below 32 or character beyond one byte, so the file stays inside its folder.
 bool IsProfileNameAllowed(const String& name);
+
+// A player name as a bitmap font can show it within `width` pixels (none: 0 or less): a
+// character the font lacks is drawn as its lower-case letter, or its plain letter without an
+// accent, or else a "?" (or "#", "*", "-", whichever the font has), so that no letter vanishes
+// and names stay told apart; a name too wide is cut and ends in "..." where the font has dots.
+// `cut`, when given, tells whether the name was cut. Stops reading a name once it is too wide.
+String ShownName(const String& name, const FontPtr& font, float width, bool* cut = nullptr);
 
 class TProfile;
 using ProfilePtr = std::shared_ptr<TProfile>;

@@ -146,8 +146,7 @@ TEST_F(Profiles, ScanListsOnlyReadableProfilesOfThisPortalAndTouchesNoOtherFile)
   const std::vector<String>& lines = told[0];
   EXPECT_EQ(lines[0], u"3 profiles could not be read:");
   EXPECT_EQ(lines[1], u"their files are damaged.");
-  for (const char16_t* aside : {u"broken.dat.bad", u"cut.dat.bad", u"plain.dat.bad"})
-    EXPECT_NE(std::find(lines.begin(), lines.end(), String(aside)), lines.end()) << ToUtf8(aside);
+  EXPECT_EQ(lines[lines.size() - 2], u"as broken.dat.bad, cut.dat.bad, plain.dat.bad,");
   EXPECT_EQ(lines.back(), u"and their names are free for new profiles.");
   for (const String& line : lines) {
     EXPECT_EQ(line.find(u"multiple of four"), String::npos) << ToUtf8(line);

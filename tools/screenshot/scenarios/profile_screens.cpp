@@ -1,7 +1,10 @@
 // The profile screen (the list, and the first-run entry fading in) and the hiscores table being
 // written out, over the title's pictures.
+#include <sys/resource.h>
+
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "services/data_folders.h"
 #include "services/delta_time.h"
@@ -11,6 +14,7 @@
 #include "game/levels/level_sequencer.h"
 #include "game/levels/points_manager.h"
 #include "game/levels/slides_manager.h"
+#include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/input.h"
@@ -20,6 +24,8 @@
 #include "scenario.h"
 #include "screens/hiscores/hiscores_screen.h"
 #include "screens/menu/options_window.h"
+#include "screens/popups/notice_popup.h"
+#include "screens/popups/popup_manager.h"
 #include "screens/profiles/profile_loader.h"
 #include "program/title_screen.h"
 #include "toolkit/font.h"
@@ -111,6 +117,162 @@ SCENARIO("hiscores", "the quest tab with its rows being written, later the endle
   ctx.capture(70, "hiscores-quest.png");
   ctx.capture(430, "hiscores-endless.png");
   for (int frame = 0; frame < 430; ++frame) {
+    PollSystem();
+    mouse->fetchState();
+    SetBlend(SOLIDBLEND);
+    SetColor(255, 255, 255);
+    SetAlpha(1.0f);
+    DrawImage(background, 0, 0, 0);
+    SetBlend(ALPHABLEND);
+    screen.Update();
+    screen.Draw();
+    TSpark::UpdateAll();
+    mouse->Draw();
+    Flip(-1);
+  }
+  TSpark::destroyAll();
+}
+
+// ---- Many profiles, notices, names from files ---------------------------------------------
+
+namespace {
+
+// Writes a file of the profile folder as it stands.
+void WriteProfileFile(const std::string& name, const std::string& text, bool scrambled = true) {
+  std::vector<uint8_t> bytes(text.begin(), text.end());
+  if (scrambled) bytes = ScrambleProfileBytes(bytes);
+  SaveBytesSafely(myDocsFolder + "/profiles-levelpack/" + name, bytes);
+}
+
+std::string ProfileFileText() { return "Profile{\n\tPortalName=\"Mirethorn\"\n}\n"; }
+
+// The title picture and the menu window's panel, as the title menu leaves the screen, then the
+// notices waiting, shown until OK at frame `okFrame`; the wheel turns `notches` at `wheelFrame`.
+void ShowNoticesOverTitle(int okFrame, int wheelFrame = 0, int notches = 0) {
+  popupManager = std::make_shared<TPopupManager>();
+  popupManager->Load();
+  Cls();
+  SetBlend(ALPHABLEND);
+  SetColor(255, 255, 255);
+  SetAlpha(1.0f);
+  DrawImage(titleScreen->titleImage, 0, 0, 0);
+  Flip(-1);
+  DrawImage(titleScreen->titleImage, 0, 0, 0);
+  const int start = headless::FrameNumber();
+  headless::MouseMoveAt(start + 5, 560, 300);
+  if (notches != 0) headless::MouseWheelAt(start + wheelFrame, notches);
+  headless::MouseMoveAt(start + okFrame - 2, 400, 408);
+  headless::MouseClickAt(start + okFrame, 1);
+  headless::SetFrameCap(start + okFrame + 60);
+  ShowWaitingNotices();
+}
+
+}  // namespace
+
+SCENARIO("profile-list-fifteen", "fifteen profiles: the first ten with the arrows, then scrolled "
+                                 "by the wheel and an arrow to the last, which is selected") {
+  if (!Setup()) return;
+  SetupProfileScreen();
+  const char16_t* names[] = {u"ansel", u"bo", u"cora", u"dunstan", u"edda", u"fenn", u"gisla",
+                             u"hale", u"ilse", u"jory", u"kestrel", u"lune", u"morwen", u"nim",
+                             u"oswin"};
+  for (const char16_t* name : names) profile->NewProfile(name);
+  profile->SelectProfile(u"bo");
+  headless::MouseMoveAt(2, 470, 600);
+  ctx.capture(20, "profile-list-fifteen-top.png");
+  headless::MouseMoveAt(22, 400, 300);
+  headless::MouseWheelAt(24, -3);
+  headless::MouseMoveAt(28, 528, 470);  // the down arrow
+  headless::MouseClickAt(30, 1);
+  headless::MouseClickAt(34, 1);
+  headless::MouseMoveAt(38, 400, 468);  // the last row: oswin
+  headless::MouseClickAt(40, 1);
+  headless::MouseMoveAt(44, 470, 600);
+  ctx.capture(60, "profile-list-fifteen-scrolled.png");
+  ClickAt(profileLoader->listMenu, TProfileLoader::kCancel, 65);
+  headless::SetFrameCap(200);
+  profileLoader->show(TProfileLoader::kList);
+  TSpark::destroyAll();
+}
+
+SCENARIO("notice-thirty-damaged", "thirty damaged profiles told in one notice: its top, then "
+                                  "scrolled down by the wheel") {
+  if (!Setup()) return;
+  for (int i = 1; i <= 30; ++i) {
+    std::string text = ProfileFileText();
+    WriteProfileFile("player" + std::to_string(i) + ".dat",
+                     std::string(reinterpret_cast<const char*>(ScrambleProfileBytes(
+                                     std::vector<uint8_t>(text.begin(), text.end())).data()),
+                                 4 * text.size() - 3),
+                     false);
+  }
+  SetupProfileScreen();
+  const int start = headless::FrameNumber();
+  ctx.capture(start + 15, "notice-thirty-damaged-top.png");
+  ctx.capture(start + 40, "notice-thirty-damaged-scrolled.png");
+  ShowNoticesOverTitle(60, 25, -12);
+}
+
+SCENARIO("notice-long-name", "a damaged profile with a 251-letter name: every line broken to the "
+                             "panel, the file kept aside under a shorter name") {
+  if (!Setup()) return;
+  WriteProfileFile(std::string(251, 'n') + ".dat", "plain text, not scrambled", false);
+  SetupProfileScreen();
+  const int start = headless::FrameNumber();
+  ctx.capture(start + 15, "notice-long-name.png");
+  ctx.capture(start + 40, "notice-long-name-scrolled.png");
+  ShowNoticesOverTitle(60, 25, -6);
+}
+
+SCENARIO("notice-full-disk-first-start", "a first start on a full disk: the options and the "
+                                         "hiscores could not be made") {
+  if (!Setup()) return;
+  rlimit before{};
+  getrlimit(RLIMIT_FSIZE, &before);
+  rlimit full = before;
+  full.rlim_cur = 1;
+  setrlimit(RLIMIT_FSIZE, &full);
+  options->Load();
+  hiscore = THiscores::Create(myDocsFolder + "/data/hiscores.dat");
+  setrlimit(RLIMIT_FSIZE, &before);
+  SetupProfileScreen();
+  const int start = headless::FrameNumber();
+  ctx.capture(start + 15, "notice-full-disk-first-start.png");
+  ctx.capture(start + 40, "notice-full-disk-first-start-scrolled.png");
+  ShowNoticesOverTitle(60, 25, -8);
+}
+
+SCENARIO("names-from-files", "profiles made by hand (Dora, a Greek capital, a 200-letter name): "
+                             "the list, the delete question; a 100,000-letter "
+                             "hiscore name with its score") {
+  if (!Setup()) return;
+  WriteProfileFile("Dora.dat", ProfileFileText());
+  WriteProfileFile("\xCE\xA9mega.dat", ProfileFileText());
+  WriteProfileFile("\xC3\x89lise.dat", ProfileFileText());
+  WriteProfileFile(std::string(200, 'w') + ".dat", ProfileFileText());
+  WriteProfileFile("wren.dat", ProfileFileText());
+  SetupProfileScreen();
+  profile->SelectProfile(FromPath(std::string(200, 'w')));
+  headless::MouseMoveAt(2, 470, 600);
+  ctx.capture(20, "names-from-files-list.png");
+  ClickAt(profileLoader->listMenu, TProfileLoader::kDelete, 25);
+  ctx.capture(40, "names-from-files-delete.png");
+  headless::KeyPressAt(45, KEY_ESCAPE);
+  ClickAt(profileLoader->listMenu, TProfileLoader::kCancel, 50);
+  headless::SetFrameCap(200);
+  profileLoader->show(TProfileLoader::kList);
+
+  hiscore = THiscores::Create(myDocsFolder + "/data/hiscores.dat");
+  hiscore->add(FromPath(std::string(100000, 'q')), 987654, 0, HISCORE_QUEST, u"1 Mar 2026", u"null");
+  hiscore->add(u"Dora", 55555, 0, HISCORE_QUEST, u"1 Mar 2026", u"null");
+  hiscore->add(u"\u03A9mega", 4444, 0, HISCORE_QUEST, u"1 Mar 2026", u"null");
+  ImagePtr background = LoadImage(bundleDir + "gfx/title/hiscores.jpg", 0);
+  THiscoresScreen screen;
+  screen.Load(hiscore->GetScores(HISCORE_QUEST, THiscoresScreen::kRowsShown));
+  const int start = headless::FrameNumber();
+  headless::SetFrameCap(start + 300);
+  ctx.capture(start + 200, "names-from-files-hiscores.png");
+  for (int frame = 0; frame < 200; ++frame) {
     PollSystem();
     mouse->fetchState();
     SetBlend(SOLIDBLEND);
