@@ -36,7 +36,7 @@ constexpr float kTitleY = 30.0f;
 constexpr float kHiscoresCentreX = 400.0f;
 // Between a row's name and its score at least this gap; a cut name's drawn dots, their size and
 // their height in the line.
-constexpr float kNameScoreGap = 16.0f;
+constexpr float kNameScoreGap = 28.0f;
 constexpr float kCutMarkDot = 4.0f;
 constexpr float kCutMarkWidth = 6.0f * kCutMarkDot;
 constexpr float kCutMarkDrop = 0.7f;
