@@ -511,12 +511,19 @@ int32_t TProfileManager::NewProfile(const String& name) {
   if (!IsProfileNameAllowed(name)) return kNameRefused;
   // Any file of that name counts, listed or not: a profile of another portal, a damaged one, or
   // one differing only in letter case (the file layer would open that one for this name).
-  // An empty file of exactly that name is no profile and holds nothing to lose: the new profile
-  // takes its place.
+  // An empty file of exactly that name is no profile: it is kept aside (as any file the game
+  // cannot read) so that the new profile can have its name, and nothing of it is lost.
   const std::string fileName = ToPath(name) + "." + extension;
-  const bool emptyFile = RegularFile(ProfilePath(name)) && FileSize(ProfilePath(name)) == 0 &&
+  const std::string path = ProfilePath(name);
+  const bool emptyFile = RegularFile(path) && FileSize(path) == 0 &&
                          FolderHolds(fileName, std::string()) && !FolderHolds(fileName, fileName);
   if (Find(name) || (!emptyFile && FolderHolds(fileName, std::string()))) return kNameTaken;
+  std::string movedTo;
+  if (emptyFile) {
+    if (!MoveFileAside(path, movedTo)) return kNameTaken;
+    TellMaintainer("The empty file " + path + " was moved to " + movedTo +
+                   " to make way for the new profile of its name.");
+  }
   if (!TProfile::CreateNew(ProfilePath(name), portalName)) return kNotWritten;
   UpdateList();
   return SelectProfile(name);

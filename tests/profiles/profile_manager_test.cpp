@@ -328,11 +328,12 @@ TEST_F(Profiles, NamesThatWouldLeaveTheFolderOrTakeAnotherFileAreRefused) {
   }
   // Every name the profile screen can give passes, and so do the names of the damaged files,
   // which the scan kept aside.
-  // An empty file of a profile's name is left alone by the scan and holds nothing a new profile
-  // could lose: the new profile takes its place.
+  // An empty file of a profile's name is left alone by the scan; a new profile of its name
+  // keeps it aside first.
   for (const char16_t* name : {u"carl", u"bob smith", u"ab 1 ", u"x9", u"damaged", u"blank"}) {
     EXPECT_EQ(profile->NewProfile(name), 1) << ToUtf8(name);
   }
+  EXPECT_EQ(FileSize(Folder() + "/blank.dat.bad"), 0);
 }
 
 TEST_F(Profiles, SavesLeaveOnlyScrambledProfilesAndAFailedSaveKeepsTheOldFile) {
