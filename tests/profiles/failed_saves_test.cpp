@@ -147,28 +147,6 @@ TEST(FailedSaves, AReadOnlyOrFullFolderKeepsEveryFileTellsOnceAndSavesAgainWhenF
   setenv("HOME", test_support::TempHome().c_str(), 1);
 }
 
-namespace {
-// What `run` prints on standard output, through a pipe: a file would be cut by the file-size
-// limit that stands in for a full disk.
-std::string PipedOutput(const std::function<void()>& run) {
-  int ends[2];
-  if (pipe(ends) != 0) return "no pipe";
-  std::fflush(stdout);
-  const int saved = dup(1);
-  dup2(ends[1], 1);
-  close(ends[1]);
-  run();
-  std::fflush(stdout);
-  dup2(saved, 1);
-  close(saved);
-  std::string text;
-  char buffer[4096];
-  for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
-  close(ends[0]);
-  return text;
-}
-}  // namespace
-
 // A first start on a full disk: the options and hiscore files were never there and cannot be
 // made. The player hears that they could not be made (not that they kept what they held), and
 // nothing claims a file could not be read or moved aside.
@@ -179,7 +157,7 @@ TEST(FailedSaves, AFirstStartOnAFullDiskSaysTheFilesCouldNotBeMade) {
   GetDataFolders();
   TakeNotices();
   profile = nullptr;
-  const std::string out = PipedOutput([] {
+  const std::string out = test_support::PipedOutput([] {
     test_support::WithFileSizeLimit(1, [] {
       options = std::make_shared<TOptions>();
       options->Load();

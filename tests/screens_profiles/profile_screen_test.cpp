@@ -186,26 +186,6 @@ class UnwritableFolder {
   rlimit limit_{};
 };
 
-// Standard output while `run` runs, through a pipe: the file-size limit would stop the test's
-// usual capture, which goes through a file.
-std::string PipedOutput(const std::function<void()>& run) {
-  std::fflush(stdout);
-  int ends[2];
-  if (pipe(ends) != 0) return "";
-  const int saved = dup(1);
-  dup2(ends[1], 1);
-  close(ends[1]);
-  run();
-  std::fflush(stdout);
-  dup2(saved, 1);
-  close(saved);
-  std::string out;
-  char buffer[4096];
-  for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) out.append(buffer, n);
-  close(ends[0]);
-  return out;
-}
-
 // A first run whose profile cannot be written: no "name exist" (the name is free), a short
 // "can not save" in the screen's font instead, the entry stays open for another try, and the
 // output names the cause.
@@ -224,7 +204,7 @@ TEST_F(ProfileScreen, AFirstRunProfileThatCannotBeWrittenSaysSoAndTheEntryStaysO
   std::string out;
   {
     UnwritableFolder unwritable(profile_test::Folder());
-    out = PipedOutput(
+    out = test_support::PipedOutput(
         [] { EXPECT_THROW(profileLoader->show(TProfileLoader::kFirstRun), ProgramEnded); });
   }
   headless::SetFrameCallback(nullptr);

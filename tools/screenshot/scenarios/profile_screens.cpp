@@ -2,6 +2,7 @@
 // written out, over the title's pictures.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,6 +75,28 @@ void ClickAt(const MenuPtr& menu, int id, int frame) {
   headless::MouseClickAt(frame + 1, 1);
 }
 
+// The hiscores screen over its picture for `frames` frames from the quest tab of the store.
+void PlayHiscores(int frames) {
+  ImagePtr background = LoadImage(bundleDir + "gfx/title/hiscores.jpg", 0);
+  THiscoresScreen screen;
+  screen.Load(hiscore->GetScores(HISCORE_QUEST, THiscoresScreen::kRowsShown));
+  for (int frame = 0; frame < frames; ++frame) {
+    PollSystem();
+    mouse->fetchState();
+    SetBlend(SOLIDBLEND);
+    SetColor(255, 255, 255);
+    SetAlpha(1.0f);
+    DrawImage(background, 0, 0, 0);
+    SetBlend(ALPHABLEND);
+    screen.Update();
+    screen.Draw();
+    TSpark::UpdateAll();
+    mouse->Draw();
+    Flip(-1);
+  }
+  TSpark::destroyAll();
+}
+
 }  // namespace
 
 SCENARIO("profile-list", "four profiles, the second one selected with its bar, the buttons") {
@@ -111,44 +134,30 @@ SCENARIO("hiscores", "the quest tab with its rows being written, later the endle
     hiscore->add(names[i], 4200 + 1375 * i, 0, HISCORE_QUEST, u"1 Mar 2026", u"null");
     hiscore->add(names[i], 900 + 611 * i, 0, HISCORE_ENDLESS, u"2 Mar 2026", u"level_01.tsc");
   }
-  ImagePtr background = LoadImage(bundleDir + "gfx/title/hiscores.jpg", 0);
-  THiscoresScreen screen;
-  screen.Load(hiscore->GetScores(HISCORE_QUEST, THiscoresScreen::kRowsShown));
   ctx.capture(70, "hiscores-quest.png");
   ctx.capture(430, "hiscores-endless.png");
-  for (int frame = 0; frame < 430; ++frame) {
-    PollSystem();
-    mouse->fetchState();
-    SetBlend(SOLIDBLEND);
-    SetColor(255, 255, 255);
-    SetAlpha(1.0f);
-    DrawImage(background, 0, 0, 0);
-    SetBlend(ALPHABLEND);
-    screen.Update();
-    screen.Draw();
-    TSpark::UpdateAll();
-    mouse->Draw();
-    Flip(-1);
-  }
-  TSpark::destroyAll();
+  PlayHiscores(430);
 }
 
 // ---- Many profiles, notices, names from files ---------------------------------------------
 
 namespace {
 
-// Writes a file of the profile folder as it stands.
-void WriteProfileFile(const std::string& name, const std::string& text, bool scrambled = true) {
+// Writes a file of the profile folder, scrambled or as it stands, `cut` bytes short.
+void WriteProfileFile(const std::string& name, const std::string& text, bool scrambled = true,
+                      size_t cut = 0) {
   std::vector<uint8_t> bytes(text.begin(), text.end());
   if (scrambled) bytes = ScrambleProfileBytes(bytes);
+  bytes.resize(bytes.size() - std::min(cut, bytes.size()));
   SaveBytesSafely(myDocsFolder + "/profiles-levelpack/" + name, bytes);
 }
 
 std::string ProfileFileText() { return "Profile{\n\tPortalName=\"Mirethorn\"\n}\n"; }
 
-// The title picture and the menu window's panel, as the title menu leaves the screen, then the
-// notices waiting, shown until OK at frame `okFrame`; the wheel turns `notches` at `wheelFrame`.
-void ShowNoticesOverTitle(int okFrame, int wheelFrame = 0, int notches = 0) {
+// The title picture, then the notices waiting over it: NAME.png once the popup is in, then
+// the wheel turns `notches`, NAME-scrolled.png, and OK.
+void ShowNoticesOverTitle(screenshot::Context& ctx, const std::string& name, int notches) {
+  constexpr int okFrame = 60, wheelFrame = 25;
   popupManager = std::make_shared<TPopupManager>();
   popupManager->Load();
   Cls();
@@ -159,8 +168,10 @@ void ShowNoticesOverTitle(int okFrame, int wheelFrame = 0, int notches = 0) {
   Flip(-1);
   DrawImage(titleScreen->titleImage, 0, 0, 0);
   const int start = headless::FrameNumber();
+  ctx.capture(start + 15, name + ".png");
+  ctx.capture(start + 40, name + "-scrolled.png");
   headless::MouseMoveAt(start + 5, 560, 300);
-  if (notches != 0) headless::MouseWheelAt(start + wheelFrame, notches);
+  headless::MouseWheelAt(start + wheelFrame, notches);
   headless::MouseMoveAt(start + okFrame - 2, 400, 408);
   headless::MouseClickAt(start + okFrame, 1);
   headless::SetFrameCap(start + okFrame + 60);
@@ -198,19 +209,11 @@ SCENARIO("profile-list-fifteen", "fifteen profiles: the first ten with the arrow
 SCENARIO("notice-thirty-damaged", "thirty damaged profiles told in one notice: its top, then "
                                   "scrolled down by the wheel") {
   if (!Setup()) return;
-  for (int i = 1; i <= 30; ++i) {
-    std::string text = ProfileFileText();
-    WriteProfileFile("player" + std::to_string(i) + ".dat",
-                     std::string(reinterpret_cast<const char*>(ScrambleProfileBytes(
-                                     std::vector<uint8_t>(text.begin(), text.end())).data()),
-                                 4 * text.size() - 3),
-                     false);
-  }
+  // Each cut three bytes short of its last scrambled character.
+  for (int i = 1; i <= 30; ++i)
+    WriteProfileFile("player" + std::to_string(i) + ".dat", ProfileFileText(), true, 3);
   SetupProfileScreen();
-  const int start = headless::FrameNumber();
-  ctx.capture(start + 15, "notice-thirty-damaged-top.png");
-  ctx.capture(start + 40, "notice-thirty-damaged-scrolled.png");
-  ShowNoticesOverTitle(60, 25, -12);
+  ShowNoticesOverTitle(ctx, "notice-thirty-damaged", -12);
 }
 
 SCENARIO("notice-long-name", "a damaged profile with a 251-letter name: every line broken to the "
@@ -218,10 +221,7 @@ SCENARIO("notice-long-name", "a damaged profile with a 251-letter name: every li
   if (!Setup()) return;
   WriteProfileFile(std::string(251, 'n') + ".dat", "plain text, not scrambled", false);
   SetupProfileScreen();
-  const int start = headless::FrameNumber();
-  ctx.capture(start + 15, "notice-long-name.png");
-  ctx.capture(start + 40, "notice-long-name-scrolled.png");
-  ShowNoticesOverTitle(60, 25, -6);
+  ShowNoticesOverTitle(ctx, "notice-long-name", -6);
 }
 
 SCENARIO("notice-full-disk-first-start", "a first start on a full disk: the options and the "
@@ -236,10 +236,7 @@ SCENARIO("notice-full-disk-first-start", "a first start on a full disk: the opti
   hiscore = THiscores::Create(myDocsFolder + "/data/hiscores.dat");
   setrlimit(RLIMIT_FSIZE, &before);
   SetupProfileScreen();
-  const int start = headless::FrameNumber();
-  ctx.capture(start + 15, "notice-full-disk-first-start.png");
-  ctx.capture(start + 40, "notice-full-disk-first-start-scrolled.png");
-  ShowNoticesOverTitle(60, 25, -8);
+  ShowNoticesOverTitle(ctx, "notice-full-disk-first-start", -8);
 }
 
 SCENARIO("names-from-files", "profiles made by hand (Dora, a Greek capital, a 200-letter name): "
@@ -266,25 +263,8 @@ SCENARIO("names-from-files", "profiles made by hand (Dora, a Greek capital, a 20
   hiscore->add(FromPath(std::string(100000, 'q')), 987654, 0, HISCORE_QUEST, u"1 Mar 2026", u"null");
   hiscore->add(u"Dora", 55555, 0, HISCORE_QUEST, u"1 Mar 2026", u"null");
   hiscore->add(u"\u03A9mega", 4444, 0, HISCORE_QUEST, u"1 Mar 2026", u"null");
-  ImagePtr background = LoadImage(bundleDir + "gfx/title/hiscores.jpg", 0);
-  THiscoresScreen screen;
-  screen.Load(hiscore->GetScores(HISCORE_QUEST, THiscoresScreen::kRowsShown));
   const int start = headless::FrameNumber();
   headless::SetFrameCap(start + 300);
   ctx.capture(start + 200, "names-from-files-hiscores.png");
-  for (int frame = 0; frame < 200; ++frame) {
-    PollSystem();
-    mouse->fetchState();
-    SetBlend(SOLIDBLEND);
-    SetColor(255, 255, 255);
-    SetAlpha(1.0f);
-    DrawImage(background, 0, 0, 0);
-    SetBlend(ALPHABLEND);
-    screen.Update();
-    screen.Draw();
-    TSpark::UpdateAll();
-    mouse->Draw();
-    Flip(-1);
-  }
-  TSpark::destroyAll();
+  PlayHiscores(200);
 }
