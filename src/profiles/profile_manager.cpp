@@ -78,13 +78,17 @@ void TellMaintainer(const std::string& line) {
   std::fflush(stderr);
 }
 
+String AsWritten(const String& name);
+
 // The notice lines of the profiles of one kind: those kept aside, or those left where they are.
 void AddUnreadableLines(const std::vector<const UnreadableProfile*>& files, bool keptAside,
                         std::vector<String>& lines) {
   if (files.empty()) return;
   if (!lines.empty()) lines.push_back(u"");
   const std::string folder = ExtractDir(files.front()->path);
-  auto shownName = [](const UnreadableProfile* f) { return FromPath(StripExt(StripDir(f->path))); };
+  auto shownName = [](const UnreadableProfile* f) {
+    return AsWritten(FromPath(StripExt(StripDir(f->path))));
+  };
   if (files.size() == 1) {
     const UnreadableProfile& f = *files.front();
     lines.push_back(u"The profile \"" + shownName(&f) + u"\" could not be read:");
