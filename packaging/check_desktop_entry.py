@@ -3,7 +3,8 @@
 characters that mean something in a desktop entry ("%f" a field code, '"' the quote, '$' and '`'
 shell characters, '\\' the escape). For each, the entry must pass desktop-file-validate, and its
 Exec, read by the desktop entry rules, must give back exactly the launcher's path as the one
-argument, its TryExec the same path. A prefix with a line break is refused with a message.
+argument, its TryExec the same path. A prefix with a line break, a tab or a '%' is refused with
+a message: a '%' written "%%" passes the rules, but GLib's launcher will not load such an entry.
 
     check_desktop_entry.py --cmake CMAKE --writer write_desktop_entry.cmake --entry-in IN --scratch DIR
 """
@@ -15,15 +16,13 @@ import sys
 
 PREFIXES = [
     "/opt/games",
-    "/opt/100%f",
-    "/opt/%u %%f",
     '/opt/say "hi"',
     "/opt/$HOME",
     "/opt/`id`",
     "/opt/back\\slash",
-    "/opt/all % \" $ ` \\ 'of them'",
+    "/opt/all \" $ ` \\ 'of them'",
 ]
-REFUSED = ["/opt/two\nlines"]
+REFUSED = ["/opt/two\nlines", "/opt/tab\there", "/opt/100%f", "/opt/%u %%f", "/opt/50%"]
 
 
 def unescape_string(value):

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -705,10 +706,12 @@ bool LoadBytes(const std::string& path, std::vector<uint8_t>& out) {
 
 namespace {
 
-// A save writes "<file>.tmp-" and six more characters, then renames it over the file. A file
-// name that leaves no room for those eleven is cut first, so that any name the folder can hold
-// (up to 255 bytes) can be saved.
-const std::string kTemporaryMark = ".tmp-";
+// A save writes "<file>.mirethorn-save-" and six more characters, then renames it over the
+// file. The mark names the game, so that a file of the player's own that merely looks like a
+// temporary ("shot.bmp.tmp-notes1") is never taken for one. A file name that leaves no room for
+// the mark and the six is cut first, so that any name the folder can hold (up to 255 bytes) can
+// be saved.
+const std::string kTemporaryMark = ".mirethorn-save-";
 constexpr size_t kTemporaryTail = 6;  // the characters mkstemp fills in
 constexpr size_t kMostNameBytes = 255;
 
@@ -717,15 +720,24 @@ std::string TemporaryPrefix(const std::string& fileName) {
   return fileName.substr(0, std::min(fileName.size(), room)) + kTemporaryMark;
 }
 
+bool IsTemporaryOf(const std::string& entry, const std::string& prefix) {
+  if (entry.size() != prefix.size() + kTemporaryTail || entry.compare(0, prefix.size(), prefix) != 0)
+    return false;
+  for (size_t i = prefix.size(); i < entry.size(); ++i)
+    if (!std::isalnum(static_cast<unsigned char>(entry[i]))) return false;
+  return true;
+}
+
 // A save killed before its rename leaves its temporary behind; the next save of the same file
-// removes it, so a game that crashes again and again does not fill the folder.
+// removes it, so a game that crashes again and again does not fill the folder. Only a name the
+// save itself makes is removed: the prefix, then exactly the six characters mkstemp fills in.
 void RemoveCutShortSaves(const std::string& target) {
   const std::string dir = ExtractDir(target);
   const std::string prefix = TemporaryPrefix(StripDir(target));
   DirPtr listing = ReadDir(dir.empty() ? "." : dir);
   if (!listing) return;
   for (std::string entry = NextFile(listing); !entry.empty(); entry = NextFile(listing)) {
-    if (entry.size() == prefix.size() + kTemporaryTail && entry.compare(0, prefix.size(), prefix) == 0)
+    if (IsTemporaryOf(entry, prefix))
       unlink((dir.empty() ? entry : dir + "/" + entry).c_str());
   }
   CloseDir(listing);

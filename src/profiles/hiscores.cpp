@@ -90,6 +90,9 @@ HiscoresPtr THiscores::Create(const std::string& path) {
     }
     return store;
   };
+  // There was none and none could be made (a full disk): nothing to read or keep aside; the
+  // failed save waits to be told.
+  if (state == KEPTFILE_MISSING && KeptFileState(path) == KEPTFILE_MISSING) return store;
   if (state == KEPTFILE_NOT_A_FILE) {
     Print("The hiscore file " + path + " is not a file that can be read; it is left as it is "
           "and no hiscores are shown.");

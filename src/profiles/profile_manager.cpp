@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <set>
 
@@ -31,30 +32,124 @@ std::set<std::string>& ToldUnreadable() {
   return told;
 }
 
-// A profile file that cannot be read is kept aside (moved to NAME.dat.bad), which frees its
-// name for a new profile; something that is no file at all (a folder, a FIFO) is left where it
-// is and keeps its name taken. Either way the player is told once, on screen and on standard
-// output.
-void KeepUnreadableProfileAside(const std::string& path, const std::string& why, bool isFile) {
-  if (!ToldUnreadable().insert(path).second) return;
-  const String name = FromPath(StripExt(StripDir(path)));
-  std::vector<String> lines = {u"The profile \"" + name + u"\" could not be read",
-                               u"(" + FromPath(why) + u")."};
-  std::string movedTo;
-  if (isFile && MoveFileAside(path, movedTo)) {
-    Print("The profile " + path + " could not be read (" + why + "); it was moved to " +
-          movedTo + " and its name is free again.");
-    lines.push_back(u"It was kept aside as " + FromPath(StripDir(movedTo)) + u" in");
-    for (String& line : PathLines(ExtractDir(movedTo))) lines.push_back(std::move(line));
-    lines.push_back(u"and its name is free for a new profile.");
-  } else {
-    Print("The profile " + path + " could not be read (" + why + "); it is left as it is, and "
-          "its name stays taken while it is there.");
-    lines.push_back(u"It was left as it is in");
-    for (String& line : PathLines(ExtractDir(path))) lines.push_back(std::move(line));
-    lines.push_back(u"and its name stays taken while " + FromPath(StripDir(path)) + u" is there.");
+// The longest name a folder entry can have, in bytes.
+constexpr size_t kMostNameBytes = 255;
+// The most aside names tried for one file.
+constexpr int kMostAsideNames = 1000;
+
+// A profile file of the scan that could not be read, and where it went.
+struct UnreadableProfile {
+  std::string path;
+  std::string why;      // the technical cause, for a maintainer
+  bool isFile = true;   // false for a folder, a FIFO, ...: never moved
+  std::string movedTo;  // empty while it stays where it is
+  bool shortened = false;  // kept aside under a shorter name than its own + ".bad"
+};
+
+// Cuts a name to at most `bytes` bytes without splitting a UTF-8 character.
+std::string CutName(const std::string& name, size_t bytes) {
+  if (name.size() <= bytes) return name;
+  size_t cut = bytes;
+  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+  return name.substr(0, cut);
+}
+
+// Moves an unreadable profile aside: NAME.dat.bad as any damaged file, or, for a name too long
+// to take ".bad" and a number within the folder's limit, the name cut short + "~.bad" (then
+// "~.bad2", ...), still unique and still no profile.
+bool MoveProfileAside(UnreadableProfile& file) {
+  const std::string fileName = StripDir(file.path);
+  const std::string longestTail = ".bad" + std::to_string(kMostAsideNames);
+  if (fileName.size() + longestTail.size() <= kMostNameBytes)
+    return MoveFileAside(file.path, file.movedTo);
+  const std::string stem = ExtractDir(file.path) + "/" +
+                           CutName(fileName, kMostNameBytes - 1 - longestTail.size()) + "~";
+  for (int n = 1; n <= kMostAsideNames; ++n) {
+    const std::string aside = stem + ".bad" + (n == 1 ? std::string() : std::to_string(n));
+    if (FileType(aside) != FILETYPE_NONE) continue;
+    if (!RenameFile(file.path, aside)) return false;
+    file.movedTo = aside;
+    file.shortened = true;
+    return true;
   }
-  NoteForPlayer(std::move(lines));
+  return false;
+}
+
+// For a maintainer: what exactly was wrong, on standard error.
+void TellMaintainer(const std::string& line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+}
+
+String AsWritten(const String& name);
+
+// The notice lines of the profiles of one kind: those kept aside, or those left where they are.
+void AddUnreadableLines(const std::vector<const UnreadableProfile*>& files, bool keptAside,
+                        std::vector<String>& lines) {
+  if (files.empty()) return;
+  if (!lines.empty()) lines.push_back(u"");
+  const std::string folder = ExtractDir(files.front()->path);
+  auto shownName = [](const UnreadableProfile* f) {
+    return AsWritten(FromPath(StripExt(StripDir(f->path))));
+  };
+  if (files.size() == 1) {
+    const UnreadableProfile& f = *files.front();
+    lines.push_back(u"The profile \"" + shownName(&f) + u"\" could not be read:");
+    lines.push_back(keptAside ? u"its file is damaged." : u"it is not a file.");
+    if (keptAside) {
+      lines.push_back(u"It was kept aside as " + FromPath(StripDir(f.movedTo)));
+      if (f.shortened) lines.push_back(u"(a shorter name: its own was too long for one more word)");
+      lines.push_back(u"in");
+    } else {
+      lines.push_back(u"It was left as it is in");
+    }
+    for (String& line : PathLines(folder)) lines.push_back(std::move(line));
+    lines.push_back(keptAside ? String(u"and its name is free for a new profile.")
+                              : u"and its name stays taken while " + FromPath(StripDir(f.path)) +
+                                    u" is there.");
+    return;
+  }
+  const String count = FromInt(static_cast<int32_t>(files.size()));
+  lines.push_back(count + u" profiles could not be read:");
+  lines.push_back(keptAside ? u"their files are damaged." : u"they are not files.");
+  lines.push_back(keptAside ? u"They were kept aside in" : u"They were left as they are in");
+  for (String& line : PathLines(folder)) lines.push_back(std::move(line));
+  // The files by name, one after the other: the notice breaks the line to its width.
+  String names = keptAside ? u"as " : u"named ";
+  for (const UnreadableProfile* f : files) {
+    names += FromPath(StripDir(keptAside ? f->movedTo : f->path)) +
+             (f->shortened ? String(u" (a shorter name)") : String());
+    names += f == files.back() ? u"," : u", ";
+  }
+  lines.push_back(names);
+  lines.push_back(keptAside ? u"and their names are free for new profiles."
+                            : u"and their names stay taken while they are there.");
+}
+
+// The profile files of one scan that cannot be read: a file is kept aside (moved to
+// NAME.dat.bad), which frees its name for a new profile; something that is no file at all (a
+// folder, a FIFO) is left where it is and keeps its name taken. Each is told once a run: the
+// player in one notice for all of them, a maintainer on standard error with the cause.
+void KeepUnreadableProfilesAside(const std::vector<UnreadableProfile>& found) {
+  std::vector<UnreadableProfile> files;
+  for (UnreadableProfile file : found) {
+    if (!ToldUnreadable().insert(file.path).second) continue;
+    if (file.isFile && MoveProfileAside(file)) {
+      TellMaintainer("The profile " + file.path + " could not be read (" + file.why +
+                     "); it was moved to " + file.movedTo + " and its name is free again.");
+    } else {
+      file.movedTo.clear();
+      TellMaintainer("The profile " + file.path + " could not be read (" + file.why +
+                     "); it is left as it is, and its name stays taken while it is there.");
+    }
+    files.push_back(std::move(file));
+  }
+  std::vector<const UnreadableProfile*> keptAside, leftAsIs;
+  for (const UnreadableProfile& f : files) (f.movedTo.empty() ? leftAsIs : keptAside).push_back(&f);
+  std::vector<String> lines;
+  AddUnreadableLines(keptAside, true, lines);
+  AddUnreadableLines(leftAsIs, false, lines);
+  if (!lines.empty()) NoteForPlayer(std::move(lines));
 }
 
 // The profile's content as scrambled file bytes.
@@ -130,6 +225,92 @@ bool IsProfileNameAllowed(const String& name) {
     if (c < 32 || c > 255 || c == u'/' || c == u'\\') return false;
   }
   return true;
+}
+
+namespace {
+
+// The letter of exactly that character, null when the font has none (GetLetter would give the
+// space instead).
+LetterPtr ExactLetter(const FontPtr& font, char16_t c) {
+  const String wanted(1, c);
+  for (const LetterPtr& letter : *font->letters)
+    if (letter && letter->char_ == wanted) return letter;
+  return nullptr;
+}
+
+// The plain letter of an accented Latin-1 letter ("\u00E9" gives "e"); 0 when it has none.
+char16_t PlainLetter(char16_t c) {
+  static const char16_t kPlain[] =  // U+00C0 .. U+00FF
+      u"AAAAAAACEEEEIIII" u"DNOOOOOxOUUUUYTs" u"aaaaaaaceeeeiiii" u"dnooooo/ouuuuyty";
+  if (c < 0xC0 || c > 0xFF) return 0;
+  const char16_t plain = kPlain[c - 0xC0];
+  return plain == u'x' || plain == u'/' ? 0 : plain;
+}
+
+LetterPtr ShownLetter(const FontPtr& font, char16_t c) {
+  if (LetterPtr letter = ExactLetter(font, c)) return letter;
+  const char16_t lower = Lower(String(1, c))[0];
+  if (LetterPtr letter = ExactLetter(font, lower)) return letter;
+  if (const char16_t plain = PlainLetter(c)) {
+    if (LetterPtr letter = ExactLetter(font, plain)) return letter;
+    if (LetterPtr letter = ExactLetter(font, Lower(String(1, plain))[0])) return letter;
+  }
+  for (char16_t mark : {u'?', u'#', u'*', u'-'})
+    if (LetterPtr letter = ExactLetter(font, mark)) return letter;
+  return nullptr;
+}
+
+// A name read from a file name or a file keeps one unit per byte; when its bytes above 127
+// spell UTF-8 (as a name made by hand on this system does), the name is read as UTF-8, so that
+// "\u00CE\u00A9mega" is the one capital omega and "mega", not two letters.
+String AsWritten(const String& name) {
+  bool wide = false;
+  for (size_t i = 0; i < name.size();) {
+    const char16_t c = name[i];
+    if (c > 0xFF) return name;
+    size_t follow = 0;
+    if (c < 0x80) follow = 0;
+    else if (c >= 0xC2 && c <= 0xDF) follow = 1;
+    else if (c >= 0xE0 && c <= 0xEF) follow = 2;
+    else if (c >= 0xF0 && c <= 0xF4) follow = 3;
+    else return name;
+    if (i + follow >= name.size()) return name;
+    for (size_t k = 1; k <= follow; ++k)
+      if (name[i + k] < 0x80 || name[i + k] > 0xBF) return name;
+    wide = wide || follow > 0;
+    i += follow + 1;
+  }
+  return wide ? FromUtf8(ToPath(name)) : name;
+}
+
+float Advance(const LetterPtr& letter) { return letter && letter->dim ? letter->dim->width : 0.0f; }
+
+}  // namespace
+
+String ShownName(const String& name, const FontPtr& font, float width, bool* cut) {
+  if (cut) *cut = false;
+  if (!font) return name;
+  String shown;
+  std::vector<float> ends;  // the width after each character shown
+  float total = 0.0f;
+  const bool bounded = width > 0.0f;
+  for (char16_t c : AsWritten(name)) {
+    const LetterPtr letter = c == u' ' ? font->GetLetter(u" ") : ShownLetter(font, c);
+    shown.push_back(letter ? letter->char_[0] : c);
+    total += Advance(letter);
+    ends.push_back(total);
+    if (bounded && total > width) break;
+  }
+  if (!bounded || total <= width) return shown;
+  if (cut) *cut = true;
+  const LetterPtr dot = ExactLetter(font, u'.');
+  const String dots = dot ? String(u"...") : String();
+  const float room = width - 3.0f * Advance(dot);
+  size_t keep = shown.size();
+  while (keep > 0 && ends[keep - 1] > room) --keep;
+  // No space just before the dots: they belong to the last letter.
+  while (keep > 0 && shown[keep - 1] == u' ') --keep;
+  return shown.substr(0, keep) + dots;
 }
 
 // ---- TProfile ----------------------------------------------------------------------------------
@@ -257,21 +438,25 @@ int32_t TProfileManager::UpdateList() {
   for (std::string entry = NextFile(dir); !entry.empty(); entry = NextFile(dir))
     entries.push_back(entry);
   std::sort(entries.begin(), entries.end());
+  std::vector<UnreadableProfile> unreadable;
   for (const std::string& entry : entries) {
     const std::string file = folder + "/" + entry;
     if (entry.find('.') == std::string::npos || ExtractExt(entry) != extension) continue;
     if (!RegularFile(file)) {
-      KeepUnreadableProfileAside(file, "it is not a file", false);
+      unreadable.push_back({file, "it is not a file", false, std::string(), false});
       continue;
     }
+    // An empty file is no profile, and no damaged one either: it is left alone.
+    if (FileSize(file) == 0) continue;
     std::string why;
     ProfilePtr found = TProfile::Read(file, why);
     if (!found) {
-      KeepUnreadableProfileAside(file, why, true);
+      unreadable.push_back({file, why, true, std::string(), false});
       continue;
     }
     if (found->isValid() != 0) profiles->AddLast(found);
   }
+  KeepUnreadableProfilesAside(unreadable);
   Print(portalName);
   profiles->RemoveIf([this](const ProfilePtr& p) {
     try {
@@ -349,7 +534,19 @@ int32_t TProfileManager::NewProfile(const String& name) {
   if (!IsProfileNameAllowed(name)) return kNameRefused;
   // Any file of that name counts, listed or not: a profile of another portal, a damaged one, or
   // one differing only in letter case (the file layer would open that one for this name).
-  if (Find(name) || FolderHolds(ToPath(name) + "." + extension, std::string())) return kNameTaken;
+  // An empty file of exactly that name is no profile: it is kept aside (as any file the game
+  // cannot read) so that the new profile can have its name, and nothing of it is lost.
+  const std::string fileName = ToPath(name) + "." + extension;
+  const std::string path = ProfilePath(name);
+  const bool emptyFile = RegularFile(path) && FileSize(path) == 0 &&
+                         FolderHolds(fileName, std::string()) && !FolderHolds(fileName, fileName);
+  if (Find(name) || (!emptyFile && FolderHolds(fileName, std::string()))) return kNameTaken;
+  std::string movedTo;
+  if (emptyFile) {
+    if (!MoveFileAside(path, movedTo)) return kNameTaken;
+    TellMaintainer("The empty file " + path + " was moved to " + movedTo +
+                   " to make way for the new profile of its name.");
+  }
   if (!TProfile::CreateNew(ProfilePath(name), portalName)) return kNotWritten;
   UpdateList();
   return SelectProfile(name);

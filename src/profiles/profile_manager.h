@@ -16,6 +16,7 @@
 #include "datafiles/tsc_file.h"
 #include "platform/list.h"
 #include "platform/text.h"
+#include "toolkit/font.h"
 
 // More of anything than one level's play can count: a right click, a match, a block or a spell
 // takes a frame at least, and ten million frames are some 46 hours.
@@ -37,6 +38,13 @@ bool DecryptFile(const std::string& path);
 // Whether a player name can name a profile file: not empty, not starting with ".", and no "/",
 // "\", character below 32 or character beyond one byte, so the file stays inside its folder.
 bool IsProfileNameAllowed(const String& name);
+
+// A player name as a bitmap font can show it within `width` pixels (none: 0 or less): a
+// character the font lacks is drawn as its lower-case letter, or its plain letter without an
+// accent, or else a "?" (or "#", "*", "-", whichever the font has), so that no letter vanishes
+// and names stay told apart; a name too wide is cut and ends in "..." where the font has dots.
+// `cut`, when given, tells whether the name was cut. Stops reading a name once it is too wide.
+String ShownName(const String& name, const FontPtr& font, float width, bool* cut = nullptr);
 
 class TProfile;
 using ProfilePtr = std::shared_ptr<TProfile>;
@@ -90,11 +98,14 @@ class TProfileManager {
   static ProfileManagerPtr Create(const std::string& folder, const std::string& extension);
 
   // Reloads every profile of the folder whose extension is exactly `extension`, that reads, and
-  // whose PortalName equals the portal name, in file name order; the first becomes current. A
-  // file of that extension that does not read (empty, cut short, garbled) is moved aside to
-  // NAME.dat.bad, freeing its name; a folder or a FIFO of that name is left where it is. The
-  // player is told of each once a run (a notice waits for the screens). Ends the program with "Failed to read profiles directory" when the
-  // folder cannot be listed. Changes held in memory without a save are lost.
+  // whose PortalName equals the portal name, in file name order; the first becomes current. An
+  // empty file of that extension is no profile and is left alone. One that does not read (cut
+  // short, garbled) is moved aside to NAME.dat.bad (a shorter unique name ending in "~.bad"
+  // when its own is too long for that), freeing its name; a folder or a FIFO of that name is
+  // left where it is. Each is told once a run: the player in one notice for all of a scan (it
+  // waits for the screens), a maintainer on standard error with the cause. Ends the program
+  // with "Failed to read profiles directory" when the folder cannot be listed. Changes held in
+  // memory without a save are lost.
   int32_t UpdateList();
   // 1 when the file of the profile named `name` was deleted (then the folder is scanned again),
   // 0 when there is no such profile or the file could not be deleted.

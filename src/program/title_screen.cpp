@@ -34,6 +34,7 @@ constexpr int32_t kIdleHiscores = 2;
 constexpr int32_t kIdleLast = 2;
 
 constexpr float kGreetingCentreX = 400.0f;
+constexpr float kGreetingWidth = 300.0f;
 
 }  // namespace
 
@@ -151,7 +152,10 @@ void TTitleScreen::checkProfiles() {
 void TTitleScreen::greet() {
   const TextPtr& greeting = optionsWindow->greeting;
   if (!greeting) return;
-  greeting->text = profile && profile->current ? profile->current->name : String();
+  const String name = profile && profile->current ? profile->current->name : String();
+  // A name made by hand is greeted as the font can show it, within the greeting's blot.
+  greeting->text = greeting->font.IsBitmap() ? ShownName(name, greeting->font.bitmap, kGreetingWidth)
+                                             : name;
   greeting->dim->x = kGreetingCentreX - greeting->Width() / 2.0f;
 }
 

@@ -76,7 +76,11 @@ void TOptions::Load() {
     tscFile = DefaultOptionsStore();
   };
   tscFile = CreateTSCFile();
-  if (state == KEPTFILE_NOT_A_FILE) {
+  if (state == KEPTFILE_MISSING && KeptFileState(path) == KEPTFILE_MISSING) {
+    // There was none and none could be made (a full disk): nothing to read or keep aside; the
+    // failed save waits to be told.
+    tscFile = DefaultOptionsStore();
+  } else if (state == KEPTFILE_NOT_A_FILE) {
     Print("The options file " + path + " is not a file that can be read; it is left as it is "
           "and the default options are used.");
     tscFile = DefaultOptionsStore();

@@ -52,8 +52,14 @@ void NoteFailedSave(int kind, const std::string& path, int cause) {
   std::vector<String> lines = {FromUtf8(WhatFailed(kind)), FromUtf8(CauseText(cause) + ":")};
   for (String& line : PathLines(path)) lines.push_back(std::move(line));
   lines.push_back(u"");
-  lines.push_back(kind == SAVED_PROFILE ? u"The file keeps your progress as it was before."
-                                        : u"The file keeps what it held before.");
+  // A file that was never made (a first start on a full disk) kept nothing: say so.
+  if (FileType(path) == FILETYPE_NONE) {
+    lines.push_back(kind == SAVED_PROFILE ? u"The file of your profile could not be made."
+                                          : u"The file could not be made.");
+  } else {
+    lines.push_back(kind == SAVED_PROFILE ? u"The file keeps your progress as it was before."
+                                          : u"The file keeps what it held before.");
+  }
   lines.push_back(u"Free some space or make the folder writable,");
   lines.push_back(u"and the next save will try again.");
   State().waiting.push_back(std::move(lines));

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -282,13 +283,20 @@ TEST(FilesTest, SaveBytesSafelyReplacesTheFileAndLeavesNoTemporary) {
 TEST(FilesTest, ASaveClearsTheTemporariesACutShortSaveOfTheSameFileLeft) {
   const std::string dir = Home() + "/cut";
   ASSERT_TRUE(CreateDir(dir));
-  // Two saves killed before their rename, one of another file, and names that only look alike.
-  for (const char* name : {"f.dat.tmp-a1B2c3", "f.dat.tmp-zzzzzz", "g.dat.tmp-a1B2c3",
-                           "f.dat.tmp-short", "f.dat.tmp-toolong1", "xf.dat.tmp-a1B2c3"})
-    ASSERT_TRUE(SaveBytesSafely(dir + "/" + name, {9}));
+  // Two saves killed before their rename, one of another file, names that only look alike, and
+  // the player's own files named like temporaries of other programs.
+  const std::string mark = ".mirethorn-save-";
+  const std::vector<std::string> made = {"f.dat" + mark + "a1B2c3", "f.dat" + mark + "zzzzzz"};
+  const std::vector<std::string> kept = {
+      "f.dat" + mark + "short", "f.dat" + mark + "toolong1", "f.dat" + mark + "a1-2c3",
+      "g.dat" + mark + "a1B2c3", "xf.dat" + mark + "a1B2c3", "f.dat.tmp-a1B2c3", "f.dat.tmp-notes1"};
+  for (const std::string& name : made) ASSERT_TRUE(SaveBytesSafely(dir + "/" + name, {9}));
+  for (const std::string& name : kept) ASSERT_TRUE(SaveBytesSafely(dir + "/" + name, {9}));
   ASSERT_TRUE(SaveBytesSafely(dir + "/f.dat", {1}));
-  EXPECT_EQ(LoadDir(dir), (std::vector<std::string>{"f.dat", "f.dat.tmp-short", "f.dat.tmp-toolong1",
-                                                    "g.dat.tmp-a1B2c3", "xf.dat.tmp-a1B2c3"}));
+  std::vector<std::string> left = kept;
+  left.push_back("f.dat");
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(LoadDir(dir), left);
 }
 
 // Every name a folder can hold can be saved again: the temporary beside it never passes the

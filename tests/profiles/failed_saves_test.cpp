@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -19,6 +20,7 @@
 #include "platform/files.h"
 #include "profiles/hiscores.h"
 #include "profiles/profile_fixtures.h"
+#include "support/game_fixtures.h"
 #include "support/process_fixtures.h"
 
 using namespace profile_test;
@@ -141,6 +143,37 @@ TEST(FailedSaves, AReadOnlyOrFullFolderKeepsEveryFileTellsOnceAndSavesAgainWhenF
           "The options could not be saved.", r.cause, "ilse.dat", "hiscores.dat",
           "options.tsc", "the next save will try again."})
       EXPECT_NE(told.find(expected), std::string::npos) << expected << "\n" << told;
+  }
+  setenv("HOME", test_support::TempHome().c_str(), 1);
+}
+
+// A first start on a full disk: the options and hiscore files were never there and cannot be
+// made. The player hears that they could not be made (not that they kept what they held), and
+// nothing claims a file could not be read or moved aside.
+TEST(FailedSaves, AFirstStartOnAFullDiskSaysTheFilesCouldNotBeMade) {
+  const std::string home = test_support::TempHome() + "/first-start-full";
+  ASSERT_TRUE(CreateDir(home));
+  setenv("HOME", home.c_str(), 1);
+  GetDataFolders();
+  TakeNotices();
+  profile = nullptr;
+  const std::string out = test_support::PipedOutput([] {
+    test_support::WithFileSizeLimit(1, [] {
+      options = std::make_shared<TOptions>();
+      options->Load();
+      hiscore = THiscores::Create(myDocsFolder + "/data/hiscores.dat");
+    });
+  });
+  EXPECT_EQ(out.find("could not be read"), std::string::npos) << out;
+  EXPECT_EQ(out.find("nor moved aside"), std::string::npos) << out;
+  EXPECT_EQ(FileType(myDocsFolder + "/data/options.tsc"), FILETYPE_NONE);
+  EXPECT_EQ(FileType(myDocsFolder + "/data/hiscores.dat"), FILETYPE_NONE);
+  const std::vector<std::vector<String>> told = TakeNotices();
+  ASSERT_EQ(told.size(), 2u);
+  for (const std::vector<String>& notice : told) {
+    const std::string text = Joined(notice);
+    EXPECT_NE(text.find("The file could not be made."), std::string::npos) << text;
+    EXPECT_EQ(text.find("keeps what it held before"), std::string::npos) << text;
   }
   setenv("HOME", test_support::TempHome().c_str(), 1);
 }

@@ -3,6 +3,7 @@
 // selecting profiles without ever losing or exposing another file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -98,40 +99,85 @@ TEST_F(Profiles, ScanListsOnlyReadableProfilesOfThisPortalAndTouchesNoOtherFile)
   WriteRaw("broken.dat", broken);
   const auto before = FolderContent();
   // The files that do not read are kept aside byte for byte (their names are free again); the
-  // player is told once, and no stray number is printed before it.
+  // player is told once, and no stray number is printed before it. An empty file is no profile
+  // and no damaged one: it is left alone.
   auto after = before;
-  for (const char* name : {"empty.dat", "plain.dat", "cut.dat", "broken.dat"}) {
+  for (const char* name : {"plain.dat", "cut.dat", "broken.dat"}) {
     after[std::string(name) + ".bad"] = after[name];
     after.erase(name);
   }
 
   for (int start = 0; start < 2; ++start) {  // and on any later start too
-    const std::string out = Output([this] { Scan(); });
+    std::string errors;
+    const std::string out = Output([this, &errors] {
+      testing::internal::CaptureStderr();
+      Scan();
+      errors = testing::internal::GetCapturedStderr();
+    });
     EXPECT_EQ(Names(profile->GetProfilesList()),
               (std::vector<String>{u"anna", u"bert", u"carl"}));
     EXPECT_EQ(profile->current->name, u"anna");
     EXPECT_EQ(profile->GetNumber(u"level"), 3);
     EXPECT_EQ(profile->portalName, kPortal);
     EXPECT_NE(out.find("Mirethorn\n"), std::string::npos) << out;
-    for (const char* name : {"empty.dat", "plain.dat", "cut.dat", "broken.dat"}) {
+    // The cause is for a maintainer, on standard error.
+    for (const char* name : {"plain.dat", "cut.dat", "broken.dat"}) {
       const std::string path = Folder() + "/" + name;
-      EXPECT_EQ(out.find("The profile " + path + " could not be read (") != std::string::npos,
+      EXPECT_EQ(errors.find("The profile " + path + " could not be read (") != std::string::npos,
                 start == 0)
-          << name << "\n" << out;
+          << name << "\n" << errors;
       if (start == 0) {
-        EXPECT_NE(out.find("; it was moved to " + path + ".bad and its name is free again.\n"),
+        EXPECT_NE(errors.find("; it was moved to " + path + ".bad and its name is free again.\n"),
                   std::string::npos)
-            << out;
+            << errors;
       }
     }
+    EXPECT_EQ(start == 0, errors.find("(its length is not a multiple of four)") != std::string::npos)
+        << errors;
+    EXPECT_EQ(out.find("empty.dat"), std::string::npos) << out;
+    EXPECT_EQ(errors.find("empty.dat"), std::string::npos) << errors;
     EXPECT_EQ(out.find("21\n"), std::string::npos) << out;
     EXPECT_EQ(FolderContent(), after);
   }
-  // One notice on screen for each, waiting for the title.
+  // One notice on screen for all of them, waiting for the title: in the player's words, naming
+  // where each went.
   const std::vector<std::vector<String>> told = TakeNotices();
-  ASSERT_EQ(told.size(), 4u);
-  EXPECT_EQ(told[0][0], u"The profile \"broken\" could not be read");
+  ASSERT_EQ(told.size(), 1u);
+  const std::vector<String>& lines = told[0];
+  EXPECT_EQ(lines[0], u"3 profiles could not be read:");
+  EXPECT_EQ(lines[1], u"their files are damaged.");
+  EXPECT_EQ(lines[lines.size() - 2], u"as broken.dat.bad, cut.dat.bad, plain.dat.bad,");
+  EXPECT_EQ(lines.back(), u"and their names are free for new profiles.");
+  for (const String& line : lines) {
+    EXPECT_EQ(line.find(u"multiple of four"), String::npos) << ToUtf8(line);
+    EXPECT_EQ(line.find(u"empty"), String::npos) << ToUtf8(line);
+  }
+}
+
+// A damaged profile whose name is too long to take ".bad" within a folder entry's 255 bytes is
+// still kept aside, under a shorter name that is no profile and replaces nothing, and the
+// player is told under which; the notice says "damaged", not how.
+TEST_F(Profiles, ADamagedProfileWithALongNameIsKeptAsideUnderAShorterName) {
+  WriteProfile("anna");
+  const std::string name(251, 'n');
+  const std::string cutName = name.substr(0, 255 - 1 - 8) + "~.bad";
+  WriteRaw(name + ".dat", {1, 2, 3, 4, 5});
+  WriteRaw(cutName, {7});  // an earlier one, kept
+  testing::internal::CaptureStderr();
+  Output([this] { Scan(); });
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Names(profile->GetProfilesList()), std::vector<String>{u"anna"});
+  EXPECT_EQ(ReadRaw(cutName), std::vector<uint8_t>{7});
+  EXPECT_EQ(ReadRaw(cutName + "2"), (std::vector<uint8_t>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(FileType(Folder() + "/" + name + ".dat"), FILETYPE_NONE);
+  EXPECT_NE(errors.find("moved to " + Folder() + "/" + cutName + "2"), std::string::npos) << errors;
+  const std::vector<std::vector<String>> told = TakeNotices();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0][1], u"its file is damaged.");
+  EXPECT_NE(std::find(told[0].begin(), told[0].end(), u"It was kept aside as " + FromPath(cutName + "2")),
+            told[0].end());
   EXPECT_EQ(told[0].back(), u"and its name is free for a new profile.");
+  EXPECT_EQ(profile->NewProfile(FromPath(name)), TProfileManager::kCreated);
 }
 
 // A folder (or a FIFO) with a profile's name is no file the game can read or move: it stays,
@@ -282,9 +328,12 @@ TEST_F(Profiles, NamesThatWouldLeaveTheFolderOrTakeAnotherFileAreRefused) {
   }
   // Every name the profile screen can give passes, and so do the names of the damaged files,
   // which the scan kept aside.
+  // An empty file of a profile's name is left alone by the scan; a new profile of its name
+  // keeps it aside first.
   for (const char16_t* name : {u"carl", u"bob smith", u"ab 1 ", u"x9", u"damaged", u"blank"}) {
     EXPECT_EQ(profile->NewProfile(name), 1) << ToUtf8(name);
   }
+  EXPECT_EQ(FileSize(Folder() + "/blank.dat.bad"), 0);
 }
 
 TEST_F(Profiles, SavesLeaveOnlyScrambledProfilesAndAFailedSaveKeepsTheOldFile) {

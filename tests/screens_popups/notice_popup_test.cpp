@@ -3,10 +3,12 @@
 // once, and before the popups are loaded a message box says it instead.
 #include "screens/popups/notice_popup.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
 #include "services/save_notices.h"
+#include "platform/image_font.h"
 #include "popups_fixtures.h"
 
 namespace popups_test {
@@ -66,9 +68,93 @@ TEST_F(NoticePopup, BeforeThePopupsAreLoadedAMessageBoxSaysIt) {
   ASSERT_EQ(headless::MessageBoxes().size(), boxes + 1);
   EXPECT_EQ(headless::MessageBoxes().back().text,
             u"The options could not be saved.\nPermission denied:\n/h/Library/Preferences/.Glyphor/data\n"
-            u"/options.tsc\n\nThe file keeps what it held before.\n"
+            u"/options.tsc\n\nThe file could not be made.\n"
             u"Free some space or make the folder writable,\nand the next save will try again.");
   EXPECT_FALSE(NoticesWaiting());
+}
+
+// The panel's pixels of a notice of `lines` once it is fully shown, after `wheel` notches of the
+// wheel (negative: down); then OK closes it. Returns the frames shown.
+int ShownNotice(std::vector<uint32_t>& pixels, int wheel = 0) {
+  const int start = headless::FrameNumber();
+  if (wheel != 0) headless::MouseWheelAt(start + 12, wheel);
+  headless::MouseMoveAt(start + 20, 400, 408);
+  headless::MouseClickAt(start + 22, 1);
+  pixels.clear();
+  headless::SetFrameCallback([&](int frame) {
+    if (frame != start + 15) return;
+    for (int y = 150; y < 450; ++y)
+      for (int x = 200; x < 600; ++x) pixels.push_back(ScreenPixel(x, y));
+  });
+  ShowWaitingNotices();
+  headless::SetFrameCallback(nullptr);
+  return headless::FrameNumber() - start;
+}
+
+// Thirty notices waiting together are one popup with one OK, which a wheel scrolls.
+TEST_F(NoticePopup, NoticesWaitingTogetherAreShownInOnePopupThatScrolls) {
+  popupManager = std::make_shared<TPopupManager>();
+  popupManager->Load();
+  SetClsColor(20, 30, 90);
+  auto queue = [] {
+    for (int i = 0; i < 30; ++i)
+      NoteForPlayer({u"The profile \"player" + FromInt(i) + u"\" could not be read:",
+                     u"its file is damaged."});
+  };
+  queue();
+  std::vector<uint32_t> top, scrolled;
+  const int frames = ShownNotice(top);
+  EXPECT_LT(frames, 60);  // one OK ended them all
+  EXPECT_FALSE(NoticesWaiting());
+  queue();
+  ShownNotice(scrolled, -3);
+  EXPECT_NE(top, scrolled);  // the wheel showed later lines
+}
+
+// Every line of a notice is broken to the panel: a long profile name, a long path without a
+// "/", a long word; the text never runs past the column it shares with a short notice.
+TEST_F(NoticePopup, EveryLineIsBrokenToThePanelsWidth) {
+  popupManager = std::make_shared<TPopupManager>();
+  popupManager->Load();
+  SetImageFont(popupManager->font);
+  const String longName(251, u'n');
+  const std::vector<std::vector<String>> notices = {
+      {u"The profile \"" + longName + u"\" could not be read:", u"its file is damaged."},
+      {u"a few short words then " + String(300, u'w'), u"/" + String(120, u'p') + u"/x/y"}};
+  const std::vector<String> text = NoticeText(notices, kNoticeTextWidth);
+  String together;
+  for (const String& line : text) {
+    EXPECT_LE(TextWidth(line), kNoticeTextWidth) << ToUtf8(line);
+    together += line;
+  }
+  // Nothing is lost in the breaking but the spaces it broke at.
+  String expected;
+  for (const auto& notice : notices)
+    for (const String& line : notice) expected += line;
+  auto noSpaces = [](String t) {
+    t.erase(std::remove(t.begin(), t.end(), u' '), t.end());
+    return t;
+  };
+  EXPECT_EQ(noSpaces(together), noSpaces(expected));
+
+  // On screen: outside the text's column the panel is as it is under a short notice.
+  SetClsColor(20, 30, 90);
+  Cls();
+  std::vector<uint32_t> shortOne, longOne;
+  NoteForPlayer({u"The profile \"ann\" could not be read:"});
+  ShownNotice(shortOne);
+  Cls();
+  NoteForPlayer({u"The profile \"" + longName + u"\" could not be read:"});
+  ShownNotice(longOne);
+  ASSERT_EQ(shortOne.size(), longOne.size());
+  const int columnLeft = 400 - kNoticeTextWidth / 2, columnRight = 400 + kNoticeTextWidth / 2;
+  int differ = 0;
+  for (int y = 150; y < 450; ++y)
+    for (int x = 200; x < 600; ++x) {
+      const size_t at = static_cast<size_t>((y - 150) * 400 + (x - 200));
+      if ((x < columnLeft - 2 || x > columnRight + 2) && shortOne[at] != longOne[at]) ++differ;
+    }
+  EXPECT_EQ(differ, 0);
 }
 
 }  // namespace

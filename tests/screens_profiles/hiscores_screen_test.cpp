@@ -174,3 +174,30 @@ TEST_F(HiscoresScreen, TheCompleteScoreEndsAtTheColumnsRightEdge) {
 }
 
 }  // namespace
+
+namespace {
+
+// A name of any length fits the room before its score and is written out in time for the
+// score to show within its tab; a name made in another letter case or with letters the font
+// lacks keeps every letter visible.
+TEST_F(HiscoresScreen, ALongNameIsCutBeforeItsScoreWhichShowsWithinTheTab) {
+  hiscore->add(String(100000, u'q'), 987654, 0, HISCORE_QUEST, u"1 Mar 2026", u"null");
+  hiscore->add(u"Dora", 555, 0, HISCORE_QUEST, u"1 Mar 2026", u"null");
+  THiscoresScreen screen;
+  screen.Load(hiscore->GetScores(HISCORE_QUEST, 10));
+  ASSERT_GE(screen.rows->Count(), 2);
+  HiscoresTextPtr row = screen.rows->First();
+  EXPECT_EQ(row->scoreText, u"987654");
+  TextPtr whole = CreateText(row->nameText, CreateDim(0, 0, 0, 0, 0, 1, 1, 0), TextFont(fonts[1]));
+  EXPECT_LT(static_cast<float>(offsetX2) + whole->Width(), row->scoreLabel->dim->x);
+  // Every row is written out, score and all, before the tab ends.
+  for (int frame = 0; frame < 300 && Shown(row->scoreLabel) != "987654"; ++frame) {
+    screen.Update();
+    screen.Draw();
+    Flip(-1);
+  }
+  EXPECT_EQ(Shown(row->scoreLabel), "987654");
+  EXPECT_EQ(ToUtf8(screen.rows->Last()->nameText), "dora");
+}
+
+}  // namespace

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include <string>
 
@@ -102,10 +104,12 @@ class ProfileScreen : public testing::Test {
     }
   }
   static void OpenList() {
+    profileLoader->selectedName = Current();
     profileLoader->UpdateList();
     profileLoader->mode = TProfileLoader::kList;
-    profileLoader->selectedName = Current();
   }
+  // The names of the rows shown.
+  static std::vector<String> Rows() { return profileLoader->rowNames; }
 };
 
 TEST_F(ProfileScreen, TypingTakesLettersDigitsAndInnerSpacesInLowerCaseUpToTen) {
@@ -182,26 +186,6 @@ class UnwritableFolder {
   rlimit limit_{};
 };
 
-// Standard output while `run` runs, through a pipe: the file-size limit would stop the test's
-// usual capture, which goes through a file.
-std::string PipedOutput(const std::function<void()>& run) {
-  std::fflush(stdout);
-  int ends[2];
-  if (pipe(ends) != 0) return "";
-  const int saved = dup(1);
-  dup2(ends[1], 1);
-  close(ends[1]);
-  run();
-  std::fflush(stdout);
-  dup2(saved, 1);
-  close(saved);
-  std::string out;
-  char buffer[4096];
-  for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) out.append(buffer, n);
-  close(ends[0]);
-  return out;
-}
-
 // A first run whose profile cannot be written: no "name exist" (the name is free), a short
 // "can not save" in the screen's font instead, the entry stays open for another try, and the
 // output names the cause.
@@ -220,7 +204,7 @@ TEST_F(ProfileScreen, AFirstRunProfileThatCannotBeWrittenSaysSoAndTheEntryStaysO
   std::string out;
   {
     UnwritableFolder unwritable(profile_test::Folder());
-    out = PipedOutput(
+    out = test_support::PipedOutput(
         [] { EXPECT_THROW(profileLoader->show(TProfileLoader::kFirstRun), ProgramEnded); });
   }
   headless::SetFrameCallback(nullptr);
@@ -329,6 +313,98 @@ TEST_F(ProfileScreen, MoreThanTenProfilesKeepTheirRowsAboveTheButtons) {
   ClickButton(profileLoader->listMenu, TProfileLoader::kNew, 1);
   Frames(3);
   EXPECT_EQ(profileLoader->mode, TProfileLoader::kProfileLimit);
+}
+
+// Twelve profiles made by hand: the wheel and the arrows bring the eleventh and twelfth into the
+// rows, where they can be chosen, renamed and deleted like any other; the selection stays in
+// view after each change.
+TEST_F(ProfileScreen, EveryProfileOfALongListCanBeScrolledToChosenRenamedAndDeleted) {
+  for (int i = 0; i < 12; ++i) ASSERT_EQ(profile->NewProfile(FromUtf8("p" + std::to_string(10 + i))), 1);
+  profile->SelectProfile(u"p10");
+  OpenList();
+  ASSERT_EQ(Rows().size(), 10u);
+  EXPECT_EQ(Rows().front(), u"p10");
+  // Two notches down the wheel: the last row is the twelfth profile.
+  headless::MouseMoveAt(In(0), 400, 300);
+  headless::MouseWheelAt(In(1), -2);
+  Frames(3);
+  EXPECT_EQ(Rows().front(), u"p12");
+  headless::MouseMoveAt(In(0), 400, 470);  // the last row alone
+  headless::MouseClickAt(In(1), 1);
+  Frames(3);
+  EXPECT_EQ(profileLoader->selectedName, u"p21");
+
+  // Renamed: the new name is selected and shown.
+  ClickButton(profileLoader->listMenu, TProfileLoader::kRenameButton, 1);
+  Frames(3);
+  ASSERT_EQ(profileLoader->mode, TProfileLoader::kRename);
+  headless::TypeAt(In(1), u"\b\b\bzed");
+  Frames(8);
+  headless::KeyPressAt(In(1), KEY_ENTER);
+  Frames(3);
+  ASSERT_EQ(profileLoader->mode, TProfileLoader::kList);
+  EXPECT_EQ(profileLoader->selectedName, u"zed");
+  const std::vector<String> rows = Rows();
+  EXPECT_NE(std::find(rows.begin(), rows.end(), String(u"zed")), rows.end());
+  EXPECT_EQ(FileType(profile_test::Folder() + "/zed.dat"), FILETYPE_FILE);
+
+  // The up arrow takes the rows back one at a time; the down arrow on again.
+  const ScrollArrowsPtr& arrows = profileLoader->arrows;
+  ASSERT_TRUE(arrows);
+  const int first = profileLoader->firstRow;
+  headless::MouseMoveAt(In(0), static_cast<int>(arrows->x), static_cast<int>(arrows->upY));
+  headless::MouseClickAt(In(1), 1);
+  Frames(3);
+  EXPECT_EQ(profileLoader->firstRow, first - 1);
+  EXPECT_EQ(profileLoader->selectedName, u"zed");  // a click on an arrow selects no name
+  headless::MouseMoveAt(In(0), static_cast<int>(arrows->x), static_cast<int>(arrows->downY));
+  headless::MouseClickAt(In(1), 1);
+  Frames(3);
+  EXPECT_EQ(profileLoader->firstRow, first);
+
+  // Deleted: eleven are left, and the eleventh is within reach as well.
+  ClickButton(profileLoader->listMenu, TProfileLoader::kDelete, 1);
+  Frames(3);
+  ASSERT_EQ(profileLoader->mode, TProfileLoader::kDeleteConfirm);
+  headless::KeyPressAt(In(1), KEY_ENTER);
+  Frames(3);
+  EXPECT_EQ(FileType(profile_test::Folder() + "/zed.dat"), FILETYPE_NONE);
+  EXPECT_EQ(profile->GetProfilesList()->Count(), 11);
+  headless::MouseMoveAt(In(0), 400, 300);
+  headless::MouseWheelAt(In(1), -5);
+  Frames(3);
+  EXPECT_EQ(Rows().back(), u"p20");
+}
+
+// Profiles made by hand: capitals the font lacks show as small letters, a letter it cannot
+// draw at all as a mark, an accented one as its plain letter, and a name too long for the
+// panel is cut with dots; typed names show as typed. Every row stays inside the panel.
+TEST_F(ProfileScreen, NamesFromFilesShowEveryLetterAndFitThePanel) {
+  const std::string text = "Profile{\n\tPortalName=\"Mirethorn\"\n}\n";
+  const std::vector<uint8_t> bytes =
+      ScrambleProfileBytes(std::vector<uint8_t>(text.begin(), text.end()));
+  for (const std::string& name : {std::string("Dora"), std::string("\xCE\xA9mega"),
+                                  std::string("\xC3\x89lise"), std::string(200, 'w'),
+                                  std::string("ab 1 ")})
+    ASSERT_TRUE(SaveBytesSafely(profile_test::Folder() + "/" + name + ".dat", bytes));
+  profile->UpdateList();
+  profile->SelectProfile(u"Dora");
+  OpenList();
+  std::vector<std::string> shown;
+  for (const TextPtr& t : *profileLoader->nameTexts) {
+    shown.push_back(ToUtf8(t->text));
+    EXPECT_GE(t->dim->x, 262.0f) << ToUtf8(t->text);
+    EXPECT_LE(t->dim->x + t->Width(), 538.0f) << ToUtf8(t->text);
+  }
+  ASSERT_EQ(shown.size(), 5u);
+  EXPECT_EQ(shown[0], "dora");
+  EXPECT_EQ(shown[1], "ab 1 ");
+  EXPECT_EQ(shown[2], std::string(shown[2].size() - 3, 'w') + "...");
+  EXPECT_EQ(shown[3], "elise");
+  EXPECT_EQ(shown[4], "?mega");
+  // The mapping is for showing only: the name itself stays the file's.
+  EXPECT_EQ(ShownName(u"Morwen", fonts[1], 0.0f), u"morwen");
+  EXPECT_EQ(Names(profile->GetProfilesList())[0], u"Dora");
 }
 
 TEST_F(ProfileScreen, AClickWhereTwoNamesOverlapSelectsTheLowerOne) {

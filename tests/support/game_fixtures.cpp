@@ -29,6 +29,24 @@ std::string Output(const std::function<void()>& run) {
   return testing::internal::GetCapturedStdout();
 }
 
+std::string PipedOutput(const std::function<void()>& run) {
+  std::fflush(stdout);
+  int ends[2];
+  if (pipe(ends) != 0) return "";
+  const int saved = dup(1);
+  dup2(ends[1], 1);
+  close(ends[1]);
+  run();
+  std::fflush(stdout);
+  dup2(saved, 1);
+  close(saved);
+  std::string out;
+  char buffer[4096];
+  for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
+  close(ends[0]);
+  return out;
+}
+
 namespace {
 // Runs `run` with the process's soft limit of `resource` at `value`, then puts the limit back.
 void WithLimit(decltype(RLIMIT_NOFILE) resource, rlim_t value, const std::function<void()>& run) {

@@ -17,6 +17,9 @@ TSCFilePtr Store(const std::string& text);
 
 // Everything printed to standard output while `run` runs.
 std::string Output(const std::function<void()>& run);
+// Standard output while `run` runs, through a pipe: a file-size limit (a full disk's stand-in)
+// would stop the usual capture, which goes through a file.
+std::string PipedOutput(const std::function<void()>& run);
 
 // Runs `run` while this process can open no further file: every save then fails to make its
 // temporary file, for any user, root included (a folder's permissions do not stop root).

@@ -1,6 +1,10 @@
 #include "screens/hiscores/hiscores_screen.h"
 
+#include <algorithm>
+
 #include "services/data_folders.h"
+#include "platform/graphics.h"
+#include "profiles/profile_manager.h"
 #include "platform/system.h"
 #include "toolkit/dim.h"
 #include "toolkit/spark.h"
@@ -30,6 +34,12 @@ const char* const kFramePieces[9] = {
 const char16_t* const kTitles[3] = {u"quest", u"endless", u"time attack"};
 constexpr float kTitleY = 30.0f;
 constexpr float kHiscoresCentreX = 400.0f;
+// Between a row's name and its score at least this gap; a cut name's drawn dots, their size and
+// their height in the line.
+constexpr float kNameScoreGap = 28.0f;
+constexpr float kCutMarkDot = 4.0f;
+constexpr float kCutMarkWidth = 6.0f * kCutMarkDot;
+constexpr float kCutMarkDrop = 0.7f;
 
 TextPtr Label(const String& text, float x, float y, const FontPtr& font) {
   return CreateText(text, CreateDim(x, y, 0, 0, 0, 1, 1, 0), TextFont(font), 1.0f, 0, 0, 0);
@@ -44,7 +54,6 @@ HiscoresTextPtr THiscoresText::Create(int32_t place, const String& name, int32_t
                                       int32_t row) {
   auto t = std::make_shared<THiscoresText>();
   t->placeText = FromInt(place);
-  t->nameText = name;
   t->scoreText = FromInt(score);
   t->lastStep = MilliSecs();
   const float y = static_cast<float>(offsetY + spaceY * row);
@@ -54,12 +63,24 @@ HiscoresTextPtr THiscoresText::Create(int32_t place, const String& name, int32_t
   t->scoreLabel = Label(t->scoreText, 0, y, placeFont);
   t->scoreLabel->dim->x = static_cast<float>(offsetX3) - t->scoreLabel->Width();
   t->scoreLabel->text.clear();
+  // The name as the font shows it, ending a gap before the score begins: a long one is cut
+  // (its end marked with dots where the font has none), so the score always shows.
+  const float room = t->scoreLabel->dim->x - kNameScoreGap - static_cast<float>(offsetX2) -
+                     (nameFont && ShownName(u".", nameFont, 0.0f) == u"." ? 0.0f : kCutMarkWidth);
+  t->nameText = ShownName(name, nameFont, std::max(room, 0.0f), &t->nameCut);
   return t;
 }
 
 void THiscoresText::Draw() {
   placeLabel->Draw();
   nameLabel->Draw();
+  // A cut name in a font without dots: three drawn dots, once the name is written out.
+  if (nameCut && nameLabel->text.size() == nameText.size() && nameText.find(u'.') == String::npos) {
+    const float baseline = nameLabel->dim->y + nameLabel->Height() * kCutMarkDrop;
+    const float x = nameLabel->dim->x + nameLabel->Width() + kCutMarkDot;
+    for (int dot = 0; dot < 3; ++dot)
+      DrawOval(x + static_cast<float>(dot) * kCutMarkDot * 2.0f, baseline, kCutMarkDot, kCutMarkDot);
+  }
   scoreLabel->Draw();
 }
 

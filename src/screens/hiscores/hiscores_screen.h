@@ -35,7 +35,8 @@ class THiscoresText {
   TextPtr nameLabel;
   TextPtr scoreLabel;
   String placeText;          // the whole place, "1" to "10"
-  String nameText;           // the whole player name
+  String nameText;           // the player name as shown: fitted to the room before the score
+  bool nameCut = false;      // the name was too long for its room and was cut
   String scoreText;          // the whole score in decimal
   int32_t revealed = 0;      // characters shown so far, over the three texts together
   int32_t lastStep = 0;      // MilliSecs of the last reveal step; the creation time at first

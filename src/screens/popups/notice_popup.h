@@ -1,20 +1,31 @@
 // The notices about the player's files (a save that failed, a profile kept aside), shown as the
 // game's information popups: the parchment panel, black text, the OK button, over the picture
 // the screen showed last. The screens call ShowWaitingNotices where the game stops anyway: the
-// title menu, before the world map.
+// title menu, before the world map. Every notice waiting is shown in one popup, one after the
+// other; a text longer than the panel scrolls.
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "platform/text.h"
 #include "screens/popups/popup.h"
 
+// The lines shown at once, and the widest a line may be, on the notice's panel.
+inline constexpr int32_t kNoticeShownLines = 10;
+inline constexpr int32_t kNoticeTextWidth = 320;
+
 // A popup of the given lines on the large panel, centred on the screen, its text and button
-// placed to leave room for up to ten lines.
+// placed to leave room for kNoticeShownLines lines.
 PopupPtr CreateNoticePopup(const std::vector<String>& lines);
-// Shows each waiting notice in turn, each until its OK, over the last picture shown; nothing
+// The notices as the lines of one text, a blank line between two, every line broken at its
+// spaces (or at a "/", or anywhere in a word that is wider on its own) to `width` pixels of the
+// image font selected now.
+std::vector<String> NoticeText(const std::vector<std::vector<String>>& notices, int32_t width);
+// Shows every waiting notice in one popup until its OK, over the last picture shown, scrolled
+// by the mouse wheel and the arrows beside the text when it is longer than the panel; nothing
 // when none waits. Without the popup manager's button and font (before the loading screen has
-// loaded them) the notices go to a message box instead. A close request ends the program.
+// loaded them) they go to one message box instead. A close request ends the program.
 void ShowWaitingNotices();
-// The notices still waiting, each in a message box: at the end of the program, when the window
-// is about to go.
+// The notices still waiting, together in one message box: at the end of the program, when the
+// window is about to go.
 void NotifyWaitingNotices();

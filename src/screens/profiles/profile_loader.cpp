@@ -45,6 +45,13 @@ constexpr float kBarDy = 11.0f;
 
 constexpr float kLoaderFadeStep = 0.02f;
 
+// The scroll arrows right of the rows, inside the panel, from the first row's top to the last
+// row's foot.
+constexpr float kListArrowsX = 528.0f;
+constexpr float kListArrowScale = 0.55f;
+constexpr float kListArrowInset = 12.0f;
+constexpr float kNameRowHeight = 30.0f;
+
 constexpr int kLoaderDarkened = 2;
 
 struct ButtonSpec {
@@ -102,6 +109,10 @@ void TProfileLoader::Load() {
                         text(u"profile", 339, 322)};
   limitMessage = {text(u"you can not", 295, 276), text(u"create more", 294, 299),
                   text(u"profiles", 333, 322)};
+  arrows = TScrollArrows::Create(kListArrowsX, kFirstNameY + kListArrowInset,
+                                 kFirstNameY + kNameSpacing * static_cast<float>(kRowsShown - 1) +
+                                     kNameRowHeight - kListArrowInset,
+                                 kListArrowScale);
 }
 
 // ---- The loop --------------------------------------------------------------------------------
@@ -109,7 +120,12 @@ void TProfileLoader::Load() {
 int32_t TProfileLoader::show(int32_t startMode) {
   UpdateList();
   mode = startMode;
-  if (startMode != kFirstRun) selectedName = currentName();
+  if (startMode != kFirstRun) {
+    selectedName = currentName();
+    showRow(selectedName);
+  }
+  // The wheel counts from where it stands when the screen opens.
+  if (arrows) arrows->lastWheel = MouseZ();
   // The flag describes this entry, not one typed on an earlier visit.
   if (startMode == kFirstRun) recomputeNameExists();
   for (;;) {
@@ -137,13 +153,23 @@ int32_t TProfileLoader::Update() {
 }
 
 int32_t TProfileLoader::updateListMode() {
-  if (mouse && mouse->hit1) {
+  const int32_t count = static_cast<int32_t>(allNames.size());
+  if (mouse && arrows && count > kRowsShown) {
+    const int32_t was = firstRow;
+    firstRow = arrows->Scroll(firstRow, count, kRowsShown, mouse->hit1, mouse->x, mouse->y);
+    if (firstRow != was) placeRows();
+  }
+  const bool onArrows = mouse && arrows && count > kRowsShown && arrows->Over(mouse->x, mouse->y);
+  if (mouse && mouse->hit1 && !onArrows) {
     const float mx = static_cast<float>(mouse->x);
     const float my = static_cast<float>(mouse->y);
+    size_t row = 0;
     for (const TextPtr& t : *nameTexts) {
       const float x = t->dim->x;
       const float y = t->dim->y;
-      if (mx > x && mx < x + t->Width() && my > y && my < y + t->Height()) selectedName = t->text;
+      if (mx > x && mx < x + t->Width() && my > y && my < y + t->Height())
+        selectedName = rowNames[row];
+      ++row;
     }
   }
   switch (listMenu->State()) {
@@ -190,6 +216,7 @@ void TProfileLoader::updateNameEntry() {
     SaveLastProfile();
     UpdateList();
     selectedName = currentName();
+    showRow(selectedName);
     mode = kList;
   } else if (k == kCancel) {
     mode = kList;
@@ -212,6 +239,7 @@ void TProfileLoader::updateRename() {
     UpdateList();
     mode = kList;
     selectedName = entryText->text;
+    showRow(selectedName);
     profile->SelectProfile(renamingCurrent ? selectedName : wasCurrent);
     if (renamingCurrent) SaveLastProfile();
   } else if (k == kCancel) {
@@ -235,6 +263,7 @@ void TProfileLoader::updateDeleteConfirm() {
     }
     mode = kList;
     selectedName = currentName();
+    showRow(selectedName);
   } else if (k == kCancel) {
     mode = kList;
   }
@@ -326,25 +355,39 @@ bool TProfileLoader::createProfileFromEntry() {
 }
 
 void TProfileLoader::UpdateList() {
-  nameTexts->Clear();
   allNames.clear();
   TListPtr<String> names = profile ? profile->GetProfilesList() : nullptr;
-  if (!names) return;
-  for (const String& name : *names) allNames.push_back(name);
-  // The panel holds ten rows above its buttons, as many as New lets the screen make. Profiles
-  // made by hand beyond them are not drawn over the buttons and off the screen: the rows show
-  // the first ten names, or the ten that end with the current profile when it lies further on.
-  const String current = currentName();
-  const auto at = std::find(allNames.begin(), allNames.end(), current);
-  const size_t currentIndex = at == allNames.end() ? 0 : static_cast<size_t>(at - allNames.begin());
-  const size_t rows = static_cast<size_t>(kMaxProfiles);
-  const size_t first = currentIndex < rows ? 0 : currentIndex + 1 - rows;
+  if (names)
+    for (const String& name : *names) allNames.push_back(name);
+  // The panel holds ten rows above its buttons, as many as New lets the screen make; profiles
+  // made by hand beyond them scroll into the rows, which show the selected profile, or the
+  // current one when the selection is gone.
+  const bool selectionListed =
+      std::find(allNames.begin(), allNames.end(), selectedName) != allNames.end();
+  showRow(selectionListed ? selectedName : currentName());
+}
+
+void TProfileLoader::showRow(const String& name) {
+  const auto at = std::find(allNames.begin(), allNames.end(), name);
+  const int32_t count = static_cast<int32_t>(allNames.size());
+  const int32_t keep = at == allNames.end() ? firstRow : static_cast<int32_t>(at - allNames.begin());
+  firstRow = FirstRowKeeping(firstRow, keep, count, kRowsShown);
+  placeRows();
+}
+
+void TProfileLoader::placeRows() {
+  nameTexts->Clear();
+  rowNames.clear();
+  const size_t first = static_cast<size_t>(std::max(firstRow, 0));
+  const size_t rows = static_cast<size_t>(kRowsShown);
   for (size_t i = first; i < allNames.size() && i < first + rows; ++i) {
     const float y = kFirstNameY + kNameSpacing * static_cast<float>(i - first);
-    TextPtr t = CreateText(allNames[i], CreateDim(kLoaderCentreX, y, 0, 0, 0, 1, 1, 0),
-                           TextFont(font), 1.0f, 0, 0, 0);
+    TextPtr t = CreateText(ShownName(allNames[i], font, kNameWidth),
+                           CreateDim(kLoaderCentreX, y, 0, 0, 0, 1, 1, 0), TextFont(font), 1.0f, 0,
+                           0, 0);
     t->dim->x -= t->Width() / 2.0f;
     nameTexts->AddLast(t);
+    rowNames.push_back(allNames[i]);
   }
 }
 
@@ -411,8 +454,9 @@ void TProfileLoader::drawContent() {
 
 void TProfileLoader::drawNameList() {
   const ImagePtr bar = optionsWindow ? optionsWindow->buttonGlow : nullptr;
+  size_t row = 0;
   for (const TextPtr& t : *nameTexts) {
-    if (t->text == selectedName) {
+    if (rowNames[row++] == selectedName) {
       SetColor(kBarRed, kBarGreen, kBarBlue);
       SetAlpha(kBarAlpha);
       const float barWidth = static_cast<float>(ImageWidth(bar));
@@ -425,11 +469,20 @@ void TProfileLoader::drawNameList() {
     t->Draw();
     SetColor(255, 255, 255);
   }
+  if (arrows) arrows->Draw(firstRow, static_cast<int32_t>(allNames.size()), kRowsShown);
 }
 
 void TProfileLoader::drawEntry(const std::array<TextPtr, 2>& prompt, bool warn) {
+  // The name as the font shows it, within the panel: a name typed here is shown as typed, one
+  // made by hand (to rename or delete) may need its capitals lowered or its length cut.
+  const String name = entryText->text;
+  const float x = entryText->dim->x;
+  entryText->text = ShownName(name, font, kNameWidth);
+  entryText->dim->x = kLoaderCentreX - entryText->Width() / 2.0f;
   SetColor(kBarRed, kBarGreen, kBarBlue);
   entryText->Draw();
+  entryText->text = name;
+  entryText->dim->x = x;
   SetColor(255, 255, 255);
   for (const TextPtr& t : prompt) t->Draw();
   if (notSaved == 1) {

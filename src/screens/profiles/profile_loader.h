@@ -17,6 +17,7 @@
 #include "toolkit/font.h"
 #include "toolkit/menu.h"
 #include "toolkit/text.h"
+#include "screens/scroll_arrows.h"
 
 class TProfileLoader {
  public:
@@ -36,14 +37,21 @@ class TProfileLoader {
   static constexpr int kRenameButton = 4;
   static constexpr int kDelete = 5;
 
-  // New offers no entry from this many names on; the panel shows this many rows.
+  // New offers no entry from this many names on; the panel shows this many rows, and a longer
+  // list (of profiles made by hand) scrolls.
   static constexpr int32_t kMaxProfiles = 10;
+  static constexpr int32_t kRowsShown = 10;
+  // The widest a name's row is drawn, clear of the scroll arrows; a wider name is cut to fit.
+  static constexpr float kNameWidth = 236.0f;
 
   MenuPtr listMenu = std::make_shared<TMenu>();     // OK, Cancel, New, Rename, Delete
   MenuPtr confirmMenu = std::make_shared<TMenu>();  // OK, Cancel of modes 2, 3, 4
   MenuPtr okMenu = std::make_shared<TMenu>();       // OK of modes 5, 6, 7
   TListPtr<TextPtr> nameTexts = CreateList<TextPtr>();  // the rows shown: at most ten names
+  std::vector<String> rowNames;   // the profile name of each row shown (its text fits the row)
   std::vector<String> allNames;   // every name of the manager, in list order
+  int32_t firstRow = 0;           // the index in allNames of the first row shown
+  ScrollArrowsPtr arrows;         // beside the rows, while there are more names than rows
   String selectedName;
   int32_t mode = 0;
   FontPtr font;                   // fonts[0]
@@ -73,7 +81,7 @@ class TProfileLoader {
   // One frame of input; 1 when the screen is to end.
   virtual int32_t Update();
   // Rebuilds the name texts from the profile manager, centred on x 400 from y 254: ten rows at
-  // most, those around the current profile.
+  // most, scrolled so that the selected profile (or else the current one) is among them.
   virtual void UpdateList();
   // Takes at most one typed character into the entry.
   virtual void UpdateText();
@@ -98,6 +106,10 @@ class TProfileLoader {
   void drawNameList();
   void drawEntry(const std::array<TextPtr, 2>& prompt, bool warn);
   String currentName() const;
+  // Scrolls the rows so that the profile `name` is among them, and places them.
+  void showRow(const String& name);
+  // The name texts of the rows from firstRow.
+  void placeRows();
 };
 using ProfileLoaderPtr = std::shared_ptr<TProfileLoader>;
 

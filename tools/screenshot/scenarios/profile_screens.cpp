@@ -1,7 +1,11 @@
 // The profile screen (the list, and the first-run entry fading in) and the hiscores table being
 // written out, over the title's pictures.
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "services/data_folders.h"
 #include "services/delta_time.h"
@@ -11,6 +15,7 @@
 #include "game/levels/level_sequencer.h"
 #include "game/levels/points_manager.h"
 #include "game/levels/slides_manager.h"
+#include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/input.h"
@@ -20,6 +25,8 @@
 #include "scenario.h"
 #include "screens/hiscores/hiscores_screen.h"
 #include "screens/menu/options_window.h"
+#include "screens/popups/notice_popup.h"
+#include "screens/popups/popup_manager.h"
 #include "screens/profiles/profile_loader.h"
 #include "program/title_screen.h"
 #include "toolkit/font.h"
@@ -68,6 +75,28 @@ void ClickAt(const MenuPtr& menu, int id, int frame) {
   headless::MouseClickAt(frame + 1, 1);
 }
 
+// The hiscores screen over its picture for `frames` frames from the quest tab of the store.
+void PlayHiscores(int frames) {
+  ImagePtr background = LoadImage(bundleDir + "gfx/title/hiscores.jpg", 0);
+  THiscoresScreen screen;
+  screen.Load(hiscore->GetScores(HISCORE_QUEST, THiscoresScreen::kRowsShown));
+  for (int frame = 0; frame < frames; ++frame) {
+    PollSystem();
+    mouse->fetchState();
+    SetBlend(SOLIDBLEND);
+    SetColor(255, 255, 255);
+    SetAlpha(1.0f);
+    DrawImage(background, 0, 0, 0);
+    SetBlend(ALPHABLEND);
+    screen.Update();
+    screen.Draw();
+    TSpark::UpdateAll();
+    mouse->Draw();
+    Flip(-1);
+  }
+  TSpark::destroyAll();
+}
+
 }  // namespace
 
 SCENARIO("profile-list", "four profiles, the second one selected with its bar, the buttons") {
@@ -105,24 +134,137 @@ SCENARIO("hiscores", "the quest tab with its rows being written, later the endle
     hiscore->add(names[i], 4200 + 1375 * i, 0, HISCORE_QUEST, u"1 Mar 2026", u"null");
     hiscore->add(names[i], 900 + 611 * i, 0, HISCORE_ENDLESS, u"2 Mar 2026", u"level_01.tsc");
   }
-  ImagePtr background = LoadImage(bundleDir + "gfx/title/hiscores.jpg", 0);
-  THiscoresScreen screen;
-  screen.Load(hiscore->GetScores(HISCORE_QUEST, THiscoresScreen::kRowsShown));
   ctx.capture(70, "hiscores-quest.png");
   ctx.capture(430, "hiscores-endless.png");
-  for (int frame = 0; frame < 430; ++frame) {
-    PollSystem();
-    mouse->fetchState();
-    SetBlend(SOLIDBLEND);
-    SetColor(255, 255, 255);
-    SetAlpha(1.0f);
-    DrawImage(background, 0, 0, 0);
-    SetBlend(ALPHABLEND);
-    screen.Update();
-    screen.Draw();
-    TSpark::UpdateAll();
-    mouse->Draw();
-    Flip(-1);
-  }
+  PlayHiscores(430);
+}
+
+// ---- Many profiles, notices, names from files ---------------------------------------------
+
+namespace {
+
+// Writes a file of the profile folder, scrambled or as it stands, `cut` bytes short.
+void WriteProfileFile(const std::string& name, const std::string& text, bool scrambled = true,
+                      size_t cut = 0) {
+  std::vector<uint8_t> bytes(text.begin(), text.end());
+  if (scrambled) bytes = ScrambleProfileBytes(bytes);
+  bytes.resize(bytes.size() - std::min(cut, bytes.size()));
+  SaveBytesSafely(myDocsFolder + "/profiles-levelpack/" + name, bytes);
+}
+
+std::string ProfileFileText() { return "Profile{\n\tPortalName=\"Mirethorn\"\n}\n"; }
+
+// The title picture, then the notices waiting over it: NAME.png once the popup is in, then
+// the wheel turns `notches`, NAME-scrolled.png, and OK.
+void ShowNoticesOverTitle(screenshot::Context& ctx, const std::string& name, int notches) {
+  constexpr int okFrame = 60, wheelFrame = 25;
+  popupManager = std::make_shared<TPopupManager>();
+  popupManager->Load();
+  Cls();
+  SetBlend(ALPHABLEND);
+  SetColor(255, 255, 255);
+  SetAlpha(1.0f);
+  DrawImage(titleScreen->titleImage, 0, 0, 0);
+  Flip(-1);
+  DrawImage(titleScreen->titleImage, 0, 0, 0);
+  const int start = headless::FrameNumber();
+  ctx.capture(start + 15, name + ".png");
+  ctx.capture(start + 40, name + "-scrolled.png");
+  headless::MouseMoveAt(start + 5, 560, 300);
+  headless::MouseWheelAt(start + wheelFrame, notches);
+  headless::MouseMoveAt(start + okFrame - 2, 400, 408);
+  headless::MouseClickAt(start + okFrame, 1);
+  headless::SetFrameCap(start + okFrame + 60);
+  ShowWaitingNotices();
+}
+
+}  // namespace
+
+SCENARIO("profile-list-fifteen", "fifteen profiles: the first ten with the arrows, then scrolled "
+                                 "by the wheel and an arrow to the last, which is selected") {
+  if (!Setup()) return;
+  SetupProfileScreen();
+  const char16_t* names[] = {u"ansel", u"bo", u"cora", u"dunstan", u"edda", u"fenn", u"gisla",
+                             u"hale", u"ilse", u"jory", u"kestrel", u"lune", u"morwen", u"nim",
+                             u"oswin"};
+  for (const char16_t* name : names) profile->NewProfile(name);
+  profile->SelectProfile(u"bo");
+  headless::MouseMoveAt(2, 470, 600);
+  ctx.capture(20, "profile-list-fifteen-top.png");
+  headless::MouseMoveAt(22, 400, 300);
+  headless::MouseWheelAt(24, -3);
+  headless::MouseMoveAt(28, 528, 470);  // the down arrow
+  headless::MouseClickAt(30, 1);
+  headless::MouseClickAt(34, 1);
+  headless::MouseMoveAt(38, 400, 468);  // the last row: oswin
+  headless::MouseClickAt(40, 1);
+  headless::MouseMoveAt(44, 470, 600);
+  ctx.capture(60, "profile-list-fifteen-scrolled.png");
+  ClickAt(profileLoader->listMenu, TProfileLoader::kCancel, 65);
+  headless::SetFrameCap(200);
+  profileLoader->show(TProfileLoader::kList);
   TSpark::destroyAll();
+}
+
+SCENARIO("notice-thirty-damaged", "thirty damaged profiles told in one notice: its top, then "
+                                  "scrolled down by the wheel") {
+  if (!Setup()) return;
+  // Each cut three bytes short of its last scrambled character.
+  for (int i = 1; i <= 30; ++i)
+    WriteProfileFile("player" + std::to_string(i) + ".dat", ProfileFileText(), true, 3);
+  SetupProfileScreen();
+  ShowNoticesOverTitle(ctx, "notice-thirty-damaged", -12);
+}
+
+SCENARIO("notice-long-name", "a damaged profile with a 251-letter name: every line broken to the "
+                             "panel, the file kept aside under a shorter name") {
+  if (!Setup()) return;
+  WriteProfileFile(std::string(251, 'n') + ".dat", "plain text, not scrambled", false);
+  SetupProfileScreen();
+  ShowNoticesOverTitle(ctx, "notice-long-name", -6);
+}
+
+SCENARIO("notice-full-disk-first-start", "a first start on a full disk: the options and the "
+                                         "hiscores could not be made") {
+  if (!Setup()) return;
+  rlimit before{};
+  getrlimit(RLIMIT_FSIZE, &before);
+  rlimit full = before;
+  full.rlim_cur = 1;
+  setrlimit(RLIMIT_FSIZE, &full);
+  options->Load();
+  hiscore = THiscores::Create(myDocsFolder + "/data/hiscores.dat");
+  setrlimit(RLIMIT_FSIZE, &before);
+  SetupProfileScreen();
+  ShowNoticesOverTitle(ctx, "notice-full-disk-first-start", -8);
+}
+
+SCENARIO("names-from-files", "profiles made by hand (Dora, a Greek capital, a 200-letter name): "
+                             "the list, the delete question; a 100,000-letter "
+                             "hiscore name with its score") {
+  if (!Setup()) return;
+  WriteProfileFile("Dora.dat", ProfileFileText());
+  WriteProfileFile("\xCE\xA9mega.dat", ProfileFileText());
+  WriteProfileFile("\xC3\x89lise.dat", ProfileFileText());
+  WriteProfileFile(std::string(200, 'w') + ".dat", ProfileFileText());
+  WriteProfileFile("wren.dat", ProfileFileText());
+  SetupProfileScreen();
+  profile->SelectProfile(FromPath(std::string(200, 'w')));
+  headless::MouseMoveAt(2, 470, 600);
+  ctx.capture(20, "names-from-files-list.png");
+  ClickAt(profileLoader->listMenu, TProfileLoader::kDelete, 25);
+  ctx.capture(40, "names-from-files-delete.png");
+  headless::KeyPressAt(45, KEY_ESCAPE);
+  ClickAt(profileLoader->listMenu, TProfileLoader::kCancel, 50);
+  headless::SetFrameCap(200);
+  profileLoader->show(TProfileLoader::kList);
+
+  hiscore = THiscores::Create(myDocsFolder + "/data/hiscores.dat");
+  hiscore->add(FromPath(std::string(100000, 'q')), 987654, 0, HISCORE_QUEST, u"1 Mar 2026", u"null");
+  hiscore->add(u"Dora", 55555, 0, HISCORE_QUEST, u"1 Mar 2026", u"null");
+  hiscore->add(u"\u03A9mega", 4444, 0, HISCORE_QUEST, u"1 Mar 2026", u"null");
+  const int start = headless::FrameNumber();
+  headless::SetFrameCap(start + 300);
+  ctx.capture(start + 200, "names-from-files-hiscores.png");
+  PlayHiscores(200);
 }

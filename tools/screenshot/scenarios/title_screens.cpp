@@ -2,12 +2,14 @@
 // screen fading in and showing its menu with a player's name.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "services/data_folders.h"
 #include "services/delta_time.h"
 #include "services/mouse.h"
 #include "services/options.h"
 #include "services/song_manager.h"
+#include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/system.h"
@@ -74,6 +76,21 @@ SCENARIO("title-screen", "the title fading in, then the main menu greeting a pla
   headless::MouseMoveAt(FrameIn(60), 520, 300);
   ctx.capture(FrameIn(25), "title-fading-in.png");
   ctx.capture(FrameIn(51 + 120), "title-menu.png");
+  headless::CloseRequestAt(FrameIn(51 + 125));
+  titleScreen->Prepare();
+  titleScreen->show();  // ends the program: the runner takes it as the scenario's end
+}
+
+SCENARIO("names-from-files-greeting", "the main menu greeting a profile made by hand as Dora.dat") {
+  if (!SetupTitle()) return;
+  const std::string text = "Profile{\n\tPortalName=\"Mirethorn\"\n}\n";
+  SaveBytesSafely(myDocsFolder + "/profiles-levelpack/Dora.dat",
+                  ScrambleProfileBytes(std::vector<uint8_t>(text.begin(), text.end())));
+  profile->UpdateList();
+  profile->SelectProfile(u"Dora");
+  headless::SetFrameCap(FrameIn(400));
+  headless::MouseMoveAt(FrameIn(60), 520, 300);
+  ctx.capture(FrameIn(51 + 120), "names-from-files-greeting.png");
   headless::CloseRequestAt(FrameIn(51 + 125));
   titleScreen->Prepare();
   titleScreen->show();  // ends the program: the runner takes it as the scenario's end
