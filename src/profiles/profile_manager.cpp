@@ -447,7 +447,7 @@ int32_t TProfileManager::UpdateList() {
       continue;
     }
     // An empty file is no profile, and no damaged one either: it is left alone.
-    if (FileSize(file) == 0) continue;
+    if (KeptFileState(file) == KEPTFILE_EMPTY) continue;
     std::string why;
     ProfilePtr found = TProfile::Read(file, why);
     if (!found) {

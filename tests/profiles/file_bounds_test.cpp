@@ -22,6 +22,7 @@
 
 using namespace profile_test;
 using test_support::Output;
+using test_support::OutputAndErrors;
 
 namespace {
 
@@ -71,7 +72,7 @@ class FileBounds : public testing::Test {
   // A refusal takes no longer than a look at the file (a read of 1 GB took a minute).
   static std::string Timed(const std::function<void()>& run) {
     const double start = CpuSeconds();
-    std::string out = Output(run);
+    std::string out = OutputAndErrors(run);
     EXPECT_LT(CpuSeconds() - start, 2.0);
     return out;
   }

@@ -110,11 +110,12 @@ const std::vector<std::string> kClimbs = {
 }  // namespace
 
 TEST_F(NamesAsListed, NothingOutsideTheFolderANameWasFoundInIsReadWrittenRenamedOrDeleted) {
-  // In the profile folder: empty files and plain text (damaged, so kept aside), and profiles
+  // In the profile folder: short files and plain text (damaged, so kept aside), and profiles
   // whose names climb to a canary, the one in letter case of its own.
   int climbers = 0;
   for (const std::string& climb : kClimbs) {
-    WriteBytesTo(Folder() + "/" + climb + "victim.dat", {});
+    // Damaged (three bytes of no profile), so that the scan keeps it aside.
+    WriteBytesTo(Folder() + "/" + climb + "victim.dat", Bytes("bad"));
     WriteBytesTo(Folder() + "/" + climb + "notes.dat", Bytes("not scrambled"));
     WriteBytesTo(Folder() + "/" + climb + (climbers % 2 ? "CANARY.dat" : "canary.dat"),
                  Scrambled(ProfileText("Mirethorn", "\twhere=\"inside\"\n")));
@@ -129,7 +130,7 @@ TEST_F(NamesAsListed, NothingOutsideTheFolderANameWasFoundInIsReadWrittenRenamed
   const auto before = Around();
 
   // Start-up: the scan, the hiscores, the options.
-  const std::string out = test_support::Output([&] {
+  const std::string out = test_support::OutputAndErrors([&] {
     profile = TProfileManager::Create(Folder(), "dat");
     hiscore = THiscores::Create(myDocsFolder + "/data/hiscores.dat");
     TOptions().Load();

@@ -29,6 +29,12 @@ std::string Output(const std::function<void()>& run) {
   return testing::internal::GetCapturedStdout();
 }
 
+std::string OutputAndErrors(const std::function<void()>& run) {
+  testing::internal::CaptureStderr();
+  const std::string out = Output(run);
+  return out + testing::internal::GetCapturedStderr();
+}
+
 std::string PipedOutput(const std::function<void()>& run) {
   std::fflush(stdout);
   int ends[2];

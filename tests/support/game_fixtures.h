@@ -17,6 +17,8 @@ TSCFilePtr Store(const std::string& text);
 
 // Everything printed to standard output while `run` runs.
 std::string Output(const std::function<void()>& run);
+// Standard output, then standard error, while `run` runs: the player's lines and a maintainer's.
+std::string OutputAndErrors(const std::function<void()>& run);
 // Standard output while `run` runs, through a pipe: a file-size limit (a full disk's stand-in)
 // would stop the usual capture, which goes through a file.
 std::string PipedOutput(const std::function<void()>& run);
