@@ -173,3 +173,15 @@ TEST(ScreenArt, TheWorldMapsStagePicturesStandOnLand) {
 }
 
 }  // namespace
+
+// A quest level's background shows around the magic sphere at the top-left corner (x 15..185,
+// y 17..187): the harvest moon of board level 18 (the quest's 27th) stands clear of it instead of
+// glowing behind it as a halo. Moonlight is warm and bright; the stars there are a few pixels each.
+TEST(ScreenArt, TheHarvestMoonStandsClearOfTheMagicSphere) {
+  const PixmapPtr slide = ShippedPicture("gfx/slides/18a.jpg");
+  ASSERT_TRUE(slide);
+  const InkBox moonlight =
+      FindInk(slide, [](const ArtPixel& p) { return p.r > 200 && p.g > 150 && p.b < 200; }, 17, 188, 15, 186);
+  EXPECT_LT(moonlight.count, 60) << "moonlit pixels behind the sphere, x " << moonlight.left << ".."
+                                 << moonlight.right << ", y " << moonlight.top << ".." << moonlight.bottom;
+}
