@@ -185,3 +185,19 @@ TEST(ScreenArt, TheHarvestMoonStandsClearOfTheMagicSphere) {
   EXPECT_LT(moonlight.count, 60) << "moonlit pixels behind the sphere, x " << moonlight.left << ".."
                                  << moonlight.right << ", y " << moonlight.top << ".." << moonlight.bottom;
 }
+
+// The gallery's frame encloses the "Play Puzzle" button, which stands at (600, 497)..(740, 527)
+// over its bottom-right part: the frame's right edge runs straight down past the button (no
+// ledge, no stub of rail left bare when the button is not drawn).
+TEST(ScreenArt, TheGalleryFrameEnclosesItsPlayPuzzleButton) {
+  const PixmapPtr frame = ShippedPicture("gfx/title/galeria.png");
+  ASSERT_TRUE(frame);
+  // The wall, the shadow on it and the velvet mount are dark; the gilt is not.
+  auto onFrame = [](const ArtPixel& p) { return p.r + p.g > 150; };
+  // The gilt on a row: its leftmost and rightmost pixel are the outer frame.s edges.
+  auto edges = [&](int y) { return FindInk(frame, onFrame, y, y + 1); };
+  const InkBox high = edges(150), button = edges(512), low = edges(530);
+  EXPECT_GT(button.right, 740) << "the frame ends left of the button's right end";
+  EXPECT_NEAR(button.right, high.right, 2) << "the frame's right edge at the button and above it";
+  EXPECT_NEAR(low.right, high.right, 2) << "the frame's right edge under the button and above it";
+}
