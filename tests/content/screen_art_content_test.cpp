@@ -194,7 +194,7 @@ TEST(ScreenArt, TheGalleryFrameEnclosesItsPlayPuzzleButton) {
   ASSERT_TRUE(frame);
   // The wall, the shadow on it and the velvet mount are dark; the gilt is not.
   auto onFrame = [](const ArtPixel& p) { return p.r + p.g > 150; };
-  // The gilt on a row: its leftmost and rightmost pixel are the outer frame.s edges.
+  // The gilt on a row: its leftmost and rightmost pixel are the outer frame's edges.
   auto edges = [&](int y) { return FindInk(frame, onFrame, y, y + 1); };
   const InkBox high = edges(150), button = edges(512), low = edges(530);
   EXPECT_GT(button.right, 740) << "the frame ends left of the button's right end";
