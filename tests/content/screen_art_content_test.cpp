@@ -201,3 +201,33 @@ TEST(ScreenArt, TheGalleryFrameEnclosesItsPlayPuzzleButton) {
   EXPECT_NEAR(button.right, high.right, 2) << "the frame's right edge at the button and above it";
   EXPECT_NEAR(low.right, high.right, 2) << "the frame's right edge under the button and above it";
 }
+
+// A stage ahead of the player is drawn faded over the map, so the map shows through its picture:
+// its landmark stands on bare land, not over the map's forests and rivers (greener than the
+// parchment). The road crosses them here and there, in a few hundred pixels of a stage at most;
+// a landmark over a wood or a river adds hundreds more.
+TEST(ScreenArt, TheWorldMapsLandmarksStandOnBareLand) {
+  const int kMostOverGreen = 450;
+  const PixmapPtr map = ShippedPicture("gfx/mapa/mapa.jpg");
+  ASSERT_TRUE(map);
+  TSCFilePtr tsc = CreateTSCFile();
+  ASSERT_EQ(LoadTSCFileBB(tsc, "data/settings_lp.bca", S("map.tsc")), 1);
+  TListPtr<TSCGroupPtr> stages = GetTSCGroupList(tsc, S("Stages"));
+  ASSERT_TRUE(stages);
+  for (const TSCGroupPtr& g : *stages) {
+    const String group = S("Stages::") + g->name;
+    const std::string path = ToUtf8(GetTSCStringKey(tsc, group, S("Image"), 0));
+    SCOPED_TRACE(path);
+    const int sx = GetTSCWholeNumberKey(tsc, group, S("X"), 0), sy = GetTSCWholeNumberKey(tsc, group, S("Y"), 0);
+    const PixmapPtr stage = ShippedPicture(path);
+    ASSERT_TRUE(stage);
+    int overGreen = 0;
+    for (int y = 0; y < stage->height; ++y)
+      for (int x = 0; x < stage->width; ++x) {
+        if (ArtAt(stage, x, y).a < 200 || sx + x >= map->width || sy + y >= map->height) continue;
+        const ArtPixel under = ArtAt(map, sx + x, sy + y);
+        overGreen += under.g >= under.r ? 1 : 0;
+      }
+    EXPECT_LE(overGreen, kMostOverGreen);
+  }
+}

@@ -220,14 +220,15 @@ void logo(Canvas& c) {
     dimColour(c, 0.48);
 }
 
+}  // namespace
+
 // The world map: a parchment land with coasts, mountains, forests and rivers.
-double mapLand(double x, double y) { return worldMapLand(x, y); }
 
 void worldMap(Canvas& c) {
     const int seed = 251;
     const double sea = kWorldMapSea;
     fillPixels(c, [&](int x, int y, double& r, double& g, double& b, double& a) {
-        double land = mapLand(x, y);
+        double land = worldMapLand(x, y);
         double n = fbm(x / 20.0, y / 20.0, 3, seed + 1);
         Col col;
         if (land < sea) {
@@ -253,7 +254,7 @@ void worldMap(Canvas& c) {
     // Mountains on the high ground, forests on the low; drawn back to front.
     for (int i = 0; i < 1400; ++i) {
         double x = 30 + hash2(i, 1, seed) * 740, y = 30 + hash2(i, 2, seed) * 510;
-        double h = mapLand(x, y) - sea;
+        double h = worldMapLand(x, y) - sea;
         if (h < 0.03) continue;
         double forest = fbm(x / 70.0, y / 70.0, 3, seed + 2);
         if (h > 0.3 && i % 4 == 0) {
@@ -289,11 +290,11 @@ void worldMap(Canvas& c) {
     // Rivers winding from the hills down to the sea.
     for (int rv = 0; rv < 4; ++rv) {
         double x = 330 + 140 * hash2(rv, 5, seed), y = 220 + 120 * hash2(rv, 6, seed);
-        if (mapLand(x, y) < sea + 0.1) continue;
+        if (worldMapLand(x, y) < sea + 0.1) continue;
         cairo_move_to(cr, x, y);
         // Away from the middle of the land, wandering, until the sea.
         double heading = std::atan2(y - 280, x - 400);
-        for (int step = 0; step < 200 && mapLand(x, y) >= sea; ++step) {
+        for (int step = 0; step < 200 && worldMapLand(x, y) >= sea; ++step) {
             heading += (fbm(x / 50.0, y / 50.0, 2, seed + rv) - 0.5) * 0.5;
             heading += 0.15 * std::sin(std::atan2(y - 280, x - 400) - heading);
             x += 4 * std::cos(heading);
@@ -322,6 +323,8 @@ void worldMap(Canvas& c) {
     cairo_pattern_destroy(m);
     metalFrame(cr, 0, 0, 800, 560, 0, 8, false);
 }
+
+namespace {
 
 void marker(Canvas& c, Col hue, bool played, bool big) {
     cairo_t* cr = c.cr();
