@@ -231,3 +231,25 @@ TEST(ScreenArt, TheWorldMapsLandmarksStandOnBareLand) {
     EXPECT_LE(overGreen, kMostOverGreen);
   }
 }
+
+// The small plates of the popups' "OK" and the story's "Skip" and "Next": the word stands in the
+// middle of its plate with the plate showing round it, not filling the pill to its rim.
+TEST(ScreenArt, TheSmallButtonsCaptionsLeaveTheirPlatesShowing) {
+  struct Plate {
+    const char* path;
+    int width;  // of one frame
+    int rim;    // the plate's rim and what lies outside it, from the picture's edges
+  };
+  for (const Plate& p : {Plate{"gfx/info/ok.png", 56, 6}, Plate{"gfx/story/skip-g.png", 64, 4},
+                         Plate{"gfx/story/next-g.png", 58, 4}}) {
+    SCOPED_TRACE(p.path);
+    const PixmapPtr picture = ShippedPicture(p.path);
+    ASSERT_TRUE(picture);
+    // The lettering's gold and brown inside the rim, on the violet enamel.
+    const InkBox word = FindInk(picture, [](const ArtPixel& a) { return a.a > 200 && a.g > a.b + 10; }, p.rim,
+                                picture->height - p.rim, p.rim, p.width - p.rim);
+    ASSERT_GT(word.count, 0);
+    EXPECT_LE(2 * (word.right - word.left + 1), p.width) << "the word is wider than half its plate";
+    EXPECT_GT(word.top, p.rim) << "the word reaches up to the plate's rim";
+  }
+}

@@ -26,9 +26,10 @@ CaptionStyle plainButtonStyle(bool lit) {
 }
 
 // The story page's two buttons, "Skip" and "Next": plates of the pictures' size, and captions
-// of one type size and baseline with room left at the plates' ends.
+// of one type size and baseline with room left at the plates' ends and above and below them, so
+// that the plate shows round the words.
 constexpr int kStorySkipW = 64, kStoryNextW = 58, kStoryButtonH = 20;
-constexpr double kStoryCaptionPadX = 9, kStoryCaptionPadY = 2;
+constexpr double kStoryCaptionPadX = 12, kStoryCaptionPadY = 3;
 
 const CaptionStyle& storyButtonStyle() {
     static const CaptionStyle style = [] {
@@ -526,9 +527,11 @@ void sphereIcon(Canvas& c) {
 }  // namespace
 
 ARTGEN_FAMILY(popupFamily) {
+    // The popups' "OK": the plate fills the picture, and the word stands in its middle with the
+    // plate showing round it.
     addStrip("gfx/info/ok.png", 56, 28, 2, [](Canvas& c, int f) {
-        buttonPlate(c, 1, 2, 54, 24, f == 1);
-        caption(c, 8, 2, 40, 24, "OK", plainButtonStyle(f == 1));
+        buttonPlate(c, 1, 1, 54, 26, f == 1);
+        caption(c, 12, 4, 32, 20, "OK", plainButtonStyle(f == 1));
     });
     addImage("gfx/info/panel-large.png", 400, 300, [](Canvas& c) { infoPanel(c, 400, 300, 611); });
     addImage("gfx/info/panel-small.png", 360, 200, [](Canvas& c) { infoPanel(c, 360, 200, 612); });
