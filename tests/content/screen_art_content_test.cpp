@@ -253,3 +253,20 @@ TEST(ScreenArt, TheSmallButtonsCaptionsLeaveTheirPlatesShowing) {
     EXPECT_GT(word.top, p.rim) << "the word reaches up to the plate's rim";
   }
 }
+
+// The hiscores table's frame: its score column ends on the table's right edge (x 672) and its
+// first row stands at y 100, in the top pieces' band (y 89..121). The side bands stand out at
+// the pieces' far edges, clear of the place and score columns, and the top band is slim, at the
+// top pieces' top edge, above the first row.
+TEST(ScreenArt, TheHiscoresFramesBandsKeepClearOfTheTablesColumns) {
+  auto gold = [](const ArtPixel& p) { return p.a > 200 && p.r > 150 && p.g > 100 && p.b < 120; };
+  const PixmapPtr right = ShippedPicture("gfx/ramka/dialog-prawo.png");
+  const PixmapPtr left = ShippedPicture("gfx/ramka/dialog-lewo.png");
+  const PixmapPtr topPiece = ShippedPicture("gfx/ramka/dialog-gora.png");
+  ASSERT_TRUE(right && left && topPiece);
+  const int kClear = 14;  // px between a column's end and the band beside it
+  EXPECT_GE(FindInk(right, gold).left, kClear) << "the right band, from the score column's end";
+  EXPECT_LE(FindInk(left, gold).right, left->width - 1 - kClear) << "the left band, from the place column";
+  const InkBox topBand = FindInk(topPiece, gold);
+  EXPECT_LE(topBand.bottom, 10) << "the top band's foot, from the top piece's top (first row at 11)";
+}
