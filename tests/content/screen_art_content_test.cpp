@@ -2,12 +2,17 @@
 // second mouse lights the button its caption names and stands level with the first; the
 // game-over panel's cause is lettered smaller than "Game Over" and clear of Retry, and its skip
 // bar is as tall as Retry's; the profile list's buttons, placed edge to edge, stand apart and
-// above the panel's inner line; the world map's landmarks stand on land.
+// above the panel's inner line; the world map's landmarks stand on land, and on bare land; the
+// harvest moon stands clear of the magic sphere; the gallery's frame encloses its Play Puzzle
+// button; the small buttons' words leave their plates showing; the hiscores frame's bands keep
+// clear of the table's columns.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "datafiles/bca_archive.h"
 #include "datafiles/tsc_file.h"
@@ -146,33 +151,41 @@ TEST(ScreenArt, TheProfileListsButtonsStandApartAndAboveThePanelsInnerLine) {
 // The world map's stage pictures carry the road and a landmark: nothing solid of them stands
 // over the sea (the sea and the rivers are blue on the map; the road crosses a river here and
 // there, a landmark never stands in the water).
-TEST(ScreenArt, TheWorldMapsStagePicturesStandOnLand) {
+// Each stage picture of the map file, with how many of its solid pixels stand over pixels of
+// the map picture that pass `under` (the stage's picture drawn at its X, Y).
+std::vector<std::pair<std::string, int>> StagePixelsOver(const std::function<bool(const ArtPixel&)>& under) {
+  std::vector<std::pair<std::string, int>> counts;
   const PixmapPtr map = ShippedPicture("gfx/mapa/mapa.jpg");
-  ASSERT_TRUE(map);
   TSCFilePtr tsc = CreateTSCFile();
-  ASSERT_EQ(LoadTSCFileBB(tsc, "data/settings_lp.bca", S("map.tsc")), 1);
+  EXPECT_EQ(LoadTSCFileBB(tsc, "data/settings_lp.bca", S("map.tsc")), 1);
   TListPtr<TSCGroupPtr> stages = GetTSCGroupList(tsc, S("Stages"));
-  ASSERT_TRUE(stages);
-  const int kMostOverWater = 150;  // pixels: a river crossing of the road
+  EXPECT_TRUE(map && stages);
+  if (!map || !stages) return counts;
   for (const TSCGroupPtr& g : *stages) {
     const String group = S("Stages::") + g->name;
     const std::string path = ToUtf8(GetTSCStringKey(tsc, group, S("Image"), 0));
-    SCOPED_TRACE(path);
     const int sx = GetTSCWholeNumberKey(tsc, group, S("X"), 0), sy = GetTSCWholeNumberKey(tsc, group, S("Y"), 0);
     const PixmapPtr stage = ShippedPicture(path);
-    ASSERT_TRUE(stage);
-    int overWater = 0;
+    if (!stage) continue;
+    int over = 0;
     for (int y = 0; y < stage->height; ++y)
       for (int x = 0; x < stage->width; ++x) {
         if (ArtAt(stage, x, y).a < 200 || sx + x >= map->width || sy + y >= map->height) continue;
-        const ArtPixel under = ArtAt(map, sx + x, sy + y);
-        overWater += under.b > under.r ? 1 : 0;
+        over += under(ArtAt(map, sx + x, sy + y)) ? 1 : 0;
       }
+    counts.emplace_back(path, over);
+  }
+  return counts;
+}
+
+TEST(ScreenArt, TheWorldMapsStagePicturesStandOnLand) {
+  const int kMostOverWater = 150;  // pixels: a river crossing of the road
+  for (const auto& [path, overWater] : StagePixelsOver([](const ArtPixel& under) { return under.b > under.r; })) {
+    SCOPED_TRACE(path);
     EXPECT_LE(overWater, kMostOverWater);
   }
 }
 
-}  // namespace
 
 // A quest level's background shows around the magic sphere at the top-left corner (x 15..185,
 // y 17..187): the harvest moon of board level 18 (the quest's 27th) stands clear of it instead of
@@ -208,26 +221,8 @@ TEST(ScreenArt, TheGalleryFrameEnclosesItsPlayPuzzleButton) {
 // a landmark over a wood or a river adds hundreds more.
 TEST(ScreenArt, TheWorldMapsLandmarksStandOnBareLand) {
   const int kMostOverGreen = 450;
-  const PixmapPtr map = ShippedPicture("gfx/mapa/mapa.jpg");
-  ASSERT_TRUE(map);
-  TSCFilePtr tsc = CreateTSCFile();
-  ASSERT_EQ(LoadTSCFileBB(tsc, "data/settings_lp.bca", S("map.tsc")), 1);
-  TListPtr<TSCGroupPtr> stages = GetTSCGroupList(tsc, S("Stages"));
-  ASSERT_TRUE(stages);
-  for (const TSCGroupPtr& g : *stages) {
-    const String group = S("Stages::") + g->name;
-    const std::string path = ToUtf8(GetTSCStringKey(tsc, group, S("Image"), 0));
+  for (const auto& [path, overGreen] : StagePixelsOver([](const ArtPixel& under) { return under.g >= under.r; })) {
     SCOPED_TRACE(path);
-    const int sx = GetTSCWholeNumberKey(tsc, group, S("X"), 0), sy = GetTSCWholeNumberKey(tsc, group, S("Y"), 0);
-    const PixmapPtr stage = ShippedPicture(path);
-    ASSERT_TRUE(stage);
-    int overGreen = 0;
-    for (int y = 0; y < stage->height; ++y)
-      for (int x = 0; x < stage->width; ++x) {
-        if (ArtAt(stage, x, y).a < 200 || sx + x >= map->width || sy + y >= map->height) continue;
-        const ArtPixel under = ArtAt(map, sx + x, sy + y);
-        overGreen += under.g >= under.r ? 1 : 0;
-      }
     EXPECT_LE(overGreen, kMostOverGreen);
   }
 }
@@ -270,3 +265,5 @@ TEST(ScreenArt, TheHiscoresFramesBandsKeepClearOfTheTablesColumns) {
   const InkBox topBand = FindInk(topPiece, gold);
   EXPECT_LE(topBand.bottom, 10) << "the top band's foot, from the top piece's top (first row at 11)";
 }
+
+}  // namespace
