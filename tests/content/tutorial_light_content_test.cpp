@@ -17,9 +17,24 @@
 #include "screens/tutorial/tutorial.h"
 #include "support/game_fixtures.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define MIRETHORN_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MIRETHORN_ASAN 1
+#endif
+#endif
+
 namespace {
 
 constexpr int kEscKey = 27;
+// Whole cycles of the boss page's animation (540 frames each, one burst each): fewer under the
+// sanitizers, whose frames are several times slower.
+#ifdef MIRETHORN_ASAN
+constexpr int kBossCycles = 2;
+#else
+constexpr int kBossCycles = 4;
+#endif
 // A pixel burns when all three channels reach this.
 constexpr int kWhite = 250;
 // The most burnt pixels a frame may show in a landing place.
@@ -89,10 +104,10 @@ class TutorialLight : public testing::Test {
 
 TEST_F(TutorialLight, TheBossPagesBurstGlowsWhereItsCometsLandOnEveryFrame) {
   // Every comet of the burst ends at (390, 495), below the guardian's cross; their trails sweep
-  // the page around it. Four whole cycles of 540 frames, four bursts.
+  // the page around it.
   static const Place kLanding[] = {{"where the burst lands", 300, 370, 480, 560},
                                    {"the guardian's window and the page around it", 240, 100, 560, 570}};
-  const auto worst = PlayPage(kLanding, 4 * 540, [] { tutorial->show2(0); });
+  const auto worst = PlayPage(kLanding, kBossCycles * 540, [] { tutorial->show2(0); });
   ExpectGlowOnly("The Rune Guardian", kLanding, worst);
 }
 
