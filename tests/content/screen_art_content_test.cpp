@@ -2,12 +2,17 @@
 // second mouse lights the button its caption names and stands level with the first; the
 // game-over panel's cause is lettered smaller than "Game Over" and clear of Retry, and its skip
 // bar is as tall as Retry's; the profile list's buttons, placed edge to edge, stand apart and
-// above the panel's inner line; the world map's landmarks stand on land.
+// above the panel's inner line; the world map's landmarks stand on land, and on bare land; the
+// harvest moon stands clear of the magic sphere; the gallery's frame encloses its Play Puzzle
+// button; the small buttons' words leave their plates showing; the hiscores frame's bands keep
+// clear of the table's columns.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "datafiles/bca_archive.h"
 #include "datafiles/tsc_file.h"
@@ -146,30 +151,119 @@ TEST(ScreenArt, TheProfileListsButtonsStandApartAndAboveThePanelsInnerLine) {
 // The world map's stage pictures carry the road and a landmark: nothing solid of them stands
 // over the sea (the sea and the rivers are blue on the map; the road crosses a river here and
 // there, a landmark never stands in the water).
-TEST(ScreenArt, TheWorldMapsStagePicturesStandOnLand) {
+// Each stage picture of the map file, with how many of its solid pixels stand over pixels of
+// the map picture that pass `under` (the stage's picture drawn at its X, Y).
+std::vector<std::pair<std::string, int>> StagePixelsOver(const std::function<bool(const ArtPixel&)>& under) {
+  std::vector<std::pair<std::string, int>> counts;
   const PixmapPtr map = ShippedPicture("gfx/mapa/mapa.jpg");
-  ASSERT_TRUE(map);
   TSCFilePtr tsc = CreateTSCFile();
-  ASSERT_EQ(LoadTSCFileBB(tsc, "data/settings_lp.bca", S("map.tsc")), 1);
+  EXPECT_EQ(LoadTSCFileBB(tsc, "data/settings_lp.bca", S("map.tsc")), 1);
   TListPtr<TSCGroupPtr> stages = GetTSCGroupList(tsc, S("Stages"));
-  ASSERT_TRUE(stages);
-  const int kMostOverWater = 150;  // pixels: a river crossing of the road
+  EXPECT_TRUE(map && stages);
+  if (!map || !stages) return counts;
   for (const TSCGroupPtr& g : *stages) {
     const String group = S("Stages::") + g->name;
     const std::string path = ToUtf8(GetTSCStringKey(tsc, group, S("Image"), 0));
-    SCOPED_TRACE(path);
     const int sx = GetTSCWholeNumberKey(tsc, group, S("X"), 0), sy = GetTSCWholeNumberKey(tsc, group, S("Y"), 0);
     const PixmapPtr stage = ShippedPicture(path);
-    ASSERT_TRUE(stage);
-    int overWater = 0;
+    if (!stage) continue;
+    int over = 0;
     for (int y = 0; y < stage->height; ++y)
       for (int x = 0; x < stage->width; ++x) {
         if (ArtAt(stage, x, y).a < 200 || sx + x >= map->width || sy + y >= map->height) continue;
-        const ArtPixel under = ArtAt(map, sx + x, sy + y);
-        overWater += under.b > under.r ? 1 : 0;
+        over += under(ArtAt(map, sx + x, sy + y)) ? 1 : 0;
       }
+    counts.emplace_back(path, over);
+  }
+  return counts;
+}
+
+TEST(ScreenArt, TheWorldMapsStagePicturesStandOnLand) {
+  const int kMostOverWater = 150;  // pixels: a river crossing of the road
+  for (const auto& [path, overWater] : StagePixelsOver([](const ArtPixel& under) { return under.b > under.r; })) {
+    SCOPED_TRACE(path);
     EXPECT_LE(overWater, kMostOverWater);
   }
+}
+
+
+// A quest level's background shows around the magic sphere at the top-left corner (x 15..185,
+// y 17..187): the harvest moon of board level 18 (the quest's 27th) stands clear of it instead of
+// glowing behind it as a halo. Moonlight is warm and bright; the stars there are a few pixels each.
+TEST(ScreenArt, TheHarvestMoonStandsClearOfTheMagicSphere) {
+  const PixmapPtr slide = ShippedPicture("gfx/slides/18a.jpg");
+  ASSERT_TRUE(slide);
+  const InkBox moonlight =
+      FindInk(slide, [](const ArtPixel& p) { return p.r > 200 && p.g > 150 && p.b < 200; }, 17, 188, 15, 186);
+  EXPECT_LT(moonlight.count, 60) << "moonlit pixels behind the sphere, x " << moonlight.left << ".."
+                                 << moonlight.right << ", y " << moonlight.top << ".." << moonlight.bottom;
+}
+
+// The gallery's frame encloses the "Play Puzzle" button, which stands at (600, 497)..(740, 527)
+// over its bottom-right part: the frame's right edge runs straight down past the button (no
+// ledge, no stub of rail left bare when the button is not drawn).
+TEST(ScreenArt, TheGalleryFrameEnclosesItsPlayPuzzleButton) {
+  const PixmapPtr frame = ShippedPicture("gfx/title/galeria.png");
+  ASSERT_TRUE(frame);
+  // The wall, the shadow on it and the velvet mount are dark; the gilt is not.
+  auto onFrame = [](const ArtPixel& p) { return p.r + p.g > 150; };
+  // The gilt on a row: its leftmost and rightmost pixel are the outer frame's edges.
+  auto edges = [&](int y) { return FindInk(frame, onFrame, y, y + 1); };
+  const InkBox high = edges(150), button = edges(512), low = edges(530);
+  EXPECT_GT(button.right, 740) << "the frame ends left of the button's right end";
+  EXPECT_NEAR(button.right, high.right, 2) << "the frame's right edge at the button and above it";
+  EXPECT_NEAR(low.right, high.right, 2) << "the frame's right edge under the button and above it";
+}
+
+// A stage ahead of the player is drawn faded over the map, so the map shows through its picture:
+// its landmark stands on bare land, not over the map's forests and rivers (greener than the
+// parchment). The road crosses them here and there, in a few hundred pixels of a stage at most;
+// a landmark over a wood or a river adds hundreds more.
+TEST(ScreenArt, TheWorldMapsLandmarksStandOnBareLand) {
+  const int kMostOverGreen = 450;
+  for (const auto& [path, overGreen] : StagePixelsOver([](const ArtPixel& under) { return under.g >= under.r; })) {
+    SCOPED_TRACE(path);
+    EXPECT_LE(overGreen, kMostOverGreen);
+  }
+}
+
+// The small plates of the popups' "OK" and the story's "Skip" and "Next": the word stands in the
+// middle of its plate with the plate showing round it, not filling the pill to its rim.
+TEST(ScreenArt, TheSmallButtonsCaptionsLeaveTheirPlatesShowing) {
+  struct Plate {
+    const char* path;
+    int width;  // of one frame
+    int rim;    // the plate's rim and what lies outside it, from the picture's edges
+  };
+  for (const Plate& p : {Plate{"gfx/info/ok.png", 56, 6}, Plate{"gfx/story/skip-g.png", 64, 4},
+                         Plate{"gfx/story/next-g.png", 58, 4}}) {
+    SCOPED_TRACE(p.path);
+    const PixmapPtr picture = ShippedPicture(p.path);
+    ASSERT_TRUE(picture);
+    // The lettering's gold and brown inside the rim, on the violet enamel.
+    const InkBox word = FindInk(picture, [](const ArtPixel& a) { return a.a > 200 && a.g > a.b + 10; }, p.rim,
+                                picture->height - p.rim, p.rim, p.width - p.rim);
+    ASSERT_GT(word.count, 0);
+    EXPECT_LE(2 * (word.right - word.left + 1), p.width) << "the word is wider than half its plate";
+    EXPECT_GT(word.top, p.rim) << "the word reaches up to the plate's rim";
+  }
+}
+
+// The hiscores table's frame: its score column ends on the table's right edge (x 672) and its
+// first row stands at y 100, in the top pieces' band (y 89..121). The side bands stand out at
+// the pieces' far edges, clear of the place and score columns, and the top band is slim, at the
+// top pieces' top edge, above the first row.
+TEST(ScreenArt, TheHiscoresFramesBandsKeepClearOfTheTablesColumns) {
+  auto gold = [](const ArtPixel& p) { return p.a > 200 && p.r > 150 && p.g > 100 && p.b < 120; };
+  const PixmapPtr right = ShippedPicture("gfx/ramka/dialog-prawo.png");
+  const PixmapPtr left = ShippedPicture("gfx/ramka/dialog-lewo.png");
+  const PixmapPtr topPiece = ShippedPicture("gfx/ramka/dialog-gora.png");
+  ASSERT_TRUE(right && left && topPiece);
+  const int kClear = 14;  // px between a column's end and the band beside it
+  EXPECT_GE(FindInk(right, gold).left, kClear) << "the right band, from the score column's end";
+  EXPECT_LE(FindInk(left, gold).right, left->width - 1 - kClear) << "the left band, from the place column";
+  const InkBox topBand = FindInk(topPiece, gold);
+  EXPECT_LE(topBand.bottom, 10) << "the top band's foot, from the top piece's top (first row at 11)";
 }
 
 }  // namespace

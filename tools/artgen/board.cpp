@@ -256,10 +256,12 @@ void dialogPiece(Canvas& c, int piece) {
         cairo_pattern_destroy(g);
         return;
     }
-    // A gold band 14 px wide along the side that touches the table, 6 px from it. The top band
-    // is the exception: the hiscores table writes its first row at y 100, 21 px above the
-    // table's rectangle, so the top pieces carry their band at their top edge (y 90..102 on the
-    // screen) and are dark inside below it, where that row stands.
+    // A gold band 10 px wide along each side, out near the piece's far edge, so that the table's
+    // place and score columns (which run to the table's rectangle, x 102 and 672) keep clear of
+    // the side bands. The top band lies at the pieces' top edge (y 90..100 on the screen): the
+    // hiscores table writes its first row at y 100, 21 px above the table's rectangle, and the
+    // top pieces are dark inside below the band, where that row stands. The bottom band stays
+    // near the table, 6 px below it.
     bool top = piece <= 2, bottom = piece >= 5, left = piece == 0 || piece == 3 || piece == 5,
          right = piece == 2 || piece == 4 || piece == 7;
     auto band = [&](double x0, double y0, double x1, double y1, bool horizontal) {
@@ -269,8 +271,8 @@ void dialogPiece(Canvas& c, int piece) {
         cairo_fill(cr);
         cairo_pattern_destroy(m);
     };
-    double by0 = top ? 1 : 6, by1 = top ? 13 : 20;
-    double bx0 = left ? w - 20 : 6, bx1 = left ? w - 6 : 20;
+    double by0 = top ? 1 : 6, by1 = top ? 11 : 16;
+    double bx0 = left ? w - 28 : 18, bx1 = left ? w - 18 : 28;
     // Dark backing between band and table, as the centre piece beside it.
     if (top) {
         setCol(cr, backTop, kBackAlpha);
@@ -279,12 +281,12 @@ void dialogPiece(Canvas& c, int piece) {
     }
     if (bottom) {
         setCol(cr, backFoot, kBackAlpha);
-        cairo_rectangle(cr, left ? w - 6 : 0, 0, left ? 6 : (right ? 6 : w), 6);
+        cairo_rectangle(cr, left ? bx1 : 0, 0, left ? w - bx1 : (right ? bx0 : w), by0);
         cairo_fill(cr);
     }
     if ((left || right) && !top && !bottom) {
         cairo_pattern_t* g = backingGradient();
-        cairo_rectangle(cr, left ? w - 6 : 0, 0, 6, h);
+        cairo_rectangle(cr, left ? bx1 : 0, 0, left ? w - bx1 : bx0, h);
         cairo_fill(cr);
         cairo_pattern_destroy(g);
     }

@@ -345,6 +345,35 @@ bool onLand(double x, double baseY, double s) {
     return true;
 }
 
+// The world map's picture, painted once: a stage still ahead is drawn faded over it, so what
+// lies under a landmark shows through.
+const Canvas& worldMapPicture() {
+    static Canvas* const picture = [] {
+        auto* c = new Canvas(800, 600);
+        worldMap(*c);
+        c->flush();
+        return c;
+    }();
+    return *picture;
+}
+
+// Whether the map is bare land under a landmark of about `s` pixels standing on (x, baseY):
+// no tree and no river (both greener than the parchment), no mountain and no coast (their
+// ink is dark) under it or close around it.
+bool onBareLand(double x, double baseY, double s) {
+    Canvas& map = const_cast<Canvas&>(worldMapPicture());
+    const int x0 = std::max(0, static_cast<int>(x - 0.6 * s) - 3), x1 = std::min(799, static_cast<int>(x + 0.6 * s) + 3);
+    const int y0 = std::max(0, static_cast<int>(baseY - s) - 3), y1 = std::min(599, static_cast<int>(baseY + 0.1 * s) + 3);
+    for (int py = y0; py <= y1; ++py) {
+        const uint32_t* row = map.row(py);
+        for (int px = x0; px <= x1; ++px) {
+            const int r = (row[px] >> 16) & 0xFF, g = (row[px] >> 8) & 0xFF;
+            if (g >= r || r < 150) return false;
+        }
+    }
+    return true;
+}
+
 double distanceToLine(double x, double y, const std::vector<std::pair<double, double>>& line) {
     double best = 1e9;
     for (const auto& [lx, ly] : line) best = std::min(best, std::hypot(x - lx, y - ly));
@@ -383,15 +412,23 @@ void paintStage(Canvas& c, const MapFile& map, const MapStage& stage) {
     // inside the picture: its size follows its room (kLandmarkPerRoom), and it stands as tall
     // as it is wide, so its top needs that much room above its foot.
     constexpr double kLandmarkPerRoom = 1.5, kMinLandmark = 28, kMaxLandmark = 64;
+    // Bare land is preferred: a stage ahead is drawn faded, and forests or rivers under its
+    // landmark would show through it.
     double bestX = stage.x + c.width() / 2.0, bestY = stage.y + c.height() / 2.0, bestRoom = -1;
+    bool bestBare = false;
     for (double y = stage.y + 30; y <= stage.y + c.height() - 8; y += 4)
         for (double x = stage.x + 30; x <= stage.x + c.width() - 30; x += 4) {
             const double room = std::min({distanceToLine(x, y - 20, line), distanceToGlows(x, y - 20, map.markers),
                                           x - stage.x, stage.x + c.width() - x, (y - stage.y - 4) / kLandmarkPerRoom});
-            if (room > bestRoom && onLand(x, y, std::clamp(room * kLandmarkPerRoom, kMinLandmark, kMaxLandmark))) {
+            const double s = std::clamp(room * kLandmarkPerRoom, kMinLandmark, kMaxLandmark);
+            if (bestBare && room <= bestRoom) continue;
+            if (!onLand(x, y, s)) continue;
+            const bool bare = onBareLand(x, y, s);
+            if ((bare && !bestBare) || (bare == bestBare && room > bestRoom)) {
                 bestRoom = room;
                 bestX = x;
                 bestY = y;
+                bestBare = bare;
             }
         }
     const double size = std::clamp(bestRoom * kLandmarkPerRoom, kMinLandmark, kMaxLandmark);

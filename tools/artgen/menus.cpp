@@ -252,6 +252,27 @@ void label(Canvas& c, double x, double y, double w, const char* text, double siz
     paragraph(c.cr(), Face::Caption, size, pal::ink, 0.9, x, y, w, text);
 }
 
+// A well of night sunk into the page, in a bronze rim: where the comets of a demonstration land,
+// their heaped light glows in its colours on the dark instead of burning the parchment white.
+void nightWell(Canvas& c, double x, double y, double w, double h, double r, int seed) {
+    cairo_t* cr = c.cr();
+    glow(c, [&](cairo_t* g) { roundRect(g, x, y + 2, w, h, r); cairo_fill(g); }, {0, 0, 0}, 0.5, 5);
+    roundRect(cr, x, y, w, h, r);
+    cairo_pattern_t* g = cairo_pattern_create_radial(x + w / 2, y + h * 0.62, 4, x + w / 2, y + h * 0.62,
+                                                     std::max(w, h) * 0.62);
+    stop(g, 0, rgb(30, 22, 52));
+    stop(g, 1, rgb(12, 9, 24));
+    cairo_set_source(cr, g);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+    for (int i = 0; i < 9; ++i) {
+        const double sx = x + r * 0.5 + hash2(i, 1, seed) * (w - r);
+        const double sy = y + r * 0.5 + hash2(i, 2, seed) * (h - r);
+        twinkle(cr, sx, sy, 2 + 2 * hash2(i, 3, seed), rgb(150, 140, 190), 0.35);
+    }
+    metalFrame(cr, x - 3, y - 3, w + 6, h + 6, r + 3, 4, false);
+}
+
 void tutorialPage(Canvas& c, bool boss) {
     parchment(c, 0, 0, 800, 600, 0, boss ? 83 : 82);
     cairo_t* cr = c.cr();
@@ -290,17 +311,16 @@ void tutorialPage(Canvas& c, bool boss) {
         cairo_line_to(cr, 476, 116);
         cairo_close_path(cr);
         cairo_fill(cr);
+        // Every comet lands in the sphere; the alcove of night behind it and the hourglass keeps
+        // their converging trails a glow.
+        nightWell(c, 326, 66, 142, 332, 60, 12);
         label(c, 480, 280, 170, "Each colour you clear fills a vial of the magic sphere. Fill them all!");
         label(c, 300, 430, 200, "Keep an eye on the hourglass when time is short");
     } else {
         caption(c, 220, 12, 360, 48, "The Rune Guardian", title);
-        // Frame for the boss demo (x 280..520, y 135..375).
-        roundRect(cr, 268, 123, 264, 264, 14);
-        setCol(cr, rgb(40, 24, 60), 0.12);
-        cairo_fill_preserve(cr);
-        setCol(cr, rgb(150, 96, 36), 0.8);
-        cairo_set_line_width(cr, 2);
-        cairo_stroke(cr);
+        // The boss demo (x 280..520, y 135..375) stands in a window of night that runs down to
+        // where its burst gathers, (390, 495): the comets' trails sweep and heap up on the dark.
+        nightWell(c, 268, 123, 264, 428, 14, 11);
         label(c, 40, 200, 200, "A guardian rune covers two by two cells of the board.", 17);
         label(c, 560, 160, 200, "Dark soot marks the sixteen cells around it.", 17);
         label(c, 560, 260, 200, "Fill them with runes of the guardian's colour and it shatters.", 17);

@@ -37,6 +37,8 @@ void standingStones(Canvas& c, double cx, double baseY, double s, Col col, int s
 // The world map's ground: the land's height at a screen point; the sea lies below kWorldMapSea.
 double worldMapLand(double x, double y);
 inline constexpr double kWorldMapSea = 0.42;
+// The world map's picture (gfx/mapa/mapa.jpg, 800 x 600): land, sea, mountains, forests, rivers.
+void worldMap(Canvas& c);
 // Mirrors everything above waterY into the water below, with ripples and a tint.
 void water(Canvas& c, double waterY, Col tint, double tintAmount, int seed);
 void fog(Canvas& c, double y, double thickness, Col col, double alpha, int seed);

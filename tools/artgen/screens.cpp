@@ -26,9 +26,10 @@ CaptionStyle plainButtonStyle(bool lit) {
 }
 
 // The story page's two buttons, "Skip" and "Next": plates of the pictures' size, and captions
-// of one type size and baseline with room left at the plates' ends.
+// of one type size and baseline with room left at the plates' ends and above and below them, so
+// that the plate shows round the words.
 constexpr int kStorySkipW = 64, kStoryNextW = 58, kStoryButtonH = 20;
-constexpr double kStoryCaptionPadX = 9, kStoryCaptionPadY = 2;
+constexpr double kStoryCaptionPadX = 12, kStoryCaptionPadY = 3;
 
 const CaptionStyle& storyButtonStyle() {
     static const CaptionStyle style = [] {
@@ -132,10 +133,10 @@ void dimScene(Canvas& c, int kind) {
     vignette(c, 0.5);
 }
 
-// The gallery frame's bottom rail (y 500..524) and where its bottom-right gem sits instead of
-// the corner.
-constexpr double kGalleryRailY = 500, kGalleryRailH = 24, kGalleryRightGemY = 474;
-
+// The gallery's frame: an outer gilded frame (x 30..770, y 44..556) around a dark velvet mount,
+// and a gilt slip around the picture's window (120, 80)..(680, 500). The "Play Puzzle" button
+// (600, 497)..(740, 527) and the two arrows (365..465, 502..542) rest on the mount, inside the
+// outer frame, and the outer frame's four gems stand at its corners, clear of them.
 void galleryFrame(Canvas& c) {
     // Dark panelled wall.
     fillPixels(c, [](int x, int y, double& r, double& g, double& b, double& a) {
@@ -149,30 +150,24 @@ void galleryFrame(Canvas& c) {
     });
     cairo_t* cr = c.cr();
     softLight(cr, 400, 40, 420, pal::candle, 0.15);
-    // The gilded picture frame around the window (120, 80)..(680, 500).
-    glow(c, [](cairo_t* g) { cairo_rectangle(g, 96, 60, 608, 464); cairo_fill(g); }, {0, 0, 0}, 0.8, 8);
-    metalFrame(cr, 96, 56, 608, 468, 6, 24, true);
-    cairo_rectangle(cr, 112, 72, 576, 436);
-    cairo_set_line_width(cr, 3);
-    setCol(cr, pal::bronzeDark);
-    cairo_stroke(cr);
-    // The "Play Puzzle" button stands at (600, 497)..(740, 527), over the frame's bottom-right
-    // corner: the bottom rail runs on under it past the frame to a rounded end, a ledge the
-    // button sits on, and that corner's gem moves up the right rail, clear of the button.
-    glow(c, [](cairo_t* g) { roundRect(g, 690, kGalleryRailY + 2, 64, kGalleryRailH, 10); cairo_fill(g); },
-         {0, 0, 0}, 0.8, 5);
-    roundRect(cr, 680, kGalleryRailY, 72, kGalleryRailH, 10);
-    cairo_pattern_t* ledge = metalGradient(0, kGalleryRailY, 0, kGalleryRailY + kGalleryRailH, true);
-    cairo_set_source(cr, ledge);
+    constexpr double kOuterX = 30, kOuterY = 44, kOuterW = 740, kOuterH = 512, kOuterRim = 14;
+    glow(c, [&](cairo_t* g) { cairo_rectangle(g, kOuterX, kOuterY + 4, kOuterW, kOuterH); cairo_fill(g); },
+         {0, 0, 0}, 0.8, 8);
+    // The velvet mount, a little lighter towards the picture.
+    cairo_rectangle(cr, kOuterX, kOuterY, kOuterW, kOuterH);
+    cairo_pattern_t* velvet = cairo_pattern_create_radial(400, 290, 200, 400, 290, 460);
+    stop(velvet, 0, rgb(70, 30, 62));
+    stop(velvet, 1, rgb(34, 12, 32));
+    cairo_set_source(cr, velvet);
     cairo_fill(cr);
-    cairo_pattern_destroy(ledge);
-    roundRect(cr, 680.5, kGalleryRailY + 0.5, 71, kGalleryRailH - 1, 10);
-    setCol(cr, {1, 0.95, 0.75}, 0.55);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
+    cairo_pattern_destroy(velvet);
+    metalFrame(cr, kOuterX, kOuterY, kOuterW, kOuterH, 6, kOuterRim, true);
+    // The gilt slip around the window, with its shadow on the mount.
+    glow(c, [](cairo_t* g) { cairo_rectangle(g, 108, 70, 584, 444); cairo_fill(g); }, {0, 0, 0}, 0.6, 5);
+    metalFrame(cr, 108, 68, 584, 444, 3, 12, true);
     for (int i = 0; i < 4; ++i) {
-        double x = (i % 2) ? 692 : 108, y = (i / 2) ? 512 : 68;
-        if (i == 3) y = kGalleryRightGemY;
+        const double x = (i % 2) ? kOuterX + kOuterW - 12 : kOuterX + 12;
+        const double y = (i / 2) ? kOuterY + kOuterH - 12 : kOuterY + 12;
         drawGem(c, runeLook(i == 0 ? 5 : i == 1 ? 2 : i == 2 ? 1 : 4), x, y, 26);
     }
     // The window itself: fully transparent.
@@ -226,14 +221,15 @@ void logo(Canvas& c) {
     dimColour(c, 0.48);
 }
 
+}  // namespace
+
 // The world map: a parchment land with coasts, mountains, forests and rivers.
-double mapLand(double x, double y) { return worldMapLand(x, y); }
 
 void worldMap(Canvas& c) {
     const int seed = 251;
     const double sea = kWorldMapSea;
     fillPixels(c, [&](int x, int y, double& r, double& g, double& b, double& a) {
-        double land = mapLand(x, y);
+        double land = worldMapLand(x, y);
         double n = fbm(x / 20.0, y / 20.0, 3, seed + 1);
         Col col;
         if (land < sea) {
@@ -259,7 +255,7 @@ void worldMap(Canvas& c) {
     // Mountains on the high ground, forests on the low; drawn back to front.
     for (int i = 0; i < 1400; ++i) {
         double x = 30 + hash2(i, 1, seed) * 740, y = 30 + hash2(i, 2, seed) * 510;
-        double h = mapLand(x, y) - sea;
+        double h = worldMapLand(x, y) - sea;
         if (h < 0.03) continue;
         double forest = fbm(x / 70.0, y / 70.0, 3, seed + 2);
         if (h > 0.3 && i % 4 == 0) {
@@ -295,11 +291,11 @@ void worldMap(Canvas& c) {
     // Rivers winding from the hills down to the sea.
     for (int rv = 0; rv < 4; ++rv) {
         double x = 330 + 140 * hash2(rv, 5, seed), y = 220 + 120 * hash2(rv, 6, seed);
-        if (mapLand(x, y) < sea + 0.1) continue;
+        if (worldMapLand(x, y) < sea + 0.1) continue;
         cairo_move_to(cr, x, y);
         // Away from the middle of the land, wandering, until the sea.
         double heading = std::atan2(y - 280, x - 400);
-        for (int step = 0; step < 200 && mapLand(x, y) >= sea; ++step) {
+        for (int step = 0; step < 200 && worldMapLand(x, y) >= sea; ++step) {
             heading += (fbm(x / 50.0, y / 50.0, 2, seed + rv) - 0.5) * 0.5;
             heading += 0.15 * std::sin(std::atan2(y - 280, x - 400) - heading);
             x += 4 * std::cos(heading);
@@ -328,6 +324,8 @@ void worldMap(Canvas& c) {
     cairo_pattern_destroy(m);
     metalFrame(cr, 0, 0, 800, 560, 0, 8, false);
 }
+
+namespace {
 
 void marker(Canvas& c, Col hue, bool played, bool big) {
     cairo_t* cr = c.cr();
@@ -529,9 +527,11 @@ void sphereIcon(Canvas& c) {
 }  // namespace
 
 ARTGEN_FAMILY(popupFamily) {
+    // The popups' "OK": the plate fills the picture, and the word stands in its middle with the
+    // plate showing round it.
     addStrip("gfx/info/ok.png", 56, 28, 2, [](Canvas& c, int f) {
-        buttonPlate(c, 1, 2, 54, 24, f == 1);
-        caption(c, 8, 2, 40, 24, "OK", plainButtonStyle(f == 1));
+        buttonPlate(c, 1, 1, 54, 26, f == 1);
+        caption(c, 12, 4, 32, 20, "OK", plainButtonStyle(f == 1));
     });
     addImage("gfx/info/panel-large.png", 400, 300, [](Canvas& c) { infoPanel(c, 400, 300, 611); });
     addImage("gfx/info/panel-small.png", 360, 200, [](Canvas& c) { infoPanel(c, 360, 200, 612); });

@@ -510,7 +510,9 @@ void crystalCave(Canvas& c) {
 void harvestMill(Canvas& c) {
     paintSky(c, {rgb(20, 20, 56), rgb(80, 60, 110), rgb(250, 170, 100), 380});
     stars(c, 160, 240, 191);
-    moon(c, 160, 140, 56, rgb(255, 210, 140), 0);
+    // The moon rises low in the left-hand sky, below the level's magic sphere (x 15..185,
+    // y 17..187) and above its score, so that it never stands behind the sphere as a halo.
+    moon(c, 100, 268, 46, rgb(255, 210, 140), 0);
     clouds(c, 150, 300, rgb(200, 120, 120), 0.5, 192);
     ridge(c, 380, 60, 0.5, rgb(110, 70, 90), 193, rgb(255, 190, 140), 0.4);
     cairo_t* cr = c.cr();

@@ -1,0 +1,114 @@
+// The light of the boss tutorial's comet burst where it lands, judged on every frame: the page
+// played headless in the game's own timing (the frame timer at 60 frames per second over the
+// virtual clock's 16, 17, 17 ms frames), from the fade-in through several whole cycles of its
+// animation to the fade-out. Where the comets heap their sparks, the shipped page must let them
+// glow in their colour: no frame may burn more than a few pixels to white there.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/graphics.h"
+#include "platform/headless.h"
+#include "platform/pixmap.h"
+#include "scene_setups.h"
+#include "screens/tutorial/tutorial.h"
+#include "support/game_fixtures.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define MIRETHORN_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MIRETHORN_ASAN 1
+#endif
+#endif
+
+namespace {
+
+constexpr int kEscKey = 27;
+// Whole cycles of the boss page's animation (540 frames each, one burst each): fewer under the
+// sanitizers, whose frames are several times slower.
+#ifdef MIRETHORN_ASAN
+constexpr int kBossCycles = 2;
+#else
+constexpr int kBossCycles = 4;
+#endif
+// A pixel burns when all three channels reach this.
+constexpr int kWhite = 250;
+// The most burnt pixels a frame may show in a landing place.
+constexpr int kMostWhite = 200;
+
+// A screen rectangle, both ends included.
+struct Place {
+  const char* name;
+  int left, top, right, bottom;
+};
+
+// The worst frame of a page in one place.
+struct Worst {
+  int white = 0;
+  int frame = -1;
+};
+
+// The burnt pixels of a place in the frame just shown.
+int WhitePixels(const Place& p) {
+  const PixmapPtr shown = GrabPixmap(p.left, p.top, p.right - p.left + 1, p.bottom - p.top + 1);
+  if (!shown) return 0;
+  int count = 0;
+  for (int y = 0; y < shown->height; ++y)
+    for (int x = 0; x < shown->width; ++x) {
+      const uint32_t c = shown->Get(x, y);
+      if (test_support::Red(c) >= kWhite && test_support::Green(c) >= kWhite &&
+          test_support::Blue(c) >= kWhite)
+        ++count;
+    }
+  return count;
+}
+
+// Plays one page for `frames` frames after its fade-in (Esc then leaves it) and gives the worst
+// frame of each place, fades included.
+template <size_t N, typename Show>
+std::array<Worst, N> PlayPage(const Place (&places)[N], int frames, Show show) {
+  std::array<Worst, N> worst{};
+  headless::SetFrameCallback([&](int frame) {
+    for (size_t i = 0; i < N; ++i) {
+      const int white = WhitePixels(places[i]);
+      if (white > worst[i].white) worst[i] = {white, frame};
+    }
+  });
+  // The fade-in takes 15 frames of the virtual clock.
+  headless::KeyPressAt(headless::FrameNumber() + 15 + frames, kEscKey);
+  show();
+  headless::SetFrameCallback(nullptr);
+  return worst;
+}
+
+template <size_t N>
+void ExpectGlowOnly(const char* page, const Place (&places)[N], const std::array<Worst, N>& worst) {
+  for (size_t i = 0; i < N; ++i) {
+    std::printf("%s, %s: at most %d white pixels (frame %d)\n", page, places[i].name, worst[i].white,
+                worst[i].frame);
+    EXPECT_LE(worst[i].white, kMostWhite) << page << ", " << places[i].name << ": frame " << worst[i].frame;
+  }
+}
+
+class TutorialLight : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Graphics(800, 600, 0, 60, 0));
+    screenshot::LoadTutorialScene();
+  }
+};
+
+TEST_F(TutorialLight, TheBossPagesBurstGlowsWhereItsCometsLandOnEveryFrame) {
+  // Every comet of the burst ends at (390, 495), below the guardian's cross; their trails sweep
+  // the page around it.
+  static const Place kLanding[] = {{"where the burst lands", 300, 370, 480, 560},
+                                   {"the guardian's window and the page around it", 240, 100, 560, 570}};
+  const auto worst = PlayPage(kLanding, kBossCycles * 540, [] { tutorial->show2(0); });
+  ExpectGlowOnly("The Rune Guardian", kLanding, worst);
+}
+
+}  // namespace
