@@ -76,13 +76,26 @@ struct PictureFile {
 // ---- Decoding down ----------------------------------------------------------------------------
 
 // The whole factor a picture of w x h is decoded down by: 1 (kept as it is) within
-// kKeptPictureSide; else the largest that leaves the puzzle board's size where the picture
-// is that large, but at least what brings it within kKeptPictureSide.
+// kKeptPictureSide; else the largest that leaves it the puzzle board's size, but no more than
+// what fits the screen where it would be larger (so that the gallery and its full-screen view
+// show it whole), and at least what brings it within kKeptPictureSide.
 int ReductionFor(uint32_t w, uint32_t h) {
   if (w <= static_cast<uint32_t>(kKeptPictureSide) && h <= static_cast<uint32_t>(kKeptPictureSide)) return 1;
   const uint32_t cover = std::max<uint32_t>(1, std::min(w / kShownPictureWidth, h / kShownPictureHeight));
+  const uint32_t screen = std::max(w / (kFittedPictureWidth + 1), h / (kFittedPictureHeight + 1)) + 1;
   const uint32_t fit = std::max(w, h) / (kKeptPictureSide + 1) + 1;
-  return static_cast<int>(std::max(cover, fit));
+  return static_cast<int>(std::max(std::min(cover, screen), fit));
+}
+
+// libjpeg decodes at 1/2, 1/4 or 1/8 of the size for much less work; the rest of a factor is a
+// box filter's. The largest of them whose factor, times the box left, is within an eighth of
+// the one asked for.
+int JpegScaleFor(int reduction) {
+  for (int scale : {8, 4, 2}) {
+    const int box = (reduction + scale - 1) / scale;
+    if (scale <= reduction && scale * box * 8 <= reduction * 9) return scale;
+  }
+  return 1;
 }
 
 // A box filter: each pixel of the picture of inW x inH lands in the box of its factor, the last
@@ -255,8 +268,7 @@ void JpegWarning(j_common_ptr cinfo, int level) {
 }
 
 // Decodes into a malloc'd RGB buffer of *width x *height, a large picture decoded down: first by
-// libjpeg's own scaling (1/2, 1/4 or 1/8, which skips most of the work), then by a box filter
-// over the rows, which come one at a time. Only plain C objects live in this frame, so the jump
+// libjpeg's own scaling, then by a box filter over the rows, which come one at a time. Only plain C objects live in this frame, so the jump
 // out of libjpeg's error handler skips no destructor. *tooLarge tells a refusal for memory.
 bool DecodeJpegRgb(std::FILE* file, unsigned char** out, int* width, int* height, bool* tooLarge) {
   jpeg_decompress_struct cinfo;
@@ -281,7 +293,7 @@ bool DecodeJpegRgb(std::FILE* file, unsigned char** out, int* width, int* height
   jpeg_read_header(&cinfo, TRUE);
   const int reduction = ReductionFor(cinfo.image_width, cinfo.image_height);
   cinfo.scale_num = 1;
-  cinfo.scale_denom = reduction >= 8 ? 8 : reduction >= 4 ? 4 : reduction >= 2 ? 2 : 1;
+  cinfo.scale_denom = static_cast<unsigned int>(JpegScaleFor(reduction));
   cinfo.out_color_space = JCS_RGB;
   jpeg_start_decompress(&cinfo);
   const uint32_t scaledW = cinfo.output_width, scaledH = cinfo.output_height;
@@ -289,8 +301,9 @@ bool DecodeJpegRgb(std::FILE* file, unsigned char** out, int* width, int* height
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
-  // Past 8 times the kept side, the scaled rows are boxed down further.
-  const uint32_t box = static_cast<uint32_t>(ReductionFor(scaledW, scaledH));
+  // What the scaling leaves of the factor, by a box over the scaled rows.
+  const uint32_t box = static_cast<uint32_t>((reduction + static_cast<int>(cinfo.scale_denom) - 1) /
+                                             static_cast<int>(cinfo.scale_denom));
   const uint32_t w = std::max<uint32_t>(1, scaledW / box), h = std::max<uint32_t>(1, scaledH / box);
   const size_t stride = static_cast<size_t>(w) * 3;
   buffer = static_cast<unsigned char*>(std::malloc(stride * h));

@@ -37,12 +37,14 @@ using PixmapPtr = std::shared_ptr<TPixmap>;
 // (its longest strip is 1280 pixels) and any a player made for an 800 x 600 screen.
 constexpr int kKeptPictureSide = 2048;
 // A larger picture (a camera's photo) is decoded down by a whole factor, a row at a time, to
-// about what the game shows of it: no smaller than the puzzle board (670 x 494) where the
-// picture is that large both ways, and within kKeptPictureSide on each side. A 6000 x 4000
-// photo becomes 750 x 500 and is drawn whole by the gallery at its 0.7; whatever its header
-// claims, a picture costs a few megabytes of pixels.
+// about what the game shows of it: the puzzle board's size (670 x 494) or more, but within the
+// screen (800 x 600) where that is larger, and within kKeptPictureSide on each side. A 4000 x
+// 3000 photo becomes 800 x 600, a 6000 x 4000 one 750 x 500: drawn whole by the gallery at its
+// 0.7 and by its full-screen view. Whatever its header claims, a picture costs a few megabytes.
 constexpr int kShownPictureWidth = 670;
 constexpr int kShownPictureHeight = 494;
+constexpr int kFittedPictureWidth = 800;
+constexpr int kFittedPictureHeight = 600;
 
 // PNG or JPEG, chosen by the file's first bytes; null when the file is missing, unreadable, not
 // a plain file, larger than kMostMediaBytes (media_file.h), or damaged (a JPEG that ends early

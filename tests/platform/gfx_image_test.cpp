@@ -152,8 +152,9 @@ std::vector<uint8_t> TwoHalvesPng(int w, int h, uint32_t left, uint32_t right, b
 }
 
 // Pictures up to 2048 pixels on a side are kept as they are; a larger one (a camera's photo) is
-// decoded down by a whole factor, a row at a time, to about the puzzle board's 670 x 494 and
-// within 2048 on each side: a 6000 x 4000 photo becomes 750 x 500, whatever the format.
+// decoded down by a whole factor, a row at a time, to the puzzle board's 670 x 494 or more, within
+// the screen's 800 x 600 where it can, and within 2048 on each side: a 6000 x 4000 photo becomes
+// 750 x 500 whatever the format, a 4000 x 3000 one 800 x 600.
 TEST(PictureFiles, CameraPhotosAreDecodedDownToWhatTheGameShows) {
   const uint32_t kLeft = Opaque(200, 40, 10), kRight = Opaque(10, 60, 220);
   const struct {
@@ -162,7 +163,8 @@ TEST(PictureFiles, CameraPhotosAreDecodedDownToWhatTheGameShows) {
     int width, height;
   } cases[] = {
       {"phone.jpg", test_support::JpegBytes(6000, 4000, kLeft), 750, 500},
-      {"camera.jpg", test_support::JpegBytes(12000, 9000, kLeft), 1500, 1125},
+      {"camera.jpg", test_support::JpegBytes(12000, 9000, kLeft), 750, 562},
+      {"four-thirds.jpg", test_support::JpegBytes(4000, 3000, kLeft), 800, 600},
       {"phone.png", TwoHalvesPng(6000, 4000, kLeft, kRight, false), 750, 500},
       {"interlaced.png", TwoHalvesPng(6000, 4000, kLeft, kRight, true), 750, 500},
       {"odd.png", TwoHalvesPng(4099, 2051, kLeft, kRight, true), 1024, 512},
