@@ -393,30 +393,43 @@ TEST(Sound, ALargeSongFileIsReadWhereItLies) {
   StopAllChannels();
 }
 
-// By hand (--gtest_also_run_disabled_tests), for its figures: a 2-hour chained song read from its
-// file plays to its end.
-TEST(Sound, DISABLED_ATwoHourSongPlaysToItsEnd) {
-  const std::string path = WriteBytes(
-      "two-hours.ogg", Chained(LongSong(3600, 1, 44100, 440.0), LongSong(3600, 2, 22050, 300.0)));
-  const auto start = std::chrono::steady_clock::now();
-  SoundPtr sound = LoadSound(path);
-  ASSERT_TRUE(sound);
-  std::printf("file %.1f MB, %.1f s of sound\n", std::filesystem::file_size(path) / 1048576.0,
-              static_cast<double>(sound->data->Frames()) / kMixRate);
-  ChannelPtr channel = PlaySound(sound);
-  std::vector<int16_t> block(static_cast<size_t>(kMixRate) * kMixChannels);
-  int64_t heard = 0, silentSeconds = 0;
-  while (ChannelPlaying(channel)) {
-    MixAudio(block.data(), kMixRate);
-    heard += kMixRate;
-    if (AllSilent(block)) ++silentSeconds;
+// By hand (--gtest_also_run_disabled_tests, under /usr/bin/time -v), for their figures: a chained
+// song of 400 s and one of two hours, read from their files, play to their ends.
+TEST(Sound, DISABLED_ChainedSongsOf400SecondsAndTwoHoursPlayToTheirEnds) {
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    double seconds;
+  } songs[] = {
+      {"400-seconds.ogg", Chained(LongSong(200, 1, 44100, 440.0), LongSong(200, 2, 22050, 300.0)), 400.0},
+      {"two-hours.ogg", Chained(LongSong(3600, 3, 44100, 440.0), LongSong(3600, 4, 22050, 300.0)), 7200.0},
+  };
+  for (const auto& song : songs) {
+    const std::string path = WriteBytes(song.name, song.bytes);
+    const auto start = std::chrono::steady_clock::now();
+    const double before = ResidentMb();
+    SoundPtr sound = LoadSound(path);
+    ASSERT_TRUE(sound);
+    ChannelPtr channel = PlaySound(sound);
+    std::vector<int16_t> block(static_cast<size_t>(kMixRate) * kMixChannels);
+    int64_t heard = 0, silentSeconds = 0;
+    double most = 0.0;
+    while (ChannelPlaying(channel)) {
+      MixAudio(block.data(), kMixRate);
+      heard += kMixRate;
+      if (AllSilent(block)) ++silentSeconds;
+      most = std::max(most, ResidentMb() - before);
+    }
+    std::printf("%s: file %.1f MB, %.1f s of sound; played %.1f s (%lld silent seconds) in %.1f "
+                "s; resident memory grew by %.1f MB at most while it played\n",
+                song.name, song.bytes.size() / 1048576.0,
+                static_cast<double>(sound->data->Frames()) / kMixRate,
+                static_cast<double>(heard) / kMixRate, static_cast<long long>(silentSeconds),
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                most);
+    EXPECT_GE(static_cast<double>(heard) / kMixRate, song.seconds - 1.0);
+    EXPECT_LE(silentSeconds, 1);
   }
-  std::printf("played %.1f s (%lld silent seconds) in %.1f s; peak %.1f MB\n",
-              static_cast<double>(heard) / kMixRate, static_cast<long long>(silentSeconds),
-              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-              test_support::PeakResidentMb());
-  EXPECT_GE(heard, 7200LL * kMixRate);
-  EXPECT_LE(silentSeconds, 1);
 }
 
 // Sounds of a second or more are kept encoded and decoded by each channel as it plays: what is
