@@ -361,14 +361,19 @@ def ogg_page_crc(page):
         crc = ((crc << 8) & 0xFFFFFFFF) ^ OGG_CRC_TABLE[(crc >> 24) ^ b]
     return crc
 
-def long_song_cut(path, data, minutes=30):
-    """The shipped song's audio pages played over and over for `minutes`, then cut by 100 bytes."""
+def ogg_pages(data):
+    """An Ogg file's pages, each a bytearray, up to the first that does not read as one."""
     pages, pos = [], 0
     while pos + 27 <= len(data) and data[pos:pos + 4] == b"OggS":
         segments = data[pos + 26]
         length = 27 + segments + sum(data[pos + 27:pos + 27 + segments])
         pages.append(bytearray(data[pos:pos + length]))
         pos += length
+    return pages
+
+def long_song_cut(path, data, minutes=30):
+    """The shipped song's audio pages played over and over for `minutes`, then cut by 100 bytes."""
+    pages = ogg_pages(data)
     heads = [p for p in pages if int.from_bytes(p[6:14], "little") == 0]
     audio = pages[len(heads):]
     frames = int.from_bytes(audio[-1][6:14], "little")
@@ -416,12 +421,7 @@ def camera_photo_png(path, data, width=12000, height=9000):
 def chained_song(path, data, seconds=400):
     """The shipped song played over and over as a chain of streams, each with its own serial
     number, until `seconds`."""
-    pages, pos = [], 0
-    while pos + 27 <= len(data) and data[pos:pos + 4] == b"OggS":
-        segments = data[pos + 26]
-        length = 27 + segments + sum(data[pos + 27:pos + 27 + segments])
-        pages.append(bytearray(data[pos:pos + length]))
-        pos += length
+    pages = ogg_pages(data)
     rate = int.from_bytes(pages[0][28 + 12:28 + 16], "little")
     frames = max(int.from_bytes(p[6:14], "little", signed=True) for p in pages)
     out = []
