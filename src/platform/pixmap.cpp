@@ -40,8 +40,8 @@ struct PictureBytes {
 
 ssize_t PictureRead(void* cookie, char* buffer, size_t n) {
   auto* src = static_cast<PictureBytes*>(cookie);
-  const size_t want = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(n),
-                                                            std::max<int64_t>(src->size - src->pos, 0)));
+  const int64_t left = std::max<int64_t>(src->size - src->pos, 0);
+  const size_t want = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(n), left));
   size_t got = want;
   if (src->file) got = src->file->ReadAt(src->pos, buffer, want);
   else if (want > 0) std::memcpy(buffer, src->data + src->pos, want);
@@ -80,10 +80,13 @@ struct PictureFile {
 // what fits the screen where it would be larger (so that the gallery and its full-screen view
 // show it whole), and at least what brings it within kKeptPictureSide.
 int ReductionFor(uint32_t w, uint32_t h) {
-  if (w <= static_cast<uint32_t>(kKeptPictureSide) && h <= static_cast<uint32_t>(kKeptPictureSide)) return 1;
-  const uint32_t cover = std::max<uint32_t>(1, std::min(w / kShownPictureWidth, h / kShownPictureHeight));
-  const uint32_t screen = std::max(w / (kFittedPictureWidth + 1), h / (kFittedPictureHeight + 1)) + 1;
-  const uint32_t fit = std::max(w, h) / (kKeptPictureSide + 1) + 1;
+  const uint32_t kept = kKeptPictureSide;
+  if (w <= kept && h <= kept) return 1;
+  const uint32_t cover =
+      std::max<uint32_t>(1, std::min(w / kShownPictureWidth, h / kShownPictureHeight));
+  const uint32_t screen =
+      std::max(w / (kFittedPictureWidth + 1), h / (kFittedPictureHeight + 1)) + 1;
+  const uint32_t fit = std::max(w, h) / (kept + 1) + 1;
   return static_cast<int>(std::max(std::min(cover, screen), fit));
 }
 
@@ -132,7 +135,8 @@ class BoxReducer {
       const Sum& s = sums_[i];
       if (s.n == 0 || s.a == 0) continue;
       auto mean = [&](uint64_t v) { return static_cast<uint32_t>((v + s.a / 2) / s.a); };
-      pixmap->pixels[i] = Argb(static_cast<uint32_t>((s.a + s.n / 2) / s.n), mean(s.r), mean(s.g), mean(s.b));
+      const auto alpha = static_cast<uint32_t>((s.a + s.n / 2) / s.n);
+      pixmap->pixels[i] = Argb(alpha, mean(s.r), mean(s.g), mean(s.b));
     }
     pixmap->hadAlpha = hadAlpha;
     return pixmap;
@@ -170,7 +174,8 @@ PixmapPtr DecodePngWhole(std::FILE* file) {
   }
   // B, G, R, A in memory is the ARGB word on a little-endian machine.
   image.format = PNG_FORMAT_BGRA;
-  auto pixmap = std::make_shared<TPixmap>(static_cast<int>(image.width), static_cast<int>(image.height));
+  auto pixmap =
+      std::make_shared<TPixmap>(static_cast<int>(image.width), static_cast<int>(image.height));
   if (!png_image_finish_read(&image, nullptr, pixmap->pixels.data(), 0, nullptr)) {
     png_image_free(&image);
     return nullptr;
@@ -200,7 +205,8 @@ bool ReadPngRows(std::FILE* file, std::unique_ptr<BoxReducer>& reducer, bool* ha
   const uint32_t w = png_get_image_width(png, info);
   const uint32_t h = png_get_image_height(png, info);
   const int colorType = png_get_color_type(png, info);
-  *hadAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+  *hadAlpha =
+      (colorType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
   // To 8-bit B, G, R, A whatever the file holds.
   png_set_expand(png);
   png_set_scale_16(png);
@@ -268,8 +274,9 @@ void JpegWarning(j_common_ptr cinfo, int level) {
 }
 
 // Decodes into a malloc'd RGB buffer of *width x *height, a large picture decoded down: first by
-// libjpeg's own scaling, then by a box filter over the rows, which come one at a time. Only plain C objects live in this frame, so the jump
-// out of libjpeg's error handler skips no destructor. *tooLarge tells a refusal for memory.
+// libjpeg's own scaling, then by a box filter over the rows, which come one at a time. Only
+// plain C objects live in this frame, so the jump out of libjpeg's error handler skips no
+// destructor. *tooLarge tells a refusal for memory.
 bool DecodeJpegRgb(std::FILE* file, unsigned char** out, int* width, int* height, bool* tooLarge) {
   jpeg_decompress_struct cinfo;
   JpegError err;

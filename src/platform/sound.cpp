@@ -169,7 +169,8 @@ class PageWindow {
     }
     const int64_t end = start_ + static_cast<int64_t>(buffer_.size());
     if (pos < start_ || std::min<int64_t>(pos + static_cast<int64_t>(want), size) > end) {
-      buffer_.resize(static_cast<size_t>(std::min<int64_t>(std::max<size_t>(want, kWindow), size - pos)));
+      const auto wanted = static_cast<int64_t>(std::max<size_t>(want, kWindow));
+      buffer_.resize(static_cast<size_t>(std::min<int64_t>(wanted, size - pos)));
       buffer_.resize(source_.ReadAt(pos, buffer_.data(), buffer_.size()));
       start_ = pos;
     }
@@ -339,7 +340,8 @@ class SoundStream {
   int64_t Enter(int64_t frame) {
     for (;;) {
       const int64_t local = frame - streamStart_;
-      const int64_t in = rate_ == kMixRate ? local : static_cast<int64_t>(local * (static_cast<double>(rate_) / kMixRate));
+      const double step = static_cast<double>(rate_) / kMixRate;
+      const int64_t in = rate_ == kMixRate ? local : static_cast<int64_t>(local * step);
       Have(in + 1);
       if (!streamDone_ || LastStream() || local < StreamFrames()) return local;
       // The next stream begins with the block read ahead.
