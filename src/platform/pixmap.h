@@ -33,16 +33,26 @@ class TPixmap {
 };
 using PixmapPtr = std::shared_ptr<TPixmap>;
 
-// The longest side of a picture that is read. The game shows at most 800 x 600 of a picture
-// (the background at scale 1; the picture puzzle shrinks its picture to 670 x 494), and its
-// longest strip of frames is 1280 pixels; 4096 leaves room for a camera's photo as a custom
-// picture and is a texture size every renderer takes. A larger picture (up to 64 MB of pixels
-// at this bound, gigabytes beyond it) is refused from its header, as a damaged one.
-constexpr uint32_t kMaxPictureSide = 4096;
+// Pictures are kept as they are up to this many pixels on each side: every picture of the game
+// (its longest strip is 1280 pixels) and any a player made for an 800 x 600 screen.
+constexpr int kKeptPictureSide = 2048;
+// A larger picture (a camera's photo) is decoded down by a whole factor, a row at a time, to
+// about what the game shows of it: the puzzle board's size (670 x 494) or more, but within the
+// screen (800 x 600) where that is larger, and within kKeptPictureSide on each side. A 4000 x
+// 3000 photo becomes 800 x 600, a 6000 x 4000 one 750 x 500: drawn whole by the gallery at its
+// 0.7 and by its full-screen view. Whatever its header claims, a picture costs a few megabytes.
+constexpr int kShownPictureWidth = 670;
+constexpr int kShownPictureHeight = 494;
+constexpr int kFittedPictureWidth = 800;
+constexpr int kFittedPictureHeight = 600;
 
-// PNG or JPEG, chosen by the file's first bytes; null when the file is missing, unreadable,
-// damaged (a JPEG that ends early among them) or larger than kMaxPictureSide on a side.
+// PNG or JPEG, chosen by the file's first bytes; null when the file is missing, unreadable, not
+// a plain file, larger than kMostMediaBytes (media_file.h), or damaged (a JPEG that ends early
+// among them). The file is read where it lies, a piece at a time.
 PixmapPtr LoadPixmap(const std::string& path);
+// The same, with the reason in words when no picture came ("it is damaged", "it is larger than
+// 1 GB", ...), empty when one did.
+PixmapPtr LoadPixmap(const std::string& path, std::string& problem);
 PixmapPtr LoadPixmap(const std::shared_ptr<TStream>& stream);
 // A new pixmap of the given size, all pixels 0 (transparent black). The format is recorded.
 PixmapPtr CreatePixmap(int width, int height, int format = PF_BGRA8888);

@@ -3,7 +3,9 @@
 // A short sound is decoded whole with libvorbisfile and converted once to the mixer's format
 // (44100 Hz, stereo, signed 16-bit). A longer one (a song, a voice, many effects) is kept as its
 // Ogg file and each channel playing it decodes it as it goes, to the very samples a whole
-// decoding gives: loading stays quick and a song costs its file's size, not ten times that. A channel is a small
+// decoding gives: loading stays quick and a song costs its file's size, not ten times that; a
+// file of more than a few megabytes is read where it lies, so that a song of hours costs no
+// more than one of minutes. A chain of streams plays one after the other. A channel is a small
 // state record shared by the game's handle and the mixer: the mixer keeps every started channel
 // until it ends or is stopped, so a channel plays on when the game drops its handle. The SDL
 // audio callback and MixAudio run the same mixing pass, and headless runs move the channels on
@@ -23,37 +25,59 @@
 #include <thread>
 
 #include "platform/files.h"
+#include "platform/media_file.h"
 #include "platform/internal.h"
 
 // ---- Decoding ---------------------------------------------------------------------------------
 
-namespace {
-
-// Sounds this long or longer (at their own rate) are kept encoded when their file is whole: a
-// second of sound costs more to decode than a channel's start does to open the decoder.
-constexpr int kStreamSeconds = 1;
-// A damaged file of one stream is kept encoded too once it is this long: decoded whole, a long
-// song took gigabytes. A shorter one is decoded whole (what comes before the damage).
-constexpr int kDamagedStreamSeconds = 60;
-// The most frames decoded whole, in the file and at the mixer's rate: five minutes, about 53 MB
-// of samples. A longer sound that cannot be kept encoded (a chain of streams) is refused.
-constexpr int64_t kMostWholeFrames = 5LL * 60 * kMixRate;
-
-struct MemoryFile {
-  const uint8_t* data = nullptr;
-  size_t size = 0;
-  size_t pos = 0;
+// A sound's Ogg file: kept in memory, or (a large one) read where it lies as it plays.
+struct OggSource {
+  std::vector<uint8_t> bytes;
+  MediaFilePtr file;
+  int64_t Size() const { return file ? file->Size() : static_cast<int64_t>(bytes.size()); }
+  size_t ReadAt(int64_t pos, void* dst, size_t n) const {
+    if (file) return file->ReadAt(pos, dst, n);
+    if (pos < 0 || pos >= Size()) return 0;
+    n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(n), Size() - pos));
+    std::memcpy(dst, bytes.data() + pos, n);
+    return n;
+  }
 };
 
-size_t MemRead(void* ptr, size_t size, size_t count, void* source) {
-  auto* file = static_cast<MemoryFile*>(source);
+// A sound kept encoded. `frames` is its length at the mixer's rate as its pages tell it.
+struct EncodedSound {
+  OggSource source;
+  bool loop = false;  // resampled towards the first frame at the end
+};
+
+namespace {
+
+// Sounds this long or longer (at the mixer's rate) are kept encoded when their file is one
+// whole stream: a second of sound costs more to decode than a channel's start does to open the
+// decoder.
+constexpr int64_t kStreamFrames = 1LL * kMixRate;
+// A damaged file, or a chain of streams, is kept encoded too once it is this long: its pages may
+// tell its length wrong, which only a whole decoding finds out. A shorter one is decoded whole
+// (what comes before the damage).
+constexpr int64_t kDamagedStreamFrames = 60LL * kMixRate;
+// The most frames decoded whole: five minutes, about 53 MB of samples. A sound that its pages
+// called short and that decodes longer is kept encoded after all.
+constexpr int64_t kMostWholeFrames = 5LL * 60 * kMixRate;
+// Files up to this size are kept in memory; larger ones are read where they lie as they play,
+// so that a song of any length costs the same memory.
+constexpr int64_t kMostBytesInMemory = 8LL << 20;
+
+struct SourceCursor {
+  const OggSource* source = nullptr;
+  int64_t pos = 0;
+};
+
+size_t CursorRead(void* ptr, size_t size, size_t count, void* cursor) {
+  auto* c = static_cast<SourceCursor*>(cursor);
   if (size == 0) return 0;
-  const size_t want = size * count;
-  const size_t left = file->size - file->pos;
-  const size_t n = std::min(want, left) / size * size;
-  std::memcpy(ptr, file->data + file->pos, n);
-  file->pos += n;
-  return n / size;
+  const size_t got = c->source->ReadAt(c->pos, ptr, size * count) / size * size;
+  c->pos += static_cast<int64_t>(got);
+  return got / size;
 }
 
 int16_t ToSample(float value) {
@@ -64,8 +88,8 @@ int16_t ToSample(float value) {
 
 int16_t SampleFromFloat(float v) { return ToSample(v * 32767.0f); }
 
-// An Ogg Vorbis decoder over a file in memory, read front to back without seeking: a file cut
-// short still gives what comes before the cut.
+// An Ogg Vorbis decoder over a file, read front to back without seeking: a file cut short still
+// gives what comes before the cut, and a chain of streams plays one stream after the other.
 class VorbisReader {
  public:
   VorbisReader() = default;
@@ -76,59 +100,92 @@ class VorbisReader {
   }
 
   // False when the bytes are not Ogg Vorbis or name no rate or channels.
-  bool Open(const uint8_t* data, size_t size) {
-    file_ = MemoryFile{data, size, 0};
-    ov_callbacks callbacks{MemRead, nullptr, nullptr, nullptr};
-    if (ov_open_callbacks(&file_, &vf_, nullptr, 0, callbacks) < 0) return false;
+  bool Open(const OggSource& source) {
+    cursor_ = SourceCursor{&source, 0};
+    ov_callbacks callbacks{CursorRead, nullptr, nullptr, nullptr};
+    if (ov_open_callbacks(&cursor_, &vf_, nullptr, 0, callbacks) < 0) return false;
     open_ = true;
     vorbis_info* info = ov_info(&vf_, -1);
-    if (!info || info->rate <= 0 || info->channels <= 0) return false;
-    rate_ = info->rate;
-    channels_ = info->channels;
-    return true;
+    return info && info->rate > 0 && info->channels > 0;
   }
-  long Rate() const { return rate_; }
 
-  // The next block's frames, as the front pair; 0 at the end, or at damage past which nothing
-  // can be read.
-  long Read(const float** left, const float** right) {
+  // The next block's frames, as the front pair, with the rate and the serial number of the
+  // stream they belong to; 0 at the end, or at damage past which nothing can be read.
+  long Read(const float** left, const float** right, long* rate, long* serial) {
     for (;;) {
       float** pcm = nullptr;
       int link = 0;
       const long n = ov_read_float(&vf_, &pcm, 4096, &link);
       if (n == OV_HOLE) continue;
       if (n <= 0) return 0;
-      vorbis_info* li = ov_info(&vf_, link);
-      const int channels = li ? li->channels : channels_;
+      vorbis_info* li = ov_info(&vf_, -1);
+      if (!li || li->rate <= 0 || li->channels <= 0) return 0;
       // Mono plays on both sides; of more channels the front pair is kept. Vorbis puts the front
       // right second in stereo and quadraphonic files, third (after the centre) in the others.
+      const int channels = li->channels;
       *left = pcm[0];
       *right = channels == 1                      ? pcm[0]
                : (channels == 2 || channels == 4) ? pcm[1]
                                                   : pcm[2];
+      *rate = li->rate;
+      *serial = ov_serialnumber(&vf_, -1);
       return n;
     }
   }
 
  private:
-  MemoryFile file_;
+  SourceCursor cursor_;
   OggVorbis_File vf_{};
   bool open_ = false;
-  long rate_ = 0;
-  int channels_ = 0;
 };
+
+int64_t ResampledFrames(int64_t inFrames, long rate) {
+  if (rate == kMixRate) return inFrames;
+  return std::max<int64_t>(1, std::llround(static_cast<double>(inFrames) * kMixRate / rate));
+}
 
 // What a walk over an Ogg file's pages tells: whether the file is whole (one logical stream,
-// every page complete with its checksum right, the last one ending the stream), whether every
-// page that reads right belongs to one stream (damage skipped, as the decoder skips it), and the
-// last granule position of those pages, which in a Vorbis file counts the frames it decodes to.
+// every page complete with its checksum right, the last one ending the stream), whether it is
+// one stream (not a chain of them; damage skipped, as the decoder skips it), and its length at
+// the mixer's rate: each stream's last granule position, which in a Vorbis stream counts the
+// frames it decodes to, at the rate its first page names.
 struct OggPages {
   bool whole = false;
+  bool damaged = false;  // pages that do not read right, or a last stream that does not end
   bool oneStream = true;
-  int64_t lastGranule = -1;
+  int64_t frames = 0;
 };
 
-OggPages WalkOggPages(const std::vector<uint8_t>& bytes) {
+// The bytes of a file from a place on, a window at a time, for the walk over its pages.
+class PageWindow {
+ public:
+  explicit PageWindow(const OggSource& source) : source_(source) {}
+  // At least `want` bytes from `pos` where the file has them; *got tells how many there are.
+  const uint8_t* At(int64_t pos, size_t want, size_t* got) {
+    const int64_t size = source_.Size();
+    if (!source_.file) {
+      *got = static_cast<size_t>(size - pos);
+      return source_.bytes.data() + pos;
+    }
+    const int64_t end = start_ + static_cast<int64_t>(buffer_.size());
+    if (pos < start_ || std::min<int64_t>(pos + static_cast<int64_t>(want), size) > end) {
+      const auto wanted = static_cast<int64_t>(std::max<size_t>(want, kWindow));
+      buffer_.resize(static_cast<size_t>(std::min<int64_t>(wanted, size - pos)));
+      buffer_.resize(source_.ReadAt(pos, buffer_.data(), buffer_.size()));
+      start_ = pos;
+    }
+    *got = static_cast<size_t>(start_ + static_cast<int64_t>(buffer_.size()) - pos);
+    return buffer_.data() + (pos - start_);
+  }
+
+ private:
+  static constexpr size_t kWindow = 1 << 20;
+  const OggSource& source_;
+  std::vector<uint8_t> buffer_;
+  int64_t start_ = 0;
+};
+
+OggPages WalkOggPages(const OggSource& source) {
   OggPages pages;
   auto le = [](const uint8_t* p, int n) {
     uint64_t v = 0;
@@ -151,244 +208,275 @@ OggPages WalkOggPages(const std::vector<uint8_t>& bytes) {
     if (std::memcmp(header + 22, p + 22, 4) != 0) return 0;
     return headerLen + bodyLen;
   };
-  size_t pos = 0;
+  constexpr size_t kLongestPage = 27 + 255 + 255 * 255;
+  PageWindow window(source);
+  const int64_t size = source.Size();
+  int64_t pos = 0;
   uint64_t serial = 0;
   bool first = true;
   bool damaged = false;
   bool ended = false;
-  while (pos < bytes.size()) {
-    const uint8_t* p = bytes.data() + pos;
-    const size_t length = pageLength(p, bytes.size() - pos);
+  long rate = 0;
+  int64_t lastGranule = -1;
+  auto endStream = [&] {
+    if (lastGranule > 0 && rate > 0) pages.frames += ResampledFrames(lastGranule, rate);
+    lastGranule = -1;
+  };
+  while (pos < size) {
+    size_t left = 0;
+    const uint8_t* p = window.At(pos, kLongestPage, &left);
+    if (left == 0) break;
+    const size_t length = pageLength(p, left);
     if (length == 0) {
       // Damage: on to the next place where a page may begin.
       damaged = true;
-      const uint8_t* next = static_cast<const uint8_t*>(
-          memmem(p + 1, bytes.size() - pos - 1, "OggS", 4));
-      if (!next) break;
-      pos = static_cast<size_t>(next - bytes.data());
+      const void* next = left > 1 ? memmem(p + 1, left - 1, "OggS", 4) : nullptr;
+      if (next) pos += static_cast<const uint8_t*>(next) - p;
+      else if (pos + static_cast<int64_t>(left) >= size) break;
+      else pos += static_cast<int64_t>(left) - 3;
       continue;
     }
-    if (first) serial = le(p + 14, 4);
-    // A page after the end of the stream, or of another stream: a chain of streams.
-    if (ended || le(p + 14, 4) != serial) pages.oneStream = false;
+    const uint64_t pageSerial = le(p + 14, 4);
+    const bool begins = (p[5] & 2) != 0;
+    if (first || (begins && pageSerial != serial)) {
+      // The first page of a stream: the one before it (if any) is done, and the identification
+      // header that this page carries names the new one's rate.
+      if (!first) {
+        pages.oneStream = false;
+        endStream();
+      }
+      serial = pageSerial;
+      ended = false;
+      const size_t body = 27 + static_cast<size_t>(p[26]);
+      if (length >= body + 16 && p[body] == 1 && std::memcmp(p + body + 1, "vorbis", 6) == 0) {
+        const long named = static_cast<long>(le(p + body + 12, 4));
+        if (named > 0) rate = named;
+      }
+    } else if (pageSerial != serial || ended) {
+      // A page of no stream being played, or after its end.
+      pages.oneStream = false;
+    }
     first = false;
-    const int64_t granule = static_cast<int64_t>(le(p + 6, 8));
-    if (granule != -1 && pages.oneStream) pages.lastGranule = granule;
-    ended = ended || (p[5] & 4) != 0;
-    pos += length;
+    if (pageSerial == serial) {
+      const int64_t granule = static_cast<int64_t>(le(p + 6, 8));
+      if (granule != -1) lastGranule = granule;
+      ended = ended || (p[5] & 4) != 0;
+    }
+    pos += static_cast<int64_t>(length);
   }
-  pages.whole = !damaged && pages.oneStream && ended;
+  endStream();
+  pages.damaged = damaged || !ended;
+  pages.whole = !pages.damaged && pages.oneStream;
   return pages;
-}
-
-// Linear resampling to the mixer's rate: output frame i lies between input frames a and b. A
-// looping sound interpolates its last frames towards its first, so the seam is smooth.
-struct ResamplePoint {
-  int64_t a, b;
-  float frac;
-};
-
-ResamplePoint ResampleAt(int64_t i, double step, int64_t inFrames, bool loop) {
-  const double p = static_cast<double>(i) * step;
-  int64_t a = static_cast<int64_t>(p);
-  if (a >= inFrames) a = inFrames - 1;
-  const float frac = static_cast<float>(p - static_cast<double>(a));
-  int64_t b = a + 1;
-  if (b >= inFrames) b = loop ? 0 : inFrames - 1;
-  return {a, b, frac};
-}
-
-int64_t ResampledFrames(int64_t inFrames, long rate) {
-  return std::max<int64_t>(1, std::llround(static_cast<double>(inFrames) * kMixRate / rate));
 }
 
 int16_t Interpolate(float va, float vb, float frac) {
   return SampleFromFloat(va + (vb - va) * frac);
 }
 
-std::vector<int16_t> Resample(const std::vector<float>& stereo, long rate, bool loop) {
-  const int64_t inFrames = static_cast<int64_t>(stereo.size()) / 2;
-  const int64_t outFrames = ResampledFrames(inFrames, rate);
-  std::vector<int16_t> out(static_cast<size_t>(outFrames) * 2);
-  const double step = static_cast<double>(rate) / kMixRate;
-  for (int64_t i = 0; i < outFrames; ++i) {
-    const ResamplePoint at = ResampleAt(i, step, inFrames, loop);
-    for (int c = 0; c < 2; ++c) {
-      out[static_cast<size_t>(i) * 2 + c] = Interpolate(stereo[static_cast<size_t>(at.a) * 2 + c],
-                                                        stereo[static_cast<size_t>(at.b) * 2 + c],
-                                                        at.frac);
-    }
-  }
-  return out;
-}
-
-// Decodes a whole Ogg Vorbis file; `frameHint` (the frames it should give, or below 1 when not
-// known) sizes the buffer up front. Files at the mixer's rate go straight to 16-bit samples;
-// others are resampled.
-bool DecodeWhole(const std::vector<uint8_t>& bytes, bool loop, int64_t frameHint,
-                 std::vector<int16_t>& out, bool* tooLong = nullptr) {
-  VorbisReader reader;
-  if (!reader.Open(bytes.data(), bytes.size())) return false;
-  const long rate = reader.Rate();
-  const bool direct = rate == kMixRate;
-  // Only a hint: a file that claims more than ten minutes is not believed.
-  const size_t reserve =
-      frameHint > 0 && frameHint < 600LL * rate ? static_cast<size_t>(frameHint) * 2 : 0;
-  std::vector<float> stereo;  // only when resampling
-  if (direct) out.reserve(reserve);
-  else stereo.reserve(reserve);
-  const float* left = nullptr;
-  const float* right = nullptr;
-  int64_t frames = 0;
-  for (long n; (n = reader.Read(&left, &right)) > 0;) {
-    frames += n;
-    if (frames > kMostWholeFrames || ResampledFrames(frames, rate) > kMostWholeFrames) {
-      if (tooLong) *tooLong = true;
-      out.clear();
-      return false;
-    }
-    if (direct) {
-      const size_t at = out.size();
-      out.resize(at + static_cast<size_t>(n) * 2);
-      int16_t* dst = out.data() + at;
-      for (long i = 0; i < n; ++i) {
-        dst[2 * i] = SampleFromFloat(left[i]);
-        dst[2 * i + 1] = SampleFromFloat(right[i]);
-      }
-    } else {
-      const size_t at = stereo.size();
-      stereo.resize(at + static_cast<size_t>(n) * 2);
-      float* dst = stereo.data() + at;
-      for (long i = 0; i < n; ++i) {
-        dst[2 * i] = left[i];
-        dst[2 * i + 1] = right[i];
-      }
-    }
-  }
-  if (!direct && !stereo.empty()) out = Resample(stereo, rate, loop);
-  return !out.empty();
-}
-
-}  // namespace
-
-// A sound kept as its Ogg file.
-struct EncodedSound {
-  std::vector<uint8_t> bytes;
-  long rate = 0;
-  int64_t inFrames = 0;  // the frames the file decodes to, at its own rate
-  bool loop = false;     // resampled towards the first frame at the end
-};
-
-namespace {
-
-// One channel's decoding of an encoded sound: the samples of output frames in order, the same
-// as the whole decoding's. Frames are asked for in order; asking for another frame than the
-// next (a restart, a loop) decodes again from the start.
+// One channel's decoding of an encoded sound, the same from one start to the next: each stream
+// of a chain resampled from its own rate to the mixer's (linearly: output frame i of a stream
+// lies between its input frames at i x rate / 44100), one after the other; a looping sound
+// interpolates its last frames towards its first, so the seam is smooth. Frames are asked for
+// in order; asking for another frame than the next (a restart, a loop) decodes again from the
+// start. Only the frames still needed are kept, so a song of any length costs a few blocks.
 class SoundStream {
  public:
   explicit SoundStream(std::shared_ptr<const EncodedSound> source) : source_(std::move(source)) {}
   const EncodedSound* Source() const { return source_.get(); }
 
-  // Output frames [from, from + n) into `dst`, interleaved.
+  // Output frames [from, from + n) into `dst`, interleaved. Past the end of what the file
+  // gives, its last frame is held.
   void Render(int64_t from, int n, int16_t* dst) {
     if (from != next_) Restart();
-    const EncodedSound& src = *source_;
-    const bool direct = src.rate == kMixRate;
-    const double step = static_cast<double>(src.rate) / kMixRate;
     for (int i = 0; i < n; ++i) {
-      const int64_t frame = from + i;
-      if (direct) {
-        keep_ = frame;
-        dst[2 * i] = SampleFromFloat(In(frame, 0));
-        dst[2 * i + 1] = SampleFromFloat(In(frame, 1));
-      } else {
-        const ResamplePoint at = ResampleAt(frame, step, src.inFrames, src.loop);
-        keep_ = at.a;
-        for (int c = 0; c < 2; ++c) dst[2 * i + c] = Interpolate(In(at.a, c), In(at.b, c), at.frac);
+      const int64_t local = Enter(from + i);
+      const double step = static_cast<double>(rate_) / kMixRate;
+      const double p = static_cast<double>(local) * step;
+      int64_t a = rate_ == kMixRate ? local : static_cast<int64_t>(p);
+      if (streamDone_ && a >= Decoded()) a = Decoded() - 1;
+      keep_ = std::max<int64_t>(a, 0);
+      if (rate_ == kMixRate) {
+        dst[2 * i] = SampleFromFloat(In(a, 0));
+        dst[2 * i + 1] = SampleFromFloat(In(a, 1));
+        continue;
       }
+      const float frac = static_cast<float>(p - static_cast<double>(a));
+      int64_t b = a + 1;
+      Have(b);
+      const bool seam = streamDone_ && b >= Decoded();
+      if (seam) b = Decoded() - 1;
+      const bool wrap = seam && source_->loop && LastStream();
+      for (int c = 0; c < 2; ++c)
+        dst[2 * i + c] = Interpolate(In(a, c), wrap ? first_[c] : In(b, c), frac);
     }
     next_ = from + n;
   }
 
+  // The output frame after the last, once the decoding has reached it; -1 before.
+  int64_t End() const { return LastStream() ? streamStart_ + StreamFrames() : -1; }
+
  private:
   void Restart() {
     reader_ = std::make_unique<VorbisReader>();
-    ended_ = !reader_->Open(source_->bytes.data(), source_->bytes.size());
+    ended_ = !reader_->Open(source_->source);
     window_.clear();
+    pending_.clear();
     windowStart_ = 0;
     keep_ = 0;
+    streamStart_ = 0;
+    streamDone_ = ended_;
+    started_ = false;
+    rate_ = kMixRate;
+    if (!ended_) Have(0);
   }
 
   int64_t Decoded() const { return windowStart_ + static_cast<int64_t>(window_.size() / 2); }
+  bool LastStream() const { return streamDone_ && ended_ && pending_.empty(); }
+  int64_t StreamFrames() const { return ResampledFrames(Decoded(), rate_); }
 
-  // Channel c of input frame `frame`. A file that gives fewer frames than its pages promised
-  // holds its last one.
+  // Output frame `frame` in the stream it falls in: passes on to the next stream of a chain
+  // when the current one ends before it. Its place in that stream.
+  int64_t Enter(int64_t frame) {
+    for (;;) {
+      const int64_t local = frame - streamStart_;
+      const double step = static_cast<double>(rate_) / kMixRate;
+      const int64_t in = rate_ == kMixRate ? local : static_cast<int64_t>(local * step);
+      Have(in + 1);
+      if (!streamDone_ || LastStream() || local < StreamFrames()) return local;
+      // The next stream begins with the block read ahead.
+      streamStart_ += StreamFrames();
+      window_.swap(pending_);
+      pending_.clear();
+      windowStart_ = 0;
+      keep_ = 0;
+      rate_ = pendingRate_;
+      serial_ = pendingSerial_;
+      streamDone_ = ended_;
+    }
+  }
+
+  // Decodes until input frame `frame` of the current stream is there or the stream is done.
+  void Have(int64_t frame) {
+    while (frame >= Decoded() && !streamDone_) DecodeMore();
+  }
+
+  // Channel c of input frame `frame` of the current stream (held at its ends).
   float In(int64_t frame, int c) {
-    while (frame >= Decoded() && !ended_) DecodeMore();
+    Have(frame);
     if (frame >= Decoded()) frame = Decoded() - 1;
     if (frame < 0) return 0.0f;
-    if (frame < windowStart_) return frame == 0 ? first_[c] : window_[static_cast<size_t>(c)];
+    if (frame < windowStart_) return window_.empty() ? 0.0f : window_[static_cast<size_t>(c)];
     return window_[static_cast<size_t>(frame - windowStart_) * 2 + c];
   }
 
   void DecodeMore() {
     const float* left = nullptr;
     const float* right = nullptr;
-    const long n = reader_->Read(&left, &right);
+    long rate = 0, serial = 0;
+    const long n = reader_->Read(&left, &right, &rate, &serial);
     if (n <= 0) {
       ended_ = true;
+      streamDone_ = true;
       return;
     }
-    if (Decoded() == 0) {
+    std::vector<float>* into = &window_;
+    if (!started_) {
+      started_ = true;
       first_[0] = left[0];
       first_[1] = right[0];
+      rate_ = rate;
+      serial_ = serial;
+    } else if (serial != serial_ || rate != rate_) {
+      // The next stream of a chain: its first block waits until this stream's frames are done.
+      streamDone_ = true;
+      pendingRate_ = rate;
+      pendingSerial_ = serial;
+      into = &pending_;
+    } else {
+      // Frames before the one the current output frame reads are done with.
+      const int64_t drop = std::min(keep_, Decoded()) - windowStart_;
+      if (drop > 0) {
+        window_.erase(window_.begin(), window_.begin() + static_cast<std::ptrdiff_t>(drop) * 2);
+        windowStart_ += drop;
+      }
     }
-    // Frames before the one the current output frame reads are done with.
-    const int64_t drop = std::min(keep_, Decoded()) - windowStart_;
-    if (drop > 0) {
-      window_.erase(window_.begin(), window_.begin() + static_cast<std::ptrdiff_t>(drop) * 2);
-      windowStart_ += drop;
-    }
-    const size_t at = window_.size();
-    window_.resize(at + static_cast<size_t>(n) * 2);
+    const size_t at = into->size();
+    into->resize(at + static_cast<size_t>(n) * 2);
     for (long i = 0; i < n; ++i) {
-      window_[at + 2 * i] = left[i];
-      window_[at + 2 * i + 1] = right[i];
+      (*into)[at + 2 * i] = left[i];
+      (*into)[at + 2 * i + 1] = right[i];
     }
   }
 
   std::shared_ptr<const EncodedSound> source_;
   std::unique_ptr<VorbisReader> reader_;
-  std::vector<float> window_;  // decoded input frames from windowStart_, interleaved pairs
+  std::vector<float> window_;   // decoded input frames of the current stream from windowStart_
+  std::vector<float> pending_;  // the next stream's first block, read ahead
   int64_t windowStart_ = 0;
-  int64_t keep_ = 0;     // the first input frame still needed
-  int64_t next_ = -1;    // the output frame that follows the last rendered
-  float first_[2] = {};  // input frame 0, for the seam of a looping sound
-  bool ended_ = false;
+  int64_t keep_ = 0;         // the first input frame still needed
+  int64_t next_ = -1;        // the output frame that follows the last rendered
+  int64_t streamStart_ = 0;  // the output frame the current stream begins at
+  long rate_ = kMixRate;
+  long serial_ = 0;
+  long pendingRate_ = kMixRate;
+  long pendingSerial_ = 0;
+  float first_[2] = {};       // the sound's first frame, for the seam of a looping sound
+  bool started_ = false;      // a block was decoded since the start
+  bool streamDone_ = false;   // the current stream has no more frames
+  bool ended_ = false;        // the decoder has no more frames
 };
 
-// Fills `data` from an Ogg Vorbis file: a whole file of a second or more, or a damaged one of a
-// minute or more, is kept encoded, any other decoded whole. False when the file is not Ogg
-// Vorbis, holds no sound, or is too long to decode whole (then `tooLong` is set).
-bool LoadSoundData(std::vector<uint8_t> bytes, bool loop, SoundData& data, bool& tooLong) {
-  const OggPages pages = WalkOggPages(bytes);
-  VorbisReader reader;
-  if (!reader.Open(bytes.data(), bytes.size())) return false;
-  const long rate = reader.Rate();
-  const int64_t streamFrom =
-      static_cast<int64_t>(pages.whole ? kStreamSeconds : kDamagedStreamSeconds) * rate;
-  if (!pages.oneStream || pages.lastGranule < streamFrom)
-    return DecodeWhole(bytes, loop, pages.lastGranule, data.samples, &tooLong);
-  const float* left = nullptr;
-  const float* right = nullptr;
-  if (reader.Read(&left, &right) <= 0) return false;
+// Decodes a whole sound into the mixer's format, as a channel would play it from its start;
+// false when it holds no sound, or is longer than kMostWholeFrames (`tooLong` then set).
+bool DecodeWhole(const std::shared_ptr<const EncodedSound>& sound, std::vector<int16_t>& out,
+                 bool* tooLong = nullptr) {
+  constexpr int kBlock = 4096;
+  SoundStream stream(sound);
+  out.clear();
+  int64_t done = 0;
+  for (;;) {
+    const int64_t end = stream.End();
+    if (end >= 0 && done >= end) {
+      out.resize(static_cast<size_t>(end) * kMixChannels);
+      return !out.empty();
+    }
+    if (done >= kMostWholeFrames) {
+      if (tooLong) *tooLong = true;
+      out.clear();
+      return false;
+    }
+    out.resize(static_cast<size_t>(done + kBlock) * kMixChannels);
+    stream.Render(done, kBlock, out.data() + done * kMixChannels);
+    done += kBlock;
+  }
+}
+
+// Fills `data` from an Ogg Vorbis file: a whole file of a second or more, or a damaged file or a
+// chain of streams of a minute or more, is kept encoded, any other decoded whole. False when the
+// file is not Ogg Vorbis or holds no sound; `damaged` tells damage found in its pages.
+bool LoadSoundData(OggSource source, bool loop, SoundData& data, bool* damaged) {
+  const OggPages pages = WalkOggPages(source);
+  *damaged = pages.damaged;
   auto encoded = std::make_shared<EncodedSound>();
-  encoded->rate = rate;
-  encoded->inFrames = pages.lastGranule;
+  encoded->source = std::move(source);
   encoded->loop = loop;
-  data.encodedFrames =
-      rate == kMixRate ? pages.lastGranule : ResampledFrames(pages.lastGranule, rate);
-  encoded->bytes = std::move(bytes);  // the reader above is done with them
+  const int64_t streamFrom = pages.whole ? kStreamFrames : kDamagedStreamFrames;
+  bool tooLong = false;
+  if (pages.frames < streamFrom) {
+    if (DecodeWhole(encoded, data.samples, &tooLong)) return true;
+    if (!tooLong) return false;
+  }
+  // Something to play: the first block decodes.
+  {
+    VorbisReader reader;
+    const float* left = nullptr;
+    const float* right = nullptr;
+    long rate = 0, serial = 0;
+    if (!reader.Open(encoded->source) || reader.Read(&left, &right, &rate, &serial) <= 0)
+      return false;
+  }
+  data.encodedFrames = std::max<int64_t>(pages.frames, tooLong ? kMostWholeFrames : 1);
   data.encoded = std::move(encoded);
   return true;
 }
@@ -397,7 +485,10 @@ bool LoadSoundData(std::vector<uint8_t> bytes, bool loop, SoundData& data, bool&
 
 bool platform_internal::DecodeWholeVorbis(const std::vector<uint8_t>& bytes, bool loop,
                                           std::vector<int16_t>& out) {
-  return DecodeWhole(bytes, loop, WalkOggPages(bytes).lastGranule, out);
+  auto sound = std::make_shared<EncodedSound>();
+  sound->source.bytes = bytes;
+  sound->loop = loop;
+  return DecodeWhole(sound, out);
 }
 
 struct ChannelState {
@@ -576,18 +667,33 @@ ChannelPtr Start(const SoundPtr& sound, const ChannelPtr& channel, bool paused) 
 
 }  // namespace
 
-SoundPtr LoadSound(const std::string& path, int flags) {
-  std::vector<uint8_t> bytes;
-  if (path.empty() || !LoadBytes(ResolvePath(path), bytes) || bytes.empty()) return nullptr;
-  const bool loop = (flags & SOUND_LOOP) != 0;
-  auto data = std::make_shared<SoundData>();
-  bool tooLong = false;
-  if (!LoadSoundData(std::move(bytes), loop, *data, tooLong)) {
-    if (tooLong)
-      Print("The sound " + path + " is damaged or made of several streams, and too long to be "
-            "read whole; it is not played.");
+SoundPtr LoadSound(const std::string& path, int flags, std::string* problem) {
+  std::string why;
+  auto tell = [&](std::string text) {
+    if (problem) *problem = std::move(text);
+  };
+  tell("");
+  if (path.empty()) return nullptr;
+  MediaFilePtr file = MediaFile::Open(path, &why);
+  if (!file) {
+    tell(why);
     return nullptr;
   }
+  OggSource source;
+  if (file->Size() <= kMostBytesInMemory) {
+    source.bytes.resize(static_cast<size_t>(file->Size()));
+    source.bytes.resize(file->ReadAt(0, source.bytes.data(), source.bytes.size()));
+  } else {
+    source.file = std::move(file);
+  }
+  const bool loop = (flags & SOUND_LOOP) != 0;
+  auto data = std::make_shared<SoundData>();
+  bool damaged = false;
+  if (!LoadSoundData(std::move(source), loop, *data, &damaged)) {
+    tell("it is damaged or not an Ogg Vorbis sound");
+    return nullptr;
+  }
+  if (damaged) tell("it is damaged and plays only as far as it can be read");
   EnsureDevice();
   auto sound = std::make_shared<TSound>();
   sound->data = std::move(data);

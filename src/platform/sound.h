@@ -1,6 +1,7 @@
-// Sounds and channels. Sounds (Ogg Vorbis) are converted to the device's format, the short ones
-// decoded whole at loading, those of a second or more as they play; a mixer in the audio
-// callback sums the playing channels.
+// Sounds and channels. Sounds (Ogg Vorbis, one stream or a chain of them) are converted to the
+// device's format, the short ones decoded whole at loading, those of a second or more as they
+// play (a large file read where it lies); a mixer in the audio callback sums the playing
+// channels.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -11,7 +12,7 @@
 constexpr int kMixRate = 44100;
 constexpr int kMixChannels = 2;
 
-// A sound's Ogg file, kept whole and decoded as it plays (sound.cpp).
+// A sound's Ogg file, kept in memory or read where it lies, decoded as it plays (sound.cpp).
 struct EncodedSound;
 
 // A sound in the mixer's format: decoded whole, or (one of a second or more) kept encoded and
@@ -40,8 +41,10 @@ using ChannelPtr = std::shared_ptr<TChannel>;
 
 enum SoundFlags : int { SOUND_LOOP = 1 };
 
-// Null when the file is missing or is not Ogg Vorbis; never a message.
-SoundPtr LoadSound(const std::string& path, int flags = 0);
+// Null when the file is missing, is not a plain file, is larger than kMostMediaBytes
+// (media_file.h) or is not Ogg Vorbis; never a message. `problem`, when given, tells in words
+// what was wrong, also of a damaged file that plays as far as it can be read ("" when nothing).
+SoundPtr LoadSound(const std::string& path, int flags = 0, std::string* problem = nullptr);
 // Starts the sound on a new channel (a channel plays on when its handle is dropped).
 // Given a channel, the sound replaces what that channel played. Null when there is no sound.
 ChannelPtr PlaySound(const SoundPtr& sound, const ChannelPtr& channel = nullptr);

@@ -2,6 +2,7 @@
 // replay of a picture's puzzle.
 #include "program/gallery.h"
 
+#include "services/custom_file_notices.h"
 #include "services/data_folders.h"
 #include "services/mouse.h"
 #include "services/sfx.h"
@@ -9,9 +10,12 @@
 #include "program/start_up.h"
 #include "game/levels/slides_manager.h"
 #include "play/puzzle/puzzle_manager.h"
+#include "platform/files.h"
 #include "platform/input.h"
+#include "platform/pixmap.h"
 #include "platform/system.h"
 #include "profiles/profile_manager.h"
+#include "screens/popups/notice_popup.h"
 #include "screens/menu/options_window.h"
 #include "program/title_screen.h"
 #include "toolkit/button.h"
@@ -83,7 +87,16 @@ int32_t TGallery::loadGfx() {
 
 int32_t TGallery::loadSlide() {
   const String path = entry();
-  incomingSlide = path.empty() ? nullptr : LoadImage(path, kSlideFlags);
+  if (path.empty()) {
+    incomingSlide = nullptr;
+    return 0;
+  }
+  // A picture that is there but cannot be shown is told (a missing one is passed over).
+  std::string problem;
+  const PixmapPtr picture = LoadPixmap(ToPath(path), problem);
+  incomingSlide = LoadImage(picture, kSlideFlags);
+  if (!picture && FileType(ToPath(path)) != FILETYPE_NONE)
+    TellCustomFileProblem(CUSTOM_PICTURE, ToPath(path), problem);
   return 0;
 }
 
@@ -222,6 +235,8 @@ int32_t TGallery::show() {
         break;
     }
     if (AppTerminate() != 0) exitCode = kCloseAsked;
+    // A picture that could not be shown is told over the gallery as it stands.
+    if (exitCode < kLeave) ShowWaitingNotices();
     PollSystem();
     updateTitleMusic();
   }

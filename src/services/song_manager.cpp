@@ -1,5 +1,6 @@
 #include "services/song_manager.h"
 
+#include "services/custom_file_notices.h"
 #include "services/data_folders.h"
 #include "services/options.h"
 #include "platform/files.h"
@@ -10,6 +11,15 @@ SongManagerPtr songManager;
 
 namespace {
 float MusicVolume() { return options ? options->musicVol : 0.0f; }
+
+// The song's sound; a song of the player's own that cannot be played, or only in part, is told.
+SoundPtr LoadSongSound(const std::string& name, int32_t flags) {
+  std::string problem;
+  SoundPtr sound = LoadSound(name, flags, &problem);
+  if (!problem.empty() && InCustomArt(name))
+    TellCustomFileProblem(sound ? CUSTOM_SONG_IN_PART : CUSTOM_SONG, name, problem);
+  return sound;
+}
 }  // namespace
 
 int32_t InitMaxModStream() { return 0; }
@@ -54,14 +64,14 @@ MusicFilePtr TSongManager::loadSong(const std::string& name, int32_t flags) {
   MusicFilePtr entry = findSong(name);
   if (!entry) {
     entry = std::make_shared<TMusicFile>();
-    entry->sound = LoadSound(name, flags);
+    entry->sound = LoadSongSound(name, flags);
     entry->name = name;
     entry->loaded = 1;
     songs->AddLast(entry);
     return entry;
   }
   if (entry->loaded == 1) return entry;
-  entry->sound = LoadSound(name, flags);
+  entry->sound = LoadSongSound(name, flags);
   entry->loaded = 1;
   return entry;
 }

@@ -4,12 +4,17 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
 #include "gfx_support.h"
 #include "platform/files.h"
+#include "platform/media_file.h"
 #include "support/game_fixtures.h"
 #include "support/test_support.h"
 
@@ -113,37 +118,138 @@ TEST(PictureFiles, DamagedOrMissingFilesGiveNull) {
   EXPECT_FALSE(LoadImage(S("no/such/picture.jpg")));
 }
 
-// A picture is read only up to 4096 pixels on a side, which is checked from its header before
-// anything is decoded; a JPEG whose data ends before its picture does is damaged. Refused files
-// cost no memory: a header claiming 20,000 x 20,000 (PNG) or 32,767 x 32,767 (JPEG) took
-// gigabytes.
-TEST(PictureFiles, PicturesBeyondTheLargestShownOrEndingEarlyAreRefused) {
-  const std::vector<uint8_t> jpeg = test_support::JpegBytes(64, 64, 0xFF336699u);
+// A PNG of w x h written a row at a time (so that a camera-sized one costs one row): the left
+// half `left`, the right half `right`, opaque; Adam7-interlaced when asked.
+std::vector<uint8_t> TwoHalvesPng(int w, int h, uint32_t left, uint32_t right, bool interlaced) {
+  std::vector<uint8_t> out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep data, size_t n) {
+        auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+        bytes->insert(bytes->end(), data, data + n);
+      },
+      nullptr);
+  png_set_compression_level(png, 1);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
+               PNG_COLOR_TYPE_RGB, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<uint8_t> row(static_cast<size_t>(w) * 3);
+  for (int x = 0; x < w; ++x) {
+    const uint32_t c = x < w / 2 ? left : right;
+    row[3 * x] = static_cast<uint8_t>(c >> 16);
+    row[3 * x + 1] = static_cast<uint8_t>(c >> 8);
+    row[3 * x + 2] = static_cast<uint8_t>(c);
+  }
+  const int passes = png_set_interlace_handling(png);
+  for (int pass = 0; pass < passes; ++pass)
+    for (int y = 0; y < h; ++y) png_write_row(png, row.data());
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+// Pictures up to 2048 pixels on a side are kept as they are; a larger one (a camera's photo) is
+// decoded down by a whole factor, a row at a time, to the puzzle board's 670 x 494 or more, within
+// the screen's 800 x 600 where it can, and within 2048 on each side: a 6000 x 4000 photo becomes
+// 750 x 500 whatever the format, a 4000 x 3000 one 800 x 600.
+TEST(PictureFiles, CameraPhotosAreDecodedDownToWhatTheGameShows) {
+  const uint32_t kLeft = Opaque(200, 40, 10), kRight = Opaque(10, 60, 220);
   const struct {
     const char* name;
     std::vector<uint8_t> bytes;
-    bool loads;
+    int width, height;
   } cases[] = {
-      {"widest.jpg", test_support::JpegBytes(4096, 1, 0xFF102030u), true},
-      {"too-wide.jpg", test_support::JpegBytes(4097, 1, 0xFF102030u), false},
-      {"too-tall.jpg", test_support::JpegBytes(1, 4097, 0xFF102030u), false},
-      {"cut.jpg", std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + static_cast<long>(jpeg.size()) * 3 / 4), false},
-      {"huge.png", test_support::PictureClaimingSize(false, 20000, 20000), false},
-      {"huge.jpg", test_support::PictureClaimingSize(true, 32767, 32767), false},
-      {"tall.png", test_support::PictureClaimingSize(false, 16, 4097), false},
+      {"phone.jpg", test_support::JpegBytes(6000, 4000, kLeft), 750, 500},
+      {"camera.jpg", test_support::JpegBytes(12000, 9000, kLeft), 750, 562},
+      {"four-thirds.jpg", test_support::JpegBytes(4000, 3000, kLeft), 800, 600},
+      {"phone.png", TwoHalvesPng(6000, 4000, kLeft, kRight, false), 750, 500},
+      {"interlaced.png", TwoHalvesPng(4099, 2051, kLeft, kRight, true), 1024, 512},
+      {"plain.png", TwoHalvesPng(4099, 2051, kLeft, kRight, false), 1024, 512},
+      {"widest.jpg", test_support::JpegBytes(2048, 1, kLeft), 2048, 1},
+      {"wider.jpg", test_support::JpegBytes(2049, 1, kLeft), 1025, 1},
+      {"wider.png", TwoHalvesPng(2049, 2, kLeft, kRight, false), 1024, 1},
+      {"tall.png", TwoHalvesPng(16, 4097, kLeft, kRight, false), 8, 2048},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     const std::string path = HomeFile(c.name);
     WriteBytesTo(path, c.bytes);
-    EXPECT_EQ(LoadPixmap(path) != nullptr, c.loads) << c.name;
-    EXPECT_EQ(LoadImage(path) != nullptr, c.loads) << c.name;
+    PixmapPtr p = LoadPixmap(path);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->width, c.width);
+    EXPECT_EQ(p->height, c.height);
+    EXPECT_FALSE(p->hadAlpha);
+    EXPECT_TRUE(ColorNear(p->Get(0, p->height - 1), 200, 40, 10, 3));
+    if (std::string(c.name).find(".png") != std::string::npos && c.width > 8) {
+      // Each box lies wholly in one half but the middle one: the halves keep their colours.
+      EXPECT_EQ(p->Get(c.width / 4, c.height / 2), kLeft);
+      EXPECT_EQ(p->Get(c.width - 1, c.height / 2), kRight);
+    }
+    EXPECT_EQ(ImageWidth(LoadImage(path)), c.width);
   }
-  ASSERT_TRUE(SavePixmapPNG(SolidPixmap(4096, 2, Opaque(1, 2, 3)), HomeFile("widest.png")));
-  PixmapPtr widest = LoadPixmap(HomeFile("widest.png"));
-  ASSERT_TRUE(widest);
-  EXPECT_EQ(widest->width, 4096);
-  ASSERT_TRUE(SavePixmapPNG(SolidPixmap(4097, 2, Opaque(1, 2, 3)), HomeFile("too-wide.png")));
-  EXPECT_FALSE(LoadPixmap(HomeFile("too-wide.png")));
+  EXPECT_EQ(LoadPixmap(HomeFile("interlaced.png"))->pixels, LoadPixmap(HomeFile("plain.png"))->pixels);
+}
+
+// Files that are not plain files on a disk (a link into /proc, whose files tell no size and
+// read for ever; a FIFO), and one larger than any picture a player could mean (a sparse file of
+// 1 GB and a byte, a PNG at its start), with what each is refused for.
+std::vector<std::pair<std::string, std::string>> UnreadablePictures() {
+  const std::string past = HomeFile("past.png");
+  WriteBytesTo(past, test_support::PictureClaimingSize(false, 16, 16));
+  EXPECT_EQ(truncate(past.c_str(), kMostMediaBytes + 1), 0);
+  const std::string pagemap = HomeFile("pagemap.png");
+  std::filesystem::remove(pagemap);
+  std::filesystem::create_symlink("/proc/self/pagemap", pagemap);
+  const std::string fifo = HomeFile("fifo.png");
+  std::filesystem::remove(fifo);
+  EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  return {{past, "it is larger than 1 GB"},
+          {pagemap, "it is not a plain file"},
+          {fifo, "it is not a plain file"}};
+}
+
+// Such files are refused unread: the link into /proc was read until memory ran out, the large
+// file whole into memory.
+TEST(PictureFiles, PicturesPastTheBoundOrNotPlainFilesAreRefusedUnread) {
+  for (const auto& [path, problem] : UnreadablePictures()) EXPECT_FALSE(LoadPixmap(path)) << path;
+  EXPECT_LT(test_support::PeakResidentMb(), 200.0);
+}
+
+// A JPEG whose data ends before its picture does is damaged; headers that claim 20,000 x 20,000
+// (PNG) or 32,767 x 32,767 (JPEG) over the data of a few rows are decoded down as far as their
+// data goes, and are damaged, in bounded memory (refused from the header they took gigabytes).
+// Each refusal says what was wrong.
+TEST(PictureFiles, DamagedHugeAndUnreadablePicturesSayWhy) {
+  const std::vector<uint8_t> jpeg = test_support::JpegBytes(64, 64, 0xFF336699u);
+  std::vector<std::pair<std::string, std::string>> cases = UnreadablePictures();
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* problem;
+  } damaged[] = {
+      {"cut.jpg", std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + static_cast<long>(jpeg.size()) * 3 / 4),
+       "it is damaged"},
+      {"huge.png", test_support::PictureClaimingSize(false, 20000, 20000), "it is damaged"},
+      {"huge.jpg", test_support::PictureClaimingSize(true, 32767, 32767), "it is damaged"},
+      {"text.png", {'h', 'e', 'l', 'l', 'o'}, "it is not a PNG or JPEG picture"},
+  };
+  for (const auto& c : damaged) {
+    WriteBytesTo(HomeFile(c.name), c.bytes);
+    cases.emplace_back(HomeFile(c.name), c.problem);
+  }
+  for (const auto& [path, problem] : cases) {
+    std::string said = "unchanged";
+    EXPECT_FALSE(LoadPixmap(path, said)) << path;
+    EXPECT_EQ(said, problem) << path;
+    EXPECT_FALSE(LoadImage(path)) << path;
+  }
+  WriteBytesTo(HomeFile("whole.jpg"), jpeg);
+  std::string said = "unchanged";
+  EXPECT_TRUE(LoadPixmap(HomeFile("whole.jpg"), said));
+  EXPECT_EQ(said, "");
   EXPECT_LT(test_support::PeakResidentMb(), 200.0);
 }
 

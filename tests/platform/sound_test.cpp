@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -261,11 +264,10 @@ TEST(Sound, FileCutShortKeepsWhatComesBeforeTheCut) {
 
 namespace {
 
-// A song of `seconds` at 8000 Hz, mono, made quickly: one packet of a steady tone, repeated
+// A song of `seconds` at `rate`, mono, made quickly: one packet of a steady `hz` tone, repeated
 // with its granule positions counted on. `serial` names its logical stream.
-std::vector<uint8_t> LongSong(int seconds, int serial) {
-  const long rate = 8000;
-  const std::vector<float> tone = Tone(300.0, 3.0, 1, rate, 0.4f);
+std::vector<uint8_t> LongSong(int seconds, int serial, long rate = 8000, double hz = 300.0) {
+  const std::vector<float> tone = Tone(hz, 3.0, 1, rate, 0.4f);
   VorbisEncoder enc(1, rate, 0.0f, serial);
   EXPECT_TRUE(enc.ready);
   vorbis_info& vi = enc.vi;
@@ -298,44 +300,50 @@ std::vector<uint8_t> LongSong(int seconds, int serial) {
   return std::move(enc.out);
 }
 
+std::vector<uint8_t> Chained(std::vector<uint8_t> first, const std::vector<uint8_t>& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+// The process's resident memory now, in MB.
+double ResidentMb() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
 }  // namespace
 
-// A long song that is damaged streams as an intact one does, with its memory bounded: a 2-hour
-// song cut by 100 bytes at its end was decoded whole, gigabytes at the mixer's rate. One made of
-// two streams, which cannot be kept encoded, is refused with a notice once it passes what may be
-// decoded whole.
-TEST(Sound, ALongDamagedSongStreamsAndOneThatCannotIsRefusedInBoundedMemory) {
+// A long song streams whether it is whole, damaged or a chain of streams, with its memory
+// bounded: a 2-hour song cut by 100 bytes at its end was decoded whole, gigabytes at the mixer's
+// rate, and one made of two streams was refused once it passed five minutes. A damaged one says
+// so.
+TEST(Sound, LongSongsStreamWholeDamagedOrChainedInBoundedMemory) {
   const std::vector<uint8_t> song = LongSong(2 * 3600, 7);
   std::vector<uint8_t> flipped = song;
   flipped[flipped.size() / 2] ^= 0x10;
-  std::vector<uint8_t> chain = song;
-  const std::vector<uint8_t> second = LongSong(600, 8);
-  chain.insert(chain.end(), second.begin(), second.end());
+  const char* kDamaged = "it is damaged and plays only as far as it can be read";
   const struct {
     const char* name;
     std::vector<uint8_t> bytes;
-    bool streams;
+    double seconds;
+    const char* problem;
   } cases[] = {
-      {"intact.ogg", song, true},
-      {"cut.ogg", std::vector<uint8_t>(song.begin(), song.end() - 100), true},
-      {"flipped.ogg", flipped, true},
-      {"chain.ogg", chain, false},
+      {"intact.ogg", song, 7200.0, ""},
+      {"cut.ogg", std::vector<uint8_t>(song.begin(), song.end() - 100), 7200.0, kDamaged},
+      {"flipped.ogg", flipped, 7200.0, kDamaged},
+      {"chain.ogg", Chained(song, LongSong(600, 8)), 7800.0, ""},
   };
   std::vector<int16_t> intactStart;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = WriteBytes(c.name, c.bytes);
-    testing::internal::CaptureStdout();
-    SoundPtr sound = LoadSound(path);
-    const std::string said = testing::internal::GetCapturedStdout();
-    if (!c.streams) {
-      EXPECT_FALSE(sound);
-      EXPECT_NE(said.find("too long to be read whole"), std::string::npos) << said;
-      continue;
-    }
+    std::string problem = "unchanged";
+    SoundPtr sound = LoadSound(WriteBytes(c.name, c.bytes), 0, &problem);
     ASSERT_TRUE(sound);
+    EXPECT_EQ(problem, c.problem);
     EXPECT_TRUE(sound->data->encoded);
-    EXPECT_NEAR(static_cast<double>(sound->data->Frames()) / kMixRate, 7200.0, 10.0);
+    EXPECT_NEAR(static_cast<double>(sound->data->Frames()) / kMixRate, c.seconds, 10.0);
     PlaySound(sound);
     const std::vector<int16_t> start = Pull(20000, 997);
     StopAllChannels();
@@ -344,6 +352,84 @@ TEST(Sound, ALongDamagedSongStreamsAndOneThatCannotIsRefusedInBoundedMemory) {
     EXPECT_EQ(start, intactStart);
   }
   EXPECT_LT(test_support::PeakResidentMb(), 200.0);
+}
+
+// A chain of streams longer than five minutes plays to its end, each stream at its own rate: 200
+// s of a 300 Hz tone at 8000 Hz, then 107 s of a 500 Hz tone at 11,025 Hz. It played as silence.
+TEST(Sound, AChainedSongPlaysEachStreamInTurnAtItsOwnRate) {
+  const std::string path =
+      WriteBytes("chained.ogg", Chained(LongSong(200, 1, 8000, 300.0), LongSong(107, 2, 11025, 500.0)));
+  SoundPtr sound = LoadSound(path);
+  ASSERT_TRUE(sound);
+  const int64_t frames = sound->data->Frames();
+  EXPECT_NEAR(static_cast<double>(frames) / kMixRate, 307.0, 1.0);
+  ChannelPtr channel = PlaySound(sound);
+  std::vector<int16_t> second(static_cast<size_t>(kMixRate) * kMixChannels);
+  std::vector<int> crossings;
+  for (int64_t done = 0; done + kMixRate <= frames; done += kMixRate) {
+    MixAudio(second.data(), kMixRate);
+    crossings.push_back(ZeroCrossings(second));
+  }
+  Pull(2 * kMixRate, 997);
+  EXPECT_EQ(ChannelPlaying(channel), 0);
+  StopAllChannels();
+  ASSERT_GE(crossings.size(), 306u);
+  for (const int at : {10, 150, 198}) EXPECT_NEAR(crossings[at], 600, 40) << "second " << at;
+  for (const int at : {201, 250, 305}) EXPECT_NEAR(crossings[at], 1000, 40) << "second " << at;
+}
+
+// A song file of more than a few megabytes is read where it lies as it plays: loading it costs no
+// more memory than a short one, whatever its length.
+TEST(Sound, ALargeSongFileIsReadWhereItLies) {
+  const std::vector<uint8_t> bytes = LongSong(4 * 3600, 9, 44100, 440.0);
+  ASSERT_GT(bytes.size(), 16u << 20);
+  const std::string path = WriteBytes("large.ogg", bytes);
+  const double before = ResidentMb();
+  SoundPtr sound = LoadSound(path);
+  ASSERT_TRUE(sound);
+  PlaySound(sound);
+  EXPECT_FALSE(AllSilent(Pull(50000, 997)));
+  EXPECT_LT(ResidentMb() - before, 4.0);
+  StopAllChannels();
+}
+
+// By hand (--gtest_also_run_disabled_tests, under /usr/bin/time -v), for their figures: a chained
+// song of 400 s and one of two hours, read from their files, play to their ends.
+TEST(Sound, DISABLED_ChainedSongsOf400SecondsAndTwoHoursPlayToTheirEnds) {
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    double seconds;
+  } songs[] = {
+      {"400-seconds.ogg", Chained(LongSong(200, 1, 44100, 440.0), LongSong(200, 2, 22050, 300.0)), 400.0},
+      {"two-hours.ogg", Chained(LongSong(3600, 3, 44100, 440.0), LongSong(3600, 4, 22050, 300.0)), 7200.0},
+  };
+  for (const auto& song : songs) {
+    const std::string path = WriteBytes(song.name, song.bytes);
+    const auto start = std::chrono::steady_clock::now();
+    const double before = ResidentMb();
+    SoundPtr sound = LoadSound(path);
+    ASSERT_TRUE(sound);
+    ChannelPtr channel = PlaySound(sound);
+    std::vector<int16_t> block(static_cast<size_t>(kMixRate) * kMixChannels);
+    int64_t heard = 0, silentSeconds = 0;
+    double most = 0.0;
+    while (ChannelPlaying(channel)) {
+      MixAudio(block.data(), kMixRate);
+      heard += kMixRate;
+      if (AllSilent(block)) ++silentSeconds;
+      most = std::max(most, ResidentMb() - before);
+    }
+    std::printf("%s: file %.1f MB, %.1f s of sound; played %.1f s (%lld silent seconds) in %.1f "
+                "s; resident memory grew by %.1f MB at most while it played\n",
+                song.name, song.bytes.size() / 1048576.0,
+                static_cast<double>(sound->data->Frames()) / kMixRate,
+                static_cast<double>(heard) / kMixRate, static_cast<long long>(silentSeconds),
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                most);
+    EXPECT_GE(static_cast<double>(heard) / kMixRate, song.seconds - 1.0);
+    EXPECT_LE(silentSeconds, 1);
+  }
 }
 
 // Sounds of a second or more are kept encoded and decoded by each channel as it plays: what is

@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 #include "platform/image_font.h"
 #include "profiles/profile_manager.h"
+#include "services/save_notices.h"
 #include "puzzle_fixtures.h"
 
 namespace puzzle_test {
@@ -165,6 +166,42 @@ TEST_F(PuzzleGame, APictureThatIsMissingOrUnreadableFallsBackToTheDefault) {
     const PixmapPtr frame = puzzle->grid->pieceImage->frames[0];
     EXPECT_EQ(frame->Get(5, 5) & 0xFFFFFF, c.colour & 0xFFFFFF) << c.path;
   }
+}
+
+// A camera's photo in the custom-art folder is the puzzle's picture, decoded down to what the
+// board shows; one that cannot be shown gives the default picture and is told once, on screen
+// and on standard output, naming the file and what was wrong.
+TEST_F(PuzzleGame, ACustomPhotoIsShownAndOneThatCannotBeIsTold) {
+  bundleDir = test_support::TempHome() + "/game/";
+  WritePicture("game/gfx/slides/1a.jpg", 670, 494, Argb(255, 10, 200, 10));
+  const std::string folder = myDocsFolder + "/custom-art/";
+  std::filesystem::create_directories(folder);
+  ASSERT_TRUE(SaveBytesSafely(folder + "photo.jpg",
+                              test_support::JpegBytes(6000, 4000, Argb(255, 200, 10, 10))));
+  ASSERT_TRUE(SaveText(S("not a picture"), folder + "broken.png"));
+  TakeNotices();
+  puzzle->grid->Clear();
+  puzzle->Create(S("gfx/nowhere/photo.jpg"), 2, 2);
+  const uint32_t photo = puzzle->grid->pieceImage->frames[0]->Get(5, 5);
+  EXPECT_NEAR(static_cast<int>(photo >> 16 & 255), 200, 3);
+  EXPECT_NEAR(static_cast<int>(photo >> 8 & 255), 10, 3);
+  EXPECT_FALSE(NoticesWaiting());
+  testing::internal::CaptureStdout();
+  for (int i = 0; i < 2; ++i) {
+    puzzle->grid->Clear();
+    puzzle->Create(S("gfx/nowhere/broken.png"), 2, 2);
+    EXPECT_EQ(puzzle->grid->pieceImage->frames[0]->Get(5, 5) & 0xFFFFFF, 0x0AC80Au);
+  }
+  const std::string said = testing::internal::GetCapturedStdout();
+  const std::vector<std::vector<String>> notices = TakeNotices();
+  ASSERT_EQ(notices.size(), 1u);
+  String text;
+  for (const String& line : notices[0]) text += line;
+  EXPECT_EQ(notices[0].front(), S("Your picture could not be shown:"));
+  EXPECT_NE(ToUtf8(text).find(folder + "broken.png"), std::string::npos) << ToUtf8(text);
+  EXPECT_EQ(notices[0].back(), S("(it is not a PNG or JPEG picture)."));
+  EXPECT_NE(said.find("The custom picture " + folder + "broken.png is not shown (it is not a PNG "
+                      "or JPEG picture)."), std::string::npos) << said;
 }
 
 // A profile whose saved puzzle is `cells`, and the game resuming it.

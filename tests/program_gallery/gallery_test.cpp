@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "gallery_fixtures.h"
+#include "services/save_notices.h"
+#include "support/colours.h"
 
 namespace gallery_test {
 namespace {
@@ -133,6 +135,46 @@ TEST_F(Gallery, AnUnloadablePictureFadesTheShownOneOutAndLeavesItShownAfter) {
   Settle();
   EXPECT_EQ(g.currentSlide, shown);
   EXPECT_EQ(g.index, 2);
+}
+
+// A camera's photo is decoded down to what the gallery shows, and drawn whole at its 0.7; a
+// picture that is there but cannot be shown is told once, on screen, over the gallery.
+TEST_F(Gallery, ACameraPhotoIsShownWholeAndOneThatCannotBeIsTold) {
+  const std::string photo = test_support::TempHome() + "/slides/photo.jpg";
+  std::filesystem::create_directories(test_support::TempHome() + "/slides");
+  ASSERT_TRUE(SaveBytesSafely(photo, test_support::JpegBytes(6000, 4000, kRed)));
+  const std::string broken = test_support::TempHome() + "/slides/broken.png";
+  ASSERT_TRUE(SaveText(u"not a picture", broken));
+  Reveal({FromPath(photo), FromPath(broken)});
+  PixmapPtr frame = SolidPixmap(800, 600, kBlue);
+  for (int y = 90; y < 500; ++y)
+    for (int x = 130; x < 700; ++x) WritePixel(frame, x, y, 0);
+  gallery->backgroundPixmap = frame;
+  TakeNotices();
+  gallery->Start(1);
+  Settle();
+  TGallery& g = *gallery;
+  ASSERT_TRUE(g.currentSlide);
+  EXPECT_EQ(ImageWidth(g.currentSlide), 750);
+  EXPECT_EQ(ImageHeight(g.currentSlide), 500);
+  Cls();
+  g.Draw();
+  // 525 x 350 from (120, 80): the photo's far corner shows inside the frame's window.
+  for (const auto& [x, y] : {std::pair{131, 91}, std::pair{640, 425}})
+    EXPECT_LE(test_support::ChannelDifference(ScreenPixel(x, y), kRed), 4) << x << ", " << y;
+  EXPECT_EQ(ScreenPixel(650, 300), Argb(255, 0, 0, 0)) << "525 pixels wide";
+  EXPECT_FALSE(NoticesWaiting());
+  g.nextImage();
+  Settle();
+  g.prevImage();
+  Settle();
+  g.nextImage();
+  const std::vector<std::vector<String>> notices = TakeNotices();
+  ASSERT_EQ(notices.size(), 1u);
+  String text;
+  for (const String& line : notices[0]) text += line;
+  EXPECT_NE(ToUtf8(text).find(broken), std::string::npos) << ToUtf8(text);
+  EXPECT_EQ(notices[0].back(), u"(it is not a PNG or JPEG picture).");
 }
 
 // Clicks on the previous, next and puzzle buttons of an empty gallery only click; the back

@@ -361,14 +361,19 @@ def ogg_page_crc(page):
         crc = ((crc << 8) & 0xFFFFFFFF) ^ OGG_CRC_TABLE[(crc >> 24) ^ b]
     return crc
 
-def long_song_cut(path, data, minutes=30):
-    """The shipped song's audio pages played over and over for `minutes`, then cut by 100 bytes."""
+def ogg_pages(data):
+    """An Ogg file's pages, each a bytearray, up to the first that does not read as one."""
     pages, pos = [], 0
     while pos + 27 <= len(data) and data[pos:pos + 4] == b"OggS":
         segments = data[pos + 26]
         length = 27 + segments + sum(data[pos + 27:pos + 27 + segments])
         pages.append(bytearray(data[pos:pos + length]))
         pos += length
+    return pages
+
+def long_song_cut(path, data, minutes=30):
+    """The shipped song's audio pages played over and over for `minutes`, then cut by 100 bytes."""
+    pages = ogg_pages(data)
     heads = [p for p in pages if int.from_bytes(p[6:14], "little") == 0]
     audio = pages[len(heads):]
     frames = int.from_bytes(audio[-1][6:14], "little")
@@ -397,6 +402,42 @@ HUGE_CASES = [("hiscores", "player", "Library/Preferences/.Glyphor/data/hiscores
               ("ring game background", "game", "gfx/ring-game/game-ring3.jpg", ("JPEG claiming 32,767 x 32,767", huge_jpeg)),
               ("game song", "game", "sfx/game-song-1.ogg", ("30 minutes, cut by 100 bytes", long_song_cut))]
 # ---- end of the huge files
+
+
+# ---- Pictures and songs a player means, however large: a camera's photo (a PNG of 12,000 x
+# 9,000, decoded down to what the game shows) in place of the ring game's background, and a song
+# made of chained streams, longer than what may be decoded whole, in place of the first game
+# song. Both are used, in bounded memory: the game plays on.
+def camera_photo_png(path, data, width=12000, height=9000):
+    header = width.to_bytes(4, "big") + height.to_bytes(4, "big") + bytes([8, 2, 0, 0, 0])
+    packer = zlib.compressobj(1)
+    sky, hill = bytes([90, 150, 230]) * (width // 2), bytes([50, 130, 60]) * (width - width // 2)
+    rows = [packer.compress(b"\0" + (sky + sky if y < height // 2 else sky + hill))
+            for y in range(height)]
+    rows.append(packer.flush())
+    write(path, b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) + png_chunk(b"IDAT", b"".join(rows))
+          + png_chunk(b"IEND", b""))
+
+def chained_song(path, data, seconds=400):
+    """The shipped song played over and over as a chain of streams, each with its own serial
+    number, until `seconds`."""
+    pages = ogg_pages(data)
+    rate = int.from_bytes(pages[0][28 + 12:28 + 16], "little")
+    frames = max(int.from_bytes(p[6:14], "little", signed=True) for p in pages)
+    out = []
+    for copy in range(-(-seconds * rate // max(frames, 1))):
+        for page in pages:
+            page = bytearray(page)
+            page[14:18] = (0x5EED0000 + copy).to_bytes(4, "little")
+            page[22:26] = b"\0\0\0\0"
+            page[22:26] = ogg_page_crc(page).to_bytes(4, "little")
+            out.append(bytes(page))
+    write(path, b"".join(out))
+
+PLAYER_MEDIA_CASES = [
+    ("ring game background", "game", "gfx/ring-game/game-ring3.jpg", ("PNG photo of 12,000 x 9,000", camera_photo_png)),
+    ("game song", "game", "sfx/game-song-1.ogg", ("chained streams, 400 s", chained_song))]
+# ---- end of the pictures and songs a player means
 
 
 class Target:
@@ -848,6 +889,8 @@ def main():
         cases += shape_cases(args.only)
         cases += [Case(kind, Target(label, kind, path), form) for label, kind, path, form in HUGE_CASES
                   if args.only in label + " " + form[0]]
+        cases += [Case(kind, Target(label, kind, path), form)
+                  for label, kind, path, form in PLAYER_MEDIA_CASES if args.only in label + " " + form[0]]
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
             futures = [pool.submit(getattr(c.target, "run_case", run_case), game, template, c,
                                    os.path.join(root, "case%02d" % k))

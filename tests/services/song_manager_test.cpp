@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <set>
@@ -7,6 +9,7 @@
 
 #include "services/data_folders.h"
 #include "services/options.h"
+#include "services/save_notices.h"
 #include "services/song_manager.h"
 #include "support/sound_fixtures.h"
 #include "platform/files.h"
@@ -186,4 +189,48 @@ TEST_F(Music, MissingSongWithoutCustomCopyPlaysARandomGameSong) {
   for (int n = 1; n <= 7; ++n) all.insert("sfx/game-song-" + std::to_string(n) + ".ogg");
   EXPECT_EQ(picked, all);  // 1 and 7 included; every one of them cached once
   EXPECT_EQ(songManager->songs->Count(), 7);
+}
+
+// A song of the player's own that cannot be played (damaged, not a plain file, larger than any
+// song a player could mean: read whole, that one took a gigabyte) is told once, naming the file
+// and what was wrong; a damaged game song is not the player's to mend and is not told.
+TEST_F(Music, ACustomSongThatCannotBePlayedIsToldOnceNamingTheFileAndWhy) {
+  TakeNotices();
+  ASSERT_TRUE(CreateDir(myDocsFolder + "/custom-art"));
+  const std::string damaged = myDocsFolder + "/custom-art/broken-song.ogg";
+  Touch(damaged);
+  const std::string pipe = myDocsFolder + "/custom-art/pipe-song.ogg";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const std::string huge = myDocsFolder + "/custom-art/huge-song.ogg";
+  Touch(huge);
+  ASSERT_EQ(truncate(huge.c_str(), (int64_t{1} << 30) + 1), 0);  // sparse: no disk taken
+  const std::string game = test_support::TempHome() + "/game-song.ogg";
+  Touch(game);
+  testing::internal::CaptureStdout();
+  for (int i = 0; i < 2; ++i) {
+    playMusicStream("sfx/levels/broken-song.ogg", 1, 1.0f);
+    playMusicStream("sfx/levels/pipe-song.ogg", 1, 1.0f);
+    playMusicStream("sfx/levels/huge-song.ogg", 1, 1.0f);
+    playMusicStream(game, 1, 1.0f);
+    songManager = std::make_shared<TSongManager>();  // loaded again: still told once
+  }
+  const std::string said = testing::internal::GetCapturedStdout();
+  const std::vector<std::vector<String>> notices = TakeNotices();
+  ASSERT_EQ(notices.size(), 3u);
+  const struct {
+    std::string path, why;
+  } told[] = {{damaged, "(it is damaged or not an Ogg Vorbis sound)."},
+              {pipe, "(it is not a plain file)."},
+              {huge, "(it is larger than 1 GB)."}};
+  for (size_t n = 0; n < 3; ++n) {
+    std::string text;
+    for (const String& line : notices[n]) text += ToUtf8(line);
+    EXPECT_EQ(ToUtf8(notices[n].front()), "Your song could not be played:");
+    EXPECT_NE(text.find(told[n].path), std::string::npos) << text;
+    EXPECT_EQ(ToUtf8(notices[n].back()), told[n].why);
+    EXPECT_NE(said.find("The custom song " + told[n].path + " is not played " + told[n].why.substr(0, told[n].why.size() - 1)),
+              std::string::npos)
+        << said;
+  }
+  EXPECT_EQ(said.find("game-song.ogg"), std::string::npos) << said;
 }

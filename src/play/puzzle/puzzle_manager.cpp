@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "services/custom_file_notices.h"
 #include "services/data_folders.h"
 #include "services/mouse.h"
 #include "datafiles/bca_archive.h"
@@ -81,7 +82,15 @@ void TPuzzleManager::Create(const String& picturePath, int32_t cols, int32_t row
   grid->cellHeight = static_cast<float>(cellHeight);
 
   // A picture that cannot be decoded falls back to the default one, and that to a blank sheet.
-  PixmapPtr picture = FLoadPixmap(ImageSource(path));
+  PixmapPtr picture;
+  if (InCustomArt(path)) {
+    // The player's own picture: what was wrong with it is told in the game's notice.
+    std::string problem;
+    picture = LoadPixmap(path, problem);
+    if (!picture) TellCustomFileProblem(CUSTOM_PICTURE, path, problem);
+  } else {
+    picture = FLoadPixmap(ImageSource(path));
+  }
   if (!picture && path != fallback) picture = FLoadPixmap(ImageSource(fallback));
   if (!picture) picture = CreatePixmap(kBoardWidth, kBoardHeight);
   if (picture->width != kBoardWidth || picture->height != kBoardHeight)

@@ -13,6 +13,7 @@
 #include "platform/system.h"
 #include "profiles/profile_manager.h"
 #include "screens/menu/options_window.h"
+#include "screens/popups/notice_popup.h"
 #include "screens/popups/popup_manager.h"
 #include "toolkit/container.h"
 #include "toolkit/spark.h"
@@ -130,6 +131,8 @@ int32_t TPuzzleManager::show(int32_t unused, const String& picture, int32_t from
   } else {
     StartNewGame(background, hints, fromGallery);
   }
+  // A picture or song of the player's own that could not be used is told over the board, now.
+  ShowWaitingNotices();
   if (!popups->IsEmpty()) {
     if (globalSnd) globalSnd->play(kInfoShowSound);
     if (popupManager) SetImageFont(popupManager->font);

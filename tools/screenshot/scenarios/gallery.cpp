@@ -1,21 +1,28 @@
 // The gallery over the title music: the first revealed picture faded in, a cross-fade to the
 // next one half done, the difficulty window of a replay, and a visit with nothing revealed.
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "services/data_folders.h"
 #include "services/delta_time.h"
 #include "services/mouse.h"
 #include "services/options.h"
 #include "services/sfx.h"
+#include "services/song_manager.h"
 #include "game/levels/slides_manager.h"
 #include "play/puzzle/puzzle_manager.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
+#include "platform/files.h"
 #include "platform/input.h"
+#include "platform/pixmap.h"
 #include "profiles/profile_manager.h"
 #include "scenario.h"
 #include "program/gallery.h"
 #include "screens/menu/options_window.h"
+#include "screens/popups/popup_manager.h"
 #include "program/title_screen.h"
 #include "toolkit/container.h"
 #include "toolkit/font.h"
@@ -25,7 +32,7 @@ namespace {
 
 // What start-up and the title screen have set up when the title menu opens the gallery; the
 // profile has revealed the given level backgrounds.
-void OpenFromTitle(const std::vector<const char16_t*>& revealed) {
+void OpenFromTitle(const std::vector<String>& revealed) {
   screenshot::LoadScrollResources();
   options = std::make_shared<TOptions>();
   mouse = std::make_shared<TMouse>();
@@ -42,7 +49,7 @@ void OpenFromTitle(const std::vector<const char16_t*>& revealed) {
   profile->current = std::make_shared<TProfile>();
   profile->current->tscFile = CreateTSCFile();
   TListPtr<String> list = CreateList<String>();
-  for (const char16_t* path : revealed) list->AddLast(path);
+  for (const String& path : revealed) list->AddLast(path);
   profile->current->SetList(u"revealedImages", list);
   titleScreen = std::make_shared<TTitleScreen>();
   titleScreen->playMusic();
@@ -80,4 +87,74 @@ SCENARIO("gallery", "the first picture, a cross-fade, the difficulty window, an 
   headless::MouseClickAt(start + 44, 1);
   gallery->show();
   titleScreen->stopMusic();
+}
+
+namespace {
+
+uint32_t Rgb(int r, int g, int b) {
+  return 0xFF000000u | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 |
+         static_cast<uint32_t>(b);
+}
+
+// A landscape of 6000 x 4000, as a camera would take it: a sky fading to the horizon, a sun,
+// green hills.
+PixmapPtr CameraPhoto() {
+  PixmapPtr photo = CreatePixmap(6000, 4000);
+  for (int y = 0; y < 4000; ++y) {
+    for (int x = 0; x < 6000; ++x) {
+      const int hill = 2600 + static_cast<int>(300.0 * std::sin(x / 900.0));
+      const int dx = x - 4200, dy = y - 1200;
+      uint32_t c;
+      if (dx * dx + dy * dy < 400 * 400) c = 0xFFFFE070u;
+      else if (y < hill) c = Rgb(60 + y / 40, 120 + y / 40, 230);
+      else c = Rgb(40 + (x / 50) % 30, 140 - (y - hill) / 30, 50);
+      photo->Set(x, y, c);
+    }
+  }
+  return photo;
+}
+
+}  // namespace
+
+SCENARIO("custom-art", "a camera's photo from the custom-art folder in the gallery and in its "
+                       "puzzle; the notices of a damaged picture and a damaged song") {
+  if (!Graphics(800, 600, 0, 60, 0)) return;
+  GetDataFolders();
+  const std::string folder = myDocsFolder + "/custom-art/";
+  CreateDir(folder, true);
+  // MIRETHORN_PHOTO names another photo (to measure one of another size or format).
+  const char* given = std::getenv("MIRETHORN_PHOTO");
+  const std::string photo = given ? std::string(given) : folder + "photo.png";
+  if (!given) SavePixmapPNG(CameraPhoto(), photo);
+  const std::string broken = folder + "holiday.jpg";
+  SaveText(u"not a picture", broken);
+  SaveText(u"not a song", folder + "our-song.ogg");
+  OpenFromTitle({FromPath(photo), FromPath(broken)});
+  // The notices' panel and OK button, as start-up loads them.
+  popupManager = std::make_shared<TPopupManager>();
+  popupManager->Load();
+  const int start = headless::FrameNumber();
+  headless::MouseMoveAt(start, 470, 430);
+  ctx.capture(start + 60, "custom-art-gallery.png");
+  // A song of the player's own that cannot be played: told over the gallery as it stands.
+  ctx.onFrame([start](int frame) {
+    if (frame == start + 64) playMusicStream("sfx/our-song.ogg", 0, 1.0f);
+  });
+  ctx.capture(start + 110, "custom-art-notice-song.png");
+  headless::MouseMoveAt(start + 100, 400, 406);  // OK
+  headless::MouseClickAt(start + 130, 1);
+  headless::MouseMoveAt(start + 140, 442, 522);  // next: the damaged picture, told
+  headless::MouseClickAt(start + 150, 1);
+  ctx.capture(start + 210, "custom-art-notice-picture.png");
+  headless::MouseMoveAt(start + 200, 400, 406);  // OK
+  headless::MouseClickAt(start + 230, 1);
+  headless::MouseMoveAt(start + 300, 442, 522);  // next: the photo again
+  headless::MouseClickAt(start + 302, 1);
+  headless::MouseMoveAt(start + 370, 670, 512);  // play its puzzle
+  headless::MouseClickAt(start + 372, 1);
+  headless::MouseMoveAt(start + 390, 400, 243);  // easy
+  headless::MouseClickAt(start + 400, 1);
+  ctx.capture(start + 540, "custom-art-puzzle.png");
+  headless::CloseRequestAt(start + 550);
+  gallery->show();
 }

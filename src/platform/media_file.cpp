@@ -1,0 +1,89 @@
+// Picture and sound files read in place, bounded in size, from plain files only.
+#include "platform/media_file.h"
+
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/files.h"
+
+namespace {
+
+// File systems whose files are made up as they are read: their sizes mean nothing.
+bool MadeUpFileSystem(int fd) {
+  struct statfs fs;
+  if (fstatfs(fd, &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string SizeText(int64_t bytes) {
+  if (bytes >= (int64_t{1} << 30) && bytes % (int64_t{1} << 30) == 0)
+    return std::to_string(bytes >> 30) + " GB";
+  if (bytes >= (int64_t{1} << 20) && bytes % (int64_t{1} << 20) == 0)
+    return std::to_string(bytes >> 20) + " MB";
+  return std::to_string(bytes) + " bytes";
+}
+
+}  // namespace
+
+MediaFile::~MediaFile() { close(fd_); }
+
+std::shared_ptr<MediaFile> MediaFile::Open(const std::string& path, std::string* problem,
+                                           int64_t most) {
+  auto fail = [&](const std::string& why) -> std::shared_ptr<MediaFile> {
+    if (problem) *problem = why;
+    return nullptr;
+  };
+  const std::string p = ResolvePath(path);
+  // Non-blocking, so that a FIFO standing there does not wait for a writer.
+  const int fd = open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    const int cause = errno;
+    // Every reader's failed opens are on record (headless runs list them).
+    ReadFile(path);
+    if (cause == ENOENT) return fail("it is not there");
+    if (cause == ELOOP) return fail("it is not a plain file");
+    return fail(std::strerror(cause));
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || MadeUpFileSystem(fd)) {
+    close(fd);
+    return fail("it is not a plain file");
+  }
+  if (st.st_size > most) {
+    close(fd);
+    return fail("it is larger than " + SizeText(most));
+  }
+  return std::shared_ptr<MediaFile>(new MediaFile(fd, static_cast<int64_t>(st.st_size)));
+}
+
+size_t MediaFile::ReadAt(int64_t pos, void* buffer, size_t n) const {
+  if (pos < 0 || pos >= size_) return 0;
+  n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(n), size_ - pos));
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t got = pread(fd_, static_cast<char*>(buffer) + done, n - done,
+                              static_cast<off_t>(pos + static_cast<int64_t>(done)));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return done;
+}
