@@ -303,30 +303,9 @@ void FitInto(int& wide, int& high, int room, int roomHigh) {
   high = std::max(1, static_cast<int>(high * scale));
 }
 
-// A window of `wide` x `high` placed in the middle of `area`, made smaller to fit it first.
-SDL_Rect WindowPlace(const SDL_Rect& area, int wide, int high) {
-  FitInto(wide, high, area.w, area.h);
-  return SDL_Rect{area.x + (area.w - wide) / 2, area.y + (area.h - high) / 2, wide, high};
-}
 
 // Once the window manager has framed the window, the frame (title bar and borders) must fit on
 // the usable area too: the window is made smaller and placed again when it does not.
-void KeepFrameOnDesktop(SDL_Window* window, const SDL_Rect& area, int wide, int high) {
-  int top = 0, left = 0, bottom = 0, right = 0;
-  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) return;
-  if (top + bottom == 0 && left + right == 0) return;
-  const SDL_Rect inner{area.x + left, area.y + top, area.w - left - right, area.h - top - bottom};
-  if (inner.w <= 0 || inner.h <= 0) return;
-  int x = 0, y = 0, w = 0, h = 0;
-  SDL_GetWindowPosition(window, &x, &y);
-  SDL_GetWindowSize(window, &w, &h);
-  if (x >= inner.x && y >= inner.y && x + w <= inner.x + inner.w && y + h <= inner.y + inner.h)
-    return;
-  const SDL_Rect place = WindowPlace(inner, wide, high);
-  SDL_SetWindowSize(window, place.w, place.h);
-  SDL_SetWindowPosition(window, place.x, place.y);
-}
-
 }  // namespace
 
 // ---- Internal services -------------------------------------------------------------------------
@@ -675,8 +654,19 @@ GraphicsPtr Graphics(int width, int height, int depth, int hertz, int flags) {
   SDL_Rect place{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED),
                  width, height};
   SDL_Rect usable{};
-  const bool onDesktop = depth == 0 && UsableArea(usable);
-  if (onDesktop) place = WindowPlace(usable, width, height);
+  if (depth == 0 && UsableArea(usable)) {
+    // A window that would not fit on the desktop's usable area with a window manager's frame
+    // around it (a title bar above, thin borders) is made smaller to fit with room for one. The
+    // place asked for is the frame's corner (as window managers take it, the frame known only
+    // once the window shows), the frame centred on the area.
+    constexpr int kFrameTop = 32, kFrameSide = 4;
+    const int roomW = usable.w - 2 * kFrameSide, roomH = usable.h - kFrameTop - kFrameSide;
+    if ((width > roomW || height > roomH) && roomW > 0 && roomH > 0) {
+      FitInto(place.w, place.h, roomW, roomH);
+      place.x = usable.x + (roomW - place.w) / 2;
+      place.y = usable.y + (roomH - place.h) / 2;
+    }
+  }
   if (depth != 0) {
     windowFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     // The full-screen window is made where and as large as the desktop itself. Asked for at the
@@ -689,7 +679,6 @@ GraphicsPtr Graphics(int width, int height, int depth, int hertz, int flags) {
   std::string title = ToUtf8(AppTitle);
   g_window = SDL_CreateWindow(title.c_str(), place.x, place.y, place.w, place.h, windowFlags);
   if (!g_window) return nullptr;
-  if (onDesktop) KeepFrameOnDesktop(g_window, usable, width, height);
   g_renderer = MakeRenderer(g_window);
   if (g_renderer) {
     g_backBuffer = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
