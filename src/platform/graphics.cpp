@@ -655,13 +655,14 @@ GraphicsPtr Graphics(int width, int height, int depth, int hertz, int flags) {
                  width, height};
   SDL_Rect usable{};
   if (depth == 0 && UsableArea(usable)) {
-    // A window that would not fit on the desktop's usable area with a window manager's frame
-    // around it (a title bar above, thin borders) is made smaller to fit with room for one. The
-    // place asked for is the frame's corner (as window managers take it, the frame known only
-    // once the window shows), the frame centred on the area.
+    // A window larger than the desktop's usable area is made smaller to fit on it with room for
+    // a window manager's frame (a title bar above, thin borders). The place asked for is the
+    // frame's corner (as window managers take it, the frame known only once the window shows),
+    // the frame centred on the area. A window that fits as it is stays as it was: on a desktop
+    // of the game's own size without a window manager it fills the screen.
     constexpr int kFrameTop = 32, kFrameSide = 4;
     const int roomW = usable.w - 2 * kFrameSide, roomH = usable.h - kFrameTop - kFrameSide;
-    if ((width > roomW || height > roomH) && roomW > 0 && roomH > 0) {
+    if ((width > usable.w || height > usable.h) && roomW > 0 && roomH > 0) {
       FitInto(place.w, place.h, roomW, roomH);
       place.x = usable.x + (roomW - place.w) / 2;
       place.y = usable.y + (roomH - place.h) / 2;

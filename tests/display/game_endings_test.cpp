@@ -28,7 +28,7 @@ enum class Way { kSignals, kLostDisplay, kClosedWindow };
 struct Ending {
   const char* name;
   Way way;
-  std::vector<int> signals;  // sent in turn, 300 ms apart
+  std::vector<int> signals;  // sent in turn, at once
   int status;                // the game's exit status
 };
 
@@ -97,10 +97,8 @@ TEST_P(GameEndsWhileALevelIsPlayed, TheLevelInProgressIsSavedInTheProfile) {
       CloseWindow();
       break;
     case Way::kSignals:
-      for (int sig : ending.signals) {
-        kill(game_, sig);
-        SDL_Delay(300);
-      }
+      // At once, as a service manager sends SIGTERM and SIGHUP at a logout.
+      for (int sig : ending.signals) kill(game_, sig);
       break;
     case Way::kLostDisplay:
       // The test lets go of the display first: its own connection would end it too.
@@ -191,10 +189,10 @@ TEST_F(SmallDesktop, TheWindowOpensWholeOnItScaledToFit) {
   SDL_Delay(500);
   ASSERT_TRUE(x_desktop::WindowOrigin(window_, x, y));
   ASSERT_TRUE(x_desktop::WindowSize(window_, w, h));
-  EXPECT_GE(x - left, 0) << "window at " << x << "," << y << ", " << w << " x " << h;
-  EXPECT_GE(y - top, 0) << "window at " << x << "," << y << ", " << w << " x " << h;
-  EXPECT_LE(x + w + right, kWide) << "window at " << x << "," << y << ", " << w << " x " << h;
-  EXPECT_LE(y + h + bottom, kHigh) << "window at " << x << "," << y << ", " << w << " x " << h;
+  // Its frame too (the pixels outside the desktop could not be read either).
+  ASSERT_TRUE(x - left >= 0 && y - top >= 0 && x + w + right <= kWide && y + h + bottom <= kHigh)
+      << "window at " << x << "," << y << ", " << w << " x " << h << ", frame " << left << ","
+      << right << "," << top << "," << bottom;
   // Scaled, its shape kept: the picture fills it without bars of more than a pixel.
   EXPECT_LT(w, 800);
   EXPECT_NEAR(w * 3, h * 4, 8) << w << " x " << h;

@@ -26,7 +26,7 @@ using app_test::UserFolder;
 struct Case {
   const char* name;
   std::function<void(const std::string& game, const std::string& home)> damage;
-  const char* videoDriver;
+  const char* videoDriver;  // or, starting with ":", the display with no driver named
   int status;
   const char* err;  // on standard error
   bool userFolder;  // the user data folder exists afterwards
@@ -78,6 +78,15 @@ TEST(StartUpProcess, FailuresEndTheProgramWithTheirStatusAndText) {
        },
        "dummy", 255, "/Library/Preferences/.Glyphor could not be made (Permission denied).", false,
        nullptr, true},
+      // No video driver named, and no display: nothing is written, and no game plays unseen.
+      {"no display", [](const std::string&, const std::string&) {}, "", 255,
+       "Mirethorn cannot open its window.\nThere is no display to show the game on: DISPLAY and "
+       "WAYLAND_DISPLAY are not set.",
+       false, nullptr},
+      {"a display that cannot be opened", [](const std::string&, const std::string&) {}, ":9999",
+       255, "Mirethorn cannot open its window.\nThe display to show the game on cannot be opened "
+       "(DISPLAY=:9999).",
+       false, nullptr},
       {"no window",
        [](const std::string&, const std::string& home) {
          fs::create_directories(UserFolder(home) + "/data");
@@ -93,8 +102,12 @@ TEST(StartUpProcess, FailuresEndTheProgramWithTheirStatusAndText) {
     fs::create_directories(home);
     fs::copy_file(MIRETHORN_EXECUTABLE, game + "/mirethorn");
     c.damage(game, home);
+    // A video driver named, or none and the display named by the case (none: no display).
+    const bool display = c.videoDriver[0] == ':';
     const std::vector<std::string> env = {
-        "HOME=" + home, std::string("SDL_VIDEODRIVER=") + c.videoDriver, "SDL_AUDIODRIVER=dummy"};
+        "HOME=" + home, std::string("SDL_VIDEODRIVER=") + (display ? "" : c.videoDriver),
+        "SDL_AUDIODRIVER=dummy", std::string("DISPLAY=") + (display ? c.videoDriver : ""),
+        "WAYLAND_DISPLAY="};
     // The scratch game and the home must be open to a player who is not root.
     fs::permissions(test_support::TempHome(), fs::perms(0755));
     const app_test::ChildResult result = c.asPlayer ? RunAsPlayer(game + "/mirethorn", env)
