@@ -107,7 +107,9 @@ TEST(StartUpProcess, FailuresEndTheProgramWithTheirStatusAndText) {
     const std::vector<std::string> env = {
         "HOME=" + home, std::string("SDL_VIDEODRIVER=") + (display ? "" : c.videoDriver),
         "SDL_AUDIODRIVER=dummy", std::string("DISPLAY=") + (display ? c.videoDriver : ""),
-        "WAYLAND_DISPLAY="};
+        "WAYLAND_DISPLAY=",
+        // Under the sanitizers: a buffer libdbus keeps for the process once video has started.
+        "LSAN_OPTIONS=suppressions=" + test_support::SourceDir() + "/tests/display/leaks.supp"};
     // The scratch game and the home must be open to a player who is not root.
     fs::permissions(test_support::TempHome(), fs::perms(0755));
     const app_test::ChildResult result = c.asPlayer ? RunAsPlayer(game + "/mirethorn", env)
@@ -266,7 +268,9 @@ TEST(StartUpProcess, WithoutLocksTheGameSaysSoAndEndsBeforeWriting) {
   const std::string err = test_support::TempHome() + "/copy.err";
   const std::vector<std::string> env = {"HOME=" + home, "SDL_VIDEODRIVER=dummy",
                                         "SDL_AUDIODRIVER=dummy"};
-  const pid_t pid = StartCopy(MIRETHORN_EXECUTABLE, env, false, err, NO_FLOCK_LIBRARY);
+  const std::string game = app_test::ScratchGame();
+  fs::copy_file(MIRETHORN_EXECUTABLE, game + "/mirethorn");
+  const pid_t pid = StartCopy(game + "/mirethorn", env, false, err, NO_FLOCK_LIBRARY);
   const int status = EndedWith(pid);
   const std::string said = app_test::ReadText(err);
   EXPECT_EQ(status, 255) << (status == -1 ? "the game plays on without a lock" : said);
