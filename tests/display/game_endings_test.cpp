@@ -1,9 +1,9 @@
 // The built game in a window on a desktop, ended in each way a player's desktop ends programs
-// while a quest level is played: the window closed, a closed terminal (SIGHUP), a logout (SIGTERM
-// then SIGHUP), Ctrl+C and Ctrl+\ (SIGINT, SIGQUIT), kill with a signal the game has no use for
-// (SIGUSR1), a timer (SIGALRM), and the X server ending. Each saves the level in progress in the
-// profile before the game ends; a closed standard output never ends it. A desktop smaller than
-// the window gets the window whole on it, made smaller.
+// while a quest level is played: the window closed, a closed terminal (SIGHUP), a termination
+// (SIGTERM), a logout (SIGTERM then SIGHUP), Ctrl+C and Ctrl+\ (SIGINT, SIGQUIT), kill with a
+// signal the game has no use for (SIGUSR1), a timer (SIGALRM), and the X server ending. Each
+// saves the level in progress in the profile before the game ends; a closed standard output
+// never ends it. A desktop smaller than the window gets the window whole on it, made smaller.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -130,6 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
     EveryEnding, GameEndsWhileALevelIsPlayed,
     ::testing::Values(Ending{"TheWindowClosed", Way::kClosedWindow, {}, 0},
                       Ending{"AClosedTerminal", Way::kSignals, {SIGHUP}, 0},
+                      Ending{"ATermination", Way::kSignals, {SIGTERM}, 0},
                       Ending{"ALogout", Way::kSignals, {SIGTERM, SIGHUP}, 0},
                       Ending{"CtrlC", Way::kSignals, {SIGINT}, 0},
                       Ending{"CtrlBackslash", Way::kSignals, {SIGQUIT}, 0},
