@@ -443,7 +443,32 @@ int HoldFileLock(const std::string& path) {
   }
   const int cause = errno;
   close(fd);
+  errno = cause;
   return cause == EWOULDBLOCK ? LOCK_TAKEN : LOCK_UNAVAILABLE;
+}
+
+int HoldFolderLock(const std::string& folder, const std::string& lockFile) {
+  const std::string p = ResolvePath(folder);
+  static std::set<std::string> held;  // as for HoldFileLock: asked again by this process
+  int state = LOCK_HELD;
+  int cause = 0;
+  if (held.count(p) == 0) {
+    // Read-only is enough to lock, also on a folder the player may not write in.
+    const int fd = open(p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      held.insert(p);  // the descriptor stays open for the rest of the run
+    } else {
+      cause = errno;
+      if (fd >= 0) close(fd);
+      state = cause == EWOULDBLOCK ? LOCK_TAKEN : LOCK_UNAVAILABLE;
+    }
+  }
+  if (state == LOCK_TAKEN) return LOCK_TAKEN;
+  const int file = HoldFileLock(lockFile);
+  if (file == LOCK_TAKEN) return LOCK_TAKEN;
+  if (state == LOCK_HELD || file == LOCK_HELD) return LOCK_HELD;
+  errno = cause;
+  return LOCK_UNAVAILABLE;
 }
 
 namespace {

@@ -77,6 +77,13 @@ enum FileLockState : int {
   LOCK_UNAVAILABLE = 2,  // no lock file could be opened or locked
 };
 int HoldFileLock(const std::string& path);
+// The lock of a folder that one process at a time may write in: an exclusive lock on the folder
+// itself, which no file standing at a name in it can switch off, and the one on `lockFile` in it
+// (HoldFileLock), which earlier versions of the program took. LOCK_TAKEN when another process
+// holds either; LOCK_HELD when this one holds the folder's (the file's may be unavailable:
+// a link, a file it may not open); LOCK_UNAVAILABLE when neither can be had (a file system
+// without locks), errno then telling why the folder's could not.
+int HoldFolderLock(const std::string& folder, const std::string& lockFile);
 
 std::string StripDir(const std::string& path);  // "a/b/c.png" -> "c.png"
 std::string StripExt(const std::string& path);  // "a/b/c.png" -> "a/b/c"

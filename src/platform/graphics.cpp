@@ -3,14 +3,19 @@
 #include "platform/graphics.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <malloc.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <string>
 
+#include "platform/errors.h"
 #include "platform/draw_recorder.h"
 #include "platform/graphics_internal.h"
 #include "platform/headless.h"
@@ -35,6 +40,8 @@ bool g_customModes = false;
 std::vector<GraphicsMode> g_modes;
 
 double g_nextFrameMs = 0.0;  // real-time pacing of Flip
+
+bool g_displayLost = false;
 
 gfx::DrawState g_state;
 
@@ -238,6 +245,67 @@ std::vector<SDL_Vertex> CutPolygon(const std::vector<SDL_Vertex>& polygon, int a
   return out;
 }
 
+// ---- The X server's end ----
+
+// Xlib calls this when the connection to the X server breaks (the server ended, the session
+// closed), inside whatever X call met it: on the main thread, while events are polled or a frame
+// is shown, so the game's state is whole. Xlib ends the program when it returns, and would lose
+// the game in progress: the end hooks save it first. Nothing asks the display anything after
+// this; a second loss met by an end hook ends the program at once.
+int DisplayGone(void* /*display*/) {
+  if (g_displayLost) _exit(kFailureStatus);
+  g_displayLost = true;
+  std::fflush(stdout);
+  std::fprintf(stderr, "Mirethorn lost its display; the game in progress is saved.\n");
+  RunEndHooks();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  // Not exit(): the objects it would destroy would talk to the display again.
+  _exit(kFailureStatus);
+}
+
+// Installed once SDL's X11 driver has opened its display (after anything SDL itself sets),
+// through the libX11 that SDL has loaded: the game does not link it.
+void CatchDisplayLoss() {
+  static bool done = false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (done || !driver || std::strcmp(driver, "x11") != 0) return;
+  done = true;
+  void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!x11) return;
+  using IOErrorHandler = int (*)(void*);
+  using SetIOErrorHandler = IOErrorHandler (*)(IOErrorHandler);
+  auto set = reinterpret_cast<SetIOErrorHandler>(dlsym(x11, "XSetIOErrorHandler"));
+  if (set) set(DisplayGone);
+  // The library stays loaded for SDL; this handle is only a second count on it.
+}
+
+// Video drivers that show nothing: SDL falls back to them when no display can be opened.
+bool ShowsNothing(const char* driver) {
+  return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+// ---- A window on a small desktop ----
+
+// The part of the first display that windows may use (without panels); false when unknown.
+bool UsableArea(SDL_Rect& area) {
+  if (headless::DummyVideo()) return false;
+  if (SDL_GetDisplayUsableBounds(0, &area) == 0 && area.w > 0 && area.h > 0) return true;
+  return SDL_GetDisplayBounds(0, &area) == 0 && area.w > 0 && area.h > 0;
+}
+
+// A size made smaller, its shape kept, until it fits in room x roomHigh (as it is if it fits).
+void FitInto(int& wide, int& high, int room, int roomHigh) {
+  if (wide <= room && high <= roomHigh) return;
+  const double scale = std::min(static_cast<double>(std::max(room, 1)) / wide,
+                                static_cast<double>(std::max(roomHigh, 1)) / high);
+  wide = std::max(1, static_cast<int>(wide * scale));
+  high = std::max(1, static_cast<int>(high * scale));
+}
+
+
+// Once the window manager has framed the window, the frame (title bar and borders) must fit on
+// the usable area too: the window is made smaller and placed again when it does not.
 }  // namespace
 
 // ---- Internal services -------------------------------------------------------------------------
@@ -268,10 +336,29 @@ void EnsureVideo() {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
   }
-  SDL_InitSubSystem(SDL_INIT_VIDEO);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) CatchDisplayLoss();
 }
 
+bool DisplayLost() { return g_displayLost; }
+
 }  // namespace platform_internal
+
+std::string DisplayProblem() {
+  if (headless::Enabled() || headless::DummyVideo()) return {};
+  const char* asked = getenv("SDL_VIDEODRIVER");
+  if (asked && *asked) return {};
+  platform_internal::EnsureVideo();
+  if (SDL_WasInit(SDL_INIT_VIDEO) && !ShowsNothing(SDL_GetCurrentVideoDriver())) return {};
+  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  const char* x = getenv("DISPLAY");
+  const char* wayland = getenv("WAYLAND_DISPLAY");
+  if ((!x || !*x) && (!wayland || !*wayland))
+    return "There is no display to show the game on: DISPLAY and WAYLAND_DISPLAY are not set.";
+  std::string names;
+  if (x && *x) names = std::string("DISPLAY=") + x;
+  if (wayland && *wayland) names += (names.empty() ? "" : ", ") + std::string("WAYLAND_DISPLAY=") + wayland;
+  return "The display to show the game on cannot be opened (" + names + ").";
+}
 
 namespace gfx {
 
@@ -566,6 +653,21 @@ GraphicsPtr Graphics(int width, int height, int depth, int hertz, int flags) {
   Uint32 windowFlags = SDL_WINDOW_SHOWN;
   SDL_Rect place{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED),
                  width, height};
+  SDL_Rect usable{};
+  if (depth == 0 && UsableArea(usable)) {
+    // A window larger than the desktop's usable area is made smaller to fit on it with room for
+    // a window manager's frame (a title bar above, thin borders). The place asked for is the
+    // frame's corner (as window managers take it, the frame known only once the window shows),
+    // the frame centred on the area. A window that fits as it is stays as it was: on a desktop
+    // of the game's own size without a window manager it fills the screen.
+    constexpr int kFrameTop = 32, kFrameSide = 4;
+    const int roomW = usable.w - 2 * kFrameSide, roomH = usable.h - kFrameTop - kFrameSide;
+    if ((width > usable.w || height > usable.h) && roomW > 0 && roomH > 0) {
+      FitInto(place.w, place.h, roomW, roomH);
+      place.x = usable.x + (roomW - place.w) / 2;
+      place.y = usable.y + (roomH - place.h) / 2;
+    }
+  }
   if (depth != 0) {
     windowFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     // The full-screen window is made where and as large as the desktop itself. Asked for at the

@@ -14,6 +14,8 @@ SDL_Renderer* Renderer();
 // Window pixels -> 800 x 600 screen coordinates (letterboxing undone).
 void WindowToScreen(int wx, int wy, int& sx, int& sy);
 void EnsureVideo();  // SDL video initialised (dummy driver in headless runs)
+// True once the X server has gone: nothing may ask it anything any more.
+bool DisplayLost();
 
 // input.cpp / system.cpp
 void HandleEvent(const SDL_Event& event);

@@ -2,6 +2,7 @@
 #include "platform/system.h"
 
 #include <SDL.h>
+#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -32,6 +33,43 @@ std::vector<std::function<void()>>& EndHooks() {
   return hooks;
 }
 size_t g_nextHook = 0;
+
+// ---- Signals that end the program ----
+
+// The signal that asked the program to end (0: none yet). The handler only notes it; the next
+// poll of the system's events turns it into a close request, which the screens answer as they
+// answer a closed window: the options and the game in progress are saved, the status is 0.
+volatile sig_atomic_t g_endingSignal = 0;
+// The clock when the first poll met the signal (0: not yet met).
+int32_t g_endingSignalSeen = 0;
+// A screen that has not ended the program this long after a close request that a signal made
+// (one that reads no close requests) is ended through the end routine all the same.
+constexpr int32_t kSignalGraceMs = 10000;
+
+// Signals whose default ends the program and that someone sends to end it: a closed terminal
+// (SIGHUP), a logout or a service manager (SIGTERM, then SIGHUP), Ctrl+C and Ctrl+\ in a terminal
+// (SIGINT, SIGQUIT), kill with a signal the game has no use for (SIGUSR1, SIGUSR2), a timer set
+// by whoever started the game to end it (SIGALRM, SIGVTALRM, SIGPROF), the processor time
+// limit's warning before it kills (SIGXCPU), a power failure (SIGPWR), and the rest that end a
+// program which did not ask for them (SIGIO, SIGSTKFLT). Each is a close. Those that tell of the
+// program's own fault (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP) keep their
+// core dump: memory may be damaged, and saving it could overwrite a good save.
+constexpr int kEndingSignals[] = {SIGHUP,    SIGINT,  SIGTERM, SIGQUIT, SIGUSR1, SIGUSR2,
+                                  SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR,  SIGIO,
+                                  SIGSTKFLT};
+
+void NoteEndingSignal(int signal) { g_endingSignal = signal; }
+
+// The close request a signal made, latched again on every poll until the program has ended:
+// a screen that reads it and goes on (the title's fade-in, the first tutorial) leaves it for
+// the next one.
+void PassOnEndingSignal() {
+  if (g_endingSignal == 0) return;
+  platform_core::InputClose();
+  const int32_t now = MilliSecs();
+  if (g_endingSignalSeen == 0) g_endingSignalSeen = now;
+  if (ElapsedMs(now, g_endingSignalSeen) >= kSignalGraceMs) End();
+}
 
 // ---- The random number generator: xoshiro128** seeded through splitmix64 ----
 
@@ -97,7 +135,30 @@ constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
 
 }  // namespace
 
+namespace {
+
+void CatchEndingSignals() {
+  // A closed pipe or a file over the size limit fails the write (EPIPE, EFBIG), which the game
+  // already answers; neither ends the program.
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+  for (int sig : kEndingSignals) {
+    struct sigaction old {};
+    // A signal the starter ignores (nohup's SIGHUP, a background shell's SIGINT) stays ignored,
+    // and one a library took before is left to it.
+    if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
+    struct sigaction action {};
+    action.sa_handler = NoteEndingSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(sig, &action, nullptr);
+  }
+}
+
+}  // namespace
+
 void PlatformStartup(int argc, char** argv) {
+  CatchEndingSignals();
   NoteStartFolder();
   std::vector<char> buf(4096);
   ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
@@ -156,6 +217,7 @@ void PollSystem() {
     while (SDL_PollEvent(&event))
       if (!headlessRun) platform_internal::HandleEvent(event);
   }
+  PassOnEndingSignal();
   if (headlessRun) platform_core::RunInputScript(headless::FrameNumber());
 }
 
@@ -166,6 +228,10 @@ void Notify(const String& text, bool serious) {
   }
   const std::string title = ToUtf8(AppTitle);
   const std::string message = ToUtf8(text);
+  if (platform_internal::DisplayLost()) {
+    std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
+    return;
+  }
   SDL_Window* parent = SDL_WasInit(SDL_INIT_VIDEO) ? platform_internal::Window() : nullptr;
   Uint32 flags = serious ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
   if (SDL_ShowSimpleMessageBox(flags, title.c_str(), message.c_str(), parent) != 0)
@@ -184,8 +250,13 @@ String CurrentDate() {
   return FromPath(buf);
 }
 
-void HideMouse() { SDL_ShowCursor(SDL_DISABLE); }
-void ShowMouse() { SDL_ShowCursor(SDL_ENABLE); }
+// Neither asks a display that has gone (the end hooks after a lost display show the pointer).
+void HideMouse() {
+  if (!platform_internal::DisplayLost()) SDL_ShowCursor(SDL_DISABLE);
+}
+void ShowMouse() {
+  if (!platform_internal::DisplayLost()) SDL_ShowCursor(SDL_ENABLE);
+}
 
 void OnEnd(std::function<void()> hook) {
   if (hook) EndHooks().push_back(std::move(hook));

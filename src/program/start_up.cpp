@@ -2,6 +2,7 @@
 
 #include "program/layer_links.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include <memory>
@@ -15,6 +16,7 @@
 #include "services/mouse.h"
 #include "services/options.h"
 #include "services/random_seed.h"
+#include "services/save_notices.h"
 #include "services/sfx.h"
 #include "services/song_manager.h"
 #include "datafiles/lp_check.h"
@@ -38,6 +40,7 @@
 #include "play/ring/ring_game.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/graphics.h"
 #include "platform/system.h"
 #include "profiles/hiscores.h"
 #include "profiles/profile_manager.h"
@@ -99,9 +102,25 @@ void ClaimUserFolder() {
   const std::string problem = UserFolderProblem();
   if (!problem.empty())
     EndBeforePlaying("Mirethorn cannot keep the player's files.\n" + problem);
-  if (LockUserFolder() == LOCK_TAKEN)
+  const int32_t lock = LockUserFolder();
+  const int cause = errno;
+  if (lock == LOCK_TAKEN)
     EndBeforePlaying("Mirethorn is already running for the player's files in\n" + myDocsFolder +
                      "\nOnly one copy can play at a time: go on in that one, or close it first.");
+  // Without a lock nothing keeps a second copy from overwriting this one's saves, and a game
+  // that played on without writing would lose every level played: it ends before either.
+  if (lock != LOCK_HELD)
+    EndBeforePlaying("Mirethorn cannot lock the folder of the player's files\n" + myDocsFolder +
+                     "\n(" + CauseText(cause) +
+                     "), so it cannot keep a second copy from overwriting its saves. Keep the "
+                     "home folder on a disk that allows locks.");
+}
+
+// A start without a display to show the window on ends before anything is written: SDL would
+// otherwise draw off screen, and the game would play on unseen, holding the user folder's lock.
+void CheckDisplay() {
+  const std::string problem = DisplayProblem();
+  if (!problem.empty()) EndBeforePlaying("Mirethorn cannot open its window.\n" + problem);
 }
 
 // The user data folder, the profiles and hiscores in it, the end hook, the options and the
@@ -183,6 +202,7 @@ void StartUp() {
   gameState = kGameStateNone;
   volcanoList = CreateList<VolcanoEmiterPtr>();
   ringEmiterList = CreateList<RingEmiterPtr>();
+  CheckDisplay();
   CheckLevelPacks();
   OpenUserDataAndScreen();
   LoadEverything();

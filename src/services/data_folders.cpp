@@ -53,7 +53,9 @@ int32_t GetDataFolders() {
 
 std::string UserFolderProblem() { return g_folderProblem; }
 
-int32_t LockUserFolder() { return HoldFileLock(myDocsFolder + "/" + kUserFolderLock); }
+int32_t LockUserFolder() {
+  return HoldFolderLock(myDocsFolder, myDocsFolder + "/" + kUserFolderLock);
+}
 
 std::string GetBundleResourceURL(const String& /*name*/, const String& /*type*/) { return ""; }
 

@@ -25,8 +25,9 @@ int32_t GetDataFolders();
 std::string UserFolderProblem();
 // The file in the user data folder whose lock marks the one copy of the game that writes there.
 inline constexpr char kUserFolderLock[] = "running.lock";
-// Takes the user data folder's lock for the rest of the run (HoldFileLock): LOCK_TAKEN while
-// another copy of the game plays on the same folder.
+// Takes the user data folder's lock for the rest of the run (HoldFolderLock): LOCK_TAKEN while
+// another copy of the game plays on the same folder, LOCK_UNAVAILABLE (errno telling why) when
+// the folder's file system keeps no locks.
 int32_t LockUserFolder();
 // The data path prefix; both arguments are ignored. Always "".
 std::string GetBundleResourceURL(const String& name, const String& type);

@@ -114,4 +114,36 @@ bool WindowOrigin(unsigned long id, int& x, int& y) {
                                0, &x, &y, &child) != 0;
 }
 
+bool WindowSize(unsigned long id, int& width, int& height) {
+  XWindowAttributes attributes;
+  if (!g_display || !XGetWindowAttributes(g_display, static_cast<Window>(id), &attributes))
+    return false;
+  width = attributes.width;
+  height = attributes.height;
+  return true;
+}
+
+bool FrameExtents(unsigned long id, int& left, int& right, int& top, int& bottom) {
+  if (!g_display) return false;
+  const Atom extents = XInternAtom(g_display, "_NET_FRAME_EXTENTS", True);
+  if (extents == 0) return false;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool read = XGetWindowProperty(g_display, static_cast<Window>(id), extents, 0, 4, False,
+                                       XA_CARDINAL, &type, &format, &count, &after,
+                                       &data) == Success;
+  const bool found = read && data && format == 32 && count == 4;
+  if (found) {
+    const long* v = reinterpret_cast<const long*>(data);
+    left = static_cast<int>(v[0]);
+    right = static_cast<int>(v[1]);
+    top = static_cast<int>(v[2]);
+    bottom = static_cast<int>(v[3]);
+  }
+  if (data) XFree(data);
+  return found;
+}
+
 }  // namespace x_desktop

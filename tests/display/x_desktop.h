@@ -40,5 +40,10 @@ unsigned long Pixel(int x, int y);
 void MovePointer(int x, int y);
 // The desktop point of the top-left corner of the window `id`'s inside; false when unknown.
 bool WindowOrigin(unsigned long id, int& x, int& y);
+// The size of the window `id`'s inside; false when unknown.
+bool WindowSize(unsigned long id, int& width, int& height);
+// The frame the window manager put around the window `id` (its _NET_FRAME_EXTENTS); false while
+// it has none.
+bool FrameExtents(unsigned long id, int& left, int& right, int& top, int& bottom);
 
 }  // namespace x_desktop

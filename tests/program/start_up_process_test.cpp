@@ -26,7 +26,7 @@ using app_test::UserFolder;
 struct Case {
   const char* name;
   std::function<void(const std::string& game, const std::string& home)> damage;
-  const char* videoDriver;
+  const char* videoDriver;  // or, starting with ":", the display with no driver named
   int status;
   const char* err;  // on standard error
   bool userFolder;  // the user data folder exists afterwards
@@ -78,6 +78,15 @@ TEST(StartUpProcess, FailuresEndTheProgramWithTheirStatusAndText) {
        },
        "dummy", 255, "/Library/Preferences/.Glyphor could not be made (Permission denied).", false,
        nullptr, true},
+      // No video driver named, and no display: nothing is written, and no game plays unseen.
+      {"no display", [](const std::string&, const std::string&) {}, "", 255,
+       "Mirethorn cannot open its window.\nThere is no display to show the game on: DISPLAY and "
+       "WAYLAND_DISPLAY are not set.",
+       false, nullptr},
+      {"a display that cannot be opened", [](const std::string&, const std::string&) {}, ":9999",
+       255, "Mirethorn cannot open its window.\nThe display to show the game on cannot be opened "
+       "(DISPLAY=:9999).",
+       false, nullptr},
       {"no window",
        [](const std::string&, const std::string& home) {
          fs::create_directories(UserFolder(home) + "/data");
@@ -93,8 +102,14 @@ TEST(StartUpProcess, FailuresEndTheProgramWithTheirStatusAndText) {
     fs::create_directories(home);
     fs::copy_file(MIRETHORN_EXECUTABLE, game + "/mirethorn");
     c.damage(game, home);
+    // A video driver named, or none and the display named by the case (none: no display).
+    const bool display = c.videoDriver[0] == ':';
     const std::vector<std::string> env = {
-        "HOME=" + home, std::string("SDL_VIDEODRIVER=") + c.videoDriver, "SDL_AUDIODRIVER=dummy"};
+        "HOME=" + home, std::string("SDL_VIDEODRIVER=") + (display ? "" : c.videoDriver),
+        "SDL_AUDIODRIVER=dummy", std::string("DISPLAY=") + (display ? c.videoDriver : ""),
+        "WAYLAND_DISPLAY=",
+        // Under the sanitizers: a buffer libdbus keeps for the process once video has started.
+        "LSAN_OPTIONS=suppressions=" + test_support::SourceDir() + "/tests/display/leaks.supp"};
     // The scratch game and the home must be open to a player who is not root.
     fs::permissions(test_support::TempHome(), fs::perms(0755));
     const app_test::ChildResult result = c.asPlayer ? RunAsPlayer(game + "/mirethorn", env)
@@ -112,76 +127,161 @@ TEST(StartUpProcess, FailuresEndTheProgramWithTheirStatusAndText) {
   }
 }
 
-// Two copies started on one home: while the first plays, the second finds the user folder's
-// lock, says so and ends before it reads or writes a file; a first copy that crashed (killed)
-// leaves no lock behind, and the next start plays.
-TEST(StartUpProcess, ASecondCopyOnTheSameHomeSaysSoAndWritesNothingUntilTheFirstHasGone) {
-  const std::string game = app_test::ScratchGame();
-  const std::string home = test_support::TempHome() + "/shared-home";
-  fs::create_directories(home);
-  fs::copy_file(MIRETHORN_EXECUTABLE, game + "/mirethorn");
-  const std::vector<std::string> env = {"HOME=" + home, "SDL_VIDEODRIVER=dummy",
-                                        "SDL_AUDIODRIVER=dummy"};
-  const std::string options = UserFolder(home) + "/data/options.tsc";
-  // A copy that plays on (at its first-profile entry) until it is killed; running once its
-  // options are written, which comes after it took the lock.
-  auto startPlaying = [&]() {
-    fs::remove(options);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      for (const std::string& pair : env) putenv(const_cast<char*>(pair.c_str()));
-      if (!std::freopen("/dev/null", "w", stdout)) _exit(121);
-      execl((game + "/mirethorn").c_str(), "mirethorn", static_cast<char*>(nullptr));
-      _exit(122);
-    }
-    for (int i = 0; i < 600 && !fs::exists(options); ++i) usleep(50000);
-    EXPECT_TRUE(fs::exists(options)) << "the first copy did not start";
-    return pid;
-  };
-  auto stop = [](pid_t pid) {
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-  };
-
-  const pid_t first = startPlaying();
-  std::map<std::string, std::string> before;
-  for (const auto& entry : fs::recursive_directory_iterator(UserFolder(home)))
-    if (entry.is_regular_file()) before[entry.path()] = app_test::ReadText(entry.path());
-  // The second copy must end on its own; one that plays on beside the first is stopped.
-  app_test::ChildResult second;
-  const std::string secondErr = test_support::TempHome() + "/second.err";
-  const pid_t secondPid = fork();
-  if (secondPid == 0) {
+// A copy of the game started on `home` as a child: as the player (not root) when asked, its
+// standard output thrown away, its standard error into `err`, with `preload` (a library to load
+// first) when one is given.
+pid_t StartCopy(const std::string& exe, const std::vector<std::string>& env, bool asPlayer,
+                const std::string& err, const std::string& preload = "") {
+  std::ofstream(err, std::ios::trunc).close();
+  fs::permissions(err, fs::perms(0666));  // open to the player
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (asPlayer && !app_test::BecomePlayer()) _exit(123);
     for (const std::string& pair : env) putenv(const_cast<char*>(pair.c_str()));
-    if (!std::freopen("/dev/null", "w", stdout) || !std::freopen(secondErr.c_str(), "w", stderr))
+    if (!preload.empty()) setenv("LD_PRELOAD", preload.c_str(), 1);
+    if (!std::freopen("/dev/null", "w", stdout) || !std::freopen(err.c_str(), "w", stderr))
       _exit(121);
-    execl((game + "/mirethorn").c_str(), "mirethorn", static_cast<char*>(nullptr));
+    execl(exe.c_str(), "mirethorn", static_cast<char*>(nullptr));
     _exit(122);
   }
-  int raw = 0;
-  for (int i = 0; i < 600 && waitpid(secondPid, &raw, WNOHANG) == 0; ++i) usleep(50000);
-  if (waitpid(secondPid, &raw, WNOHANG) == 0) {
-    ADD_FAILURE() << "the second copy plays on beside the first";
-    stop(secondPid);
-  } else if (WIFEXITED(raw)) {
-    second.status = WEXITSTATUS(raw);
-  }
-  second.err = app_test::ReadText(secondErr);
-  std::map<std::string, std::string> after;
-  for (const auto& entry : fs::recursive_directory_iterator(UserFolder(home)))
-    if (entry.is_regular_file()) after[entry.path()] = app_test::ReadText(entry.path());
-  EXPECT_EQ(second.status, 255) << second.err;
-  EXPECT_NE(second.err.find("Mirethorn is already running for the player's files in\n" +
-                            UserFolder(home)),
-            std::string::npos)
-      << second.err;
-  EXPECT_EQ(after, before) << "the second copy wrote into the user folder";
+  return pid;
+}
 
-  // Killed: nothing is left to keep the next copy out.
-  stop(first);
-  const pid_t next = startPlaying();
-  stop(next);
+void StopCopy(pid_t pid) {
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+}
+
+// The exit status of a copy that must end on its own within 30 s (-1: it played on, and was
+// stopped).
+int EndedWith(pid_t pid) {
+  int raw = 0;
+  for (int i = 0; i < 600 && waitpid(pid, &raw, WNOHANG) == 0; ++i) usleep(50000);
+  if (waitpid(pid, &raw, WNOHANG) == 0) {
+    StopCopy(pid);
+    return -1;
+  }
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+std::map<std::string, std::string> FilesIn(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (fs::is_regular_file(entry.symlink_status()))
+      files[entry.path()] = app_test::ReadText(entry.path());
+  return files;
+}
+
+// What stands at the lock file's name in the user folder before the two copies start.
+struct LockCase {
+  const char* name;
+  std::function<void(const std::string& folder)> make;
+  bool asPlayer;  // the copies run without root's rights, which open any file
+};
+
+// Two copies started on one home: while the first plays, the second finds the user folder's
+// lock, says so and ends before it reads or writes a file, whatever stands at the lock file's
+// name (a link that leads nowhere, out of the folder, round in a loop or to a device, a file the
+// player may not open, none in a folder the player may not add to); a first copy that crashed
+// (killed) leaves no lock behind, and the next start plays.
+TEST(StartUpProcess, ASecondCopyOnTheSameHomeSaysSoAndWritesNothingUntilTheFirstHasGone) {
+  const std::string game = app_test::ScratchGame();
+  fs::copy_file(MIRETHORN_EXECUTABLE, game + "/mirethorn");
+  const std::string exe = game + "/mirethorn";
+  fs::permissions(test_support::TempHome(), fs::perms(0755));
+  const std::string outward = test_support::TempHome() + "/outward.lock";
+  std::ofstream(outward) << "";
+  const LockCase cases[] = {
+      {"a lock file", [](const std::string&) {}, false},
+      {"a dangling link",
+       [](const std::string& f) { fs::create_symlink(f + "/nowhere", f + "/running.lock"); }, false},
+      {"a link out of the folder",
+       [&](const std::string& f) { fs::create_symlink(outward, f + "/running.lock"); }, false},
+      {"a link in a loop",
+       [](const std::string& f) { fs::create_symlink(f + "/running.lock", f + "/running.lock"); },
+       false},
+      {"a link to /dev/null",
+       [](const std::string& f) { fs::create_symlink("/dev/null", f + "/running.lock"); }, false},
+      {"a lock file the player may not open",
+       [](const std::string& f) {
+         std::ofstream(f + "/running.lock") << "";
+         fs::permissions(f + "/running.lock", fs::perms::none);
+       },
+       true},
+      {"no lock file in a folder the player may not add to",
+       [](const std::string& f) {
+         fs::permissions(f, fs::perms(0555));
+       },
+       true},
+  };
+  int n = 0;
+  for (const LockCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string home = test_support::TempHome() + "/shared-home" + std::to_string(n++);
+    const std::string folder = UserFolder(home);
+    fs::create_directories(folder + "/data");
+    fs::create_directories(folder + "/profiles-levelpack");
+    if (c.asPlayer) {
+      for (const auto& entry : fs::recursive_directory_iterator(home))
+        ASSERT_EQ(lchown(entry.path().c_str(), app_test::kPlayerId, app_test::kPlayerId), 0);
+      ASSERT_EQ(lchown(home.c_str(), app_test::kPlayerId, app_test::kPlayerId), 0);
+    }
+    c.make(folder);
+    const std::vector<std::string> env = {"HOME=" + home, "SDL_VIDEODRIVER=dummy",
+                                          "SDL_AUDIODRIVER=dummy"};
+    const std::string options = folder + "/data/options.tsc";
+    const std::string err = test_support::TempHome() + "/copy.err";
+    // A copy that plays on (at its first-profile entry) until it is killed; running once its
+    // options are written, which comes after it took the lock.
+    auto startPlaying = [&]() {
+      fs::remove(options);
+      const pid_t pid = StartCopy(exe, env, c.asPlayer, err);
+      for (int i = 0; i < 600 && !fs::exists(options); ++i) usleep(50000);
+      EXPECT_TRUE(fs::exists(options)) << "the first copy did not start: " << app_test::ReadText(err);
+      return pid;
+    };
+
+    const pid_t first = startPlaying();
+    const std::map<std::string, std::string> before = FilesIn(folder);
+    // The second copy must end on its own; one that plays on beside the first is stopped.
+    const int status = EndedWith(StartCopy(exe, env, c.asPlayer, err));
+    const std::string said = app_test::ReadText(err);
+    EXPECT_EQ(status, 255) << (status == -1 ? "the second copy plays on beside the first" : said);
+    EXPECT_NE(said.find("Mirethorn is already running for the player's files in\n" + folder),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(FilesIn(folder), before) << "the second copy wrote into the user folder";
+
+    // Killed: nothing is left to keep the next copy out.
+    StopCopy(first);
+    StopCopy(startPlaying());
+  }
+}
+
+// On a file system that keeps no locks (flock fails for every file, as the library loaded
+// first makes it), no copy can know it is the only one: the start says so and ends before it
+// writes a file.
+TEST(StartUpProcess, WithoutLocksTheGameSaysSoAndEndsBeforeWriting) {
+  const std::string home = test_support::TempHome() + "/home";
+  fs::create_directories(home);
+  const std::string err = test_support::TempHome() + "/copy.err";
+  const std::vector<std::string> env = {"HOME=" + home, "SDL_VIDEODRIVER=dummy",
+                                        "SDL_AUDIODRIVER=dummy"};
+  const std::string game = app_test::ScratchGame();
+  fs::copy_file(MIRETHORN_EXECUTABLE, game + "/mirethorn");
+  const pid_t pid = StartCopy(game + "/mirethorn", env, false, err, NO_FLOCK_LIBRARY);
+  const int status = EndedWith(pid);
+  const std::string said = app_test::ReadText(err);
+  EXPECT_EQ(status, 255) << (status == -1 ? "the game plays on without a lock" : said);
+  EXPECT_NE(said.find("Mirethorn cannot lock the folder of the player's files\n" +
+                      UserFolder(home) + "\n(Operation not supported)"),
+            std::string::npos)
+      << said;
+  const std::map<std::string, std::string> written = FilesIn(home);
+  for (const auto& [path, text] : written)
+    EXPECT_TRUE(path.size() >= 12 && path.substr(path.size() - 12) == "running.lock" && text.empty())
+        << path << " was written";
 }
 
 }  // namespace

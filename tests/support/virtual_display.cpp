@@ -35,7 +35,7 @@ uint32_t BigEndian32(const unsigned char* p) {
 
 }  // namespace
 
-pid_t StartTiedChild(std::vector<std::string> args, int closeInChild) {
+pid_t StartTiedChild(std::vector<std::string> args, int closeInChild, int stdoutTo) {
   std::fflush(nullptr);
   const pid_t parent = getpid();
   const pid_t pid = fork();
@@ -51,6 +51,7 @@ pid_t StartTiedChild(std::vector<std::string> args, int closeInChild) {
     dup2(devnull, STDOUT_FILENO);
     dup2(devnull, STDERR_FILENO);
   }
+  if (stdoutTo >= 0) dup2(stdoutTo, STDOUT_FILENO);
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

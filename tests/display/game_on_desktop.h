@@ -1,0 +1,242 @@
+// The built game in a window on a desktop with a window manager (an Xvfb of the test's own with
+// openbox), started from its game folder with a fresh home folder, and played as a player plays
+// it: the pointer, buttons and keys sent through X as a desktop sends them (xdotool). The
+// screens on the road are told by the colours of a few pixels.
+#pragma once
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/colours.h"
+#include "support/virtual_display.h"
+#include "x_desktop.h"
+
+namespace desktop_game {
+
+namespace fs = std::filesystem;
+
+using x_desktop::Installed;
+using x_desktop::Xdotool;
+
+// The game folder played: the built one, or MIRETHORN_CLICKS_GAME_DIR (another build's folder,
+// to compare two builds of the game under the same road).
+inline std::string GameDir() {
+  const char* other = getenv("MIRETHORN_CLICKS_GAME_DIR");
+  return other && *other ? other : MIRETHORN_GAME_DIR;
+}
+
+// A point of the window and the colour it shows on a screen (0xRRGGBB).
+struct Spot {
+  int x, y;
+  unsigned long colour;
+};
+
+// A screen of the game, told by spots that together match no other screen on the road. They
+// were read with the pointer out of the way, in the top right corner; the title's spots also
+// stay clear of the pointer and of the glow of a menu row wherever the road's clicks leave it.
+struct GameScreen {
+  const char* name;
+  std::vector<Spot> spots;
+};
+
+inline const GameScreen kNameEntry{"the name entry", {{420, 194, 0x39215Fu}, {400, 202, 0x432764u},
+                                           {470, 522, 0x160C2Fu}, {400, 504, 0x140B2Bu}}};
+inline const GameScreen kTitle{"the title's main menu",
+                    {{158, 540, 0x543D74u}, {572, 338, 0x9A5B76u}, {130, 540, 0x543D74u}}};
+inline const GameScreen kHowToPlay{"How to Play", {{402, 306, 0xCAA96Fu}, {438, 306, 0xAA7028u}}};
+inline const GameScreen kFirstHint{"the first hint", {{402, 282, 0xD6BD8Bu}, {420, 300, 0xDCC392u}}};
+inline const GameScreen kSecondHint{"the second hint", {{402, 294, 0xE1C894u}, {412, 310, 0xDCC391u}}};
+inline const GameScreen kQuestLevel{"the quest level",
+                         {{282, 300, 0xA5646Cu}, {282, 280, 0x90566Cu}, {400, 300, 0x55311Bu}}};
+inline const GameScreen kPauseMenu{"the pause menu", {{450, 128, 0xEEC46Bu}, {492, 130, 0xEABA59u}}};
+inline const GameScreen kGallery{"the gallery", {{400, 290, 0xA8666Au}, {394, 276, 0x94596Cu}}};
+inline const GameScreen kProfileList{"the profile list", {{422, 518, 0x533C74u}, {324, 518, 0x533C74u}}};
+inline const GameScreen kModes{"the game modes", {{380, 292, 0x3B2454u}, {418, 292, 0x38224Du},
+                                       {450, 220, 0xEEC46Bu}, {394, 482, 0x170D31u}}};
+inline const GameScreen kSelector{"the level selector", {{238, 294, 0x362155u}, {572, 300, 0x090616u}}};
+inline const GameScreen kEndless{"the endless game", {{396, 440, 0x585B52u}, {244, 308, 0xB96E5Bu}}};
+inline const GameScreen kOptions{"the options", {{418, 292, 0x38224Du}, {444, 292, 0x37224Fu},
+                                      {390, 466, 0x1B0F36u}, {430, 466, 0x190F33u}}};
+inline const GameScreen kContinueOrNew{"continue or new game",
+                            {{394, 482, 0x170D31u}, {572, 338, 0x9A5B76u},
+                             {422, 266, 0x402855u}, {400, 380, 0x26163Fu}}};
+inline const GameScreen kGameOver{"the game-over popup", {{376, 210, 0xDF4949u}, {418, 200, 0xE97070u}}};
+
+// Where the pointer waits while a screen is looked at (a spot of no screen's).
+inline constexpr int kAsideX = 780, kAsideY = 20;
+// How long a click may take to show its screen: a level or the whole game may load meanwhile,
+// on a machine busy with other tests.
+inline constexpr int kActsWithinMs = 20000;
+inline constexpr int kStartsWithinMs = 60000;
+
+class GameOnADesktop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Installed("Xvfb") || !Installed("openbox") || !Installed("xdotool"))
+      GTEST_SKIP() << "needs Xvfb, openbox and xdotool";
+    if (!fs::exists(fs::path(GameDir()) / "mirethorn"))
+      GTEST_SKIP() << "the game is not built";
+    int wide = 1024, high = 768;
+    DesktopSize(wide, high);
+    display_ = std::make_unique<test_support::VirtualDisplay>(wide, high);
+    ASSERT_TRUE(display_->Running()) << display_->Error();
+    setenv("DISPLAY", display_->Name().c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("SDL_VIDEODRIVER");
+    wm_ = std::make_unique<x_desktop::WindowManager>(display_->Name());
+    ASSERT_TRUE(wm_->Running()) << "openbox did not take the display";
+    ASSERT_TRUE(x_desktop::Open(display_->Name()));
+    ASSERT_EQ(chdir(GameDir().c_str()), 0);
+    char home[] = "/tmp/mirethorn-clicks-XXXXXX";
+    ASSERT_NE(mkdtemp(home), nullptr);
+    home_ = home;
+    setenv("HOME", home, 1);
+  }
+  void TearDown() override {
+    StopGame();
+    x_desktop::Close();
+    wm_.reset();
+    if (!home_.empty()) fs::remove_all(home_);
+  }
+
+  // The size of the test's desktop.
+  virtual void DesktopSize(int& /*wide*/, int& /*high*/) {}
+
+  // Starts the game over the home folder as it is, its standard output into `stdoutTo` when
+  // one is given; false when its window does not show.
+  bool StartGame(int stdoutTo = -1) {
+    game_ = test_support::StartTiedChild({GameDir() + "/mirethorn"}, -1, stdoutTo);
+    for (int t = 0; t < kStartsWithinMs; t += 100) {
+      window_ = FindWindow();
+      if (window_ != 0 && x_desktop::WindowOrigin(window_, left_, top_)) return true;
+      SDL_Delay(100);
+    }
+    return false;
+  }
+  static unsigned long FindWindow() {
+    FILE* search = popen("xdotool search --onlyvisible --name '^Mirethorn$' 2>/dev/null", "r");
+    if (!search) return 0;
+    unsigned long id = 0;
+    if (fscanf(search, "%lu", &id) != 1) id = 0;
+    pclose(search);
+    return id;
+  }
+  // Asks the game to end, then ends it: a game stuck before its first frame does not hold the
+  // test.
+  void StopGame() {
+    if (game_ > 0) kill(game_, SIGCONT);  // held still within a long frame
+    test_support::StopChild(game_);
+    game_ = -1;
+    window_ = 0;
+  }
+  // A new home folder, for a first start.
+  void EmptyHome() {
+    fs::remove_all(home_);
+    fs::create_directories(home_);
+  }
+  std::string ProfilePath(const std::string& name) const {
+    return home_ + "/Library/Preferences/.Glyphor/profiles-levelpack/" + name + ".dat";
+  }
+
+  bool Matches(const Spot& s) const {
+    const unsigned long got = x_desktop::Pixel(left_ + s.x, top_ + s.y);
+    if (got == 0xFFFFFFFFul) return false;
+    constexpr int kTolerance = 24;
+    return test_support::ChannelDifference(static_cast<uint32_t>(got),
+                                           static_cast<uint32_t>(s.colour)) <= kTolerance;
+  }
+  bool ShowsNow(const GameScreen& screen) const {
+    for (const Spot& s : screen.spots)
+      if (!Matches(s)) return false;
+    return true;
+  }
+  // Waits up to `ms` for `screen`, seen twice 100 ms apart: a fade passing through its colours
+  // does not count.
+  bool Shows(const GameScreen& screen, int ms) const {
+    for (int t = 0; t < ms; t += 50) {
+      if (ShowsNow(screen)) {
+        SDL_Delay(100);
+        if (ShowsNow(screen)) return true;
+      }
+      SDL_Delay(50);
+    }
+    return false;
+  }
+
+  void PointAt(int x, int y) {
+    Xdotool("mousemove --window " + std::to_string(window_) + " " + std::to_string(x) + " " +
+            std::to_string(y));
+  }
+  void Key(const char* name) { Xdotool(std::string("key ") + name); }
+
+  // Sends one click and waits for the screen it leads to; the pointer steps aside afterwards
+  // unless `rest`.
+  bool ClickLeadsTo(int x, int y, int hold, bool longFrame, bool rest, const GameScreen& leadsTo) {
+    SendClick(x, y, hold, longFrame);
+    SDL_Delay(250);
+    if (!rest) PointAt(kAsideX, kAsideY);
+    return Shows(leadsTo, kActsWithinMs);
+  }
+
+  // Sends one click: held `hold` ms, over frames or within one long frame.
+  void SendClick(int x, int y, int hold, bool longFrame) {
+    if (x >= 0) {
+      PointAt(x, y);
+      SDL_Delay(80);
+    }
+    if (longFrame) kill(game_, SIGSTOP);
+    Xdotool("mousedown 1");
+    SDL_Delay(static_cast<Uint32>(hold));
+    Xdotool("mouseup 1");
+    if (longFrame) {
+      SDL_Delay(50);
+      kill(game_, SIGCONT);
+    }
+  }
+
+  // One click that must act. With `x` below 0 the pointer stays where it rests. The pointer
+  // steps aside afterwards unless `rest`, so that it hides no spot; the title's spots are clear
+  // of where it rests. In every other round the clicks come while the game is busy with one
+  // long frame (a load, a save, a machine slower than the click): held still meanwhile, the
+  // game meets the press and the release in one poll, as such a frame does. A click that did
+  // not act is sent once more; should that fail too, one click over frames, not counted, takes
+  // the road on to the next screen, so that one loss does not hide the others.
+  bool Click(const char* what, int x, int y, const GameScreen& leadsTo, bool rest = false) {
+    static const int kHolds[] = {20, 80, 150, 300};
+    const bool longFrame = round_ % 2 == 1;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      const int hold = kHolds[sent_ % 4];
+      ++sent_;
+      if (ClickLeadsTo(x, y, hold, longFrame, rest, leadsTo)) {
+        ++acted_;
+        return true;
+      }
+      ADD_FAILURE() << "a click on " << what << " held " << hold << " ms"
+                    << (longFrame ? " within one long frame" : "") << " did not lead to "
+                    << leadsTo.name;
+    }
+    return ClickLeadsTo(x, y, kHolds[2], false, rest, leadsTo);
+  }
+
+  std::unique_ptr<test_support::VirtualDisplay> display_;
+  std::unique_ptr<x_desktop::WindowManager> wm_;
+  pid_t game_ = -1;
+  std::string home_;
+  unsigned long window_ = 0;
+  int left_ = 0, top_ = 0;
+  int sent_ = 0, acted_ = 0;
+  int round_ = 0;
+};
+
+}  // namespace desktop_game
