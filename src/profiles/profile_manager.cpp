@@ -441,7 +441,7 @@ int32_t TProfileManager::UpdateList() {
   std::vector<UnreadableProfile> unreadable;
   for (const std::string& entry : entries) {
     const std::string file = folder + "/" + entry;
-    if (entry.find('.') == std::string::npos || ExtractExt(entry) != extension) continue;
+    if (!IsProfileFileName(entry)) continue;
     if (!RegularFile(file)) {
       unreadable.push_back({file, "it is not a file", false, std::string(), false});
       continue;
@@ -477,15 +477,15 @@ ProfilePtr TProfileManager::Find(const String& name) const {
   return nullptr;
 }
 
-std::string TProfileManager::ProfilePath(const String& name) const {
-  return directory + "/" + ToPath(name) + "." + extension;
+bool TProfileManager::IsProfileFileName(const std::string& entry) const {
+  return entry.find('.') != std::string::npos && ExtractExt(entry) == extension;
 }
 
 bool TProfileManager::FolderHolds(const std::string& fileName, const std::string& except) const {
   const std::string wanted = LowerPath(fileName);
   DirPtr dir = ReadDir(ResolvePath(directory));
   for (std::string entry = NextFile(dir); !entry.empty(); entry = NextFile(dir))
-    if (entry != except && LowerPath(entry) == wanted) return true;
+    if (entry != except && LowerPath(entry) == wanted && IsProfileFileName(entry)) return true;
   return false;
 }
 
@@ -532,22 +532,28 @@ int32_t TProfileManager::SelectProfile(const String& name) {
 
 int32_t TProfileManager::NewProfile(const String& name) {
   if (!IsProfileNameAllowed(name)) return kNameRefused;
-  // Any file of that name counts, listed or not: a profile of another portal, a damaged one, or
-  // one differing only in letter case (the file layer would open that one for this name).
+  // Any profile file of that name counts, listed or not: a profile of another portal, a damaged
+  // one, or one differing only in letter case (the font shows no capitals, so the two could not
+  // be told apart). A file the scan would not take for a profile ("DORA.DAT") takes no name.
   // An empty file of exactly that name is no profile: it is kept aside (as any file the game
   // cannot read) so that the new profile can have its name, and nothing of it is lost.
   const std::string fileName = ToPath(name) + "." + extension;
-  const std::string path = ProfilePath(name);
-  const bool emptyFile = RegularFile(path) && FileSize(path) == 0 &&
-                         FolderHolds(fileName, std::string()) && !FolderHolds(fileName, fileName);
-  if (Find(name) || (!emptyFile && FolderHolds(fileName, std::string()))) return kNameTaken;
-  std::string movedTo;
-  if (emptyFile) {
-    if (!MoveFileAside(path, movedTo)) return kNameTaken;
-    TellMaintainer("The empty file " + path + " was moved to " + movedTo +
-                   " to make way for the new profile of its name.");
+  const std::string path = ResolvePath(directory) + "/" + fileName;
+  {
+    // The new file is made under exactly its own name, never over one that differs in case.
+    PathsAsWritten asNamed;
+    const bool emptyFile = RegularFile(path) && FileSize(path) == 0 &&
+                           FolderHolds(fileName, std::string()) &&
+                           !FolderHolds(fileName, fileName);
+    if (Find(name) || (!emptyFile && FolderHolds(fileName, std::string()))) return kNameTaken;
+    std::string movedTo;
+    if (emptyFile) {
+      if (!MoveFileAside(path, movedTo)) return kNameTaken;
+      TellMaintainer("The empty file " + path + " was moved to " + movedTo +
+                     " to make way for the new profile of its name.");
+    }
+    if (!TProfile::CreateNew(path, portalName)) return kNotWritten;
   }
-  if (!TProfile::CreateNew(ProfilePath(name), portalName)) return kNotWritten;
   UpdateList();
   return SelectProfile(name);
 }

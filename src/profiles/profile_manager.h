@@ -145,9 +145,10 @@ class TProfileManager {
   TListPtr<String> GetList(const String& key) const;
 
  private:
-  // The profile file of a player name in this folder.
-  std::string ProfilePath(const String& name) const;
-  // Whether an entry of the folder other than `except` is `fileName`, letter case ignored.
+  // Whether a folder entry is a profile file of this manager's extension, as the scan takes it
+  // (the extension in its own letter case: "DORA.DAT" is no profile).
+  bool IsProfileFileName(const std::string& entry) const;
+  // Whether a profile file of the folder other than `except` is `fileName`, letter case ignored.
   bool FolderHolds(const std::string& fileName, const std::string& except) const;
   ProfilePtr Find(const String& name) const;
 };

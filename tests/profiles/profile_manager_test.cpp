@@ -301,6 +301,9 @@ TEST_F(Profiles, NamesThatWouldLeaveTheFolderOrTakeAnotherFileAreRefused) {
   WriteRaw("zed.dat", Scrambled(ProfileText("Elsewhere")));
   WriteRaw("damaged.dat", Bytes("plain text"));
   WriteRaw("blank.dat", {});
+  // Not a profile file (the scan takes "dat" only): it takes no name, and no new file replaces it.
+  const std::vector<uint8_t> upper = Scrambled(ProfileText("Mirethorn", "\tlevel=7\n"));
+  WriteRaw("DORA.DAT", upper);
   Scan();
   const auto before = FolderContent();
   struct Case {
@@ -330,10 +333,13 @@ TEST_F(Profiles, NamesThatWouldLeaveTheFolderOrTakeAnotherFileAreRefused) {
   // which the scan kept aside.
   // An empty file of a profile's name is left alone by the scan; a new profile of its name
   // keeps it aside first.
-  for (const char16_t* name : {u"carl", u"bob smith", u"ab 1 ", u"x9", u"damaged", u"blank"}) {
+  for (const char16_t* name :
+       {u"carl", u"bob smith", u"ab 1 ", u"x9", u"damaged", u"blank", u"dora"}) {
     EXPECT_EQ(profile->NewProfile(name), 1) << ToUtf8(name);
   }
   EXPECT_EQ(FileSize(Folder() + "/blank.dat.bad"), 0);
+  EXPECT_EQ(FolderContent()["DORA.DAT"], upper);
+  EXPECT_EQ(profile->GetNumber(u"level"), 0);  // dora's own new file
 }
 
 TEST_F(Profiles, SavesLeaveOnlyScrambledProfilesAndAFailedSaveKeepsTheOldFile) {
