@@ -303,9 +303,33 @@ void FitInto(int& wide, int& high, int room, int roomHigh) {
   high = std::max(1, static_cast<int>(high * scale));
 }
 
-
 // Once the window manager has framed the window, the frame (title bar and borders) must fit on
-// the usable area too: the window is made smaller and placed again when it does not.
+// the usable area too: on a desktop of the game's own size the window fits but its title bar
+// does not. The window is then made smaller and placed again, frame and all, on the area.
+// The frame is known only once the window manager has put it round the window, some frames
+// after the window shows: the check runs at each Flip until then, for a few seconds at most.
+SDL_Rect g_fitUsable{};
+int g_fitFramesLeft = 0;
+constexpr int kFitFrameFrames = 180;
+
+// True once done: the frame was known (and the window fitted to it where it did not fit).
+bool FitFramedWindow(SDL_Window* window, const SDL_Rect& usable) {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) return false;
+  if (top + left + bottom + right == 0) return false;  // no frame yet, or no window manager
+  int x = 0, y = 0, w = 0, h = 0;
+  SDL_GetWindowPosition(window, &x, &y);
+  SDL_GetWindowSize(window, &w, &h);
+  if (x - left >= usable.x && y - top >= usable.y && x + w + right <= usable.x + usable.w &&
+      y + h + bottom <= usable.y + usable.h)
+    return true;
+  const int roomW = usable.w - left - right, roomH = usable.h - top - bottom;
+  if (roomW <= 0 || roomH <= 0) return true;
+  FitInto(w, h, roomW, roomH);
+  SDL_SetWindowSize(window, w, h);
+  SDL_SetWindowPosition(window, usable.x + left + (roomW - w) / 2, usable.y + top + (roomH - h) / 2);
+  return true;
+}
 }  // namespace
 
 // ---- Internal services -------------------------------------------------------------------------
@@ -680,6 +704,11 @@ GraphicsPtr Graphics(int width, int height, int depth, int hertz, int flags) {
   std::string title = ToUtf8(AppTitle);
   g_window = SDL_CreateWindow(title.c_str(), place.x, place.y, place.w, place.h, windowFlags);
   if (!g_window) return nullptr;
+  g_fitFramesLeft = 0;
+  if (depth == 0 && usable.w > 0 && !FitFramedWindow(g_window, usable)) {
+    g_fitUsable = usable;
+    g_fitFramesLeft = kFitFrameFrames;
+  }
   g_renderer = MakeRenderer(g_window);
   if (g_renderer) {
     g_backBuffer = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
@@ -749,6 +778,10 @@ void Flip(int sync) {
     drawrec::hooks::Present(box);
     SDL_SetRenderTarget(g_renderer, g_backBuffer);
     ApplyClip();
+  }
+  if (g_fitFramesLeft > 0 && g_window) {
+    if (FitFramedWindow(g_window, g_fitUsable)) g_fitFramesLeft = 0;
+    else --g_fitFramesLeft;
   }
   if (sync != 0 && !platform_internal::Headless()) PaceFrame();
   platform_internal::AfterFlip();

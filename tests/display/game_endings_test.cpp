@@ -168,17 +168,21 @@ TEST_F(GameEndings, AClosedStandardOutputNeverEndsTheGame) {
   EXPECT_NE(options.find("lastProfile=\"eve\""), std::string::npos) << options;
 }
 
-// A desktop smaller than the game's 800 x 600.
-class SmallDesktop : public GameEndings {
+// A desktop smaller than the game's 800 x 600, or of its very size, where the window fits but
+// its title bar would not.
+class SmallDesktop : public GameEndings, public testing::WithParamInterface<std::pair<int, int>> {
  protected:
   void DesktopSize(int& wide, int& high) override {
     wide = kWide;
     high = kHigh;
   }
-  static constexpr int kWide = 640, kHigh = 480;
+  const int kWide = GetParam().first, kHigh = GetParam().second;
 };
 
-TEST_F(SmallDesktop, TheWindowOpensWholeOnItScaledToFit) {
+INSTANTIATE_TEST_SUITE_P(Sizes, SmallDesktop,
+                         testing::Values(std::make_pair(640, 480), std::make_pair(800, 600)));
+
+TEST_P(SmallDesktop, TheWindowOpensWholeOnItScaledToFit) {
   EmptyHome();
   ASSERT_TRUE(StartGame()) << "the game's window did not show";
   // The window manager's frame and the window's final place, once they have settled.
