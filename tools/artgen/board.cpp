@@ -9,6 +9,10 @@ namespace artgen {
 
 namespace {
 
+// The bronze lip beside the rail's band, t from 0 at the band to 1 at the cell's edge: it turns
+// away from the light towards the edge but stays clear of black.
+Col bronzeLip(double t) { return mix(rgb(172, 116, 54), rgb(106, 64, 26), std::clamp(t, 0.0, 1.0)); }
+
 // The cross-section of the rail at distance u from its centre line, for cells of `cell` px.
 // Symmetric in u, so left and right (top and bottom) pieces can share one picture.
 void railProfile(double u, double along, int cell, double& r, double& g, double& b, double& a) {
@@ -36,20 +40,30 @@ void railProfile(double u, double along, int cell, double& r, double& g, double&
             b = c.b;
         }
         a = 1;
-        // Soft edge of the band.
-        if (u > half - 1) a = std::clamp(half - u + 0.0, 0.0, 1.0) * 0.6 + 0.4;
+        // Soft edge of the band into the lip beside it.
+        if (u > half - 1) {
+            Col lip = bronzeLip(0);
+            double k = 1 - std::clamp(half - u, 0.0, 1.0);
+            r += (lip.r - r) * k;
+            g += (lip.g - g) * k;
+            b += (lip.b - b) * k;
+        }
+    } else if (u <= cell * 0.5) {
+        // The frame's own cell is a hole in the board picture: from the band to the cell's edge
+        // an opaque bronze lip, so that the level's picture does not glint through beside the
+        // band, and where two pieces meet back to back (a notch two cells wide, a hole of two by
+        // two cells) their lips read as one strip of metal, not as a dark slit.
+        Col c = bronzeLip((u - half) / (cell * 0.5 - half));
+        r = c.r;
+        g = c.g;
+        b = c.b;
+        a = 1;
     } else {
-        // The frame's own cell is a hole in the board picture: up to the cell's edge the shadow
-        // is all but opaque, so that the level's picture does not glint through beside the
-        // band; over the board's cells beyond it fades out.
+        // Over the board's cells beyond the edge the frame's shadow fades out.
         const double edge = cell * 0.5;
         r = g = b = 0.02;
-        if (u <= edge) {
-            a = 0.95;
-        } else {
-            double t = std::clamp((u - edge) / (reach - edge), 0.0, 1.0);
-            a = 0.55 * (1 - t) * (1 - t);
-        }
+        double t = std::clamp((u - edge) / (reach - edge), 0.0, 1.0);
+        a = 0.55 * (1 - t) * (1 - t);
     }
 }
 
