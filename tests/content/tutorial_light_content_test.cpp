@@ -1,8 +1,11 @@
-// The light of the boss tutorial's comet burst where it lands, judged on every frame: the page
-// played headless in the game's own timing (the frame timer at 60 frames per second over the
-// virtual clock's 16, 17, 17 ms frames), from the fade-in through several whole cycles of its
-// animation to the fade-out. Where the comets heap their sparks, the shipped page must let them
-// glow in their colour: no frame may burn more than a few pixels to white there.
+// The light of the tutorials' comets where they land, judged on every frame: each page played
+// headless in the game's own timing (the frame timer at 60 frames per second over the virtual
+// clock's 16, 17, 17 ms frames), from the fade-in through several whole cycles of its animation
+// to the fade-out. Where the boss page's burst heaps its sparks, the shipped page must let them
+// glow in their colour: no frame may burn more than a few pixels to white there. The main page's
+// red, green and blue comets all end on one point of the sphere's window, and light of the three
+// colours heaped together sums to white over any page, black included: the dark alcove round the
+// sphere keeps that to the heap itself, and the page is held to it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,6 +42,16 @@ constexpr int kBossCycles = 4;
 constexpr int kWhite = 250;
 // The most burnt pixels a frame may show in a landing place.
 constexpr int kMostWhite = 200;
+// The most on the main page, where three colours heap on one point (over a light page, before
+// the alcove of night, 3,084 pixels burnt).
+constexpr int kMostWhiteWhereColoursMeet = 2200;
+// The main page's frames played: several cycles of its row and column demonstrations (the
+// first two under the sanitizers).
+#ifdef MIRETHORN_ASAN
+constexpr int kMainPageFrames = 600;
+#else
+constexpr int kMainPageFrames = 1500;
+#endif
 
 // A screen rectangle, both ends included.
 struct Place {
@@ -86,11 +99,12 @@ std::array<Worst, N> PlayPage(const Place (&places)[N], int frames, Show show) {
 }
 
 template <size_t N>
-void ExpectGlowOnly(const char* page, const Place (&places)[N], const std::array<Worst, N>& worst) {
+void ExpectGlowOnly(const char* page, const Place (&places)[N], const std::array<Worst, N>& worst,
+                    int most = kMostWhite) {
   for (size_t i = 0; i < N; ++i) {
     std::printf("%s, %s: at most %d white pixels (frame %d)\n", page, places[i].name, worst[i].white,
                 worst[i].frame);
-    EXPECT_LE(worst[i].white, kMostWhite) << page << ", " << places[i].name << ": frame " << worst[i].frame;
+    EXPECT_LE(worst[i].white, most) << page << ", " << places[i].name << ": frame " << worst[i].frame;
   }
 }
 
@@ -109,6 +123,13 @@ TEST_F(TutorialLight, TheBossPagesBurstGlowsWhereItsCometsLandOnEveryFrame) {
                                    {"the guardian's window and the page around it", 240, 100, 560, 570}};
   const auto worst = PlayPage(kLanding, kBossCycles * 540, [] { tutorial->show2(0); });
   ExpectGlowOnly("The Rune Guardian", kLanding, worst);
+}
+
+TEST_F(TutorialLight, TheHowToPlayPagesCometsBurnOnlyWhereTheirThreeColoursMeet) {
+  // The comets of the cleared rows and columns end at (387, 154), in the sphere's window.
+  static const Place kSphere[] = {{"the sphere and its vials", 300, 60, 500, 300}};
+  const auto worst = PlayPage(kSphere, kMainPageFrames, [] { tutorial->show(0); });
+  ExpectGlowOnly("How to Play", kSphere, worst, kMostWhiteWhereColoursMeet);
 }
 
 }  // namespace
