@@ -64,30 +64,6 @@ std::string FindIgnoringCase(const std::string& dir, const std::string& name) {
   return found;
 }
 
-// The file systems whose files the system makes up as they are read (process and kernel state):
-// their sizes say nothing (/proc/self/pagemap reports 0 and gives gigabytes), and no player file
-// of the game lives there.
-bool OnADisk(int fd) {
-  struct statfs fs;
-  if (fstatfs(fd, &fs) != 0) return true;  // nothing known against it: the bound still holds
-  switch (static_cast<unsigned long>(fs.f_type)) {
-    case PROC_SUPER_MAGIC:
-    case SYSFS_MAGIC:
-    case DEBUGFS_MAGIC:
-    case TRACEFS_MAGIC:
-    case SECURITYFS_MAGIC:
-    case CGROUP_SUPER_MAGIC:
-    case CGROUP2_SUPER_MAGIC:
-    case BPF_FS_MAGIC:
-    case PSTOREFS_MAGIC:
-    case EFIVARFS_MAGIC:
-    case 0x62656570:  // configfs
-      return false;
-    default:
-      return true;
-  }
-}
-
 bool WriteAll(int fd, const uint8_t* data, size_t n) {
   while (n > 0) {
     ssize_t w = ::write(fd, data, n);
@@ -214,6 +190,35 @@ void CheckBankRange(const BankPtr& bank, int64_t offset, int64_t count) {
 }
 
 }  // namespace
+
+bool OnADisk(int fd) {
+  struct statfs fs;
+  if (fstatfs(fd, &fs) != 0) return true;  // nothing known against it: the bound still holds
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case BPF_FS_MAGIC:
+    case PSTOREFS_MAGIC:
+    case EFIVARFS_MAGIC:
+    case 0x62656570:  // configfs
+      return false;
+    default:
+      return true;
+  }
+}
+
+std::string SizeText(int64_t bytes) {
+  if (bytes >= (int64_t{1} << 30) && bytes % (int64_t{1} << 30) == 0)
+    return std::to_string(bytes >> 30) + " GB";
+  if (bytes >= (int64_t{1} << 20) && bytes % (int64_t{1} << 20) == 0)
+    return std::to_string(bytes >> 20) + " MB";
+  return std::to_string(bytes) + " bytes";
+}
 
 // ---- Paths ----
 
@@ -714,12 +719,7 @@ int LoadBoundedBytes(const std::string& path, int64_t mostBytes, std::vector<uin
 std::string LoadOutcomeText(int outcome, int64_t mostBytes) {
   switch (outcome) {
     case LOAD_READ: return {};
-    case LOAD_TOO_LARGE: {
-      const int64_t mb = mostBytes >> 20;
-      const std::string bound = mb > 0 && (mb << 20) == mostBytes ? std::to_string(mb) + " MB"
-                                                                 : std::to_string(mostBytes) + " bytes";
-      return "it is larger than " + bound;
-    }
+    case LOAD_TOO_LARGE: return "it is larger than " + SizeText(mostBytes);
     case LOAD_NOT_ON_DISK: return "it is no file on a disk";
     default: return "the file cannot be opened";
   }

@@ -153,6 +153,12 @@ void WriteLine(const StreamPtr& stream, const std::string& line);
 // system's own (see LoadBoundedBytes) is not read.
 std::vector<uint8_t> LoadBytes(const StreamPtr& stream);
 bool LoadBytes(const std::string& path, std::vector<uint8_t>& out);
+// Whether an open file lies on a disk, not on one of the file systems whose files the system
+// makes up as they are read (process and kernel state): their sizes say nothing
+// (/proc/self/pagemap reports 0 and gives gigabytes), and no file of a player's lives there.
+bool OnADisk(int fd);
+// A size as the player is told it: "4 MB", "1 GB", else in bytes.
+std::string SizeText(int64_t bytes);
 // What a bounded read of a file found.
 enum LoadOutcome : int {
   LOAD_READ = 0,         // the whole file is in the bytes

@@ -2,9 +2,7 @@
 #include "platform/media_file.h"
 
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,36 +10,6 @@
 #include <cstring>
 
 #include "platform/files.h"
-
-namespace {
-
-// File systems whose files are made up as they are read: their sizes mean nothing.
-bool MadeUpFileSystem(int fd) {
-  struct statfs fs;
-  if (fstatfs(fd, &fs) != 0) return false;
-  switch (static_cast<unsigned long>(fs.f_type)) {
-    case PROC_SUPER_MAGIC:
-    case SYSFS_MAGIC:
-    case DEBUGFS_MAGIC:
-    case TRACEFS_MAGIC:
-    case SECURITYFS_MAGIC:
-    case CGROUP_SUPER_MAGIC:
-    case CGROUP2_SUPER_MAGIC:
-      return true;
-    default:
-      return false;
-  }
-}
-
-std::string SizeText(int64_t bytes) {
-  if (bytes >= (int64_t{1} << 30) && bytes % (int64_t{1} << 30) == 0)
-    return std::to_string(bytes >> 30) + " GB";
-  if (bytes >= (int64_t{1} << 20) && bytes % (int64_t{1} << 20) == 0)
-    return std::to_string(bytes >> 20) + " MB";
-  return std::to_string(bytes) + " bytes";
-}
-
-}  // namespace
 
 MediaFile::~MediaFile() { close(fd_); }
 
@@ -63,7 +31,7 @@ std::shared_ptr<MediaFile> MediaFile::Open(const std::string& path, std::string*
     return fail(std::strerror(cause));
   }
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || MadeUpFileSystem(fd)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !OnADisk(fd)) {
     close(fd);
     return fail("it is not a plain file");
   }

@@ -20,13 +20,7 @@
 #include "screens/tutorial/tutorial.h"
 #include "support/game_fixtures.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define MIRETHORN_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MIRETHORN_ASAN 1
-#endif
-#endif
+#include "support/sanitized_build.h"
 
 namespace {
 

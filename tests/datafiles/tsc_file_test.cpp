@@ -17,16 +17,12 @@
 #include "support/hiscore_table.h"
 #include "support/test_support.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MIRETHORN_TEST_ASAN 1
-#endif
-#endif
-#ifndef MIRETHORN_TEST_ASAN
-#define MIRETHORN_TEST_ASAN 0
-#endif
-#if defined(__SANITIZE_ADDRESS__) || MIRETHORN_TEST_ASAN
+#include "support/sanitized_build.h"
+#ifdef MIRETHORN_ASAN
 #include <sanitizer/allocator_interface.h>
+constexpr bool kSanitized = true;  // time budgets are eased under the sanitizer
+#else
+constexpr bool kSanitized = false;
 #endif
 
 using datafiles_test::TextErrorOf;
@@ -124,7 +120,7 @@ TEST(TscFile, SetsValuesWithTheirKindsAndCount) {
 
 // The heap in use by the program: the sanitizer's count in its build, the allocator's otherwise.
 size_t HeapInUse() {
-#if defined(__SANITIZE_ADDRESS__) || MIRETHORN_TEST_ASAN
+#ifdef MIRETHORN_ASAN
   return __sanitizer_get_current_allocated_bytes();
 #else
   return mallinfo2().uordblks;
@@ -379,7 +375,7 @@ TEST(TscFile, ReadsATwentyThousandEntryHiscoreTableInLinearTime) {
   // The test's own CPU time, so that a busy machine does not fail it: about 0.5 s here (8 s
   // under the sanitizers); the walk over all keys for each lookup passes 5 s within the first
   // 2,000 entries.
-  const double budget = MIRETHORN_TEST_ASAN ? 30.0 : 5.0;
+  const double budget = kSanitized ? 30.0 : 5.0;
   const double start = ThreadCpuSeconds();
   TSCFilePtr file = FromText(text);
   TListPtr<TSCGroupPtr> groups = GetTSCGroupList(file, u"");
@@ -411,7 +407,7 @@ TEST(TscFile, LoadsATwentyThousandEntryHiscoreTableQuicklyKeepingOnlyItsKeys) {
   const std::string text = HiscoreTableText(kEntries);
   const String source = U16(text);
   // The time has room for a busy machine (its page faults are counted); the heap is exact.
-  const double budget = MIRETHORN_TEST_ASAN ? 6.0 : 2.0;
+  const double budget = kSanitized ? 6.0 : 2.0;
   const size_t heapBefore = HeapInUse();
   const double start = ThreadCpuSeconds();
   TSCFilePtr file = CreateTSCFile();
@@ -465,7 +461,7 @@ std::vector<DeepText> DeepTexts() {
 // the first took 7 s and 2 GB to load, the second 25 s to save (12 MB of TABs), the third over
 // five minutes, the last 15 s and 2 GB to load and 6 GB to save.
 TEST(TscFile, DeepOrLongGroupPathsLoadAndSaveInTimeAndMemoryOfTheTextsSize) {
-  const double budget = MIRETHORN_TEST_ASAN ? 8.0 : 2.0;
+  const double budget = kSanitized ? 8.0 : 2.0;
   for (const DeepText& shape : DeepTexts()) {
     SCOPED_TRACE(shape.what);
     const String source = U16(shape.text);

@@ -24,13 +24,7 @@
 #include "play/puzzle/puzzle_manager.h"
 #include "play/ring/ring_game.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define MIRETHORN_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MIRETHORN_ASAN 1
-#endif
-#endif
+#include "support/sanitized_build.h"
 
 #ifdef MIRETHORN_ASAN
 #include <sanitizer/allocator_interface.h>
