@@ -1,7 +1,11 @@
 // The level's background search, its music, the summary's resources, Draw and finish.
+#include <filesystem>
+#include <fstream>
+
 #include "levels_fixtures.h"
 #include "platform/graphics.h"
 #include "platform/sound.h"
+#include "services/save_notices.h"
 #include "toolkit/spark.h"
 
 namespace {
@@ -42,6 +46,25 @@ TEST_F(ResourcesTest, TheBackgroundIsSearchedInFourPlaces) {
     EXPECT_EQ(level->loadedBackground, c.loadedFrom) << c.name;
     EXPECT_NE(level->background, nullptr) << c.name;
   }
+}
+
+// A picture of the player's own that cannot be shown is told once, naming it, and the level is
+// played over the game's first picture instead of black.
+TEST_F(ResourcesTest, APlayersOwnBackgroundThatCannotBeShownIsToldAndTheGamesOwnTakesItsPlace) {
+  const std::string damaged = myDocsFolder + "/custom-art/broken.jpg";
+  std::filesystem::create_directories(myDocsFolder + "/custom-art");
+  std::ofstream(damaged, std::ios::binary) << "\xFF\xD8\xFF\xE0 no more of a JPEG";
+  TakeNotices();
+  const std::string out = test_support::Output([] { EXPECT_TRUE(LoadBackground("broken.jpg")); });
+  EXPECT_EQ(level->loadedBackground, damaged);
+  ASSERT_NE(level->background, nullptr);
+  EXPECT_EQ(LockImage(level->background)->Get(0, 0), 0xFF102030u) << "the game's first picture";
+  const std::vector<std::vector<String>> told = TakeNotices();
+  ASSERT_EQ(told.size(), 1u);
+  String text;
+  for (const String& line : told[0]) text += line;
+  EXPECT_NE(text.find(u"broken.jpg"), String::npos);
+  EXPECT_NE(out.find(damaged), std::string::npos) << out;
 }
 
 TEST_F(ResourcesTest, APictureUnderItsOwnPathIsLoadedOnceWhileFoundOnesAreLoadedAgain) {

@@ -1,5 +1,6 @@
 #include "game/levels/level_manager.h"
 
+#include "services/custom_file_notices.h"
 #include "services/data_folders.h"
 #include "game/quest_flow.h"
 #include "datafiles/bca_archive.h"
@@ -13,6 +14,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/input.h"
+#include "platform/pixmap.h"
 #include "platform/system.h"
 #include "toolkit/spark.h"
 #include "toolkit/string_utils.h"
@@ -153,9 +155,22 @@ void TLevelManager::loadGfx() {
     std::string path = name.empty() ? std::string() : FindGameOrCustomArt(wanted);
     const std::string slide = bundleDir + "gfx/slides/" + name;
     if (path.empty() && !name.empty() && FileType(slide) != FILETYPE_NONE) path = slide;
-    if (path.empty()) path = bundleDir + "gfx/slides/1a.jpg";
+    const std::string fallback = bundleDir + "gfx/slides/1a.jpg";
+    if (path.empty()) path = fallback;
     loadedBackground = path;
-    background = LoadImage(path);
+    if (InCustomArt(path)) {
+      // The player's own picture: what was wrong with it is told in the game's notice (after the
+      // level), and the level is played over the game's first picture instead of black.
+      std::string problem;
+      const PixmapPtr picture = LoadPixmap(path, problem);
+      background = picture ? LoadImage(picture) : nullptr;
+      if (!picture) {
+        TellCustomFileProblem(CUSTOM_PICTURE, path, problem);
+        background = LoadImage(fallback);
+      }
+    } else {
+      background = LoadImage(path);
+    }
   }
   if (gameState == kGameStatePlay || gameState < 0) {
     playLvlMusic();
