@@ -303,15 +303,15 @@ void FitInto(int& wide, int& high, int room, int roomHigh) {
   high = std::max(1, static_cast<int>(high * scale));
 }
 
+// The frame is known only once the window manager has put it round the window, some frames
+// after the window shows: the check runs at each Flip until then, for a few seconds at most.
+SDL_Rect g_fitUsable{};  // the usable area the window was opened on
+int g_fitFramesLeft = 0;  // frames the check still runs for (0: done)
+constexpr int kFitFrameFrames = 180;
+
 // Once the window manager has framed the window, the frame (title bar and borders) must fit on
 // the usable area too: on a desktop of the game's own size the window fits but its title bar
 // does not. The window is then made smaller and placed again, frame and all, on the area.
-// The frame is known only once the window manager has put it round the window, some frames
-// after the window shows: the check runs at each Flip until then, for a few seconds at most.
-SDL_Rect g_fitUsable{};
-int g_fitFramesLeft = 0;
-constexpr int kFitFrameFrames = 180;
-
 // True once done: the frame was known (and the window fitted to it where it did not fit).
 bool FitFramedWindow(SDL_Window* window, const SDL_Rect& usable) {
   int top = 0, left = 0, bottom = 0, right = 0;

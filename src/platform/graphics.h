@@ -89,14 +89,14 @@ class TGraphics {
   int width = 0, height = 0, depth = 0, hertz = 0, flags = 0;
 };
 using GraphicsPtr = std::shared_ptr<TGraphics>;
-// Closes the open graphics, then opens new ones: depth 0 a window, any other depth full
-// screen. Null when the screen cannot be opened.
 // Why the game has no display to show its window on ("" when it has one, or when the player
 // named a video driver in SDL_VIDEODRIVER, or in headless runs): with no DISPLAY or
 // WAYLAND_DISPLAY, or one that cannot be opened, SDL would fall back to drawing off screen.
 std::string DisplayProblem();
-// Opens the screen. A window opens wholly on the desktop's usable area, made smaller (the
-// picture scaled, as in full screen) where that area is smaller than the window with its frame.
+// Closes the open graphics, then opens new ones: depth 0 a window, any other depth full
+// screen. Null when the screen cannot be opened. A window opens wholly on the desktop's usable
+// area, made smaller (the picture scaled, as in full screen) where that area is smaller than the
+// window with its frame.
 GraphicsPtr Graphics(int width, int height, int depth = 0, int hertz = 60, int flags = 0);
 void EndGraphics();
 GraphicsPtr CurrentGraphics();

@@ -542,8 +542,7 @@ int32_t TProfileManager::NewProfile(const String& name) {
   {
     // The new file is made under exactly its own name, never over one that differs in case.
     PathsAsWritten asNamed;
-    const bool emptyFile = RegularFile(path) && FileSize(path) == 0 &&
-                           FolderHolds(fileName, std::string()) &&
+    const bool emptyFile = KeptFileState(path) == KEPTFILE_EMPTY &&
                            !FolderHolds(fileName, fileName);
     if (Find(name) || (!emptyFile && FolderHolds(fileName, std::string()))) return kNameTaken;
     std::string movedTo;
