@@ -53,7 +53,7 @@ String ValueText(const TTSCKey& key, size_t slot) {
 bool TSCSameName(const String& a, const String& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (TSCFoldAscii(a[i]) != TSCFoldAscii(b[i])) return false;
+    if (LowerChar(a[i]) != LowerChar(b[i])) return false;
   return true;
 }
 

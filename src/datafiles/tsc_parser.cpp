@@ -20,7 +20,7 @@ namespace {
 constexpr uint64_t kHashStart = 14695981039346656037ull;  // FNV-1a
 constexpr uint64_t kHashFactor = 1099511628211ull;
 
-uint64_t HashOnChar(uint64_t hash, char16_t c) { return (hash ^ TSCFoldAscii(c)) * kHashFactor; }
+uint64_t HashOnChar(uint64_t hash, char16_t c) { return (hash ^ LowerChar(c)) * kHashFactor; }
 
 }  // namespace
 
@@ -81,7 +81,7 @@ bool TSCPath::SameText(const Node* a, const Node* b) {
     return left < piece->name.size() ? piece->name[left] : u':';
   };
   for (size_t i = 0; i < a->size; ++i)
-    if (TSCFoldAscii(next(pieceA, leftA)) != TSCFoldAscii(next(pieceB, leftB))) return false;
+    if (LowerChar(next(pieceA, leftA)) != LowerChar(next(pieceB, leftB))) return false;
   return true;
 }
 
@@ -93,7 +93,7 @@ bool TSCPath::Same(const TSCPath& other) const {
     // Pieces of the same length: the names, then the parents (shared ones compare at once).
     if (!a->parent || !b->parent || a->name.size() != b->name.size()) return SameText(a, b);
     for (size_t i = 0; i < a->name.size(); ++i)
-      if (TSCFoldAscii(a->name[i]) != TSCFoldAscii(b->name[i])) return false;
+      if (LowerChar(a->name[i]) != LowerChar(b->name[i])) return false;
     a = a->parent.get();
     b = b->parent.get();
   }

@@ -16,9 +16,6 @@ constexpr int TSC_MAX_DEPTH = 1000;
 // The most TABs the writer puts before a line, whatever its depth.
 constexpr int TSC_MOST_INDENT = 16;
 
-// A character with ASCII letters folded to lower case: how the store compares names and paths.
-inline char16_t TSCFoldAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
-
 // Value kinds of a key.
 enum TSCValueKind : int32_t {
   TSC_VALUE_DEFINE = 0,  // taken from a define (or a slot never filled)

@@ -204,8 +204,7 @@ String FromDouble(double value) { return ShortestNumber<double>(value, 17); }
 
 String Lower(const String& text) {
   String out = text;
-  for (char16_t& c : out)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  for (char16_t& c : out) c = LowerChar(c);
   return out;
 }
 

@@ -29,6 +29,7 @@ String FromFloat(float value);
 String FromDouble(double value);
 
 // Case folding of A-Z / a-z only; every other unit is left alone.
+inline char16_t LowerChar(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
 String Lower(const String& text);
 String Upper(const String& text);
 std::string LowerPath(const std::string& path);

@@ -249,11 +249,11 @@ char16_t PlainLetter(char16_t c) {
 
 LetterPtr ShownLetter(const FontPtr& font, char16_t c) {
   if (LetterPtr letter = ExactLetter(font, c)) return letter;
-  const char16_t lower = Lower(String(1, c))[0];
+  const char16_t lower = LowerChar(c);
   if (LetterPtr letter = ExactLetter(font, lower)) return letter;
   if (const char16_t plain = PlainLetter(c)) {
     if (LetterPtr letter = ExactLetter(font, plain)) return letter;
-    if (LetterPtr letter = ExactLetter(font, Lower(String(1, plain))[0])) return letter;
+    if (LetterPtr letter = ExactLetter(font, LowerChar(plain))) return letter;
   }
   for (char16_t mark : {u'?', u'#', u'*', u'-'})
     if (LetterPtr letter = ExactLetter(font, mark)) return letter;
