@@ -295,8 +295,6 @@ LetterPtr ShownLetter(const FontPtr& font, char16_t c) {
     if (LetterPtr letter = ExactLetter(font, plain)) return letter;
     if (LetterPtr letter = ExactLetter(font, LowerChar(plain))) return letter;
   }
-  for (char16_t mark : {u'?', u'#', u'*', u'-'})
-    if (LetterPtr letter = ExactLetter(font, mark)) return letter;
   return nullptr;
 }
 
@@ -335,8 +333,18 @@ String ShownName(const String& name, const FontPtr& font, float width, bool* cut
   float total = 0.0f;
   const bool bounded = width > 0.0f;
   for (char16_t c : AsWritten(name)) {
-    const LetterPtr letter = c == u' ' ? font->GetLetter(u" ") : ShownLetter(font, c);
-    shown.push_back(letter ? letter->char_[0] : c);
+    LetterPtr letter;
+    if (c == u' ') {
+      letter = font->GetLetter(u" ");
+    } else if ((letter = ShownLetter(font, c))) {
+      c = letter->char_[0];
+    } else {
+      // The mark in its place, as wide as the font draws it: its own "?" or, in a font without
+      // one, the space that the screen draws the menu font's mark in.
+      c = kMissingLetterMark;
+      letter = font->GetLetter(String(1, c));
+    }
+    shown.push_back(c);
     total += Advance(letter);
     ends.push_back(total);
     if (bounded && total > width) break;
