@@ -83,6 +83,40 @@ void TellMaintainer(const std::string& line) {
 
 String AsWritten(const String& name);
 
+bool IsDigitByte(char c) { return c >= '0' && c <= '9'; }
+
+// True when a person counting would list file name `a` before `b`: letters without regard to
+// their case, as names are compared, and a run of digits by the number it spells ("player2"
+// before "player10"). Names equal that way ("Anna" and "anna", "p07" and "p7") keep their byte
+// order, so the order is the same on every scan.
+bool CountedBefore(const std::string& a, const std::string& b) {
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (IsDigitByte(a[i]) && IsDigitByte(b[j])) {
+      size_t endA = i, endB = j;
+      while (endA < a.size() && IsDigitByte(a[endA])) ++endA;
+      while (endB < b.size() && IsDigitByte(b[endB])) ++endB;
+      // Leading zeros spell nothing; then the longer number is the larger, and one of equal
+      // length is compared digit by digit (no run is too long for this).
+      while (i < endA && a[i] == '0') ++i;
+      while (j < endB && b[j] == '0') ++j;
+      if (endA - i != endB - j) return endA - i < endB - j;
+      const int digits = a.compare(i, endA - i, b, j, endB - j);
+      if (digits != 0) return digits < 0;
+      i = endA;
+      j = endB;
+      continue;
+    }
+    const char16_t left = LowerChar(static_cast<unsigned char>(a[i]));
+    const char16_t right = LowerChar(static_cast<unsigned char>(b[j]));
+    if (left != right) return left < right;
+    ++i;
+    ++j;
+  }
+  if (i < a.size() || j < b.size()) return j < b.size();
+  return a < b;
+}
+
 // The notice lines of the profiles of one kind: those kept aside, or those left where they are.
 void AddUnreadableLines(const std::vector<const UnreadableProfile*>& files, bool keptAside,
                         std::vector<String>& lines) {
@@ -146,6 +180,12 @@ void KeepUnreadableProfilesAside(const std::vector<UnreadableProfile>& found) {
   }
   std::vector<const UnreadableProfile*> keptAside, leftAsIs;
   for (const UnreadableProfile& f : files) (f.movedTo.empty() ? leftAsIs : keptAside).push_back(&f);
+  // The notice names them as a person counts them: player2 before player10.
+  auto counted = [](const UnreadableProfile* a, const UnreadableProfile* b) {
+    return CountedBefore(StripDir(a->path), StripDir(b->path));
+  };
+  std::sort(keptAside.begin(), keptAside.end(), counted);
+  std::sort(leftAsIs.begin(), leftAsIs.end(), counted);
   std::vector<String> lines;
   AddUnreadableLines(keptAside, true, lines);
   AddUnreadableLines(leftAsIs, false, lines);
@@ -255,8 +295,6 @@ LetterPtr ShownLetter(const FontPtr& font, char16_t c) {
     if (LetterPtr letter = ExactLetter(font, plain)) return letter;
     if (LetterPtr letter = ExactLetter(font, LowerChar(plain))) return letter;
   }
-  for (char16_t mark : {u'?', u'#', u'*', u'-'})
-    if (LetterPtr letter = ExactLetter(font, mark)) return letter;
   return nullptr;
 }
 
@@ -295,8 +333,18 @@ String ShownName(const String& name, const FontPtr& font, float width, bool* cut
   float total = 0.0f;
   const bool bounded = width > 0.0f;
   for (char16_t c : AsWritten(name)) {
-    const LetterPtr letter = c == u' ' ? font->GetLetter(u" ") : ShownLetter(font, c);
-    shown.push_back(letter ? letter->char_[0] : c);
+    LetterPtr letter;
+    if (c == u' ') {
+      letter = font->GetLetter(u" ");
+    } else if ((letter = ShownLetter(font, c))) {
+      c = letter->char_[0];
+    } else {
+      // The mark in its place, as wide as the font draws it: its own "?" or, in a font without
+      // one, the space that the screen draws the menu font's mark in.
+      c = kMissingLetterMark;
+      letter = font->GetLetter(String(1, c));
+    }
+    shown.push_back(c);
     total += Advance(letter);
     ends.push_back(total);
     if (bounded && total > width) break;

@@ -39,11 +39,16 @@ bool DecryptFile(const std::string& path);
 // "\", character below 32 or character beyond one byte, so the file stays inside its folder.
 bool IsProfileNameAllowed(const String& name);
 
+// The mark shown for a character of a name that a font cannot draw, on every screen that
+// shows names.
+inline constexpr char16_t kMissingLetterMark = u'?';
+
 // A player name as a bitmap font can show it within `width` pixels (none: 0 or less): a
 // character the font lacks is drawn as its lower-case letter, or its plain letter without an
-// accent, or else a "?" (or "#", "*", "-", whichever the font has), so that no letter vanishes
-// and names stay told apart; a name too wide is cut and ends in "..." where the font has dots.
-// `cut`, when given, tells whether the name was cut. Stops reading a name once it is too wide.
+// accent, or else as kMissingLetterMark, so that no letter vanishes and names stay told apart
+// (a font without the mark leaves its space blank, and the screen draws the menu font's mark
+// there); a name too wide is cut and ends in "..." where the font has dots. `cut`, when given,
+// tells whether the name was cut. Stops reading a name once it is too wide.
 String ShownName(const String& name, const FontPtr& font, float width, bool* cut = nullptr);
 
 class TProfile;

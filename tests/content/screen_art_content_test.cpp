@@ -215,6 +215,23 @@ TEST(ScreenArt, TheGalleryFrameEnclosesItsPlayPuzzleButton) {
   EXPECT_NEAR(low.right, high.right, 2) << "the frame's right edge under the button and above it";
 }
 
+// The gallery's "Play Puzzle" button lies over the picture window's bottom-right corner: the
+// gilt slip round the window stops short of it, so the button stands on bare velvet with a
+// margin of it all round, while the slip still runs along the rest of the window's sides.
+TEST(ScreenArt, TheGallerysGiltSlipStopsShortOfItsPlayPuzzleButton) {
+  const PixmapPtr frame = ShippedPicture("gfx/title/galeria.png");
+  ASSERT_TRUE(frame);
+  auto gilt = [](const ArtPixel& p) { return p.a > 0 && p.r + p.g > 150; };
+  // The button's place, (600, 497) to (740, 527), and a margin of 4 pixels round it; the outer
+  // frame's right rail lies beyond x 750.
+  const InkBox onButton = FindInk(frame, gilt, 493, 532, 596, 745);
+  EXPECT_EQ(onButton.count, 0) << "gilt at x " << onButton.left << ".." << onButton.right << ", y "
+                               << onButton.top << ".." << onButton.bottom;
+  // The slip's bottom rail under the window and its right rail beside it, short of the button.
+  EXPECT_GT(FindInk(frame, gilt, 500, 512, 120, 580).count, 12 * 400);
+  EXPECT_GT(FindInk(frame, gilt, 80, 480, 680, 692).count, 12 * 350);
+}
+
 // A stage ahead of the player is drawn faded over the map, so the map shows through its picture:
 // its landmark stands on bare land, not over the map's forests and rivers (greener than the
 // parchment). The road crosses them here and there, in a few hundred pixels of a stage at most;

@@ -154,6 +154,27 @@ TEST_F(Profiles, ScanListsOnlyReadableProfilesOfThisPortalAndTouchesNoOtherFile)
   }
 }
 
+// The notice names the damaged files, and the folders with a profile's name, as a person counts
+// them: a run of digits by its number, letters without regard to case.
+TEST_F(Profiles, TheNoticeListsUnreadableProfilesAsAPersonCountsThem) {
+  const char* const damaged[] = {"player10", "player2", "Player3", "player1", "player11", "player20",
+                                 "Zed", "ann", "bo10", "bo9", "p007", "p7", "p06"};
+  for (const char* name : damaged) WriteRaw(std::string(name) + ".dat", {1, 2, 3, 4, 5});
+  for (const char* name : {"x10", "X9", "x1"}) ASSERT_TRUE(CreateDir(Folder() + "/" + name + ".dat"));
+  testing::internal::CaptureStderr();
+  Scan();
+  testing::internal::GetCapturedStderr();
+  const std::vector<std::vector<String>> told = TakeNotices();
+  ASSERT_EQ(told.size(), 1u);
+  const std::vector<String>& lines = told[0];
+  const String kept = u"as ann.dat.bad, bo9.dat.bad, bo10.dat.bad, p06.dat.bad, p007.dat.bad, p7.dat.bad, "
+                      u"player1.dat.bad, player2.dat.bad, Player3.dat.bad, player10.dat.bad, "
+                      u"player11.dat.bad, player20.dat.bad, Zed.dat.bad,";
+  EXPECT_NE(std::find(lines.begin(), lines.end(), kept), lines.end()) << ToUtf8(kept);
+  const String left = u"named x1.dat, X9.dat, x10.dat,";
+  EXPECT_NE(std::find(lines.begin(), lines.end(), left), lines.end()) << ToUtf8(left);
+}
+
 // A damaged profile whose name is too long to take ".bad" within a folder entry's 255 bytes is
 // still kept aside, under a shorter name that is no profile and replaces nothing, and the
 // player is told under which; the notice says "damaged", not how.

@@ -2,6 +2,7 @@
 // fade-in, clicks reported by key with one click sound, hover looks and overlapping buttons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "menu_fixtures.h"
@@ -109,7 +110,7 @@ TEST_F(MenuWindowStates, TheGreetingStaysOpaqueWhileTheRestFadesIn) {
   optionsWindow->background = SolidImage(342, 350, Argb(255, 0, 255, 0));
   Open(0, 1);
   HostFrame();  // alpha 0.02
-  // The first inked pixel of the "h" of "hello", drawn with its top-left at (353, 164).
+  // The first inked pixel of the "h" of "hello", drawn with its top-left at (353, 154).
   LetterPtr h = fonts[0]->GetLetter(u"h");
   ASSERT_TRUE(h && h->image);
   PixmapPtr glyph = h->image->frames[0];
@@ -122,10 +123,53 @@ TEST_F(MenuWindowStates, TheGreetingStaysOpaqueWhileTheRestFadesIn) {
         break;
       }
   ASSERT_GE(gx, 0);
-  const uint32_t lit = ScreenPixel(353 + gx, 164 + gy);
+  const uint32_t lit = ScreenPixel(353 + gx, 154 + gy);
   EXPECT_NEAR(test_support::Red(lit), test_support::Red(glyph->Get(gx, gy)), 6);
   // The panel is still almost transparent.
   EXPECT_LE(test_support::Green(ScreenPixel(240, 540)), 8);
+}
+
+// Whatever letters a name has, the greeting over the main menu stands clear of the panel: in
+// every column, a few rows of bare sky lie between the name's lowest ink and the panel's top
+// (its gem in the middle rises highest).
+TEST_F(MenuWindowStates, TheGreetingStandsClearOfThePanelsTopGem) {
+  Open(0, 1);
+  for (int i = 0; i < 60; ++i) HostFrame();
+  auto frame = [](const String& name) {
+    optionsWindow->greeting->text = name;
+    optionsWindow->greeting->dim->x = 400.0f - optionsWindow->greeting->Width() / 2.0f;
+    Cls();
+    optionsWindow->Draw();
+    return GrabPixmap(0, 0, 800, 300);
+  };
+  const PixmapPtr noName = frame(u"");
+  ASSERT_TRUE(noName);
+  // The panel's top in each column: its first pixel that is not see-through.
+  const PixmapPtr panel = optionsWindow->background->frames[0];
+  std::vector<int> panelTop(800, 1 << 20);
+  for (int x = 0; x < panel->width; ++x)
+    for (int y = 0; y < panel->height; ++y)
+      if ((panel->Get(x, y) >> 24) != 0) {
+        panelTop[static_cast<size_t>(TOptionsWindow::kOriginX + x)] = TOptionsWindow::kOriginY + y;
+        break;
+      }
+  // Every letter and mark of the menu font, a name's width at a time.
+  const String letters = fonts[0]->letterOrder;
+  for (size_t from = 0; from < letters.size(); from += 9) {
+    const String name = letters.substr(from, 9);
+    SCOPED_TRACE(ToUtf8(name));
+    const PixmapPtr named = frame(name);
+    ASSERT_TRUE(named);
+    int closest = 1 << 20, inked = 0;
+    for (int y = 0; y < 300; ++y)
+      for (int x = 0; x < 800; ++x)
+        if (named->Get(x, y) != noName->Get(x, y)) {
+          closest = std::min(closest, panelTop[static_cast<size_t>(x)] - y - 1);
+          ++inked;
+        }
+    ASSERT_GT(inked, 0) << "no name drawn";
+    EXPECT_GE(closest, 3) << "rows of sky between the name and the panel";
+  }
 }
 
 // Every shown button of the screens the title, the gallery and the confirmations open: the key

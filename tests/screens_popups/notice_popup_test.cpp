@@ -157,5 +157,40 @@ TEST_F(NoticePopup, EveryLineIsBrokenToThePanelsWidth) {
   EXPECT_EQ(differ, 0);
 }
 
+// A notice long enough to scroll keeps every line clear of the arrows beside it: between the
+// ink of its widest lines and the arrows stands at least a letter's width of bare parchment.
+TEST_F(NoticePopup, AScrollingNoticesLinesStandClearOfItsArrows) {
+  popupManager = std::make_shared<TPopupManager>();
+  popupManager->Load();
+  SetClsColor(20, 30, 90);
+  auto shown = [](const std::vector<std::vector<String>>& notices) {
+    for (const std::vector<String>& notice : notices) NoteForPlayer(notice);
+    std::vector<uint32_t> pixels;
+    Cls();
+    ShownNotice(pixels);
+    return pixels;
+  };
+  const std::vector<uint32_t> bare = shown({{u""}});
+  const std::vector<uint32_t> arrowsOnly = shown(std::vector<std::vector<String>>(30, {u"a"}));
+  // Lines as wide as the notice breaks them: long words of wide and narrow letters, long paths.
+  std::vector<std::vector<String>> wide;
+  for (const char16_t letter : {u'w', u'm', u'o', u'i'})
+    wide.push_back({String(400, letter), u"/tmp/" + String(120, letter) + u"/Library/Preferences"});
+  const std::vector<uint32_t> withText = shown(wide);
+  ASSERT_EQ(bare.size(), withText.size());
+  ASSERT_EQ(arrowsOnly.size(), withText.size());
+  // Right of the short lines, above the OK button.
+  int arrowsLeft = 600, textRight = 0;
+  for (int y = 160; y < 390; ++y)
+    for (int x = 420; x < 600; ++x) {
+      const size_t at = static_cast<size_t>((y - 150) * 400 + (x - 200));
+      if (arrowsOnly[at] != bare[at]) arrowsLeft = std::min(arrowsLeft, x);
+      if (withText[at] != arrowsOnly[at]) textRight = std::max(textRight, x);
+    }
+  ASSERT_LT(arrowsLeft, 600) << "no arrows";
+  ASSERT_GT(textRight, 500) << "no wide line";
+  EXPECT_GE(arrowsLeft - textRight - 1, 10) << "text to x " << textRight << ", arrows from x " << arrowsLeft;
+}
+
 }  // namespace
 }  // namespace popups_test

@@ -2,6 +2,7 @@
 // every 6000 ms with one report per cycle, the column offsets and the score's right edge.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "services/data_folders.h"
@@ -9,6 +10,7 @@
 #include "platform/headless.h"
 #include "platform/system.h"
 #include "profiles/hiscores.h"
+#include "profiles/profile_manager.h"
 #include "screens/hiscores/hiscores_screen.h"
 #include "support/game_fixtures.h"
 #include "support/test_support.h"
@@ -198,6 +200,71 @@ TEST_F(HiscoresScreen, ALongNameIsCutBeforeItsScoreWhichShowsWithinTheTab) {
   }
   EXPECT_EQ(Shown(row->scoreLabel), "987654");
   EXPECT_EQ(ToUtf8(screen.rows->Last()->nameText), "dora");
+}
+
+// A letter the fonts cannot draw shows as one mark wherever a name is shown: the profile list's
+// and the greeting's menu font and the hiscores' text font give the same "?", and the hiscores
+// row draws it, standing on the name's baseline within the place the name leaves for it.
+TEST_F(HiscoresScreen, ALetterTheFontsLackShowsAsTheSameMarkAsInTheProfileList) {
+  struct Case {
+    const char16_t* name;
+    const char16_t* shown;
+  };
+  for (const Case& c : {Case{u"\u03A9mega", u"?mega"}, Case{u"a\u4E2Db", u"a?b"}, Case{u"why?", u"why?"},
+                        Case{u"\u00C9lise", u"elise"}}) {
+    SCOPED_TRACE(ToUtf8(c.name));
+    EXPECT_EQ(ShownName(c.name, fonts[0], 0.0f), c.shown);
+    EXPECT_EQ(ShownName(c.name, fonts[1], 0.0f), c.shown);
+  }
+  // The row written out over black: the ink of the mark's place and of the rest of the name.
+  ResetDrawingState();
+  SetBlend(ALPHABLEND);
+  Cls();
+  HiscoresTextPtr row = THiscoresText::Create(4, u"\u03A9mon", 4444, fonts[1], fonts[1], 0);
+  row->nameLabel->text = row->nameText;
+  row->Draw();
+  const TextPtr& label = row->nameLabel;
+  const int left = static_cast<int>(label->dim->Left()), top = static_cast<int>(label->dim->Top());
+  const int markWidth = static_cast<int>(fonts[1]->GetLetter(u" ")->dim->width);
+  const int right = static_cast<int>(label->dim->Left() + label->Width());
+  auto inked = [](int x, int y) { return test_support::Red(test_support::ScreenPixel(x, y)) > 40; };
+  int markInk = 0, markLeft = 1 << 20, markRight = -1, markBottom = -1, nameBottom = -1;
+  for (int y = top; y < top + 32; ++y) {
+    for (int x = left - 4; x < left + markWidth; ++x)
+      if (inked(x, y)) {
+        ++markInk;
+        markLeft = std::min(markLeft, x);
+        markRight = std::max(markRight, x);
+        markBottom = y;
+      }
+    for (int x = left + markWidth + 2; x < right; ++x)
+      if (inked(x, y)) nameBottom = y;  // "mon": no letter below the line
+  }
+  EXPECT_GT(markInk, 40) << "the first letter's place is blank";
+  EXPECT_GE(markLeft, left - 1);
+  EXPECT_LE(markRight, left + markWidth);
+  EXPECT_NEAR(markBottom, nameBottom, 1) << "the mark stands on the name's baseline";
+}
+
+// A name cut short in the text font, which has no dots, ends in three drawn dots; they come out
+// of the name's room, so the gap before the score stays as wide as after any name.
+TEST_F(HiscoresScreen, ACutNamesDrawnDotsKeepTheGapBeforeTheScore) {
+  ResetDrawingState();
+  SetBlend(ALPHABLEND);
+  Cls();
+  HiscoresTextPtr row = THiscoresText::Create(1, String(400, u'q'), 987654, fonts[1], fonts[1], 0);
+  ASSERT_TRUE(row->nameCut);
+  row->placeLabel->text = row->placeText;
+  row->nameLabel->text = row->nameText;
+  row->scoreLabel->text = row->scoreText;
+  row->Draw();
+  const int top = static_cast<int>(row->nameLabel->dim->Top());
+  const int scoreLeft = static_cast<int>(row->scoreLabel->dim->Left());
+  int lastBeforeScore = -1;
+  for (int x = static_cast<int>(row->nameLabel->dim->Left()); x < scoreLeft; ++x)
+    for (int y = top; y < top + 32; ++y)
+      if (test_support::Red(test_support::ScreenPixel(x, y)) > 40) lastBeforeScore = x;
+  EXPECT_GE(scoreLeft - lastBeforeScore - 1, 24) << "the dots end at x " << lastBeforeScore;
 }
 
 }  // namespace

@@ -162,9 +162,35 @@ void galleryFrame(Canvas& c) {
     cairo_fill(cr);
     cairo_pattern_destroy(velvet);
     metalFrame(cr, kOuterX, kOuterY, kOuterW, kOuterH, 6, kOuterRim, true);
-    // The gilt slip around the window, with its shadow on the mount.
-    glow(c, [](cairo_t* g) { cairo_rectangle(g, 108, 70, 584, 444); cairo_fill(g); }, {0, 0, 0}, 0.6, 5);
-    metalFrame(cr, 108, 68, 584, 444, 3, 12, true);
+    // The gilt slip around the window, with its shadow on the mount. The "Play Puzzle" button
+    // stands over the window's bottom-right corner, (600, 497) to (740, 527): the slip's two
+    // rails stop short of it, each ending in a capped stub, and the button lies on bare velvet.
+    constexpr double kSlipX = 108, kSlipY = 68, kSlipW = 584, kSlipH = 444, kSlipRail = 12;
+    constexpr double kButtonLeft = 600, kButtonTop = 497, kButtonClear = 7;
+    constexpr double kRailEndX = kButtonLeft - kButtonClear, kRailEndY = kButtonTop - kButtonClear;
+    cairo_save(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_rectangle(cr, 0, 0, c.width(), c.height());
+    cairo_rectangle(cr, kRailEndX, kRailEndY, c.width() - kRailEndX, c.height() - kRailEndY);
+    cairo_clip(cr);
+    glow(c, [&](cairo_t* g) { cairo_rectangle(g, kSlipX, kSlipY + 2, kSlipW, kSlipH); cairo_fill(g); }, {0, 0, 0},
+         0.6, 5);
+    metalFrame(cr, kSlipX, kSlipY, kSlipW, kSlipH, 3, kSlipRail, true);
+    cairo_restore(cr);
+    // The caps: a short gilt collar across each rail's end, a little proud of the rail.
+    auto cap = [&](double x, double y, double w, double h) {
+        roundRect(cr, x, y, w, h, 1.5);
+        cairo_pattern_t* m = metalGradient(x, y, x + w, y + h, true);
+        cairo_set_source(cr, m);
+        cairo_fill_preserve(cr);
+        cairo_pattern_destroy(m);
+        cairo_set_line_width(cr, 1);
+        setCol(cr, {0.12, 0.06, 0.02}, 0.8);
+        cairo_stroke(cr);
+    };
+    const double bottomRail = kSlipY + kSlipH - kSlipRail, rightRail = kSlipX + kSlipW - kSlipRail;
+    cap(kRailEndX - 5, bottomRail - 2, 5, kSlipRail + 4);
+    cap(rightRail - 2, kRailEndY - 5, kSlipRail + 4, 5);
     for (int i = 0; i < 4; ++i) {
         const double x = (i % 2) ? kOuterX + kOuterW - 12 : kOuterX + 12;
         const double y = (i / 2) ? kOuterY + kOuterH - 12 : kOuterY + 12;

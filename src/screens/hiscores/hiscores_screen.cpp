@@ -1,12 +1,14 @@
 #include "screens/hiscores/hiscores_screen.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "services/data_folders.h"
 #include "platform/graphics.h"
 #include "profiles/profile_manager.h"
 #include "platform/system.h"
 #include "toolkit/dim.h"
+#include "toolkit/font.h"
 #include "toolkit/spark.h"
 #include "toolkit/spark_burst.h"
 
@@ -41,6 +43,37 @@ constexpr float kCutMarkDot = 4.0f;
 constexpr float kCutMarkWidth = 6.0f * kCutMarkDot;
 constexpr float kCutMarkDrop = 0.7f;
 
+// The menu font's baseline lies this much higher in its line than the text font's.
+constexpr float kMarkDrop = 6.0f;
+
+// A name font without the mark of a letter it cannot draw leaves the mark's place blank: there
+// the menu font's mark is drawn, the one the profile list and the greeting show for the same
+// letter, standing on the line's baseline in the middle of the blank.
+void DrawMissingLetterMarks(const TextPtr& label) {
+  const FontPtr font = label && label->font.IsBitmap() ? label->font.bitmap : nullptr;
+  const String mark(1, kMissingLetterMark);
+  if (!font || !label->dim || label->text.find(kMissingLetterMark) == String::npos) return;
+  if (const LetterPtr own = font->GetLetter(mark); own && own->char_ == mark) return;
+  const LetterPtr drawn = fonts[0] ? fonts[0]->GetLetter(mark) : nullptr;
+  if (!drawn || drawn->char_ != mark || !drawn->dim) return;
+  // The pen moves as the label's own drawing moves it.
+  int pen = 0;
+  for (char16_t c : label->text) {
+    const LetterPtr letter = font->GetLetter(String(1, c));
+    if (!letter || !letter->dim) continue;
+    if (c == kMissingLetterMark) {
+      drawn->alpha = label->alpha;
+      drawn->dim->scaleX = 1.0f;
+      drawn->dim->scaleY = 1.0f;
+      drawn->dim->x = label->dim->Left() + static_cast<float>(pen) +
+                      std::floor((letter->dim->width - drawn->dim->width) / 2.0f);
+      drawn->dim->y = label->dim->Top() + kMarkDrop;
+      drawn->Draw();
+    }
+    pen = static_cast<int>(static_cast<float>(pen) + letter->dim->width);
+  }
+}
+
 TextPtr Label(const String& text, float x, float y, const FontPtr& font) {
   return CreateText(text, CreateDim(x, y, 0, 0, 0, 1, 1, 0), TextFont(font), 1.0f, 0, 0, 0);
 }
@@ -65,8 +98,9 @@ HiscoresTextPtr THiscoresText::Create(int32_t place, const String& name, int32_t
   t->scoreLabel->text.clear();
   // The name as the font shows it, ending a gap before the score begins: a long one is cut
   // (its end marked with dots where the font has none), so the score always shows.
+  const LetterPtr dot = nameFont ? nameFont->GetLetter(u".") : nullptr;
   const float room = t->scoreLabel->dim->x - kNameScoreGap - static_cast<float>(offsetX2) -
-                     (nameFont && ShownName(u".", nameFont, 0.0f) == u"." ? 0.0f : kCutMarkWidth);
+                     (dot && dot->char_ == u"." ? 0.0f : kCutMarkWidth);
   t->nameText = ShownName(name, nameFont, std::max(room, 0.0f), &t->nameCut);
   return t;
 }
@@ -74,6 +108,7 @@ HiscoresTextPtr THiscoresText::Create(int32_t place, const String& name, int32_t
 void THiscoresText::Draw() {
   placeLabel->Draw();
   nameLabel->Draw();
+  DrawMissingLetterMarks(nameLabel);
   // A cut name in a font without dots: three drawn dots, once the name is written out.
   if (nameCut && nameLabel->text.size() == nameText.size() && nameText.find(u'.') == String::npos) {
     const float baseline = nameLabel->dim->y + nameLabel->Height() * kCutMarkDrop;

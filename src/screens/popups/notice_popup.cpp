@@ -141,7 +141,11 @@ void ShowWaitingNotices() {
   GrabImage(scene, 0, 0);
   const ImageFontPtr fontBefore = GetImageFont();
   SetImageFont(popupManager->font);
-  const std::vector<String> text = NoticeText(TakeNotices(), kNoticeTextWidth);
+  const std::vector<std::vector<String>> notices = TakeNotices();
+  std::vector<String> text = NoticeText(notices, kNoticeTextWidth);
+  // Broken narrower, the text still scrolls: it has only more lines.
+  if (text.size() > static_cast<size_t>(kNoticeShownLines))
+    text = NoticeText(notices, kNoticeScrolledTextWidth);
   const int32_t count = static_cast<int32_t>(text.size());
   const int32_t shown = std::min(count, kNoticeShownLines);
   PopupPtr popup = CreateNoticePopup(std::vector<String>(text.begin(), text.begin() + shown));

@@ -10,9 +10,11 @@
 #include "platform/text.h"
 #include "screens/popups/popup.h"
 
-// The lines shown at once, and the widest a line may be, on the notice's panel.
+// The lines shown at once, and the widest a line may be, on the notice's panel; narrower in a
+// text that scrolls, so that its lines keep clear of the arrows right of them.
 inline constexpr int32_t kNoticeShownLines = 10;
 inline constexpr int32_t kNoticeTextWidth = 320;
+inline constexpr int32_t kNoticeScrolledTextWidth = 300;
 
 // A popup of the given lines on the large panel, centred on the screen, its text and button
 // placed to leave room for kNoticeShownLines lines.
