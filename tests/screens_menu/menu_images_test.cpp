@@ -96,9 +96,9 @@ TEST_F(MenuImages, TextsStartAsAnEmptyNameAndHelloInTheMenuFont) {
   EXPECT_EQ(optionsWindow->helloText->text, u"hello");
   EXPECT_EQ(optionsWindow->greeting->font.bitmap, fonts[0]);
   EXPECT_EQ(optionsWindow->helloText->font.bitmap, fonts[0]);
-  EXPECT_EQ(optionsWindow->greeting->dim->y, 175.0f);
+  EXPECT_EQ(optionsWindow->greeting->dim->y, 185.0f);
   EXPECT_EQ(optionsWindow->helloText->dim->x, 353.0f);
-  EXPECT_EQ(optionsWindow->helloText->dim->y, 154.0f);
+  EXPECT_EQ(optionsWindow->helloText->dim->y, 164.0f);
   EXPECT_EQ(optionsWindow->helloText->alpha, 1.0f);
 }
 

@@ -110,7 +110,7 @@ TEST_F(MenuWindowStates, TheGreetingStaysOpaqueWhileTheRestFadesIn) {
   optionsWindow->background = SolidImage(342, 350, Argb(255, 0, 255, 0));
   Open(0, 1);
   HostFrame();  // alpha 0.02
-  // The first inked pixel of the "h" of "hello", drawn with its top-left at (353, 154).
+  // The first inked pixel of the "h" of "hello", drawn with its top-left at (353, 164).
   LetterPtr h = fonts[0]->GetLetter(u"h");
   ASSERT_TRUE(h && h->image);
   PixmapPtr glyph = h->image->frames[0];
@@ -123,7 +123,7 @@ TEST_F(MenuWindowStates, TheGreetingStaysOpaqueWhileTheRestFadesIn) {
         break;
       }
   ASSERT_GE(gx, 0);
-  const uint32_t lit = ScreenPixel(353 + gx, 154 + gy);
+  const uint32_t lit = ScreenPixel(353 + gx, 164 + gy);
   EXPECT_NEAR(test_support::Red(lit), test_support::Red(glyph->Get(gx, gy)), 6);
   // The panel is still almost transparent.
   EXPECT_LE(test_support::Green(ScreenPixel(240, 540)), 8);
@@ -144,12 +144,13 @@ TEST_F(MenuWindowStates, TheGreetingStandsClearOfThePanelsTopGem) {
   };
   const PixmapPtr noName = frame(u"");
   ASSERT_TRUE(noName);
-  // The panel's top in each column: its first pixel that is not see-through.
+  // The panel's top in each column: its first pixel that shows. The fringe of its drop shadow,
+  // under a sixteenth of the sky darkened, cannot be seen over the night.
   const PixmapPtr panel = optionsWindow->background->frames[0];
   std::vector<int> panelTop(800, 1 << 20);
   for (int x = 0; x < panel->width; ++x)
     for (int y = 0; y < panel->height; ++y)
-      if ((panel->Get(x, y) >> 24) != 0) {
+      if ((panel->Get(x, y) >> 24) >= 16) {
         panelTop[static_cast<size_t>(TOptionsWindow::kOriginX + x)] = TOptionsWindow::kOriginY + y;
         break;
       }

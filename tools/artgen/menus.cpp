@@ -104,10 +104,13 @@ constexpr double kListPlateInsetX = 2, kListPlateTop = 0.5, kListPlateH = 20, kL
 // "Main Menu" stands at y 320 of the picture, so the frame goes as low as the picture allows.
 void menuPanel(Canvas& c) {
     ornatePanel(c, 6, 18, 330, 329, 24);
-    drawGem(c, runeLook(5), 171, 22, 34);
+    // The gem sits low and small on the top rail: over the main menu the player's name under
+    // "hello" reaches down to about y 210 of the screen (the panel starts at y 200), and its
+    // letters below the line must keep clear of the stone.
+    drawGem(c, runeLook(5), 171, 26, 22);
     cairo_t* cr = c.cr();
     for (double side : {-1.0, 1.0}) {
-        cairo_move_to(cr, 171 + side * 24, 22);
+        cairo_move_to(cr, 171 + side * 16, 22);
         cairo_curve_to(cr, 171 + side * 60, 10, 171 + side * 90, 34, 171 + side * 130, 22);
         cairo_set_line_width(cr, 2);
         setCol(cr, pal::gold, 0.9);

@@ -41,13 +41,6 @@ const std::pair<int, const char*> kCaptions[] = {
 // The three labels of the options screens are drawn centred on their points.
 constexpr int kCentredCaptions[] = {19, 20, 21};
 
-// The greeting: "hello" and the name under it, high enough in the blot that a name's letters
-// below the line (g, j, p, q, y) stay clear of the main menu panel's top gem, which rises to
-// y 207.
-constexpr float kGreetingNameY = 175.0f;
-constexpr float kHelloAboveName = 21.0f;
-constexpr float kHelloX = 353.0f;
-
 // "hello" and the name under it, in the menu font at full opacity, placed by their top-left.
 TextPtr MenuText(const char16_t* text, float px, float py) {
   return CreateText(text, CreateDim(px, py, 0, 0, 0, 1, 1, 0), TextFont(fonts[0]), 1.0f, 0, 0, 0);
@@ -75,8 +68,8 @@ int32_t TOptionsWindow::loadGfx() {
        {checkMark, pausedCaption, buttonGlow, volumeSegment, greetingBlot, confirmCaption})
     MidHandleImage(image);
 
-  greeting = MenuText(u"", 0, kGreetingNameY);
-  helloText = MenuText(u"hello", kHelloX, kGreetingNameY - kHelloAboveName);
+  greeting = MenuText(u"", 0, 185);
+  helloText = MenuText(u"hello", 353, 164);
 
   for (const auto& [entry, path] : kCaptions) captionImages[entry] = Plain(path);
   for (int entry : kCentredCaptions) MidHandleImage(captionImages[entry]);
