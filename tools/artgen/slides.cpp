@@ -2,6 +2,7 @@
 // picture puzzle cuts up. 800 x 600, opaque, at dusk or night.
 #include "gems.h"
 #include "scene.h"
+#include "slide_landmarks.h"
 
 #include <cmath>
 
@@ -9,11 +10,15 @@ namespace artgen {
 
 namespace {
 
+namespace lm = slide_landmarks;
+
+void moon(Canvas& c, const lm::Landmark& l, Col col, double crescent) { moon(c, l.x, l.y, l.r, col, crescent); }
+
 // Twilight valley: a wizard's tower on a cliff over a lake, crescent moon.
 void valleyTower(Canvas& c) {
     paintSky(c, {rgb(14, 16, 48), rgb(70, 44, 110), rgb(236, 140, 110), 400});
     stars(c, 260, 300, 11);
-    moon(c, 610, 110, 34, rgb(255, 236, 200), 0.55);
+    moon(c, lm::kValleyCrescent, rgb(255, 236, 200), 0.55);
     clouds(c, 150, 300, rgb(160, 90, 140), 0.55, 12);
     horizonGlow(c, 420, 400, 260, rgb(255, 160, 90), 0.45);
     ridge(c, 360, 90, 0.8, rgb(92, 70, 120), 13, rgb(255, 190, 150), 0.4);
@@ -113,7 +118,7 @@ void stoneCircle(Canvas& c) {
 void lakeTower(Canvas& c) {
     paintSky(c, {rgb(10, 20, 60), rgb(40, 70, 140), rgb(150, 170, 220), 380});
     stars(c, 200, 260, 61);
-    moon(c, 180, 120, 26, rgb(240, 240, 255), 0);
+    moon(c, lm::kLakeMoon, rgb(240, 240, 255), 0);
     clouds(c, 180, 320, rgb(120, 140, 200), 0.4, 62);
     ridge(c, 360, 70, 0.6, rgb(70, 90, 150), 63);
     ridge(c, 380, 40, 0.4, rgb(40, 56, 100), 64);
@@ -133,8 +138,8 @@ void lakeTower(Canvas& c) {
 void canyonArch(Canvas& c) {
     paintSky(c, {rgb(30, 16, 50), rgb(120, 60, 90), rgb(240, 150, 90), 400});
     stars(c, 150, 240, 71);
-    moon(c, 200, 110, 30, rgb(255, 220, 190), 0.4);
-    moon(c, 270, 160, 14, rgb(200, 220, 255), 0);
+    moon(c, lm::kCanyonMoon, rgb(255, 220, 190), 0.4);
+    moon(c, lm::kCanyonSmallMoon, rgb(200, 220, 255), 0);
     horizonGlow(c, 560, 400, 200, rgb(255, 180, 90), 0.5);
     ridge(c, 380, 80, 0.3, rgb(140, 70, 80), 72);
     cairo_t* cr = c.cr();
@@ -161,7 +166,7 @@ void canyonArch(Canvas& c) {
 void snowMonastery(Canvas& c) {
     paintSky(c, {rgb(4, 8, 30), rgb(14, 26, 66), rgb(60, 80, 130), 380});
     stars(c, 450, 380, 81, 1.2);
-    moon(c, 660, 90, 22, rgb(230, 240, 255), 0.2);
+    moon(c, lm::kMonasteryCrescent, rgb(230, 240, 255), 0.2);
     ridge(c, 300, 260, 1.0, rgb(150, 170, 210), 82, {1, 1, 1}, 0.6);
     ridge(c, 400, 140, 0.8, rgb(90, 110, 160), 83, rgb(220, 230, 255), 0.4);
     cairo_t* cr = c.cr();
@@ -337,7 +342,7 @@ void spireCity(Canvas& c) {
 void waterfallShrine(Canvas& c) {
     paintSky(c, {rgb(12, 26, 52), rgb(40, 80, 110), rgb(170, 200, 190), 360});
     stars(c, 140, 220, 131, 0.8);
-    moon(c, 640, 100, 28, rgb(235, 245, 255), 0.3);
+    moon(c, lm::kShrineMoon, rgb(235, 245, 255), 0.3);
     ridge(c, 340, 90, 0.7, rgb(70, 100, 120), 132, rgb(200, 230, 230), 0.4);
     cairo_t* cr = c.cr();
     const Col rock = rgb(26, 38, 48);
@@ -510,9 +515,7 @@ void crystalCave(Canvas& c) {
 void harvestMill(Canvas& c) {
     paintSky(c, {rgb(20, 20, 56), rgb(80, 60, 110), rgb(250, 170, 100), 380});
     stars(c, 160, 240, 191);
-    // The moon rises low in the left-hand sky, below the level's magic sphere (x 15..185,
-    // y 17..187) and above its score, so that it never stands behind the sphere as a halo.
-    moon(c, 100, 268, 46, rgb(255, 210, 140), 0);
+    moon(c, lm::kHarvestMoon, rgb(255, 210, 140), 0);
     clouds(c, 150, 300, rgb(200, 120, 120), 0.5, 192);
     ridge(c, 380, 60, 0.5, rgb(110, 70, 90), 193, rgb(255, 190, 140), 0.4);
     cairo_t* cr = c.cr();
@@ -522,26 +525,30 @@ void harvestMill(Canvas& c) {
     cairo_curve_to(cr, 250, 380, 550, 400, 800, 440);
     cairo_line_to(cr, 800, 600);
     cairo_fill(cr);
-    // The mill: a tapering body and four sails.
+    // The mill on the hill's shoulder, against the glow: a tapering body standing on the ground
+    // at the foot of its box, four sails turning from a hub as far below the box's top as they
+    // are long, and a lit window.
+    const lm::Landmark& box = lm::kWindmill;
     const Col mill = rgb(40, 26, 30);
+    const double hubX = box.x + box.w / 2, sail = box.w / 2, hubY = box.y + sail, foot = box.y + box.h;
     setCol(cr, mill);
-    cairo_move_to(cr, 520, 420);
-    cairo_line_to(cr, 540, 300);
-    cairo_line_to(cr, 580, 300);
-    cairo_line_to(cr, 600, 420);
+    cairo_move_to(cr, hubX - 0.34 * sail, foot);
+    cairo_line_to(cr, hubX - 0.18 * sail, hubY);
+    cairo_line_to(cr, hubX + 0.18 * sail, hubY);
+    cairo_line_to(cr, hubX + 0.34 * sail, foot);
     cairo_close_path(cr);
     cairo_fill(cr);
     for (int k = 0; k < 4; ++k) {
         const double a = 0.4 + k * M_PI / 2;
         cairo_save(cr);
-        cairo_translate(cr, 560, 300);
+        cairo_translate(cr, hubX, hubY);
         cairo_rotate(cr, a);
-        cairo_rectangle(cr, 6, -10, 110, 20);
+        cairo_rectangle(cr, 0.06 * sail, -0.1 * sail, 0.92 * sail, 0.2 * sail);
         setCol(cr, mill);
         cairo_fill(cr);
         cairo_restore(cr);
     }
-    softLight(cr, 560, 380, 12, rgb(255, 200, 120), 0.9);
+    softLight(cr, hubX, hubY + 0.6 * (foot - hubY), 0.14 * sail, rgb(255, 200, 120), 0.9);
     // Sheaves in rows.
     for (int i = 0; i < 18; ++i) {
         const double x = 30 + i * 44, y = 470 + 80 * hash2(i, 1, 194);
