@@ -114,11 +114,11 @@ void stoneCircle(Canvas& c) {
     vignette(c, 0.5);
 }
 
-// An island tower in a calm lake at the blue hour.
-void lakeTower(Canvas& c) {
+// An island tower in a calm lake at the blue hour, its moon at `moonAt`.
+void lakeTowerUnder(Canvas& c, const lm::Landmark& moonAt) {
     paintSky(c, {rgb(10, 20, 60), rgb(40, 70, 140), rgb(150, 170, 220), 380});
     stars(c, 200, 260, 61);
-    moon(c, lm::kLakeMoon, rgb(240, 240, 255), 0);
+    moon(c, moonAt, rgb(240, 240, 255), 0);
     clouds(c, 180, 320, rgb(120, 140, 200), 0.4, 62);
     ridge(c, 360, 70, 0.6, rgb(70, 90, 150), 63);
     ridge(c, 380, 40, 0.4, rgb(40, 56, 100), 64);
@@ -133,6 +133,11 @@ void lakeTower(Canvas& c) {
     fireflies(c, 12, 100, 420, 700, 580, rgb(255, 230, 150), 68);
     vignette(c, 0.5);
 }
+
+void lakeTower(Canvas& c) { lakeTowerUnder(c, lm::kLakeMoon); }
+// The picture puzzle is the whole picture, with nothing drawn over it: its moon stays high in the
+// left-hand sky.
+void puzzleLakeTower(Canvas& c) { lakeTowerUnder(c, lm::Disc(6, "the puzzle's moon", 180, 120, 26)); }
 
 // Canyon ruins with an arch and two moons.
 void canyonArch(Canvas& c) {
@@ -650,7 +655,7 @@ void puzzleScene(Canvas& c, void (*scene)(Canvas&), int seed) {
 }  // namespace
 
 ARTGEN_FAMILY(puzzleSceneFamily) {
-    addImage("gfx/slides/puzzle-01.jpg", 670, 494, [](Canvas& c) { puzzleScene(c, lakeTower, 901); });
+    addImage("gfx/slides/puzzle-01.jpg", 670, 494, [](Canvas& c) { puzzleScene(c, puzzleLakeTower, 901); });
     addImage("gfx/slides/puzzle-02.jpg", 670, 494, [](Canvas& c) { puzzleScene(c, greatTree, 902); });
     addImage("gfx/slides/puzzle-03.jpg", 670, 494, [](Canvas& c) { puzzleScene(c, seaLighthouse, 903); });
     addImage("gfx/slides/puzzle-04.jpg", 670, 494, [](Canvas& c) { puzzleScene(c, spireCity, 904); });
