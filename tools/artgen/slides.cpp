@@ -47,7 +47,7 @@ void valleyTower(Canvas& c) {
 void moonRuins(Canvas& c) {
     paintSky(c, {rgb(20, 10, 46), rgb(64, 30, 96), rgb(150, 90, 170), 430});
     stars(c, 300, 320, 21);
-    moon(c, 420, 230, 120, rgb(230, 210, 250), 0);
+    moon(c, lm::kVioletMoon, rgb(230, 210, 250), 0);
     clouds(c, 260, 380, rgb(120, 70, 150), 0.6, 22);
     ridge(c, 430, 40, 0.3, rgb(70, 40, 100), 23);
     ruins(c, 200, 470, 1.6, rgb(36, 20, 58), 24);
@@ -234,19 +234,22 @@ void greatTree(Canvas& c) {
     vignette(c, 0.5);
 }
 
-// A lighthouse on a sea cliff, its beam across the evening sea.
-void seaLighthouse(Canvas& c) {
+// A lighthouse on a sea cliff, its beam across the evening sea: the lighthouse stands at
+// `towerX`, its cliff running to the picture's edge on the side `cliffSide` (1 right, -1 left).
+void lighthouseScene(Canvas& c, double towerX, int cliffSide) {
+    const double edge = cliffSide > 0 ? 800 : 0, far = 800 - edge;
+    auto seaward = [&](double dx) { return towerX - cliffSide * dx; };
     paintSky(c, {rgb(16, 18, 56), rgb(80, 60, 130), rgb(240, 150, 130), 360});
     stars(c, 150, 220, 101);
     clouds(c, 140, 320, rgb(200, 110, 150), 0.6, 102);
-    horizonGlow(c, 300, 360, 220, rgb(255, 170, 120), 0.5);
+    horizonGlow(c, cliffSide > 0 ? 300 : 500, 360, 220, rgb(255, 170, 120), 0.5);
     cairo_t* cr = c.cr();
     // The beam.
-    cairo_move_to(cr, 640, 190);
-    cairo_line_to(cr, 0, 110);
-    cairo_line_to(cr, 0, 230);
+    cairo_move_to(cr, towerX, 190);
+    cairo_line_to(cr, far, 110);
+    cairo_line_to(cr, far, 230);
     cairo_close_path(cr);
-    cairo_pattern_t* g = cairo_pattern_create_linear(640, 0, 0, 0);
+    cairo_pattern_t* g = cairo_pattern_create_linear(towerX, 0, far, 0);
     stop(g, 0, rgb(255, 240, 190), 0.45);
     stop(g, 1, rgb(255, 240, 190), 0);
     cairo_set_source(cr, g);
@@ -254,16 +257,22 @@ void seaLighthouse(Canvas& c) {
     cairo_pattern_destroy(g);
     water(c, 360, rgb(30, 30, 80), 0.4, 103);
     setCol(cr, rgb(26, 20, 44));
-    cairo_move_to(cr, 800, 600);
-    cairo_line_to(cr, 540, 600);
-    cairo_curve_to(cr, 560, 420, 560, 330, 600, 300);
-    cairo_line_to(cr, 800, 290);
+    cairo_move_to(cr, edge, 600);
+    cairo_line_to(cr, seaward(100), 600);
+    cairo_curve_to(cr, seaward(80), 420, seaward(80), 330, seaward(40), 300);
+    cairo_line_to(cr, edge, 290);
     cairo_close_path(cr);
     cairo_fill(cr);
-    tower(c, 640, 305, 34, 110, rgb(26, 20, 44), rgb(255, 220, 140), 104, false);
-    softLight(cr, 640, 190, 40, rgb(255, 240, 190), 0.9);
+    // The tower from 305 up to its gallery at 195, the roof's point near 151, the lamp at 190.
+    tower(c, towerX, 305, 34, 110, rgb(26, 20, 44), rgb(255, 220, 140), 104, false);
+    softLight(cr, towerX, 190, 40, rgb(255, 240, 190), 0.9);
     vignette(c, 0.5);
 }
+
+// The level's slide: the cliff at the left, the lighthouse between the level's panels and board.
+void seaLighthouse(Canvas& c) { lighthouseScene(c, lm::kLighthouse.x + lm::kLighthouse.w / 2, -1); }
+// The picture puzzle shows the whole picture: the cliff at the right.
+void puzzleLighthouse(Canvas& c) { lighthouseScene(c, 640, 1); }
 
 // Floating islands in a violet sky.
 void floatingIslands(Canvas& c) {
@@ -387,12 +396,16 @@ void ringedDunes(Canvas& c) {
     paintSky(c, {rgb(20, 12, 44), rgb(90, 50, 100), rgb(240, 170, 120), 420});
     stars(c, 320, 360, 141);
     cairo_t* cr = c.cr();
-    // The planet and its ring.
-    moon(c, 520, 170, 80, rgb(250, 210, 170), 0);
+    // The planet rising past the top-right corner, its ring reaching left to the box's end and
+    // down no lower than the box's foot.
+    const lm::Landmark& planet = lm::kRingedPlanet;
+    const lm::Landmark& ring = lm::kPlanetsRing;
+    moon(c, planet, rgb(250, 210, 170), 0);
+    const double ringWide = planet.x - ring.x - 3, ringHigh = ring.y + ring.h - planet.y - 3;
     cairo_save(cr);
-    cairo_translate(cr, 520, 170);
-    cairo_scale(cr, 1.0, 0.28);
-    cairo_arc(cr, 0, 0, 150, 0, 2 * M_PI);
+    cairo_translate(cr, planet.x, planet.y);
+    cairo_scale(cr, 1.0, ringHigh / ringWide);
+    cairo_arc(cr, 0, 0, ringWide, 0, 2 * M_PI);
     cairo_restore(cr);
     setCol(cr, rgb(255, 230, 200), 0.55);
     cairo_set_line_width(cr, 6);
@@ -657,7 +670,7 @@ void puzzleScene(Canvas& c, void (*scene)(Canvas&), int seed) {
 ARTGEN_FAMILY(puzzleSceneFamily) {
     addImage("gfx/slides/puzzle-01.jpg", 670, 494, [](Canvas& c) { puzzleScene(c, puzzleLakeTower, 901); });
     addImage("gfx/slides/puzzle-02.jpg", 670, 494, [](Canvas& c) { puzzleScene(c, greatTree, 902); });
-    addImage("gfx/slides/puzzle-03.jpg", 670, 494, [](Canvas& c) { puzzleScene(c, seaLighthouse, 903); });
+    addImage("gfx/slides/puzzle-03.jpg", 670, 494, [](Canvas& c) { puzzleScene(c, puzzleLighthouse, 903); });
     addImage("gfx/slides/puzzle-04.jpg", 670, 494, [](Canvas& c) { puzzleScene(c, spireCity, 904); });
     addImage("gfx/slides/puzzle-05.jpg", 670, 494, [](Canvas& c) { puzzleScene(c, auroraCastle, 905); });
 }
