@@ -7,7 +7,8 @@
 // What covers the slide is found as the game draws it: the level is set up by the game's own
 // set-up, and its panels and board are drawn once over a black and once over a white
 // background. Where the two frames differ by less than the whole step from black to white,
-// something of the level stands over the background.
+// something of the level stands over the background. The landmarks' places are the painter's own
+// table, and each moon and planet is checked to be painted there.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -33,6 +34,9 @@ constexpr int kWidth = 800, kHeight = 600;
 // A pixel of the background shows when at least this much of it comes through what is drawn over
 // it: a panel's faint shadow may lie over a landmark's edge, a rail or a rope may not.
 constexpr double kShowsThrough = 0.9;
+
+// How much brighter a moon is than the sky round it, in the sum of its red, green and blue.
+constexpr double kBrighterThanTheSky = 90;
 
 enum class Mode { kQuest, kTimeAttack, kEndless };
 
@@ -155,6 +159,36 @@ TEST(SlideLandmarks, EveryLandmarkStandsClearOfThePanelsAndTheBoardOnEveryLevelS
   for (const slide_landmarks::Landmark& landmark : slide_landmarks::kAll)
     EXPECT_TRUE(slideShown[static_cast<size_t>(landmark.slide)]) << landmark.what << ": slide " << landmark.slide
                                                                  << "a is shown behind no level";
+}
+
+// The table above is where the painter draws: every moon and planet of a slide is lit brighter
+// than the sky round it (the ring from a third to two thirds of its radius out), where the slide
+// shows them.
+TEST(SlideLandmarks, EveryMoonAndPlanetIsPaintedWhereItsLandmarkStands) {
+  for (const slide_landmarks::Landmark& landmark : slide_landmarks::kAll) {
+    if (!landmark.disc) continue;
+    SCOPED_TRACE(landmark.what);
+    const PixmapPtr slide = LoadPixmap("gfx/slides/" + std::to_string(landmark.slide) + "a.jpg");
+    ASSERT_TRUE(slide);
+    double inside = 0, around = 0;
+    int insideCount = 0, aroundCount = 0;
+    for (int y = 0; y < slide->height; ++y)
+      for (int x = 0; x < slide->width; ++x) {
+        const double d = std::hypot(x + 0.5 - landmark.x, y + 0.5 - landmark.y) / landmark.r;
+        const uint32_t c = slide->Get(x, y);
+        const double light = test_support::Red(c) + test_support::Green(c) + test_support::Blue(c);
+        if (d <= 1.0) {
+          inside += light;
+          ++insideCount;
+        } else if (d >= 4.0 / 3 && d <= 5.0 / 3) {
+          around += light;
+          ++aroundCount;
+        }
+      }
+    ASSERT_GT(insideCount, 0) << "off the picture";
+    ASSERT_GT(aroundCount, 0);
+    EXPECT_GT(inside / insideCount, around / aroundCount + kBrighterThanTheSky) << "not painted there";
+  }
 }
 
 }  // namespace
