@@ -2,6 +2,7 @@
 // picture puzzle cuts up. 800 x 600, opaque, at dusk or night.
 #include "gems.h"
 #include "scene.h"
+#include "slide_landmarks.h"
 
 #include <cmath>
 
@@ -9,11 +10,15 @@ namespace artgen {
 
 namespace {
 
+namespace lm = slide_landmarks;
+
+void moon(Canvas& c, const lm::Landmark& l, Col col, double crescent) { moon(c, l.x, l.y, l.r, col, crescent); }
+
 // Twilight valley: a wizard's tower on a cliff over a lake, crescent moon.
 void valleyTower(Canvas& c) {
     paintSky(c, {rgb(14, 16, 48), rgb(70, 44, 110), rgb(236, 140, 110), 400});
     stars(c, 260, 300, 11);
-    moon(c, 610, 110, 34, rgb(255, 236, 200), 0.55);
+    moon(c, lm::kValleyCrescent, rgb(255, 236, 200), 0.55);
     clouds(c, 150, 300, rgb(160, 90, 140), 0.55, 12);
     horizonGlow(c, 420, 400, 260, rgb(255, 160, 90), 0.45);
     ridge(c, 360, 90, 0.8, rgb(92, 70, 120), 13, rgb(255, 190, 150), 0.4);
@@ -42,7 +47,7 @@ void valleyTower(Canvas& c) {
 void moonRuins(Canvas& c) {
     paintSky(c, {rgb(20, 10, 46), rgb(64, 30, 96), rgb(150, 90, 170), 430});
     stars(c, 300, 320, 21);
-    moon(c, 420, 230, 120, rgb(230, 210, 250), 0);
+    moon(c, lm::kVioletMoon, rgb(230, 210, 250), 0);
     clouds(c, 260, 380, rgb(120, 70, 150), 0.6, 22);
     ridge(c, 430, 40, 0.3, rgb(70, 40, 100), 23);
     ruins(c, 200, 470, 1.6, rgb(36, 20, 58), 24);
@@ -109,11 +114,11 @@ void stoneCircle(Canvas& c) {
     vignette(c, 0.5);
 }
 
-// An island tower in a calm lake at the blue hour.
-void lakeTower(Canvas& c) {
+// An island tower in a calm lake at the blue hour, its moon at `moonAt`.
+void lakeTowerUnder(Canvas& c, const lm::Landmark& moonAt) {
     paintSky(c, {rgb(10, 20, 60), rgb(40, 70, 140), rgb(150, 170, 220), 380});
     stars(c, 200, 260, 61);
-    moon(c, 180, 120, 26, rgb(240, 240, 255), 0);
+    moon(c, moonAt, rgb(240, 240, 255), 0);
     clouds(c, 180, 320, rgb(120, 140, 200), 0.4, 62);
     ridge(c, 360, 70, 0.6, rgb(70, 90, 150), 63);
     ridge(c, 380, 40, 0.4, rgb(40, 56, 100), 64);
@@ -129,12 +134,17 @@ void lakeTower(Canvas& c) {
     vignette(c, 0.5);
 }
 
+void lakeTower(Canvas& c) { lakeTowerUnder(c, lm::kLakeMoon); }
+// The picture puzzle is the whole picture, with nothing drawn over it: its moon stays high in the
+// left-hand sky.
+void puzzleLakeTower(Canvas& c) { lakeTowerUnder(c, lm::Disc(6, "the puzzle's moon", 180, 120, 26)); }
+
 // Canyon ruins with an arch and two moons.
 void canyonArch(Canvas& c) {
     paintSky(c, {rgb(30, 16, 50), rgb(120, 60, 90), rgb(240, 150, 90), 400});
     stars(c, 150, 240, 71);
-    moon(c, 200, 110, 30, rgb(255, 220, 190), 0.4);
-    moon(c, 270, 160, 14, rgb(200, 220, 255), 0);
+    moon(c, lm::kCanyonMoon, rgb(255, 220, 190), 0.4);
+    moon(c, lm::kCanyonSmallMoon, rgb(200, 220, 255), 0);
     horizonGlow(c, 560, 400, 200, rgb(255, 180, 90), 0.5);
     ridge(c, 380, 80, 0.3, rgb(140, 70, 80), 72);
     cairo_t* cr = c.cr();
@@ -161,7 +171,7 @@ void canyonArch(Canvas& c) {
 void snowMonastery(Canvas& c) {
     paintSky(c, {rgb(4, 8, 30), rgb(14, 26, 66), rgb(60, 80, 130), 380});
     stars(c, 450, 380, 81, 1.2);
-    moon(c, 660, 90, 22, rgb(230, 240, 255), 0.2);
+    moon(c, lm::kMonasteryCrescent, rgb(230, 240, 255), 0.2);
     ridge(c, 300, 260, 1.0, rgb(150, 170, 210), 82, {1, 1, 1}, 0.6);
     ridge(c, 400, 140, 0.8, rgb(90, 110, 160), 83, rgb(220, 230, 255), 0.4);
     cairo_t* cr = c.cr();
@@ -224,19 +234,22 @@ void greatTree(Canvas& c) {
     vignette(c, 0.5);
 }
 
-// A lighthouse on a sea cliff, its beam across the evening sea.
-void seaLighthouse(Canvas& c) {
+// A lighthouse on a sea cliff, its beam across the evening sea: the lighthouse stands at
+// `towerX`, its cliff running to the picture's edge on the side `cliffSide` (1 right, -1 left).
+void lighthouseScene(Canvas& c, double towerX, int cliffSide) {
+    const double edge = cliffSide > 0 ? 800 : 0, far = 800 - edge;
+    auto seaward = [&](double dx) { return towerX - cliffSide * dx; };
     paintSky(c, {rgb(16, 18, 56), rgb(80, 60, 130), rgb(240, 150, 130), 360});
     stars(c, 150, 220, 101);
     clouds(c, 140, 320, rgb(200, 110, 150), 0.6, 102);
-    horizonGlow(c, 300, 360, 220, rgb(255, 170, 120), 0.5);
+    horizonGlow(c, cliffSide > 0 ? 300 : 500, 360, 220, rgb(255, 170, 120), 0.5);
     cairo_t* cr = c.cr();
     // The beam.
-    cairo_move_to(cr, 640, 190);
-    cairo_line_to(cr, 0, 110);
-    cairo_line_to(cr, 0, 230);
+    cairo_move_to(cr, towerX, 190);
+    cairo_line_to(cr, far, 110);
+    cairo_line_to(cr, far, 230);
     cairo_close_path(cr);
-    cairo_pattern_t* g = cairo_pattern_create_linear(640, 0, 0, 0);
+    cairo_pattern_t* g = cairo_pattern_create_linear(towerX, 0, far, 0);
     stop(g, 0, rgb(255, 240, 190), 0.45);
     stop(g, 1, rgb(255, 240, 190), 0);
     cairo_set_source(cr, g);
@@ -244,16 +257,22 @@ void seaLighthouse(Canvas& c) {
     cairo_pattern_destroy(g);
     water(c, 360, rgb(30, 30, 80), 0.4, 103);
     setCol(cr, rgb(26, 20, 44));
-    cairo_move_to(cr, 800, 600);
-    cairo_line_to(cr, 540, 600);
-    cairo_curve_to(cr, 560, 420, 560, 330, 600, 300);
-    cairo_line_to(cr, 800, 290);
+    cairo_move_to(cr, edge, 600);
+    cairo_line_to(cr, seaward(100), 600);
+    cairo_curve_to(cr, seaward(80), 420, seaward(80), 330, seaward(40), 300);
+    cairo_line_to(cr, edge, 290);
     cairo_close_path(cr);
     cairo_fill(cr);
-    tower(c, 640, 305, 34, 110, rgb(26, 20, 44), rgb(255, 220, 140), 104, false);
-    softLight(cr, 640, 190, 40, rgb(255, 240, 190), 0.9);
+    // The tower from 305 up to its gallery at 195, the roof's point near 151, the lamp at 190.
+    tower(c, towerX, 305, 34, 110, rgb(26, 20, 44), rgb(255, 220, 140), 104, false);
+    softLight(cr, towerX, 190, 40, rgb(255, 240, 190), 0.9);
     vignette(c, 0.5);
 }
+
+// The level's slide: the cliff at the left, the lighthouse between the level's panels and board.
+void seaLighthouse(Canvas& c) { lighthouseScene(c, lm::kLighthouse.x + lm::kLighthouse.w / 2, -1); }
+// The picture puzzle shows the whole picture: the cliff at the right.
+void puzzleLighthouse(Canvas& c) { lighthouseScene(c, 640, 1); }
 
 // Floating islands in a violet sky.
 void floatingIslands(Canvas& c) {
@@ -337,7 +356,7 @@ void spireCity(Canvas& c) {
 void waterfallShrine(Canvas& c) {
     paintSky(c, {rgb(12, 26, 52), rgb(40, 80, 110), rgb(170, 200, 190), 360});
     stars(c, 140, 220, 131, 0.8);
-    moon(c, 640, 100, 28, rgb(235, 245, 255), 0.3);
+    moon(c, lm::kShrineMoon, rgb(235, 245, 255), 0.3);
     ridge(c, 340, 90, 0.7, rgb(70, 100, 120), 132, rgb(200, 230, 230), 0.4);
     cairo_t* cr = c.cr();
     const Col rock = rgb(26, 38, 48);
@@ -377,12 +396,16 @@ void ringedDunes(Canvas& c) {
     paintSky(c, {rgb(20, 12, 44), rgb(90, 50, 100), rgb(240, 170, 120), 420});
     stars(c, 320, 360, 141);
     cairo_t* cr = c.cr();
-    // The planet and its ring.
-    moon(c, 520, 170, 80, rgb(250, 210, 170), 0);
+    // The planet rising past the top-right corner, its ring reaching left to the box's end and
+    // down no lower than the box's foot.
+    const lm::Landmark& planet = lm::kRingedPlanet;
+    const lm::Landmark& ring = lm::kPlanetsRing;
+    moon(c, planet, rgb(250, 210, 170), 0);
+    const double ringWide = planet.x - ring.x - 3, ringHigh = ring.y + ring.h - planet.y - 3;
     cairo_save(cr);
-    cairo_translate(cr, 520, 170);
-    cairo_scale(cr, 1.0, 0.28);
-    cairo_arc(cr, 0, 0, 150, 0, 2 * M_PI);
+    cairo_translate(cr, planet.x, planet.y);
+    cairo_scale(cr, 1.0, ringHigh / ringWide);
+    cairo_arc(cr, 0, 0, ringWide, 0, 2 * M_PI);
     cairo_restore(cr);
     setCol(cr, rgb(255, 230, 200), 0.55);
     cairo_set_line_width(cr, 6);
@@ -510,9 +533,7 @@ void crystalCave(Canvas& c) {
 void harvestMill(Canvas& c) {
     paintSky(c, {rgb(20, 20, 56), rgb(80, 60, 110), rgb(250, 170, 100), 380});
     stars(c, 160, 240, 191);
-    // The moon rises low in the left-hand sky, below the level's magic sphere (x 15..185,
-    // y 17..187) and above its score, so that it never stands behind the sphere as a halo.
-    moon(c, 100, 268, 46, rgb(255, 210, 140), 0);
+    moon(c, lm::kHarvestMoon, rgb(255, 210, 140), 0);
     clouds(c, 150, 300, rgb(200, 120, 120), 0.5, 192);
     ridge(c, 380, 60, 0.5, rgb(110, 70, 90), 193, rgb(255, 190, 140), 0.4);
     cairo_t* cr = c.cr();
@@ -522,26 +543,30 @@ void harvestMill(Canvas& c) {
     cairo_curve_to(cr, 250, 380, 550, 400, 800, 440);
     cairo_line_to(cr, 800, 600);
     cairo_fill(cr);
-    // The mill: a tapering body and four sails.
+    // The mill on the hill's shoulder, against the glow: a tapering body standing on the ground
+    // at the foot of its box, four sails turning from a hub as far below the box's top as they
+    // are long, and a lit window.
+    const lm::Landmark& box = lm::kWindmill;
     const Col mill = rgb(40, 26, 30);
+    const double hubX = box.x + box.w / 2, sail = box.w / 2, hubY = box.y + sail, foot = box.y + box.h;
     setCol(cr, mill);
-    cairo_move_to(cr, 520, 420);
-    cairo_line_to(cr, 540, 300);
-    cairo_line_to(cr, 580, 300);
-    cairo_line_to(cr, 600, 420);
+    cairo_move_to(cr, hubX - 0.34 * sail, foot);
+    cairo_line_to(cr, hubX - 0.18 * sail, hubY);
+    cairo_line_to(cr, hubX + 0.18 * sail, hubY);
+    cairo_line_to(cr, hubX + 0.34 * sail, foot);
     cairo_close_path(cr);
     cairo_fill(cr);
     for (int k = 0; k < 4; ++k) {
         const double a = 0.4 + k * M_PI / 2;
         cairo_save(cr);
-        cairo_translate(cr, 560, 300);
+        cairo_translate(cr, hubX, hubY);
         cairo_rotate(cr, a);
-        cairo_rectangle(cr, 6, -10, 110, 20);
+        cairo_rectangle(cr, 0.06 * sail, -0.1 * sail, 0.92 * sail, 0.2 * sail);
         setCol(cr, mill);
         cairo_fill(cr);
         cairo_restore(cr);
     }
-    softLight(cr, 560, 380, 12, rgb(255, 200, 120), 0.9);
+    softLight(cr, hubX, hubY + 0.6 * (foot - hubY), 0.14 * sail, rgb(255, 200, 120), 0.9);
     // Sheaves in rows.
     for (int i = 0; i < 18; ++i) {
         const double x = 30 + i * 44, y = 470 + 80 * hash2(i, 1, 194);
@@ -643,9 +668,9 @@ void puzzleScene(Canvas& c, void (*scene)(Canvas&), int seed) {
 }  // namespace
 
 ARTGEN_FAMILY(puzzleSceneFamily) {
-    addImage("gfx/slides/puzzle-01.jpg", 670, 494, [](Canvas& c) { puzzleScene(c, lakeTower, 901); });
+    addImage("gfx/slides/puzzle-01.jpg", 670, 494, [](Canvas& c) { puzzleScene(c, puzzleLakeTower, 901); });
     addImage("gfx/slides/puzzle-02.jpg", 670, 494, [](Canvas& c) { puzzleScene(c, greatTree, 902); });
-    addImage("gfx/slides/puzzle-03.jpg", 670, 494, [](Canvas& c) { puzzleScene(c, seaLighthouse, 903); });
+    addImage("gfx/slides/puzzle-03.jpg", 670, 494, [](Canvas& c) { puzzleScene(c, puzzleLighthouse, 903); });
     addImage("gfx/slides/puzzle-04.jpg", 670, 494, [](Canvas& c) { puzzleScene(c, spireCity, 904); });
     addImage("gfx/slides/puzzle-05.jpg", 670, 494, [](Canvas& c) { puzzleScene(c, auroraCastle, 905); });
 }

@@ -17,8 +17,11 @@
 #include "game/levels/level_timer.h"
 #include "game/levels/points_manager.h"
 #include "game/pieces/rune_manager.h"
+#include "game/spells/boss_manager.h"
 #include "game/spells/magic_sphere.h"
 #include "game/spells/ring_emiter.h"
+#include "play/mode_road.h"
+#include "play/quest_level_setup.h"
 #include "play/ring/ring_game.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
@@ -165,6 +168,27 @@ void StartStory() {
   mouse->loadCursor("gfx/gui/kursor.png", 14, 6);
   loading = std::make_shared<TLoading>();
   loading->setup();
+}
+
+void SetUpBoardLevel(const std::string& file, bool quest) {
+  modes::DefaultBoardGeometry();
+  if (quest) {
+    SetUpQuestLevel(TLevelSequencer::kBoardLevel, FromUtf8(file));
+  } else {
+    level->Set(FromUtf8(file));
+    modes::LoadModeLevel([] {});
+  }
+  board->createBoardImage(1);
+  board->alpha = 1.0f;
+}
+
+void DrawBoardLevel() {
+  level->Draw();
+  magicSphere->Update(0);
+  timeManager->Draw(1);
+  points->Draw(0);
+  board->Draw(0);
+  bossManager->Draw();
 }
 
 }  // namespace screenshot

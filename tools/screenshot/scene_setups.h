@@ -2,6 +2,7 @@
 // the loading screen give each screen, made fresh. Each expects the 800 x 600 screen open unless
 // it says it opens it.
 #pragma once
+#include <string>
 
 namespace screenshot {
 
@@ -33,5 +34,14 @@ void LoadTutorialScene();
 // What the story screen reaches: options, music, sounds, the frame timer, the cursor, the
 // loading screen's pictures.
 void StartStory();
+
+// A board level as its loop sets it up before the first frame, over the board game's singletons
+// (test_support::MakeBoardGame): the quest's set-up of a board level, or the endless and
+// time-attack modes' one (`quest` false); the board laid out and faded in.
+void SetUpBoardLevel(const std::string& file, bool quest);
+// What the level loops draw of a board level in a frame, the held block and the effects left
+// out: the background, the magic sphere and its vials, the hourglass, the score panel, the
+// framed board and its bosses.
+void DrawBoardLevel();
 
 }  // namespace screenshot
