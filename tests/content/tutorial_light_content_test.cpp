@@ -14,6 +14,8 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics.h"
@@ -225,7 +227,6 @@ TEST_F(TutorialLight, TheHowToPlayPagesCometsBurnNoWhiteAndBleachNoCaptionOutsid
   for (const Place& p : kCaptions) {
     letters.push_back(CaptionLetters(page, p));
     // The box holds its caption's letters: a caption moved away from it is found out here.
-    std::printf("%s: %zu letter pixels\n", p.name, letters.back().size());
     EXPECT_GE(letters.back().size(), 300u) << p.name << " has no letters in its box";
   }
   for (size_t run = 0; run < std::size(kSeeds); ++run) {
