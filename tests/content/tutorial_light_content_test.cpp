@@ -1,21 +1,27 @@
-// The light of the tutorials' comets where they land, judged on every frame: each page played
-// headless in the game's own timing (the frame timer at 60 frames per second over the virtual
-// clock's 16, 17, 17 ms frames), from the fade-in through several whole cycles of its animation
-// to the fade-out. Where the boss page's burst heaps its sparks, the shipped page must let them
-// glow in their colour: no frame may burn more than a few pixels to white there. The main page's
-// red, green and blue comets all end on one point of the sphere's window, and light of the three
-// colours heaped together sums to white over any page, black included: the dark alcove round the
-// sphere keeps that to the heap itself, and the page is held to it.
+// The light of the tutorials' comets, judged on every frame: each page played headless in the
+// game's own timing (the frame timer at 60 frames per second over the virtual clock's 16, 17,
+// 17 ms frames), from the fade-in through several whole cycles of its animation to the fade-out.
+// Where the boss page's burst heaps its sparks, the shipped page must let them glow in their
+// colour: no frame may burn more than a few pixels to white there. The main page's red, green and
+// blue comets all end on one point of the sphere's window, and light of the three colours heaped
+// together sums to white over any page, black included: the dark alcove round the sphere keeps
+// that to the heap itself, and the page is held to it. Everywhere else on the main page, over the
+// whole screen and on every frame, the comets must not burn the page white nor wash out a word of
+// its captions, whatever paths their random bends give them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/pixmap.h"
+#include "platform/system.h"
 #include "scene_setups.h"
 #include "screens/tutorial/tutorial.h"
 #include "support/game_fixtures.h"
@@ -102,6 +108,81 @@ void ExpectGlowOnly(const char* page, const Place (&places)[N], const std::array
   }
 }
 
+// The main page's alcove of night round the sphere and the hourglass, where every comet lands:
+// its bronze rim, x 323..471 and y 63..401, with ends rounded by 63 pixels.
+bool InSphereAlcove(int x, int y) {
+  constexpr int kLeft = 323, kTop = 63, kRight = 471, kBottom = 401, kRadius = 63;
+  if (x < kLeft || x > kRight || y < kTop || y > kBottom) return false;
+  const int cx = std::clamp(x, kLeft + kRadius, kRight - kRadius);
+  const int cy = std::clamp(y, kTop + kRadius, kBottom - kRadius);
+  return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= kRadius * kRadius;
+}
+
+bool IsWhite(uint32_t c) {
+  return test_support::Red(c) >= kWhite && test_support::Green(c) >= kWhite && test_support::Blue(c) >= kWhite;
+}
+
+int Brightness(uint32_t c) { return test_support::Red(c) + test_support::Green(c) + test_support::Blue(c); }
+
+// The captions of the main page, each the box its letters fill on the page picture.
+const Place kCaptions[] = {
+    {"Turn the block with the wheel ...", 34, 248, 290, 284},
+    {"The window in the sphere shows ...", 488, 60, 602, 128},
+    {"Three runes of one colour ...", 566, 178, 754, 214},
+    {"Each colour you clear fills a vial ...", 628, 254, 764, 306},
+    {"Put the block down with a left click ...", 50, 476, 244, 512},
+    {"Keep an eye on the hourglass ...", 308, 488, 492, 524},
+    {"One block can finish two rows at once", 540, 488, 780, 506},
+};
+constexpr size_t kCaptionCount = std::size(kCaptions);
+
+// A caption's letters: the pixels of its box that stand out from its ground on the page picture
+// (dark ink on parchment or pale letters on the night), the ground being the box's middle tone.
+std::vector<std::pair<int, int>> CaptionLetters(const PixmapPtr& page, const Place& p) {
+  std::vector<int> tones;
+  for (int y = p.top; y <= p.bottom; ++y)
+    for (int x = p.left; x <= p.right; ++x) tones.push_back(Brightness(page->Get(x, y)));
+  std::nth_element(tones.begin(), tones.begin() + tones.size() / 2, tones.end());
+  const int ground = tones[tones.size() / 2];
+  std::vector<std::pair<int, int>> letters;
+  for (int y = p.top; y <= p.bottom; ++y)
+    for (int x = p.left; x <= p.right; ++x)
+      if (std::abs(Brightness(page->Get(x, y)) - ground) > 180) letters.push_back({x, y});
+  return letters;
+}
+
+// What one frame of the main page shows of its light.
+struct PageLight {
+  int white = 0;             // over the whole screen
+  int whiteOutside = 0;      // outside the sphere's alcove
+  std::array<int, kCaptionCount> captionWhite{};    // in each caption's box
+  std::array<int, kCaptionCount> lettersBleached{};  // each caption's letters shown near white
+};
+
+PageLight LightOfFrame(const std::vector<std::vector<std::pair<int, int>>>& letters) {
+  PageLight light;
+  const PixmapPtr shown = GrabPixmap(0, 0, 800, 600);
+  if (!shown) return light;
+  for (int y = 0; y < shown->height; ++y)
+    for (int x = 0; x < shown->width; ++x)
+      if (IsWhite(shown->Get(x, y))) {
+        ++light.white;
+        if (!InSphereAlcove(x, y)) ++light.whiteOutside;
+        for (size_t i = 0; i < kCaptionCount; ++i) {
+          const Place& p = kCaptions[i];
+          if (x >= p.left && x <= p.right && y >= p.top && y <= p.bottom) ++light.captionWhite[i];
+        }
+      }
+  // A letter is bleached once the light has lifted every channel past what the parchment shows.
+  for (size_t i = 0; i < kCaptionCount; ++i)
+    for (const auto& [x, y] : letters[i]) {
+      const uint32_t c = shown->Get(x, y);
+      if (test_support::Red(c) >= 235 && test_support::Green(c) >= 235 && test_support::Blue(c) >= 235)
+        ++light.lettersBleached[i];
+    }
+  return light;
+}
+
 class TutorialLight : public testing::Test {
  protected:
   void SetUp() override {
@@ -124,6 +205,61 @@ TEST_F(TutorialLight, TheHowToPlayPagesCometsBurnOnlyWhereTheirThreeColoursMeet)
   static const Place kSphere[] = {{"the sphere and its vials", 300, 60, 500, 300}};
   const auto worst = PlayPage(kSphere, kMainPageFrames, [] { tutorial->show(0); });
   ExpectGlowOnly("How to Play", kSphere, worst, kMostWhiteWhereColoursMeet);
+}
+
+// Seeds of the random numbers, for other bends of the comets' paths (one under the sanitizers).
+#ifdef MIRETHORN_ASAN
+constexpr int kSeeds[] = {1};
+#else
+constexpr int kSeeds[] = {1, 2024};
+#endif
+// The frames a player sees of the page in a new quest's first showing of it, fades included.
+#ifdef MIRETHORN_ASAN
+constexpr int kFramesSeen = 600;
+#else
+constexpr int kFramesSeen = 1480;
+#endif
+
+TEST_F(TutorialLight, TheHowToPlayPagesCometsBurnNoWhiteAndBleachNoCaptionOutsideTheAlcove) {
+  const PixmapPtr page = LoadPixmap(std::string("gfx/gui/tutorial.jpg"));
+  ASSERT_TRUE(page);
+  std::vector<std::vector<std::pair<int, int>>> letters;
+  for (const Place& p : kCaptions) {
+    letters.push_back(CaptionLetters(page, p));
+    // The box holds its caption's letters: a caption moved away from it is found out here.
+    EXPECT_GE(letters.back().size(), 300u) << p.name << " has no letters in its box";
+  }
+  for (size_t run = 0; run < std::size(kSeeds); ++run) {
+    // The page shown again from its start, with other bends for the comets.
+    SeedRnd(kSeeds[run]);
+    Worst whole, outside;
+    int over200 = 0, over1000 = 0;
+    std::array<Worst, kCaptionCount> captionWhite{}, bleached{};
+    headless::SetFrameCallback([&](int frame) {
+      const PageLight light = LightOfFrame(letters);
+      if (light.white > whole.white) whole = {light.white, frame};
+      if (light.whiteOutside > outside.white) outside = {light.whiteOutside, frame};
+      over200 += light.white > kMostWhite;
+      over1000 += light.white > 1000;
+      for (size_t i = 0; i < kCaptionCount; ++i) {
+        if (light.captionWhite[i] > captionWhite[i].white) captionWhite[i] = {light.captionWhite[i], frame};
+        if (light.lettersBleached[i] > bleached[i].white) bleached[i] = {light.lettersBleached[i], frame};
+      }
+    });
+    headless::KeyPressAt(headless::FrameNumber() + kFramesSeen, kEscKey);
+    tutorial->show(0);
+    headless::SetFrameCallback(nullptr);
+    std::printf("How to Play, seed %d: whole screen at most %d white pixels (frame %d), %d frames over %d, "
+                "%d over 1000; outside the alcove at most %d (frame %d)\n",
+                kSeeds[run], whole.white, whole.frame, over200, kMostWhite, over1000, outside.white, outside.frame);
+    EXPECT_LE(outside.white, kMostWhite) << "seed " << kSeeds[run] << ": frame " << outside.frame;
+    for (size_t i = 0; i < kCaptionCount; ++i) {
+      EXPECT_EQ(captionWhite[i].white, 0)
+          << "seed " << kSeeds[run] << ", " << kCaptions[i].name << ": white in its box at frame " << captionWhite[i].frame;
+      EXPECT_EQ(bleached[i].white, 0)
+          << "seed " << kSeeds[run] << ", " << kCaptions[i].name << ": letters bleached at frame " << bleached[i].frame;
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "gems.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace artgen {
 
@@ -255,25 +256,63 @@ void label(Canvas& c, double x, double y, double w, const char* text, double siz
     paragraph(c.cr(), Face::Caption, size, pal::ink, 0.9, x, y, w, text);
 }
 
+// A label lettered in pale parchment on the night of an alcove. It stays darker than the page
+// itself, so stray sparks crossing it tint its letters rather than burn them white.
+void nightLabel(Canvas& c, double x, double y, double w, const char* text, double size = 15) {
+    paragraph(c.cr(), Face::Caption, size, rgb(204, 184, 143), 1, x, y, w, text);
+}
+
+// One rounded rectangle of a well of night.
+struct WellPart {
+    double x, y, w, h, r;
+};
+
+// The faint stars of a well's part, clear of its rounded corners.
+void wellStars(cairo_t* cr, const WellPart& p, int seed) {
+    for (int i = 0; i < 9; ++i) {
+        const double sx = p.x + p.r * 0.5 + hash2(i, 1, seed) * (p.w - p.r);
+        const double sy = p.y + p.r * 0.5 + hash2(i, 2, seed) * (p.h - p.r);
+        twinkle(cr, sx, sy, 2 + 2 * hash2(i, 3, seed), rgb(150, 140, 190), 0.35);
+    }
+}
+
+// The night of a well, lit from a little below the middle of its first part.
+void wellNight(cairo_t* cr, const WellPart& p) {
+    cairo_pattern_t* g = cairo_pattern_create_radial(p.x + p.w / 2, p.y + p.h * 0.62, 4, p.x + p.w / 2,
+                                                     p.y + p.h * 0.62, std::max(p.w, p.h) * 0.62);
+    stop(g, 0, rgb(30, 22, 52));
+    stop(g, 1, rgb(12, 9, 24));
+    cairo_set_source(cr, g);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+}
+
 // A well of night sunk into the page, in a bronze rim: where the comets of a demonstration land,
 // their heaped light glows in its colours on the dark instead of burning the parchment white.
 void nightWell(Canvas& c, double x, double y, double w, double h, double r, int seed) {
     cairo_t* cr = c.cr();
     glow(c, [&](cairo_t* g) { roundRect(g, x, y + 2, w, h, r); cairo_fill(g); }, {0, 0, 0}, 0.5, 5);
     roundRect(cr, x, y, w, h, r);
-    cairo_pattern_t* g = cairo_pattern_create_radial(x + w / 2, y + h * 0.62, 4, x + w / 2, y + h * 0.62,
-                                                     std::max(w, h) * 0.62);
-    stop(g, 0, rgb(30, 22, 52));
-    stop(g, 1, rgb(12, 9, 24));
-    cairo_set_source(cr, g);
-    cairo_fill(cr);
-    cairo_pattern_destroy(g);
-    for (int i = 0; i < 9; ++i) {
-        const double sx = x + r * 0.5 + hash2(i, 1, seed) * (w - r);
-        const double sy = y + r * 0.5 + hash2(i, 2, seed) * (h - r);
-        twinkle(cr, sx, sy, 2 + 2 * hash2(i, 3, seed), rgb(150, 140, 190), 0.35);
-    }
+    wellNight(cr, {x, y, w, h, r});
+    wellStars(cr, {x, y, w, h, r}, seed);
     metalFrame(cr, x - 3, y - 3, w + 6, h + 6, r + 3, 4, false);
+}
+
+// A well of night made of overlapping rounded rectangles, for comets that fly a long way over
+// the page: every part's rim is laid first and the night over all of them, so that only the
+// outline of the whole keeps its bronze.
+void nightWell(Canvas& c, std::initializer_list<WellPart> parts, int seed) {
+    cairo_t* cr = c.cr();
+    auto outline = [&](cairo_t* g, double dy) {
+        cairo_set_fill_rule(g, CAIRO_FILL_RULE_WINDING);
+        for (const WellPart& p : parts) roundRect(g, p.x, p.y + dy, p.w, p.h, p.r);
+    };
+    glow(c, [&](cairo_t* g) { outline(g, 2); cairo_fill(g); }, {0, 0, 0}, 0.5, 5);
+    for (const WellPart& p : parts) metalFrame(cr, p.x - 3, p.y - 3, p.w + 6, p.h + 6, p.r + 3, 4, false);
+    outline(cr, 0);
+    wellNight(cr, *parts.begin());
+    int partSeed = seed;
+    for (const WellPart& p : parts) wellStars(cr, p, partSeed++);
 }
 
 void tutorialPage(Canvas& c, bool boss) {
@@ -298,7 +337,7 @@ void tutorialPage(Canvas& c, bool boss) {
         label(c, 24, 250, 276, "Turn the block with the wheel, the right button or the space bar");
         label(c, 560, 180, 200, "Three runes of one colour in a row or a column vanish");
         label(c, 40, 478, 215, "Put the block down with a left click wherever it fits");
-        label(c, 540, 478, 240, "One block can finish two rows at once");
+        label(c, 540, 490, 240, "One block can finish two rows at once");
         // The sphere (x 312..482, y 74..244) has its next-block window at (404, 169); its line
         // stands in the gap right of it, before the row demonstration, with an ink stroke to it.
         label(c, 490, 62, 110, "The window in the sphere shows the block that comes next", 14);
@@ -314,11 +353,13 @@ void tutorialPage(Canvas& c, bool boss) {
         cairo_line_to(cr, 476, 116);
         cairo_close_path(cr);
         cairo_fill(cr);
-        // Every comet lands in the sphere; the alcove of night behind it and the hourglass keeps
-        // their converging trails a glow.
-        nightWell(c, 326, 66, 142, 332, 60, 12);
-        label(c, 480, 280, 170, "Each colour you clear fills a vial of the magic sphere. Fill them all!");
-        label(c, 300, 430, 200, "Keep an eye on the hourglass when time is short");
+        // Every comet lands in the sphere. The alcove of night behind it and the hourglass runs
+        // out to the right under the two-row demonstration, whose blue and green comets set off
+        // together and sweep up to the sphere from below on the right: their trails heap up to
+        // a glow on the dark, where over parchment they would burn it white.
+        nightWell(c, {{326, 66, 142, 332, 60}, {326, 236, 446, 242, 24}}, 12);
+        nightLabel(c, 626, 256, 140, "Each colour you clear fills a vial of the magic sphere. Fill them all!", 14);
+        label(c, 300, 490, 200, "Keep an eye on the hourglass when time is short");
     } else {
         caption(c, 220, 12, 360, 48, "The Rune Guardian", title);
         // The boss demo (x 280..520, y 135..375) stands in a window of night that runs down to
