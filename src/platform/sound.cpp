@@ -5,11 +5,12 @@
 // Ogg file and each channel playing it decodes it as it goes, to the very samples a whole
 // decoding gives: loading stays quick and a song costs its file's size, not ten times that; a
 // file of more than a few megabytes is read where it lies, so that a song of hours costs no
-// more than one of minutes. A chain of streams plays one after the other. A channel is a small
-// state record shared by the game's handle and the mixer: the mixer keeps every started channel
-// until it ends or is stopped, so a channel plays on when the game drops its handle. The SDL
-// audio callback and MixAudio run the same mixing pass, and headless runs move the channels on
-// by the virtual clock with it; one mutex guards the channel records.
+// more than one of minutes, and a feeder thread decodes it ahead of each channel playing it: the
+// mixing pass never reads a file. A chain of streams plays one after the other. A channel is a
+// small state record shared by the game's handle and the mixer: the mixer keeps every started
+// channel until it ends or is stopped, so a channel plays on when the game drops its handle. The
+// SDL audio callback and MixAudio run the same mixing pass, and headless runs move the channels
+// on by the virtual clock with it; one mutex guards the channel records.
 #include "platform/sound.h"
 
 #include <SDL.h>

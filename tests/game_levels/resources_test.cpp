@@ -106,6 +106,39 @@ TEST_F(ResourcesTest, ALevelWithoutASongPlaysAGameSongAndTellsNothing) {
   }
 }
 
+// The whole level that the README gives players as its example loads with every key the game
+// reads, on its eight by eight board, with the picture and the song it names from custom-art.
+TEST_F(ResourcesTest, TheReadmesExampleLevelLoadsWholeWithItsOwnPictureAndSong) {
+  const std::string readme = ToUtf8(LoadText(test_support::SourceDir() + "/README.md"));
+  const size_t from = readme.find("```\n// Lake:");
+  ASSERT_NE(from, std::string::npos);
+  const size_t to = readme.find("```", from + 3);
+  ASSERT_NE(to, std::string::npos);
+  const std::string text = readme.substr(from + 4, to - from - 4);
+  const std::string art = myDocsFolder + "/custom-art/";
+  levels::WritePicture(art + "lake.jpg", 0xFF336699u);
+  std::filesystem::copy_file(test_support::GameDir() + "/sfx/game-song-1.ogg", art + "evening.ogg");
+  const std::string path = myDocsFolder + "/custom-levels/lake.tsc";
+  std::filesystem::create_directories(myDocsFolder + "/custom-levels");
+  ASSERT_TRUE(SaveText(FromUtf8(text), path));
+  TakeNotices();
+  gameState = kGameStatePlay;
+  ::level->Set(FromUtf8(path));
+  const std::string out = test_support::Output([] {
+    ::level->Load(1);
+    ::level->loadGfx();
+  });
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(::level->levelNumber, 301);
+  EXPECT_EQ(board->freeCells(), 58.0f / 64.0f) << "six runes lie on its 64 cells";
+  EXPECT_EQ(timeManager->limit, 240000);
+  EXPECT_EQ(::level->loadedBackground, art + "lake.jpg");
+  ASSERT_TRUE(::level->music && ::level->music->song);
+  EXPECT_EQ(::level->music->song->name, art + "evening.ogg");
+  EXPECT_NE(::level->music->song->sound, nullptr);
+  EXPECT_TRUE(TakeNotices().empty());
+}
+
 TEST_F(ResourcesTest, APictureUnderItsOwnPathIsLoadedOnceWhileFoundOnesAreLoadedAgain) {
   const std::string own =
       levels::WritePicture(test_support::TempHome() + "/own/sky.jpg", 0xFF0000FFu);
