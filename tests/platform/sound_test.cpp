@@ -300,6 +300,14 @@ std::vector<uint8_t> LongSong(int seconds, int serial, long rate = 8000, double 
   return std::move(enc.out);
 }
 
+// Sounds of more than `bytes` are read where they lie while it lives, as large ones are.
+struct SoundsReadFromTheirFilesOver {
+  explicit SoundsReadFromTheirFilesOver(int64_t bytes) {
+    platform_internal::SetMostSoundBytesInMemory(bytes);
+  }
+  ~SoundsReadFromTheirFilesOver() { platform_internal::SetMostSoundBytesInMemory(int64_t{8} << 20); }
+};
+
 std::vector<uint8_t> Chained(std::vector<uint8_t> first, const std::vector<uint8_t>& second) {
   first.insert(first.end(), second.begin(), second.end());
   return first;
@@ -440,7 +448,7 @@ TEST(Sound, DISABLED_ChainedSongsOf400SecondsAndTwoHoursPlayToTheirEnds) {
 TEST(Sound, LongSoundsPlayTheSamplesOfTheirWholeDecoding) {
   const FormatCase formats[] = {{kMixRate, 1}, {32000, 2}, {22050, 1}};
   for (const bool fromFile : {false, true}) {
-    platform_internal::SetMostSoundBytesInMemory(fromFile ? 1024 : int64_t{8} << 20);
+    const SoundsReadFromTheirFilesOver threshold(fromFile ? 1024 : int64_t{8} << 20);
     for (const FormatCase& f : formats) {
       const std::vector<uint8_t> ogg =
           EncodeOgg(Tone(441.0, 1.5, f.channels, f.rate, 0.5f), f.channels, f.rate);
@@ -485,7 +493,7 @@ TEST(Sound, LongSoundsPlayTheSamplesOfTheirWholeDecoding) {
 // song's frames are not decoded yet, and the song is heard once they are. The pass read the file
 // itself and waited for it.
 TEST(Sound, ASlowDiskNeverHoldsTheDevicesPassWhichPlaysSilenceUntilTheSongIsReady) {
-  platform_internal::SetMostSoundBytesInMemory(1024);
+  const SoundsReadFromTheirFilesOver threshold(1024);
   SoundPtr song = ToneSound("slow.ogg", 441.0, 0.5f, 3.0, SOUND_LOOP);
   ASSERT_TRUE(song && song->data->encoded);
   std::vector<int16_t> pass(512 * kMixChannels, 12345);
