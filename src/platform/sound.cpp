@@ -24,6 +24,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "platform/files.h"
@@ -498,15 +499,15 @@ class Feeder {
     static Feeder* feeder = new Feeder;
     return *feeder;
   }
-  void Add(const std::shared_ptr<ReadAhead>& ahead) {
+  // Takes `ahead` on; false when no thread could be started for it.
+  bool Add(const std::shared_ptr<ReadAhead>& ahead) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!started_) {
-      started_ = true;
-      std::thread([this] { Run(); }).detach();
-    }
+    if (!started_ && !Start()) return false;
+    started_ = true;
     list_.push_back(ahead);
     woken_ = true;
     wake_.notify_one();
+    return true;
   }
   void Wake() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -515,6 +516,15 @@ class Feeder {
   }
 
  private:
+  bool Start() {
+    try {
+      std::thread([this] { Run(); }).detach();
+      return true;
+    } catch (const std::system_error&) {
+      return false;
+    }
+  }
+
   void Run() {
     std::vector<std::shared_ptr<ReadAhead>> live;
     for (;;) {
@@ -856,8 +866,9 @@ ChannelPtr Start(const SoundPtr& sound, const ChannelPtr& channel, bool paused) 
   st.ahead.reset();
   const auto& encoded = st.sound->encoded;
   if (encoded && encoded->source.file) {
+    // Without a thread to read ahead (none could be made), the mixer decodes it as it plays.
     st.ahead = std::make_shared<ReadAhead>(encoded, st.sound->Frames(), st.loop);
-    Feeder::The().Add(st.ahead);
+    if (!Feeder::The().Add(st.ahead)) st.ahead.reset();
   }
   if (!st.inMixer) {
     st.inMixer = true;

@@ -387,11 +387,18 @@ TEST(Sound, AChainedSongPlaysEachStreamInTurnAtItsOwnRate) {
 }
 
 // A song file of more than a few megabytes is read where it lies as it plays: loading it costs no
-// more memory than a short one, whatever its length.
+// more memory than a short one, whatever its length. What any song read from its file costs once
+// (the audio device, the thread that reads ahead) is paid by a short one first.
 TEST(Sound, ALargeSongFileIsReadWhereItLies) {
   const std::vector<uint8_t> bytes = LongSong(4 * 3600, 9, 44100, 440.0);
   ASSERT_GT(bytes.size(), 16u << 20);
   const std::string path = WriteBytes("large.ogg", bytes);
+  {
+    const SoundsReadFromTheirFilesOver threshold(1024);
+    PlaySound(ToneSound("warm.ogg", 441.0, 0.5f, 1.5));
+    Pull(1000);
+    StopAllChannels();
+  }
   const double before = ResidentMb();
   SoundPtr sound = LoadSound(path);
   ASSERT_TRUE(sound);
