@@ -33,6 +33,20 @@ bool Headless();
 // loading (the samples a long one's channels decode as it plays); false when it is not one or
 // holds no sound.
 bool DecodeWholeVorbis(const std::vector<uint8_t>& bytes, bool loop, std::vector<int16_t>& out);
+// The largest sound file kept in memory; a larger one is read where it lies as it plays. Tests
+// lower it to have a short sound read from its file.
+void SetMostSoundBytesInMemory(int64_t bytes);
+// One pass of the audio device's kind over `frames` frames (at most a few thousand), as the
+// device's callback runs it: it never waits for a sound read from its file.
+void MixDevicePass(int16_t* out, int frames);
+// True on a thread while it runs a mixing pass.
+bool InMixingPass();
+
+// media_file.cpp, for the tests of the mixer: the reads of media files made by a thread in a
+// mixing pass (none are), and a wait before every read, as a slow disk would make it.
+int64_t MediaReadsWhileMixing();
+void SetMediaReadDelay(int32_t ms);
+
 // Headless runs pull no samples from a device: their channels move on by the virtual clock's
 // steps instead (`ms` of sound each), so that sounds end, and leave the mixer, as they would
 // with a sound card.

@@ -6,10 +6,22 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "platform/files.h"
+#include "platform/internal.h"
+
+namespace {
+std::atomic<int64_t> readsWhileMixing{0};
+std::atomic<int32_t> readDelayMs{0};
+}  // namespace
+
+int64_t platform_internal::MediaReadsWhileMixing() { return readsWhileMixing.load(); }
+void platform_internal::SetMediaReadDelay(int32_t ms) { readDelayMs.store(ms); }
 
 MediaFile::~MediaFile() { close(fd_); }
 
@@ -44,6 +56,9 @@ std::shared_ptr<MediaFile> MediaFile::Open(const std::string& path, std::string*
 
 size_t MediaFile::ReadAt(int64_t pos, void* buffer, size_t n) const {
   if (pos < 0 || pos >= size_) return 0;
+  if (platform_internal::InMixingPass()) ++readsWhileMixing;
+  if (const int32_t delay = readDelayMs.load(); delay > 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
   n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(n), size_ - pos));
   size_t done = 0;
   while (done < n) {

@@ -5,11 +5,12 @@
 // Ogg file and each channel playing it decodes it as it goes, to the very samples a whole
 // decoding gives: loading stays quick and a song costs its file's size, not ten times that; a
 // file of more than a few megabytes is read where it lies, so that a song of hours costs no
-// more than one of minutes. A chain of streams plays one after the other. A channel is a small
-// state record shared by the game's handle and the mixer: the mixer keeps every started channel
-// until it ends or is stopped, so a channel plays on when the game drops its handle. The SDL
-// audio callback and MixAudio run the same mixing pass, and headless runs move the channels on
-// by the virtual clock with it; one mutex guards the channel records.
+// more than one of minutes, and a feeder thread decodes it ahead of each channel playing it: the
+// mixing pass never reads a file. A chain of streams plays one after the other. A channel is a
+// small state record shared by the game's handle and the mixer: the mixer keeps every started
+// channel until it ends or is stopped, so a channel plays on when the game drops its handle. The
+// SDL audio callback and MixAudio run the same mixing pass, and headless runs move the channels
+// on by the virtual clock with it; one mutex guards the channel records.
 #include "platform/sound.h"
 
 #include <SDL.h>
@@ -19,9 +20,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "platform/files.h"
@@ -66,6 +69,7 @@ constexpr int64_t kMostWholeFrames = 5LL * 60 * kMixRate;
 // Files up to this size are kept in memory; larger ones are read where they lie as they play,
 // so that a song of any length costs the same memory.
 constexpr int64_t kMostBytesInMemory = 8LL << 20;
+int64_t mostBytesInMemory = kMostBytesInMemory;  // lowered by tests
 
 struct SourceCursor {
   const OggSource* source = nullptr;
@@ -427,6 +431,193 @@ class SoundStream {
   bool ended_ = false;        // the decoder has no more frames
 };
 
+// ---- Reading ahead ----------------------------------------------------------------------------
+
+// A sound read where it lies is decoded ahead of each channel that plays it, by the feeder
+// thread, into a ring of frames in the mixer's format: the mixing pass only copies them, so
+// that a slow disk never holds the audio device, nor the mixer's lock that the game's calls
+// take. This much is kept ready (some 350 KB a channel), decoded a block at a time.
+constexpr int64_t kAheadFrames = 2LL * kMixRate;
+constexpr int kFeedFrames = 4096;
+
+class ReadAhead {
+ public:
+  ReadAhead(std::shared_ptr<const EncodedSound> sound, int64_t total, bool loop)
+      : stream_(std::move(sound)),
+        total_(total),
+        loop_(loop),
+        ring_(static_cast<size_t>(kAheadFrames) * kMixChannels),
+        block_(static_cast<size_t>(kFeedFrames) * kMixChannels) {}
+
+  // The channel's frames [pos, pos + n) (pos + n at most the sound's length) into `dst`, or
+  // only passed over when `dst` is null. Frames not decoded yet are waited for when `wait`,
+  // else silence: the song goes on from after them once the decoding has caught up.
+  // Returns whether every frame was ready.
+  bool Take(int64_t pos, int n, int16_t* dst, bool wait);
+
+  // Decodes the next block ahead of the play position when there is room for it; false when
+  // there was nothing to do. Only the feeder thread calls it.
+  bool Fill();
+
+ private:
+  // The place after `frame`'s last: a looping sound goes on from its start.
+  int64_t After(int64_t frame) const { return loop_ && frame >= total_ ? 0 : frame; }
+  // The play position is `frame`, away from what was decoded: that is dropped.
+  void MoveTo(int64_t frame) {
+    head_ = tail_ = frame;
+    count_ = 0;
+    first_ = 0;
+    ++moves_;
+  }
+  bool Moved(uint64_t since) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return moves_ != since;
+  }
+  // Copies `n` frames between the ring at frame index `at` (wrapping) and `flat`.
+  void CopyRing(size_t at, int n, int16_t* flat, bool intoRing);
+
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  SoundStream stream_;            // the feeder's only
+  int64_t rendered_ = 0;          // the feeder's: the frame after the last it decoded
+  const int64_t total_;
+  const bool loop_;
+  std::vector<int16_t> ring_;
+  std::vector<int16_t> block_;    // the feeder's: the block being decoded
+  int64_t head_ = 0;              // the sound's frame that the first frame held is
+  int64_t tail_ = 0;              // the frame the next block decoded begins at
+  int64_t count_ = 0;             // frames held
+  size_t first_ = 0;              // the ring's frame index of the first frame held
+  uint64_t moves_ = 0;            // counts the play position's moves away from what is held
+};
+
+// The thread that decodes ahead for every channel playing a sound read where it lies. Never
+// destroyed: the mixer may still call it while static objects are torn down.
+class Feeder {
+ public:
+  static Feeder& The() {
+    static Feeder* feeder = new Feeder;
+    return *feeder;
+  }
+  // Takes `ahead` on; false when no thread could be started for it.
+  bool Add(const std::shared_ptr<ReadAhead>& ahead) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!started_ && !Start()) return false;
+    started_ = true;
+    list_.push_back(ahead);
+    woken_ = true;
+    wake_.notify_one();
+    return true;
+  }
+  void Wake() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    woken_ = true;
+    wake_.notify_one();
+  }
+
+ private:
+  bool Start() {
+    try {
+      std::thread([this] { Run(); }).detach();
+      return true;
+    } catch (const std::system_error&) {
+      return false;
+    }
+  }
+
+  void Run() {
+    std::vector<std::shared_ptr<ReadAhead>> live;
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::erase_if(list_, [](const std::weak_ptr<ReadAhead>& a) { return a.expired(); });
+        for (const auto& a : list_) {
+          if (auto held = a.lock()) live.push_back(std::move(held));
+        }
+      }
+      bool busy = false;
+      for (const auto& ahead : live) busy = ahead->Fill() || busy;
+      // A channel let go meanwhile ends here, on this thread.
+      live.clear();
+      if (busy) continue;
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait_for(lock, std::chrono::milliseconds(100), [this] { return woken_; });
+      woken_ = false;
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool woken_ = false;
+  bool started_ = false;
+  std::vector<std::weak_ptr<ReadAhead>> list_;
+};
+
+void ReadAhead::CopyRing(size_t at, int n, int16_t* flat, bool intoRing) {
+  const size_t capacity = ring_.size() / kMixChannels;
+  size_t done = 0;
+  while (done < static_cast<size_t>(n)) {
+    const size_t index = (at + done) % capacity;
+    const size_t run = std::min(static_cast<size_t>(n) - done, capacity - index);
+    int16_t* ring = ring_.data() + index * kMixChannels;
+    int16_t* other = flat + done * kMixChannels;
+    if (intoRing) std::copy(other, other + run * kMixChannels, ring);
+    else std::copy(ring, ring + run * kMixChannels, other);
+    done += run;
+  }
+}
+
+bool ReadAhead::Take(int64_t pos, int n, int16_t* dst, bool wait) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (pos != head_) MoveTo(pos);
+  while (wait && count_ < n) {
+    Feeder::The().Wake();
+    ready_.wait(lock);
+  }
+  const int got = static_cast<int>(std::min<int64_t>(n, count_));
+  if (dst) {
+    CopyRing(first_, got, dst, false);
+    std::fill(dst + static_cast<size_t>(got) * kMixChannels,
+              dst + static_cast<size_t>(n) * kMixChannels, int16_t{0});
+  }
+  first_ = (first_ + static_cast<size_t>(got)) % (ring_.size() / kMixChannels);
+  count_ -= got;
+  head_ = After(pos + got);
+  // Frames that were not ready are passed over: the song keeps its time.
+  if (got < n) MoveTo(After(pos + n));
+  lock.unlock();
+  Feeder::The().Wake();
+  return got == n;
+}
+
+bool ReadAhead::Fill() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  const int64_t capacity = static_cast<int64_t>(ring_.size() / kMixChannels);
+  if (count_ >= capacity || tail_ >= total_) return false;
+  const int64_t from = tail_;
+  const int n = static_cast<int>(std::min({int64_t{kFeedFrames}, capacity - count_, total_ - from}));
+  const uint64_t moves = moves_;
+  lock.unlock();
+  // The file is read here, off the mixer. A play position that moved on is reached by decoding
+  // on to it (memory stays bounded); one behind the decoding starts it again.
+  while (rendered_ < from) {
+    if (Moved(moves)) return true;
+    const int skip = static_cast<int>(std::min<int64_t>(kFeedFrames, from - rendered_));
+    stream_.Render(rendered_, skip, block_.data());
+    rendered_ += skip;
+  }
+  stream_.Render(from, n, block_.data());
+  rendered_ = from + n;
+  lock.lock();
+  if (moves != moves_) return true;  // decoded for a place the channel has left
+  CopyRing((first_ + static_cast<size_t>(count_)) % static_cast<size_t>(capacity), n,
+           block_.data(), true);
+  count_ += n;
+  tail_ = After(from + n);
+  ready_.notify_all();
+  return true;
+}
+
 // Decodes a whole sound into the mixer's format, as a channel would play it from its start;
 // false when it holds no sound, or is longer than kMostWholeFrames (`tooLong` then set).
 bool DecodeWhole(const std::shared_ptr<const EncodedSound>& sound, std::vector<int16_t>& out,
@@ -497,6 +688,8 @@ struct ChannelState {
   // Decodes `sound` as it plays when it is kept encoded; made by the mixer, and let go when the
   // channel leaves it.
   std::unique_ptr<SoundStream> stream;
+  // What the feeder decodes ahead when `sound` is read where it lies; made when it starts.
+  std::shared_ptr<ReadAhead> ahead;
   bool loop = false;
   int64_t pos = 0;      // the next frame to mix
   bool active = false;  // holds a sound that has neither ended nor been stopped
@@ -528,12 +721,13 @@ constexpr int kChunkFrames = 512;
 // Adds one channel's next `frames` (at most kChunkFrames) frames into `acc`, or only moves it
 // on by them when `acc` is null; marks the channel ended at the end of a sound that does not
 // loop. Called with the mixer's mutex held.
-void MixChannel(ChannelState& ch, float* acc, int frames) {
+void MixChannel(ChannelState& ch, float* acc, int frames, bool devicePass) {
   const SoundData& data = *ch.sound;
   const int64_t total = data.Frames();
   const float volume = ch.volume;
   int16_t decoded[kChunkFrames * kMixChannels];
-  if (acc && data.encoded && (!ch.stream || ch.stream->Source() != data.encoded.get()))
+  if (acc && data.encoded && !ch.ahead &&
+      (!ch.stream || ch.stream->Source() != data.encoded.get()))
     ch.stream = std::make_unique<SoundStream>(data.encoded);
   int done = 0;
   while (done < frames) {
@@ -545,10 +739,16 @@ void MixChannel(ChannelState& ch, float* acc, int frames) {
       ch.pos = 0;
     }
     const int n = static_cast<int>(std::min<int64_t>(frames - done, total - ch.pos));
+    if (ch.ahead) {
+      // Decoded ahead: only copied (or passed over), and never waited for by the device.
+      ch.ahead->Take(ch.pos, n, acc ? decoded : nullptr, !devicePass);
+    }
     if (acc) {
       const int16_t* src = decoded;
-      if (data.encoded) ch.stream->Render(ch.pos, n, decoded);
-      else src = data.samples.data() + ch.pos * kMixChannels;
+      if (!ch.ahead) {
+        if (data.encoded) ch.stream->Render(ch.pos, n, decoded);
+        else src = data.samples.data() + ch.pos * kMixChannels;
+      }
       float* dst = acc + static_cast<size_t>(done) * kMixChannels;
       for (int i = 0; i < n * kMixChannels; ++i) dst[i] += static_cast<float>(src[i]) * volume;
     }
@@ -562,9 +762,12 @@ void MixChannel(ChannelState& ch, float* acc, int frames) {
 // mixed. The audio device's pass leaves out channels started since its previous pass: the game
 // starts a sound and sets its volume right after, and the sound must not be heard at the old
 // volume in between. Pulls through MixAudio take every started channel at once.
+thread_local bool mixing = false;
+
 void MixPass(int16_t* out, int frames, bool devicePass) {
   Mixer& mixer = TheMixer();
   std::lock_guard<std::mutex> lock(mixer.mutex);
+  mixing = true;
   float acc[kChunkFrames * kMixChannels];
   int done = 0;
   while (done < frames) {
@@ -572,7 +775,7 @@ void MixPass(int16_t* out, int frames, bool devicePass) {
     if (out) std::fill(acc, acc + n * kMixChannels, 0.0f);
     for (auto& ch : mixer.channels) {
       if (!ch->active || ch->paused || !ch->sound || (devicePass && ch->fresh)) continue;
-      MixChannel(*ch, out ? acc : nullptr, n);
+      MixChannel(*ch, out ? acc : nullptr, n, devicePass);
     }
     if (out) {
       int16_t* dst = out + static_cast<size_t>(done) * kMixChannels;
@@ -588,11 +791,13 @@ void MixPass(int16_t* out, int frames, bool devicePass) {
     if (!ch->active) {
       ch->inMixer = false;
       ch->stream.reset();
+      ch->ahead.reset();
     }
   }
   auto left = std::remove_if(mixer.channels.begin(), mixer.channels.end(),
                              [](const std::shared_ptr<ChannelState>& ch) { return !ch->inMixer; });
   mixer.channels.erase(left, mixer.channels.end());
+  mixing = false;
 }
 
 void AudioCallback(void*, Uint8* stream, int len) {
@@ -658,6 +863,13 @@ ChannelPtr Start(const SoundPtr& sound, const ChannelPtr& channel, bool paused) 
   st.active = true;
   st.paused = paused;
   st.fresh = true;
+  st.ahead.reset();
+  const auto& encoded = st.sound->encoded;
+  if (encoded && encoded->source.file) {
+    // Without a thread to read ahead (none could be made), the mixer decodes it as it plays.
+    st.ahead = std::make_shared<ReadAhead>(encoded, st.sound->Frames(), st.loop);
+    if (!Feeder::The().Add(st.ahead)) st.ahead.reset();
+  }
   if (!st.inMixer) {
     st.inMixer = true;
     mixer.channels.push_back(ch->state);
@@ -680,7 +892,7 @@ SoundPtr LoadSound(const std::string& path, int flags, std::string* problem) {
     return nullptr;
   }
   OggSource source;
-  if (file->Size() <= kMostBytesInMemory) {
+  if (file->Size() <= mostBytesInMemory) {
     source.bytes.resize(static_cast<size_t>(file->Size()));
     source.bytes.resize(file->ReadAt(0, source.bytes.data(), source.bytes.size()));
   } else {
@@ -755,6 +967,14 @@ void MixAudio(int16_t* out, int frames) {
 
 namespace platform_internal {
 
+void SetMostSoundBytesInMemory(int64_t bytes) { mostBytesInMemory = bytes; }
+
+void MixDevicePass(int16_t* out, int frames) {
+  if (out && frames > 0) MixPass(out, frames, true);
+}
+
+bool InMixingPass() { return mixing; }
+
 void AdvanceChannels(int32_t ms) {
   if (ms <= 0) return;
   // The frames owed are counted from the start, so that 16 and 17 ms steps add up to the rate.
@@ -778,6 +998,7 @@ void StopAllChannels() {
     ch->paused = false;
     ch->inMixer = false;
     ch->stream.reset();
+    ch->ahead.reset();
   }
   mixer.channels.clear();
 }

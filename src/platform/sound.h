@@ -1,7 +1,7 @@
 // Sounds and channels. Sounds (Ogg Vorbis, one stream or a chain of them) are converted to the
 // device's format, the short ones decoded whole at loading, those of a second or more as they
-// play (a large file read where it lies); a mixer in the audio callback sums the playing
-// channels.
+// play (a large file read where it lies, decoded ahead by a thread of its own); a mixer in the
+// audio callback sums the playing channels.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -59,7 +59,8 @@ void SetChannelVolume(const ChannelPtr& channel, float volume);  // clamped to 0
 int ChannelPlaying(const ChannelPtr& channel);
 
 // Pulls `frames` mixed frames (interleaved, kMixChannels each) straight from the mixer, for
-// tests and for headless runs without an audio device.
+// tests and for headless runs without an audio device. Unlike the device, it waits for the
+// frames of a large file still being decoded ahead, so a pull gives every frame of a song.
 void MixAudio(int16_t* out, int frames);
 // Stops every channel (the end of the program).
 void StopAllChannels();

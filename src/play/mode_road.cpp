@@ -27,6 +27,8 @@
 #include "profiles/hiscores.h"
 #include "profiles/profile_manager.h"
 #include "screens/menu/in_game_menu.h"
+#include "screens/popups/notice_popup.h"
+#include "services/save_notices.h"
 #include "toolkit/comet.h"
 #include "toolkit/spark.h"
 
@@ -59,6 +61,17 @@ void LoadModeLevel(void (*setTimer)()) {
   setTimer();
   level->continueMusic();
   gameState = kept;
+}
+
+void ShowNoticesOverLevel() {
+  if (!NoticesWaiting()) return;
+  if (timeManager) timeManager->PauseOn();
+  const int32_t sincePetrify = board ? ElapsedMs(MilliSecs(), board->lastPetrify) : 0;
+  ShowWaitingNotices();
+  if (timeManager) timeManager->PauseOff();
+  if (board) board->lastPetrify = ClockBefore(MilliSecs(), sincePetrify);
+  // The time the notice was open is no frame's step.
+  deltaTime->Update();
 }
 
 void ReloadModeLevel() {
@@ -280,6 +293,9 @@ int32_t PlayModeGame(ModeLoop& loop, const String& levelName, const ModeGame& ga
   // read no Escape, and one left waiting there would open the pause menu in the first frame.
   FlushKeys();
 
+  // The level's first frame is shown before anything it could not use is told over it.
+  if (loop.state == kPlaying) game.frame(loop);
+  if (loop.state == kPlaying) ShowNoticesOverLevel();
   while (loop.state == kPlaying) game.frame(loop);
 
   return EndModeGame(loop, game.save, game.menuResult, game.summary);

@@ -62,6 +62,11 @@ String PlayerName();
 // stopped and the level's own carried on. `setTimer` sets the mode's timer before the music.
 void LoadModeLevel(void (*setTimer)());
 
+// Shows the notices waiting as a level begins (a picture or song of the player's own that the
+// level names and that could not be used, told as the level loaded it) over the level's first
+// frame, its clock and the petrification held while they are read. Nothing when none waits.
+void ShowNoticesOverLevel();
+
 // The level read again for a new endless or time-attack game on it: the board, the spells and
 // their effects cleared, the level reloaded under the reloading state with fresh statistics and
 // empty vials, the board picture rebuilt and the level's points at zero. The held and next

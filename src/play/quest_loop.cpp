@@ -209,7 +209,13 @@ int32_t goGlyphor(int32_t resume) {
 
   // The loop test runs before every frame, the first one included; the goal is not asked once
   // quit is set.
-  while (quit == 0 && level->isGoalAchieved() == 0 && skipLevel == 0)
+  bool shown = false;
+  while (quit == 0 && level->isGoalAchieved() == 0 && skipLevel == 0) {
     if (Frame(loop) == FrameEnd::kLeave) return LeaveToMenu();
+    // What the level could not use of the player's own pictures and songs is told over its
+    // first frame.
+    if (!shown && quit == 0) ShowNoticesOverLevel();
+    shown = true;
+  }
   return EndQuestLevel();
 }

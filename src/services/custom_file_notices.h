@@ -1,6 +1,7 @@
 // The player's own pictures and songs (the custom-art folder) that the game cannot use, or uses
 // only in part: told once a run for each file, on screen through the notice queue (shown where
-// the game shows waiting notices) and on standard output, naming the file and what was wrong.
+// the game shows waiting notices; a level's own are shown over its first frame) and on standard
+// output, naming the file and what was wrong.
 #pragma once
 #include <string>
 

@@ -34,7 +34,12 @@ ChannelPtr playMusic(const SoundPtr& sound, const ChannelPtr& channel, float vol
   return started;
 }
 
-std::string FindMusicFile(const std::string& path) { return FindGameOrCustomArt(path); }
+std::string FindMusicFile(const std::string& path) {
+  // A name with no file name in it (a level without a song names "") has no copy in the
+  // custom-art folder: that folder itself is no song.
+  if (StripDir(path).empty() && FileType(path) == FILETYPE_NONE) return std::string();
+  return FindGameOrCustomArt(path);
+}
 
 AudioStreamPtr playMusicStream(const std::string& path, int32_t flags, float volume) {
   auto stream = std::make_shared<TAudioStream>();

@@ -58,7 +58,8 @@ int32_t InitMaxModStream();
 // `volume`; null when nothing was started.
 ChannelPtr playMusic(const SoundPtr& sound, const ChannelPtr& channel, float volume);
 // The file that music named `path` plays from: the path itself when something is there, else
-// the file of the same name in the player's custom-art folder, else "" (nothing to play).
+// the file of the same name in the player's custom-art folder, else "" (nothing to play; also
+// for a name that holds no file name, such as "").
 std::string FindMusicFile(const std::string& path);
 // Starts the song at `path` (or a replacement when the file is missing) through songManager:
 // FindMusicFile, else one of the seven game songs at random.

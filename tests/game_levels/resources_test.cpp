@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "levels_fixtures.h"
+#include "game/quest_flow.h"
 #include "platform/graphics.h"
 #include "platform/sound.h"
 #include "services/save_notices.h"
@@ -65,6 +66,77 @@ TEST_F(ResourcesTest, APlayersOwnBackgroundThatCannotBeShownIsToldAndTheGamesOwn
   for (const String& line : told[0]) text += line;
   EXPECT_NE(text.find(u"broken.jpg"), String::npos);
   EXPECT_NE(out.find(damaged), std::string::npos) << out;
+}
+
+// A level that names no song (no Music group, no Song key, an empty one, or a folder) plays one
+// of the game's own songs and tells nothing: the custom-art folder was taken for its song and
+// told as "not a plain file".
+TEST_F(ResourcesTest, ALevelWithoutASongPlaysAGameSongAndTellsNothing) {
+  std::filesystem::create_directories(myDocsFolder + "/custom-art");
+  const std::string level = levels::LevelText("    Number = 1\n    GoalType = 1\n");
+  const std::string music = "  Music {\n    Song = \"sfx/game-song-2.ogg\"\n  }\n";
+  ASSERT_NE(level.find(music), std::string::npos);
+  auto withMusic = [&](const std::string& group) {
+    std::string text = level;
+    return text.replace(text.find(music), music.size(), group);
+  };
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"no Music group", withMusic("")},
+      {"no Song key", withMusic("  Music {\n  }\n")},
+      {"an empty Song", withMusic("  Music {\n    Song = \"\"\n  }\n")},
+      {"a folder", withMusic("  Music {\n    Song = \"songs/\"\n  }\n")},
+  };
+  gameState = kGameStatePlay;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TakeNotices();
+    ::level->Set(FromUtf8(levels::WriteHomeFile("levels/no-song.tsc", c.text)));
+    const std::string out = test_support::Output([] {
+      ::level->Load(1);
+      ::level->loadGfx();
+    });
+    ASSERT_TRUE(::level->music && ::level->music->song);
+    const std::string played = ::level->music->song->name;
+    EXPECT_EQ(played.rfind(bundleDir + "sfx/game-song-", 0), 0u) << played;
+    EXPECT_TRUE(TakeNotices().empty());
+    EXPECT_EQ(out.find("custom"), std::string::npos) << out;
+  }
+}
+
+// The whole level that the README gives players as its example loads with every key the game
+// reads, on its eight by eight board, with the picture and the song it names from custom-art.
+TEST_F(ResourcesTest, TheReadmesExampleLevelLoadsWholeWithItsOwnPictureAndSong) {
+  const std::string readme = ToUtf8(LoadText(test_support::SourceDir() + "/README.md"));
+  const size_t from = readme.find("```\n// Lake:");
+  ASSERT_NE(from, std::string::npos);
+  const size_t to = readme.find("```", from + 3);
+  ASSERT_NE(to, std::string::npos);
+  const std::string text = readme.substr(from + 4, to - from - 4);
+  const std::string art = myDocsFolder + "/custom-art/";
+  levels::WritePicture(art + "lake.jpg", 0xFF336699u);
+  std::filesystem::copy_file(test_support::GameDir() + "/sfx/game-song-1.ogg", art + "evening.ogg");
+  const std::string path = myDocsFolder + "/custom-levels/lake.tsc";
+  std::filesystem::create_directories(myDocsFolder + "/custom-levels");
+  ASSERT_TRUE(SaveText(FromUtf8(text), path));
+  TakeNotices();
+  gameState = kGameStatePlay;
+  ::level->Set(FromUtf8(path));
+  const std::string out = test_support::Output([] {
+    ::level->Load(1);
+    ::level->loadGfx();
+  });
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(::level->levelNumber, 301);
+  EXPECT_EQ(board->freeCells(), 58.0f / 64.0f) << "six runes lie on its 64 cells";
+  EXPECT_EQ(timeManager->limit, 240000);
+  EXPECT_EQ(::level->loadedBackground, art + "lake.jpg");
+  ASSERT_TRUE(::level->music && ::level->music->song);
+  EXPECT_EQ(::level->music->song->name, art + "evening.ogg");
+  EXPECT_NE(::level->music->song->sound, nullptr);
+  EXPECT_TRUE(TakeNotices().empty());
 }
 
 TEST_F(ResourcesTest, APictureUnderItsOwnPathIsLoadedOnceWhileFoundOnesAreLoadedAgain) {

@@ -300,6 +300,14 @@ std::vector<uint8_t> LongSong(int seconds, int serial, long rate = 8000, double 
   return std::move(enc.out);
 }
 
+// Sounds of more than `bytes` are read where they lie while it lives, as large ones are.
+struct SoundsReadFromTheirFilesOver {
+  explicit SoundsReadFromTheirFilesOver(int64_t bytes) {
+    platform_internal::SetMostSoundBytesInMemory(bytes);
+  }
+  ~SoundsReadFromTheirFilesOver() { platform_internal::SetMostSoundBytesInMemory(int64_t{8} << 20); }
+};
+
 std::vector<uint8_t> Chained(std::vector<uint8_t> first, const std::vector<uint8_t>& second) {
   first.insert(first.end(), second.begin(), second.end());
   return first;
@@ -379,11 +387,18 @@ TEST(Sound, AChainedSongPlaysEachStreamInTurnAtItsOwnRate) {
 }
 
 // A song file of more than a few megabytes is read where it lies as it plays: loading it costs no
-// more memory than a short one, whatever its length.
+// more memory than a short one, whatever its length. What any song read from its file costs once
+// (the audio device, the thread that reads ahead) is paid by a short one first.
 TEST(Sound, ALargeSongFileIsReadWhereItLies) {
   const std::vector<uint8_t> bytes = LongSong(4 * 3600, 9, 44100, 440.0);
   ASSERT_GT(bytes.size(), 16u << 20);
   const std::string path = WriteBytes("large.ogg", bytes);
+  {
+    const SoundsReadFromTheirFilesOver threshold(1024);
+    PlaySound(ToneSound("warm.ogg", 441.0, 0.5f, 1.5));
+    Pull(1000);
+    StopAllChannels();
+  }
   const double before = ResidentMb();
   SoundPtr sound = LoadSound(path);
   ASSERT_TRUE(sound);
@@ -434,45 +449,82 @@ TEST(Sound, DISABLED_ChainedSongsOf400SecondsAndTwoHoursPlayToTheirEnds) {
 
 // Sounds of a second or more are kept encoded and decoded by each channel as it plays: what is
 // heard must be the whole decoding's samples, to the seam of a loop and the end of a sound that
-// stops.
+// stops, whether the file is kept in memory or (a large one) read where it lies. A file read
+// where it lies is decoded ahead of the mixer, which reads no file: it was read inside the
+// mixing pass, under the lock every call into the mixer takes.
 TEST(Sound, LongSoundsPlayTheSamplesOfTheirWholeDecoding) {
   const FormatCase formats[] = {{kMixRate, 1}, {32000, 2}, {22050, 1}};
-  for (const FormatCase& f : formats) {
-    const std::vector<uint8_t> ogg =
-        EncodeOgg(Tone(441.0, 1.5, f.channels, f.rate, 0.5f), f.channels, f.rate);
-    const std::string path = WriteBytes("long.ogg", ogg);
-    for (const bool loop : {false, true}) {
-      SCOPED_TRACE(testing::Message() << f.rate << " Hz, " << f.channels << " channels, loop "
-                                      << loop);
-      std::vector<int16_t> whole;
-      ASSERT_TRUE(platform_internal::DecodeWholeVorbis(ogg, loop, whole));
-      SoundPtr sound = LoadSound(path, loop ? SOUND_LOOP : 0);
-      ASSERT_TRUE(sound);
-      EXPECT_TRUE(sound->data->encoded);
-      EXPECT_TRUE(sound->data->samples.empty());
-      const int64_t frames = sound->data->Frames();
-      ASSERT_EQ(frames * kMixChannels, static_cast<int64_t>(whole.size()));
+  for (const bool fromFile : {false, true}) {
+    const SoundsReadFromTheirFilesOver threshold(fromFile ? 1024 : int64_t{8} << 20);
+    for (const FormatCase& f : formats) {
+      const std::vector<uint8_t> ogg =
+          EncodeOgg(Tone(441.0, 1.5, f.channels, f.rate, 0.5f), f.channels, f.rate);
+      const std::string path = WriteBytes("long.ogg", ogg);
+      for (const bool loop : {false, true}) {
+        SCOPED_TRACE(testing::Message() << f.rate << " Hz, " << f.channels << " channels, loop "
+                                        << loop << (fromFile ? ", read from its file" : ""));
+        std::vector<int16_t> whole;
+        ASSERT_TRUE(platform_internal::DecodeWholeVorbis(ogg, loop, whole));
+        SoundPtr sound = LoadSound(path, loop ? SOUND_LOOP : 0);
+        ASSERT_TRUE(sound);
+        EXPECT_TRUE(sound->data->encoded);
+        EXPECT_TRUE(sound->data->samples.empty());
+        const int64_t frames = sound->data->Frames();
+        ASSERT_EQ(frames * kMixChannels, static_cast<int64_t>(whole.size()));
 
-      ChannelPtr channel = PlaySound(sound);
-      const std::vector<int16_t> out = Pull(static_cast<int>(frames * 2 + 777), 997);
-      for (size_t i = 0; i < out.size(); ++i) {
-        const int16_t heard = i < whole.size() ? whole[i] : loop ? whole[i % whole.size()] : 0;
-        ASSERT_EQ(out[i], heard) << "sample " << i;
-      }
-      EXPECT_EQ(ChannelPlaying(channel), loop ? 1 : 0);
+        ChannelPtr channel = PlaySound(sound);
+        const std::vector<int16_t> out = Pull(static_cast<int>(frames * 2 + 777), 997);
+        for (size_t i = 0; i < out.size(); ++i) {
+          const int16_t heard = i < whole.size() ? whole[i] : loop ? whole[i % whole.size()] : 0;
+          ASSERT_EQ(out[i], heard) << "sample " << i;
+        }
+        EXPECT_EQ(ChannelPlaying(channel), loop ? 1 : 0);
 
-      // Started again on its channel, and a second channel alongside: both from the start.
-      PlaySound(sound, channel);
-      const std::vector<int16_t> again = Pull(3000, 512);
-      for (size_t i = 0; i < again.size(); ++i) ASSERT_EQ(again[i], whole[i]) << "sample " << i;
-      ChannelPtr second = PlaySound(sound);
-      const std::vector<int16_t> both = Pull(1000, 512);
-      for (size_t i = 0; i < both.size(); ++i) {
-        ASSERT_EQ(both[i], std::clamp(whole[i + 6000] + whole[i], -32768, 32767)) << i;
+        // Started again on its channel, and a second channel alongside: both from the start.
+        PlaySound(sound, channel);
+        const std::vector<int16_t> again = Pull(3000, 512);
+        for (size_t i = 0; i < again.size(); ++i) ASSERT_EQ(again[i], whole[i]) << "sample " << i;
+        ChannelPtr second = PlaySound(sound);
+        const std::vector<int16_t> both = Pull(1000, 512);
+        for (size_t i = 0; i < both.size(); ++i) {
+          ASSERT_EQ(both[i], std::clamp(whole[i + 6000] + whole[i], -32768, 32767)) << i;
+        }
+        StopAllChannels();
       }
-      StopAllChannels();
     }
   }
+  EXPECT_EQ(platform_internal::MediaReadsWhileMixing(), 0);
+}
+
+// A disk that answers slowly never holds the audio device's pass: it plays silence where the
+// song's frames are not decoded yet, and the song is heard once they are. The pass read the file
+// itself and waited for it.
+TEST(Sound, ASlowDiskNeverHoldsTheDevicesPassWhichPlaysSilenceUntilTheSongIsReady) {
+  const SoundsReadFromTheirFilesOver threshold(1024);
+  SoundPtr song = ToneSound("slow.ogg", 441.0, 0.5f, 3.0, SOUND_LOOP);
+  ASSERT_TRUE(song && song->data->encoded);
+  std::vector<int16_t> pass(512 * kMixChannels, 12345);
+  platform_internal::SetMediaReadDelay(2000);
+  ChannelPtr channel = PlaySound(song);
+  platform_internal::MixDevicePass(pass.data(), 512);  // the channel's first pass waits
+  const auto start = std::chrono::steady_clock::now();
+  platform_internal::MixDevicePass(pass.data(), 512);
+  const double took =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(took, 1.0) << "the pass waited for the disk";
+  EXPECT_TRUE(AllSilent(pass));
+  SetChannelVolume(channel, 0.5f);  // the game's calls into the mixer do not wait either
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+  platform_internal::SetMediaReadDelay(0);
+  bool heard = false;
+  for (int i = 0; i < 500 && !heard; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    platform_internal::MixDevicePass(pass.data(), 512);
+    heard = !AllSilent(pass);
+  }
+  EXPECT_TRUE(heard);
+  EXPECT_EQ(ChannelPlaying(channel), 1);
+  StopAllChannels();
 }
 
 TEST(Sound, TwoChannelsAreSummedAndClamped) {

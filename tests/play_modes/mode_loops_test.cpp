@@ -1,9 +1,16 @@
 // The endless and time-attack loops: leaving through the menu saves the game under the mode's
 // keys, a continue resumes it, a restart starts the level afresh, game over ends in the summary
 // with the hiscore entry and the resume flag cleared; the time-attack limit's clamp and the end
-// on the frame the clock reaches it, with the time stopped while the menu is open.
+// on the frame the clock reaches it, with the time stopped while the menu is open; what a level
+// could not use of the player's own pictures and songs is told as it starts.
 #include "modes_fixtures.h"
 
+#include <filesystem>
+#include <fstream>
+#include <utility>
+
+#include "services/data_folders.h"
+#include "services/save_notices.h"
 #include "game/spells/magic_sphere.h"
 #include "platform/system.h"
 #include "screens/menu/options_window.h"
@@ -408,6 +415,54 @@ TEST_F(ModeLoops, TimeAttackEndsOnTheFrameTheClockReachesTheLimitAndTheMenuStops
   EXPECT_EQ(endedAtElapsed, 60000);
   EXPECT_EQ(timeManager->elapsed, 60000);
   EXPECT_EQ(board->gameOver, 0);
+}
+
+// A picture and a song of the player's own that the level names and that cannot be used (a
+// WebP background, an MP3 song) are told over the level's first frame, with the level's clock
+// held while the notice is read. They were told only once the player had left the level.
+TEST_F(ModeLoops, APictureOrSongOfTheLevelThatCannotBeUsedIsToldAsTheLevelStarts) {
+  for (const Mode* mode : {&kEndless, &kTimeAttack}) {
+    SCOPED_TRACE(mode->name);
+    SetUp();
+    // A file is told once a run: each mode names its own.
+    const std::string art = myDocsFolder + "/custom-art/";
+    const std::string sky = std::string(mode->prefix) + "-sky.webp";
+    const std::string tune = std::string(mode->prefix) + "-tune.mp3";
+    std::filesystem::create_directories(art);
+    std::ofstream(art + sky, std::ios::binary) << "RIFF\x10\0\0\0WEBPVP8 not shown here";
+    std::ofstream(art + tune, std::ios::binary) << "ID3\x03\0\0\0\0\0\0 not played here";
+    const std::string path = OpenLevel("    Time = 200\n");
+    String text = LoadText(path);
+    for (const auto& [from, to] : {std::pair<String, String>{u"gfx/slides/2a.jpg", FromUtf8(sky)},
+                                   {u"sfx/game-song-2.ogg", FromUtf8(tune)}}) {
+      ASSERT_NE(text.find(from), String::npos);
+      text.replace(text.find(from), from.size(), to);
+    }
+    ASSERT_TRUE(SaveText(text, path));
+    bool waiting = true;
+    int32_t clockAtNotice = -1;
+    int32_t clockLater = -1;
+    ScriptedPlayer player;
+    player.onFrame = [&](int shown) {
+      const int frame = Since(shown);
+      if (frame == 10) {
+        waiting = NoticesWaiting();
+        clockAtNotice = timeManager->elapsed;
+      }
+      if (frame == 70) clockLater = timeManager->elapsed;
+      if (frame == 71) headless::CloseRequestAt(shown);
+      return false;
+    };
+    int result = 0;
+    const std::string out = test_support::Output(
+        [&] { EXPECT_TRUE(Ends([&] { return mode->run(FromUtf8(path)); }, result)); });
+    EXPECT_FALSE(waiting) << "the notice waits until the level is left";
+    EXPECT_EQ(clockLater, clockAtNotice) << "the clock runs while the notice is read";
+    EXPECT_NE(out.find("The custom picture " + art + sky + " is not shown"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("The custom song " + art + tune + " is not played"), std::string::npos)
+        << out;
+  }
 }
 
 // An Escape hit on the title or in the level selector, which read no Escape, stays waiting in

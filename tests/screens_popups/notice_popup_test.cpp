@@ -91,24 +91,51 @@ int ShownNotice(std::vector<uint32_t>& pixels, int wheel = 0) {
   return headless::FrameNumber() - start;
 }
 
-// Thirty notices waiting together are one popup with one OK, which a wheel scrolls.
+// Thirty notices waiting together are one popup with one OK, which a wheel scrolls down to the
+// last line of the last notice.
 TEST_F(NoticePopup, NoticesWaitingTogetherAreShownInOnePopupThatScrolls) {
   popupManager = std::make_shared<TPopupManager>();
   popupManager->Load();
   SetClsColor(20, 30, 90);
-  auto queue = [] {
-    for (int i = 0; i < 30; ++i)
-      NoteForPlayer({u"The profile \"player" + FromInt(i) + u"\" could not be read:",
-                     u"its file is damaged."});
+  std::vector<std::vector<String>> notices;
+  for (int i = 0; i < 30; ++i)
+    notices.push_back({u"The profile \"player" + FromInt(i) + u"\" could not be read:",
+                       u"its file is damaged."});
+  notices.push_back({u"The thirty-first notice,", u"its own last line."});
+  auto queue = [&notices] {
+    for (const std::vector<String>& lines : notices) NoteForPlayer(lines);
   };
   queue();
-  std::vector<uint32_t> top, scrolled;
+  std::vector<uint32_t> top, scrolled, bottom, lastLines;
+  Cls();
   const int frames = ShownNotice(top);
   EXPECT_LT(frames, 60);  // one OK ended them all
   EXPECT_FALSE(NoticesWaiting());
   queue();
+  Cls();
   ShownNotice(scrolled, -3);
   EXPECT_NE(top, scrolled);  // the wheel showed later lines
+
+  // Scrolled as far as the wheel goes, the text is that of a popup of the last lines alone.
+  SetImageFont(popupManager->font);
+  const std::vector<String> text = NoticeText(notices, kNoticeTextWidth);
+  ASSERT_GT(text.size(), static_cast<size_t>(kNoticeShownLines));
+  queue();
+  Cls();
+  ShownNotice(bottom, -1000);
+  NoteForPlayer(std::vector<String>(text.end() - kNoticeShownLines, text.end()));
+  Cls();
+  ShownNotice(lastLines);
+  ASSERT_EQ(bottom.size(), lastLines.size());
+  const int columnLeft = 400 - kNoticeTextWidth / 2, columnRight = 400 + kNoticeTextWidth / 2;
+  int differ = 0;
+  for (int y = 150; y < 450; ++y)
+    for (int x = columnLeft; x <= columnRight; ++x) {
+      const size_t at = static_cast<size_t>((y - 150) * 400 + (x - 200));
+      if (bottom[at] != lastLines[at]) ++differ;
+    }
+  EXPECT_EQ(differ, 0) << "the last lines are not in view";
+  EXPECT_NE(bottom, scrolled);
 }
 
 // Every line of a notice is broken to the panel: a long profile name, a long path without a

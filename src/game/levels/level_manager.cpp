@@ -159,8 +159,9 @@ void TLevelManager::loadGfx() {
     if (path.empty()) path = fallback;
     loadedBackground = path;
     if (InCustomArt(path)) {
-      // The player's own picture: what was wrong with it is told in the game's notice (after the
-      // level), and the level is played over the game's first picture instead of black.
+      // The player's own picture: what was wrong with it is told in the game's notice (over the
+      // level's first frame), and the level is played over the game's first picture instead of
+      // black.
       std::string problem;
       const PixmapPtr picture = LoadPixmap(path, problem);
       background = picture ? LoadImage(picture) : nullptr;
