@@ -144,6 +144,105 @@ std::vector<uint8_t> PictureClaimingSize(bool jpeg, uint32_t width, uint32_t hei
   return bytes;
 }
 
+std::vector<uint8_t> JpegBytes(int w, int h, const RowPainter& paint) {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr jerr;
+  cinfo.err = jpeg_std_error(&jerr);
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = static_cast<JDIMENSION>(w);
+  cinfo.image_height = static_cast<JDIMENSION>(h);
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 90, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<uint8_t> row(static_cast<size_t>(w) * 3);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    paint(static_cast<int>(cinfo.next_scanline), row.data());
+    JSAMPROW p = row.data();
+    jpeg_write_scanlines(&cinfo, &p, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  std::vector<uint8_t> bytes(buffer, buffer + size);
+  jpeg_destroy_compress(&cinfo);
+  std::free(buffer);
+  return bytes;
+}
+
+namespace {
+
+// The middle of a w x h picture of the shape placeW x placeH, as (x0, y0, width, height).
+struct Middle {
+  int x0, y0, w, h;
+};
+Middle MiddleOf(int w, int h, int placeW, int placeH) {
+  if (static_cast<int64_t>(w) * placeH > static_cast<int64_t>(h) * placeW) {
+    const int mw = static_cast<int>((static_cast<int64_t>(h) * placeW + placeH / 2) / placeH);
+    return {(w - mw) / 2, 0, mw, h};
+  }
+  const int mh = static_cast<int>((static_cast<int64_t>(w) * placeH + placeW / 2) / placeW);
+  return {0, (h - mh) / 2, w, mh};
+}
+
+}  // namespace
+
+RowPainter MiddleMarked(int w, int h, int placeW, int placeH) {
+  const Middle m = MiddleOf(w, h, placeW, placeH);
+  const int marginX = m.w / 30, marginY = m.h / 30;
+  // Three kinds of row: outside the middle, in its top or bottom margin, and across it.
+  auto paintRow = [=](int kind, std::vector<uint8_t>& rgb) {
+    for (int x = 0; x < w; ++x) {
+      const bool inside = kind > 0 && x >= m.x0 && x < m.x0 + m.w;
+      const bool margin = x < m.x0 + marginX || x >= m.x0 + m.w - marginX || kind == 1;
+      const uint8_t c[3] = {static_cast<uint8_t>(inside ? 0 : 230),
+                            static_cast<uint8_t>(inside && !margin ? 200 : 0),
+                            static_cast<uint8_t>(inside && margin ? 230 : 0)};
+      std::memcpy(&rgb[static_cast<size_t>(x) * 3], c, 3);
+    }
+  };
+  auto rows = std::make_shared<std::vector<std::vector<uint8_t>>>(
+      3, std::vector<uint8_t>(static_cast<size_t>(w) * 3));
+  for (int kind = 0; kind < 3; ++kind) paintRow(kind, (*rows)[static_cast<size_t>(kind)]);
+  return [=](int y, uint8_t* rgb) {
+    const bool inside = y >= m.y0 && y < m.y0 + m.h;
+    const bool margin = y < m.y0 + marginY || y >= m.y0 + m.h - marginY;
+    const auto& row = (*rows)[!inside ? 0 : margin ? 1 : 2];
+    std::memcpy(rgb, row.data(), row.size());
+  };
+}
+
+::testing::AssertionResult ShowsTheMarkedMiddle(const PixmapPtr& shown, int placeW, int placeH) {
+  if (!shown) return ::testing::AssertionFailure() << "no picture";
+  if (shown->width != placeW || shown->height != placeH)
+    return ::testing::AssertionFailure() << "shown at " << shown->width << " x " << shown->height;
+  auto is = [&](int x, int y, int r, int g, int b) {
+    const uint32_t c = shown->Get(x, y);
+    return std::abs(Red(c) - r) <= 60 && std::abs(Green(c) - g) <= 60 && std::abs(Blue(c) - b) <= 60;
+  };
+  // A few pixels in from each edge lies the margin, a 30th in (about 27 of 800) the green.
+  const int inX = placeW / 60 + 1, inY = placeH / 60 + 1, deepX = placeW / 15, deepY = placeH / 15;
+  const struct {
+    int x, y;
+    bool blue;
+  } spots[] = {{inX, placeH / 2, true},           {placeW - 1 - inX, placeH / 2, true},
+               {placeW / 2, inY, true},           {placeW / 2, placeH - 1 - inY, true},
+               {deepX, placeH / 2, false},        {placeW - 1 - deepX, placeH / 2, false},
+               {placeW / 2, deepY, false},        {placeW / 2, placeH - 1 - deepY, false}};
+  for (const auto& s : spots) {
+    if (!is(s.x, s.y, 0, s.blue ? 0 : 200, s.blue ? 230 : 0))
+      return ::testing::AssertionFailure() << "(" << s.x << ", " << s.y << ") is "
+                                           << std::hex << shown->Get(s.x, s.y);
+  }
+  for (int y = 0; y < placeH; ++y)
+    for (int x = 0; x < placeW; ++x)
+      if (is(x, y, 230, 0, 0))
+        return ::testing::AssertionFailure() << "the outside shows at (" << x << ", " << y << ")";
+  return ::testing::AssertionSuccess();
+}
+
 double PeakResidentMb() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
