@@ -14,6 +14,7 @@
 
 #include "gfx_support.h"
 #include "support/game_fixtures.h"
+#include "support/sanitized_build.h"
 #include "support/test_support.h"
 
 namespace picture_decoding_test {
@@ -123,7 +124,10 @@ TEST(LargePictures, ThePlaceIsCoveredByThePicturesMiddle) {
       EXPECT_FALSE(shown->hadAlpha);
     }
   }
+#ifndef MIRETHORN_ASAN
+  // The sanitizer holds freed blocks back (256 MB of them): there the resident size tells nothing.
   EXPECT_LT(test_support::PeakResidentMb(), 200.0);
+#endif
 }
 
 // Pictures within 2048 pixels on a side are kept as they are, whatever the place.
