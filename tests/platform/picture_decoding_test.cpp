@@ -1,8 +1,5 @@
 // Decoding the pictures a player brings: large photos shrunk to cover the place they are shown
 // in, headers claiming more than any camera takes, thin strips, CMYK and YCCK JPEGs, clear pixels.
-#include <cstdio>
-// libjpeg needs FILE and size_t declared first.
-#include <jpeglib.h>
 #include <png.h>
 
 #include <algorithm>
@@ -270,42 +267,17 @@ TEST(LargePictures, APictureJustUnderTheBoundIsShownAndTheWindowKeepsAnsweringMe
   EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(end - last).count(), 1000);
 }
 
-// A JPEG of four inks, written by libjpeg as CMYK or YCCK, its left half one colour and its right
+// A JPEG of w x h, written by libjpeg as CMYK or YCCK, its left half one colour and its right
 // half another, each given as the inks C, M, Y, K (255 = full) and stored inverted as Adobe's
 // programs store them, or as they are where the file has no Adobe marker.
-std::vector<uint8_t> InkJpeg(int w, int h, J_COLOR_SPACE stored, bool adobe, const uint8_t left[4],
-                             const uint8_t right[4]) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr jerr;
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = static_cast<JDIMENSION>(w);
-  cinfo.image_height = static_cast<JDIMENSION>(h);
-  cinfo.input_components = 4;
-  cinfo.in_color_space = JCS_CMYK;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_colorspace(&cinfo, stored);
-  cinfo.write_Adobe_marker = adobe ? TRUE : FALSE;
-  jpeg_set_quality(&cinfo, 95, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<uint8_t> row(static_cast<size_t>(w) * 4);
-  for (int x = 0; x < w; ++x)
-    for (int k = 0; k < 4; ++k) {
-      const uint8_t ink = x < w / 2 ? left[k] : right[k];
-      row[static_cast<size_t>(x) * 4 + k] = adobe ? static_cast<uint8_t>(255 - ink) : ink;
-    }
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW p = row.data();
-    jpeg_write_scanlines(&cinfo, &p, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  std::vector<uint8_t> bytes(buffer, buffer + size);
-  jpeg_destroy_compress(&cinfo);
-  std::free(buffer);
-  return bytes;
+std::vector<uint8_t> InkJpeg(int w, int h, bool ycck, bool adobe, const uint8_t left[4], const uint8_t right[4]) {
+  return test_support::InkJpegBytes(w, h, ycck, adobe, [=](int, uint8_t* row) {
+    for (int x = 0; x < w; ++x)
+      for (int k = 0; k < 4; ++k) {
+        const uint8_t ink = x < w / 2 ? left[k] : right[k];
+        row[static_cast<size_t>(x) * 4 + k] = adobe ? static_cast<uint8_t>(255 - ink) : ink;
+      }
+  });
 }
 
 // CMYK and YCCK JPEGs (print and some editing programs write them) show their colours: they were
@@ -315,19 +287,19 @@ TEST(PictureFiles, CmykAndYcckJpegsShowTheirColours) {
   const uint8_t mixed[4] = {64, 128, 0, 32};  // (191, 127, 255) darkened by 223 / 255
   const struct {
     const char* name;
-    J_COLOR_SPACE stored;
+    bool ycck;
     bool adobe;
     Size size;
   } cases[] = {
-      {"cmyk.jpg", JCS_CMYK, true, {64, 48}},
-      {"ycck.jpg", JCS_YCCK, true, {64, 48}},
-      {"plain-cmyk.jpg", JCS_CMYK, false, {64, 48}},
-      {"large-cmyk.jpg", JCS_CMYK, true, {4000, 3000}},
-      {"large-ycck.jpg", JCS_YCCK, true, {4000, 3000}},
+      {"cmyk.jpg", false, true, {64, 48}},
+      {"ycck.jpg", true, true, {64, 48}},
+      {"plain-cmyk.jpg", false, false, {64, 48}},
+      {"large-cmyk.jpg", false, true, {4000, 3000}},
+      {"large-ycck.jpg", true, true, {4000, 3000}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = WriteFile(c.name, InkJpeg(c.size.w, c.size.h, c.stored, c.adobe, red, mixed));
+    const std::string path = WriteFile(c.name, InkJpeg(c.size.w, c.size.h, c.ycck, c.adobe, red, mixed));
     std::string problem;
     const PixmapPtr p = LoadPixmap(path, problem);
     ASSERT_TRUE(p) << problem;

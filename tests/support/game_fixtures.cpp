@@ -85,7 +85,13 @@ PixmapPtr SolidPixmap(int w, int h, uint32_t argb) {
 
 ImagePtr SolidImage(int w, int h, uint32_t argb) { return LoadImage(SolidPixmap(w, h, argb)); }
 
-std::vector<uint8_t> JpegBytes(int w, int h, uint32_t argb) {
+namespace {
+
+// A JPEG of w x h pixels of `components` bytes each in the colour space `given` (painted row by
+// row), stored as `stored`, with Adobe's marker or without it.
+std::vector<uint8_t> WriteJpeg(int w, int h, int components, J_COLOR_SPACE given,
+                               J_COLOR_SPACE stored, bool adobe, int quality,
+                               const RowPainter& paint) {
   jpeg_compress_struct cinfo;
   jpeg_error_mgr jerr;
   cinfo.err = jpeg_std_error(&jerr);
@@ -95,18 +101,16 @@ std::vector<uint8_t> JpegBytes(int w, int h, uint32_t argb) {
   jpeg_mem_dest(&cinfo, &buffer, &size);
   cinfo.image_width = static_cast<JDIMENSION>(w);
   cinfo.image_height = static_cast<JDIMENSION>(h);
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
+  cinfo.input_components = components;
+  cinfo.in_color_space = given;
   jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 95, TRUE);
+  jpeg_set_colorspace(&cinfo, stored);
+  cinfo.write_Adobe_marker = adobe ? TRUE : FALSE;
+  jpeg_set_quality(&cinfo, quality, TRUE);
   jpeg_start_compress(&cinfo, TRUE);
-  std::vector<uint8_t> row(static_cast<size_t>(w) * 3);
-  for (size_t x = 0; x < row.size(); x += 3) {
-    row[x] = static_cast<uint8_t>(argb >> 16);
-    row[x + 1] = static_cast<uint8_t>(argb >> 8);
-    row[x + 2] = static_cast<uint8_t>(argb);
-  }
+  std::vector<uint8_t> row(static_cast<size_t>(w) * static_cast<size_t>(components));
   while (cinfo.next_scanline < cinfo.image_height) {
+    paint(static_cast<int>(cinfo.next_scanline), row.data());
     JSAMPROW p = row.data();
     jpeg_write_scanlines(&cinfo, &p, 1);
   }
@@ -115,6 +119,24 @@ std::vector<uint8_t> JpegBytes(int w, int h, uint32_t argb) {
   jpeg_destroy_compress(&cinfo);
   std::free(buffer);
   return bytes;
+}
+
+}  // namespace
+
+std::vector<uint8_t> JpegBytes(int w, int h, uint32_t argb) {
+  const uint8_t rgb[3] = {static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8),
+                          static_cast<uint8_t>(argb)};
+  return WriteJpeg(w, h, 3, JCS_RGB, JCS_YCbCr, false, 95, [&](int, uint8_t* row) {
+    for (int x = 0; x < w; ++x) std::memcpy(row + 3 * x, rgb, 3);
+  });
+}
+
+std::vector<uint8_t> JpegBytes(int w, int h, const RowPainter& paint) {
+  return WriteJpeg(w, h, 3, JCS_RGB, JCS_YCbCr, false, 90, paint);
+}
+
+std::vector<uint8_t> InkJpegBytes(int w, int h, bool ycck, bool adobe, const RowPainter& paint) {
+  return WriteJpeg(w, h, 4, JCS_CMYK, ycck ? JCS_YCCK : JCS_CMYK, adobe, 95, paint);
 }
 
 std::vector<uint8_t> PictureClaimingSize(bool jpeg, uint32_t width, uint32_t height) {
@@ -141,34 +163,6 @@ std::vector<uint8_t> PictureClaimingSize(bool jpeg, uint32_t width, uint32_t hei
   bigEndian(&bytes[16], width, 4);
   bigEndian(&bytes[20], height, 4);
   bigEndian(&bytes[29], static_cast<uint32_t>(crc32(0, &bytes[12], 17)), 4);
-  return bytes;
-}
-
-std::vector<uint8_t> JpegBytes(int w, int h, const RowPainter& paint) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr jerr;
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = static_cast<JDIMENSION>(w);
-  cinfo.image_height = static_cast<JDIMENSION>(h);
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 90, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<uint8_t> row(static_cast<size_t>(w) * 3);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    paint(static_cast<int>(cinfo.next_scanline), row.data());
-    JSAMPROW p = row.data();
-    jpeg_write_scanlines(&cinfo, &p, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  std::vector<uint8_t> bytes(buffer, buffer + size);
-  jpeg_destroy_compress(&cinfo);
-  std::free(buffer);
   return bytes;
 }
 
