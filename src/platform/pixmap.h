@@ -41,12 +41,13 @@ constexpr int kKeptPictureSide = 2048;
 // is covered by the picture's middle, of the place's shape, shrunk to the place's size. A 4032 x
 // 3024 photo becomes its whole shrunk to 800 x 600; a 3840 x 2160 one its middle 2880 x 2160. A
 // middle smaller than the place is enlarged to it, up to twice; a picture whose middle is smaller
-// still (1 x 100,000) is refused. Whatever its header claims, a picture costs a few megabytes.
+// still (1 x 100,000) is refused. Whatever its header claims, a picture costs some 20 MB (and a
+// progressive JPEG what libjpeg keeps of it, 512 MB at most).
 constexpr int kScreenPlaceWidth = 800;
 constexpr int kScreenPlaceHeight = 600;
 // Pictures whose header claims more pixels than this are refused before any is decoded: the
 // largest photos a phone or camera takes have 200 million (16,320 x 12,240), and a quarter more
-// leaves room for their crops and stitched panoramas. Decoding this many takes a few seconds.
+// leaves room for stitched panoramas. Decoding this many takes a second or two.
 constexpr uint64_t kMostPicturePixels = 250000000;
 
 // Called every few hundred milliseconds while a large picture is decoded, on the thread that
