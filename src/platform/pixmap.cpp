@@ -8,6 +8,8 @@
 #include <png.h>
 
 #include <algorithm>
+#include <chrono>
+#include <climits>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/internal.h"
 #include "platform/media_file.h"
 
 namespace {
@@ -73,53 +76,109 @@ struct PictureFile {
   }
 };
 
+// ---- What a large picture becomes ------------------------------------------------------------
+
+// The place a picture is shown in: a large picture is decoded to cover it.
+struct Place {
+  uint32_t width = kScreenPlaceWidth;
+  uint32_t height = kScreenPlaceHeight;
+};
+
+bool KeptAsItIs(uint32_t w, uint32_t h) { return w <= kKeptPictureSide && h <= kKeptPictureSide; }
+
+// What is shown of a picture in a place: its middle, of the place's shape, and the size that is
+// decoded to: the place's, or the middle's own where that is smaller (enlarged to the place after).
+struct Framing {
+  uint32_t x0 = 0, y0 = 0, w = 1, h = 1;  // the middle, in the picture's pixels
+  uint32_t outW = 1, outH = 1;
+};
+
+Framing FramingFor(uint32_t w, uint32_t h, Place place) {
+  Framing f;
+  const uint64_t pw = place.width, ph = place.height;
+  if (uint64_t{w} * ph > uint64_t{h} * pw) {
+    // Wider than the place: its sides are left out.
+    f.h = h;
+    f.w = static_cast<uint32_t>(std::clamp<uint64_t>((h * pw + ph / 2) / ph, 1, w));
+  } else {
+    // Taller: its top and bottom are.
+    f.w = w;
+    f.h = static_cast<uint32_t>(std::clamp<uint64_t>((w * ph + pw / 2) / pw, 1, h));
+  }
+  f.x0 = (w - f.w) / 2;
+  f.y0 = (h - f.h) / 2;
+  f.outW = std::min(f.w, place.width);
+  f.outH = std::min(f.h, place.height);
+  return f;
+}
+
+// What a decoder found out about a picture it gave none of.
+enum Refusal { kNotRefused, kTooManyPixels, kTooThin };
+struct DecodeNote {
+  Refusal refusal = kNotRefused;
+  uint32_t width = 0, height = 0;  // as the header claims
+  bool tooLarge = false;           // the decoder's memory would not do
+};
+
+// Whether a picture of w x h is refused from its header: past kMostPicturePixels (a 48 KB PNG may
+// claim 20,000 x 20,000 pixels, a minute's decoding), or a large one whose middle is less than half
+// the place (a strip of 1 x 100,000 would be a smear).
+Refusal RefusalFor(uint32_t w, uint32_t h, Place place) {
+  if (uint64_t{w} * h > kMostPicturePixels) return kTooManyPixels;
+  if (KeptAsItIs(w, h)) return kNotRefused;
+  const Framing f = FramingFor(w, h, place);
+  if (uint64_t{f.w} * 2 < place.width || uint64_t{f.h} * 2 < place.height) return kTooThin;
+  return kNotRefused;
+}
+
+// ---- Answering while a picture decodes --------------------------------------------------------
+
+void TakeInWindowEvents() {
+  if (platform_internal::Headless() || !SDL_WasInit(SDL_INIT_VIDEO) ||
+      platform_internal::DisplayLost() || !platform_internal::Window())
+    return;
+  SDL_PumpEvents();
+}
+
+DecodeHeartbeat g_heartbeat = TakeInWindowEvents;
+constexpr int64_t kHeartbeatNs = 200 * 1000 * 1000;
+
+int64_t SteadyNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Called for each row decoded: the heartbeat once kHeartbeatNs have passed since *last.
+void Pulse(int64_t* last) {
+  const int64_t now = SteadyNs();
+  if (now - *last < kHeartbeatNs) return;
+  *last = now;
+  if (g_heartbeat) g_heartbeat();
+}
+
 // ---- Decoding down ----------------------------------------------------------------------------
 
-// The whole factor a picture of w x h is decoded down by: 1 (kept as it is) within
-// kKeptPictureSide; else the largest that leaves it the puzzle board's size, but no more than
-// what fits the screen where it would be larger (so that the gallery and its full-screen view
-// show it whole), and at least what brings it within kKeptPictureSide.
-int ReductionFor(uint32_t w, uint32_t h) {
-  const uint32_t kept = kKeptPictureSide;
-  if (w <= kept && h <= kept) return 1;
-  const uint32_t cover =
-      std::max<uint32_t>(1, std::min(w / kShownPictureWidth, h / kShownPictureHeight));
-  const uint32_t screen =
-      std::max(w / (kFittedPictureWidth + 1), h / (kFittedPictureHeight + 1)) + 1;
-  const uint32_t fit = std::max(w, h) / (kept + 1) + 1;
-  return static_cast<int>(std::max(std::min(cover, screen), fit));
-}
-
-// libjpeg decodes at 1/2, 1/4 or 1/8 of the size for much less work; the rest of a factor is a
-// box filter's. The largest of them whose factor, times the box left, is within an eighth of
-// the one asked for.
-int JpegScaleFor(int reduction) {
-  for (int scale : {8, 4, 2}) {
-    const int box = (reduction + scale - 1) / scale;
-    if (scale <= reduction && scale * box * 8 <= reduction * 9) return scale;
-  }
-  return 1;
-}
-
-// A box filter: each pixel of the picture of inW x inH lands in the box of its factor, the last
-// box of each side taking the pixels past the last whole one. Colours are weighed by their
-// alpha, so that clear pixels lend no colour. Pixels may come in any order (a PNG's interlaced
-// passes); the sums cost 40 bytes for each pixel kept.
+// A box filter from a picture of inW x inH to what `framing` keeps of it: each pixel of the middle
+// lands in the box of the pixel it covers, the others in none. Colours are weighed by their alpha,
+// so that clear pixels lend no colour. Pixels may come in any order (a PNG's interlaced passes);
+// the sums cost 40 bytes for each pixel kept.
 class BoxReducer {
  public:
-  BoxReducer(uint32_t inW, uint32_t inH, int factor)
-      : factor_(static_cast<uint32_t>(factor)),
-        w_(std::max<uint32_t>(1, inW / factor_)),
-        h_(std::max<uint32_t>(1, inH / factor_)),
-        sums_(static_cast<size_t>(w_) * h_) {}
-  int Width() const { return static_cast<int>(w_); }
-  int Height() const { return static_cast<int>(h_); }
+  BoxReducer(uint32_t inW, const Framing& framing)
+      : f_(framing), columns_(inW, kOutside), sums_(static_cast<size_t>(f_.outW) * f_.outH) {
+    for (uint32_t x = 0; x < f_.w; ++x)
+      columns_[f_.x0 + x] = static_cast<uint32_t>(uint64_t{x} * f_.outW / f_.w);
+  }
 
   // `count` pixels of row y as B, G, R, A bytes, from column x0 every `step` columns.
   void AddRow(uint32_t y, const uint8_t* bgra, uint32_t count, uint32_t x0 = 0, uint32_t step = 1) {
-    Sum* row = sums_.data() + static_cast<size_t>(std::min(y / factor_, h_ - 1)) * w_;
+    if (y < f_.y0 || y - f_.y0 >= f_.h) return;
+    Sum* row = sums_.data() + static_cast<size_t>(uint64_t{y - f_.y0} * f_.outH / f_.h) * f_.outW;
     for (uint32_t i = 0; i < count; ++i, bgra += 4) {
-      Sum& s = row[std::min((x0 + i * step) / factor_, w_ - 1)];
+      const uint32_t column = columns_[x0 + i * step];
+      if (column == kOutside) continue;
+      Sum& s = row[column];
       const uint64_t a = bgra[3];
       s.b += bgra[0] * a;
       s.g += bgra[1] * a;
@@ -129,8 +188,9 @@ class BoxReducer {
     }
   }
 
-  PixmapPtr Result(bool hadAlpha) const {
-    auto pixmap = std::make_shared<TPixmap>(Width(), Height());
+  // The place's size: a middle smaller than the place is enlarged to it.
+  PixmapPtr Result(bool hadAlpha, Place place) const {
+    auto pixmap = std::make_shared<TPixmap>(static_cast<int>(f_.outW), static_cast<int>(f_.outH));
     for (size_t i = 0; i < sums_.size(); ++i) {
       const Sum& s = sums_[i];
       if (s.n == 0 || s.a == 0) continue;
@@ -139,15 +199,18 @@ class BoxReducer {
       pixmap->pixels[i] = Argb(alpha, mean(s.r), mean(s.g), mean(s.b));
     }
     pixmap->hadAlpha = hadAlpha;
-    return pixmap;
+    if (f_.outW == place.width && f_.outH == place.height) return pixmap;
+    return ResizePixmap(pixmap, static_cast<int>(place.width), static_cast<int>(place.height));
   }
 
  private:
+  static constexpr uint32_t kOutside = UINT32_MAX;
   struct Sum {
     uint64_t b = 0, g = 0, r = 0, a = 0;
-    uint32_t n = 0;
+    uint64_t n = 0;
   };
-  uint32_t factor_, w_, h_;
+  Framing f_;
+  std::vector<uint32_t> columns_;  // the box of each of the picture's columns, or kOutside
   std::vector<Sum> sums_;
 };
 
@@ -168,7 +231,7 @@ PixmapPtr DecodePngWhole(std::FILE* file) {
   if (!png_image_begin_read_from_stdio(&image, file)) return nullptr;
   // The file's own alpha: an alpha channel or a tRNS chunk.
   const bool hadAlpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-  if (ReductionFor(image.width, image.height) != 1) {
+  if (!KeptAsItIs(image.width, image.height)) {
     png_image_free(&image);
     return nullptr;
   }
@@ -190,7 +253,7 @@ void PngQuiet(png_structp, png_const_charp) {}
 // Reads the rows of a large picture into a new `reducer`, each of the seven passes of an
 // interlaced one in turn. No object with a destructor lives in this frame, so the jump out of
 // libpng's error handler skips none; the row buffer is libpng's own.
-bool ReadPngRows(std::FILE* file, std::unique_ptr<BoxReducer>& reducer, bool* hadAlpha) {
+bool ReadPngRows(std::FILE* file, Place place, std::unique_ptr<BoxReducer>& reducer, bool* hadAlpha) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFail, PngQuiet);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
@@ -204,6 +267,8 @@ bool ReadPngRows(std::FILE* file, std::unique_ptr<BoxReducer>& reducer, bool* ha
   png_read_info(png, info);
   const uint32_t w = png_get_image_width(png, info);
   const uint32_t h = png_get_image_height(png, info);
+  // The header was judged before; this one is what is read.
+  if (RefusalFor(w, h, place) != kNotRefused) png_error(png, "refused size");
   const int colorType = png_get_color_type(png, info);
   *hadAlpha =
       (colorType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
@@ -215,9 +280,10 @@ bool ReadPngRows(std::FILE* file, std::unique_ptr<BoxReducer>& reducer, bool* ha
   png_set_bgr(png);
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != static_cast<size_t>(w) * 4) png_error(png, "unexpected row");
-  reducer = std::make_unique<BoxReducer>(w, h, ReductionFor(w, h));
+  reducer = std::make_unique<BoxReducer>(w, FramingFor(w, h, place));
   row = static_cast<png_bytep>(png_malloc(png, static_cast<size_t>(w) * 4));
   const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+  int64_t lastBeat = SteadyNs();
   for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass) {
     const uint32_t cols = interlaced ? PNG_PASS_COLS(w, pass) : w;
     const uint32_t rows = interlaced ? PNG_PASS_ROWS(h, pass) : h;
@@ -227,6 +293,7 @@ bool ReadPngRows(std::FILE* file, std::unique_ptr<BoxReducer>& reducer, bool* ha
     for (uint32_t r = 0; r < rows; ++r) {
       png_read_row(png, row, nullptr);
       reducer->AddRow(interlaced ? PNG_ROW_FROM_PASS_ROW(r, pass) : r, row, cols, x0, step);
+      Pulse(&lastBeat);
     }
   }
   png_read_end(png, nullptr);
@@ -235,19 +302,19 @@ bool ReadPngRows(std::FILE* file, std::unique_ptr<BoxReducer>& reducer, bool* ha
   return true;
 }
 
-PixmapPtr DecodePngReduced(std::FILE* file) {
+PixmapPtr DecodePng(std::FILE* file, const uint8_t* head, size_t headSize, Place place,
+                    DecodeNote* note) {
+  // The size from the header chunk, which a PNG starts with, is judged and chooses the reader.
+  if (headSize < 24 || std::memcmp(head + 12, "IHDR", 4) != 0) return DecodePngWhole(file);
+  note->width = BigEndian32(head + 16);
+  note->height = BigEndian32(head + 20);
+  note->refusal = RefusalFor(note->width, note->height, place);
+  if (note->refusal != kNotRefused) return nullptr;
+  if (KeptAsItIs(note->width, note->height)) return DecodePngWhole(file);
   std::unique_ptr<BoxReducer> reducer;
   bool hadAlpha = false;
-  if (!ReadPngRows(file, reducer, &hadAlpha) || !reducer) return nullptr;
-  return reducer->Result(hadAlpha);
-}
-
-PixmapPtr DecodePng(std::FILE* file, const uint8_t* head, size_t headSize) {
-  // The size from the header chunk, which a PNG starts with, chooses the reader.
-  if (headSize >= 24 && std::memcmp(head + 12, "IHDR", 4) == 0 &&
-      ReductionFor(BigEndian32(head + 16), BigEndian32(head + 20)) != 1)
-    return DecodePngReduced(file);
-  return DecodePngWhole(file);
+  if (!ReadPngRows(file, place, reducer, &hadAlpha) || !reducer) return nullptr;
+  return reducer->Result(hadAlpha, place);
 }
 
 // ---- JPEG ------------------------------------------------------------------------------------
@@ -273,112 +340,126 @@ void JpegWarning(j_common_ptr cinfo, int level) {
     JpegErrorExit(cinfo);
 }
 
-// Decodes into a malloc'd RGB buffer of *width x *height, a large picture decoded down: first by
-// libjpeg's own scaling, then by a box filter over the rows, which come one at a time. Only
-// plain C objects live in this frame, so the jump out of libjpeg's error handler skips no
-// destructor. *tooLarge tells a refusal for memory.
-bool DecodeJpegRgb(std::FILE* file, unsigned char** out, int* width, int* height, bool* tooLarge) {
+// libjpeg's progress monitor, called as it reads a progressive picture's scans (all of them
+// before the first row comes) and for each row: the heartbeat's turn.
+struct JpegProgress {
+  jpeg_progress_mgr mgr;
+  int64_t lastBeat;
+};
+
+void JpegProgressBeat(j_common_ptr cinfo) {
+  Pulse(&reinterpret_cast<JpegProgress*>(cinfo->progress)->lastBeat);
+}
+
+// `count` pixels of C, M, Y, K inks made B, G, R, A in place. Adobe's programs (and most that
+// write CMYK) store each ink inverted, 255 for none, and mark the file so; the others store ink.
+void InksToColours(uint8_t* p, uint32_t count, bool inverted) {
+  for (uint32_t i = 0; i < count; ++i, p += 4) {
+    uint32_t c = p[0], m = p[1], y = p[2], k = p[3];
+    if (!inverted) {
+      c = 255 - c;
+      m = 255 - m;
+      y = 255 - y;
+      k = 255 - k;
+    }
+    // What each ink leaves of its light, times what the black leaves.
+    p[0] = static_cast<uint8_t>((y * k + 127) / 255);
+    p[1] = static_cast<uint8_t>((m * k + 127) / 255);
+    p[2] = static_cast<uint8_t>((c * k + 127) / 255);
+    p[3] = 255;
+  }
+}
+
+// Decodes a JPEG as B, G, R, A rows: one kept as it is into a new *kept, a larger one into a new
+// *reducer, scaled down first by libjpeg (1/2, 1/4 or 1/8, for much less work) as far as leaves
+// its middle covering what the box filter makes. Only plain C objects live in this frame, so the
+// jump out of libjpeg's error handler skips no destructor.
+bool ReadJpegRows(std::FILE* file, Place place, PixmapPtr& kept,
+                  std::unique_ptr<BoxReducer>& reducer, DecodeNote* note) {
   jpeg_decompress_struct cinfo;
   JpegError err;
-  unsigned char* volatile buffer = nullptr;
-  unsigned char* volatile row = nullptr;
-  uint64_t* volatile sums = nullptr;
+  JpegProgress progress{};
+  uint8_t* volatile row = nullptr;
   cinfo.err = jpeg_std_error(&err.mgr);
   err.mgr.error_exit = JpegErrorExit;
   err.mgr.emit_message = JpegWarning;
   if (setjmp(err.jump)) {
-    *tooLarge = err.mgr.msg_code == JERR_NO_BACKING_STORE || err.mgr.msg_code == JERR_OUT_OF_MEMORY;
+    note->tooLarge = err.mgr.msg_code == JERR_NO_BACKING_STORE || err.mgr.msg_code == JERR_OUT_OF_MEMORY;
     jpeg_destroy_decompress(&cinfo);
-    std::free(buffer);
     std::free(row);
-    std::free(sums);
     return false;
   }
   jpeg_create_decompress(&cinfo);
   cinfo.mem->max_memory_to_use = kMostJpegMemory;
   jpeg_stdio_src(&cinfo, file);
   jpeg_read_header(&cinfo, TRUE);
-  const int reduction = ReductionFor(cinfo.image_width, cinfo.image_height);
-  cinfo.scale_num = 1;
-  cinfo.scale_denom = static_cast<unsigned int>(JpegScaleFor(reduction));
-  cinfo.out_color_space = JCS_RGB;
-  jpeg_start_decompress(&cinfo);
-  const uint32_t scaledW = cinfo.output_width, scaledH = cinfo.output_height;
-  if (cinfo.output_components != 3 || scaledW == 0 || scaledH == 0) {
+  const uint32_t w = cinfo.image_width, h = cinfo.image_height;
+  note->width = w;
+  note->height = h;
+  note->refusal = RefusalFor(w, h, place);
+  if (note->refusal != kNotRefused) {
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
-  // What the scaling leaves of the factor, by a box over the scaled rows.
-  const uint32_t box = static_cast<uint32_t>((reduction + static_cast<int>(cinfo.scale_denom) - 1) /
-                                             static_cast<int>(cinfo.scale_denom));
-  const uint32_t w = std::max<uint32_t>(1, scaledW / box), h = std::max<uint32_t>(1, scaledH / box);
-  const size_t stride = static_cast<size_t>(w) * 3;
-  buffer = static_cast<unsigned char*>(std::malloc(stride * h));
-  if (box > 1) {
-    row = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(scaledW) * 3));
-    sums = static_cast<uint64_t*>(std::calloc(static_cast<size_t>(w) * 4, sizeof(uint64_t)));
+  // CMYK, and YCCK which libjpeg makes CMYK, come as inks; the rest as colours.
+  const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+  const bool inverted = cinfo.saw_Adobe_marker != 0;
+  cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+  const bool keep = KeptAsItIs(w, h);
+  if (!keep) {
+    progress.mgr.progress_monitor = JpegProgressBeat;
+    progress.lastBeat = SteadyNs();
+    cinfo.progress = &progress.mgr;
+    const Framing whole = FramingFor(w, h, place);
+    for (unsigned int scale = 8; scale >= 1; scale /= 2) {
+      cinfo.scale_num = 1;
+      cinfo.scale_denom = scale;
+      jpeg_calc_output_dimensions(&cinfo);
+      const Framing scaled = FramingFor(cinfo.output_width, cinfo.output_height, place);
+      if (scaled.w >= whole.outW && scaled.h >= whole.outH) break;
+    }
   }
-  if (!buffer || (box > 1 && (!row || !sums))) {
+  jpeg_start_decompress(&cinfo);
+  const uint32_t scaledW = cinfo.output_width, scaledH = cinfo.output_height;
+  if (cinfo.output_components != 4 || scaledW == 0 || scaledH == 0) {
     jpeg_destroy_decompress(&cinfo);
-    std::free(buffer);
-    std::free(row);
-    std::free(sums);
+    return false;
+  }
+  if (keep)
+    kept = std::make_shared<TPixmap>(static_cast<int>(scaledW), static_cast<int>(scaledH));
+  else
+    reducer = std::make_unique<BoxReducer>(scaledW, FramingFor(scaledW, scaledH, place));
+  if (!keep) row = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(scaledW) * 4));
+  if (!keep && !row) {
+    jpeg_destroy_decompress(&cinfo);
     return false;
   }
   while (cinfo.output_scanline < scaledH) {
     const uint32_t y = cinfo.output_scanline;
-    if (box == 1) {
-      JSAMPROW into = buffer + stride * y;
-      jpeg_read_scanlines(&cinfo, &into, 1);
-      continue;
-    }
-    JSAMPROW into = row;
-    jpeg_read_scanlines(&cinfo, &into, 1);
-    for (uint32_t x = 0; x < scaledW; ++x) {
-      uint64_t* s = sums + static_cast<size_t>(std::min(x / box, w - 1)) * 4;
-      s[0] += row[3 * x];
-      s[1] += row[3 * x + 1];
-      s[2] += row[3 * x + 2];
-      ++s[3];
-    }
-    // A box's last row (the last box of the picture takes the rows past the last whole one).
-    const uint32_t outY = std::min(y / box, h - 1);
-    if (y + 1 == scaledH || ((y + 1) % box == 0 && outY + 1 < h)) {
-      for (uint32_t x = 0; x < w; ++x) {
-        uint64_t* s = sums + static_cast<size_t>(x) * 4;
-        for (int c = 0; c < 3; ++c)
-          buffer[stride * outY + 3 * x + c] = static_cast<unsigned char>((s[c] + s[3] / 2) / s[3]);
-        s[0] = s[1] = s[2] = s[3] = 0;
-      }
-    }
+    uint8_t* into = keep ? reinterpret_cast<uint8_t*>(kept->pixels.data() + static_cast<size_t>(y) * scaledW)
+                         : row;
+    JSAMPROW rows[1] = {into};
+    jpeg_read_scanlines(&cinfo, rows, 1);
+    if (cmyk) InksToColours(into, scaledW, inverted);
+    if (!keep) reducer->AddRow(y, into, scaledW);
   }
   jpeg_finish_decompress(&cinfo);
-  *width = static_cast<int>(w);
-  *height = static_cast<int>(h);
   jpeg_destroy_decompress(&cinfo);
   std::free(row);
-  std::free(sums);
-  *out = buffer;
   return true;
 }
 
-PixmapPtr DecodeJpeg(std::FILE* file, bool* tooLarge) {
-  unsigned char* rgb = nullptr;
-  int w = 0, h = 0;
-  if (!DecodeJpegRgb(file, &rgb, &w, &h, tooLarge)) return nullptr;
-  auto pixmap = std::make_shared<TPixmap>(w, h);
-  const unsigned char* p = rgb;
-  for (auto& px : pixmap->pixels) {
-    px = Argb(255, p[0], p[1], p[2]);
-    p += 3;
-  }
-  std::free(rgb);
-  pixmap->hadAlpha = false;
+PixmapPtr DecodeJpeg(std::FILE* file, Place place, DecodeNote* note) {
+  PixmapPtr kept;
+  std::unique_ptr<BoxReducer> reducer;
+  if (!ReadJpegRows(file, place, kept, reducer, note)) return nullptr;
+  PixmapPtr pixmap = kept ? kept : reducer ? reducer->Result(false, place) : nullptr;
+  if (pixmap) pixmap->hadAlpha = false;
   return pixmap;
 }
 
-PixmapPtr DecodePicture(PictureBytes bytes, std::string* problem) {
-  auto fail = [&](const char* why) -> PixmapPtr {
+PixmapPtr DecodePicture(PictureBytes bytes, Place place, std::string* problem) {
+  auto fail = [&](const std::string& why) -> PixmapPtr {
     if (problem) *problem = why;
     return nullptr;
   };
@@ -388,15 +469,24 @@ PixmapPtr DecodePicture(PictureBytes bytes, std::string* problem) {
   const size_t got = std::fread(head, 1, sizeof head, source.file);
   std::rewind(source.file);
   PixmapPtr pixmap;
-  bool tooLarge = false;
+  DecodeNote note;
   if (got >= 8 && std::memcmp(head, kPngSignature, 8) == 0)
-    pixmap = DecodePng(source.file, head, got);
+    pixmap = DecodePng(source.file, head, got, place, &note);
   else if (got >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF)
-    pixmap = DecodeJpeg(source.file, &tooLarge);
+    pixmap = DecodeJpeg(source.file, place, &note);
   else
     return fail("it is not a PNG or JPEG picture");
-  if (!pixmap) return fail(tooLarge ? "it is too large a picture to decode" : "it is damaged");
-  return pixmap;
+  if (pixmap) return pixmap;
+  const std::string size = std::to_string(note.width) + " x " + std::to_string(note.height);
+  switch (note.refusal) {
+    case kTooManyPixels:
+      return fail("it claims " + size + " pixels, more than any camera takes");
+    case kTooThin:
+      return fail("at " + size + " pixels it is too thin a strip to show");
+    case kNotRefused:
+      break;
+  }
+  return fail(note.tooLarge ? "it is too large a picture to decode" : "it is damaged");
 }
 
 // One pixel of a layout <-> an ARGB word.
@@ -450,13 +540,22 @@ PixmapPtr LoadPixmap(const std::string& path) {
 }
 
 PixmapPtr LoadPixmap(const std::string& path, std::string& problem) {
+  return LoadPixmap(path, problem, kScreenPlaceWidth, kScreenPlaceHeight);
+}
+
+PixmapPtr LoadPixmap(const std::string& path, std::string& problem, int placeWidth, int placeHeight) {
   problem.clear();
   MediaFilePtr file = MediaFile::Open(path, &problem);
   if (!file) return nullptr;
   PictureBytes bytes;
   bytes.file = file.get();
   bytes.size = file->Size();
-  return DecodePicture(bytes, &problem);
+  // A place of no size is taken as the screen.
+  Place place;
+  if (placeWidth > 0 && placeHeight > 0)
+    place = {static_cast<uint32_t>(std::min(placeWidth, kKeptPictureSide)),
+             static_cast<uint32_t>(std::min(placeHeight, kKeptPictureSide))};
+  return DecodePicture(bytes, place, &problem);
 }
 
 PixmapPtr LoadPixmap(const std::shared_ptr<TStream>& stream) {
@@ -465,7 +564,13 @@ PixmapPtr LoadPixmap(const std::shared_ptr<TStream>& stream) {
   PictureBytes bytes;
   bytes.data = data.data();
   bytes.size = static_cast<int64_t>(data.size());
-  return DecodePicture(bytes, nullptr);
+  return DecodePicture(bytes, Place{}, nullptr);
+}
+
+DecodeHeartbeat SetDecodeHeartbeat(DecodeHeartbeat heartbeat) {
+  const DecodeHeartbeat before = g_heartbeat;
+  g_heartbeat = heartbeat;
+  return before;
 }
 
 PixmapPtr CreatePixmap(int width, int height, int format) {

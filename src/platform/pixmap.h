@@ -36,23 +36,37 @@ using PixmapPtr = std::shared_ptr<TPixmap>;
 // Pictures are kept as they are up to this many pixels on each side: every picture of the game
 // (its longest strip is 1280 pixels) and any a player made for an 800 x 600 screen.
 constexpr int kKeptPictureSide = 2048;
-// A larger picture (a camera's photo) is decoded down by a whole factor, a row at a time, to
-// about what the game shows of it: the puzzle board's size (670 x 494) or more, but within the
-// screen (800 x 600) where that is larger, and within kKeptPictureSide on each side. A 4000 x
-// 3000 photo becomes 800 x 600, a 6000 x 4000 one 750 x 500: drawn whole by the gallery at its
-// 0.7 and by its full-screen view. Whatever its header claims, a picture costs a few megabytes.
-constexpr int kShownPictureWidth = 670;
-constexpr int kShownPictureHeight = 494;
-constexpr int kFittedPictureWidth = 800;
-constexpr int kFittedPictureHeight = 600;
+// A larger picture (a camera's photo) is decoded, a row at a time, straight to what the game
+// shows of it: the place it is shown in (the screen, 800 x 600, unless the caller names another)
+// is covered by the picture's middle, of the place's shape, shrunk to the place's size. A 4032 x
+// 3024 photo becomes its whole shrunk to 800 x 600; a 3840 x 2160 one its middle 2880 x 2160. A
+// middle smaller than the place is enlarged to it, up to twice; a picture whose middle is smaller
+// still (1 x 100,000) is refused. Whatever its header claims, a picture costs some 20 MB (and a
+// progressive JPEG what libjpeg keeps of it, 512 MB at most).
+constexpr int kScreenPlaceWidth = 800;
+constexpr int kScreenPlaceHeight = 600;
+// Pictures whose header claims more pixels than this are refused before any is decoded: the
+// largest photos a phone or camera takes have 200 million (16,320 x 12,240), and a quarter more
+// leaves room for stitched panoramas. Decoding this many takes a second or two.
+constexpr uint64_t kMostPicturePixels = 250000000;
 
-// PNG or JPEG, chosen by the file's first bytes; null when the file is missing, unreadable, not
-// a plain file, larger than kMostMediaBytes (media_file.h), or damaged (a JPEG that ends early
-// among them). The file is read where it lies, a piece at a time.
+// Called every few hundred milliseconds while a large picture is decoded, on the thread that
+// decodes it. By default the window's events are taken in (kept for the next poll), so that the
+// desktop sees the game answering; returns the one it replaces.
+using DecodeHeartbeat = void (*)();
+DecodeHeartbeat SetDecodeHeartbeat(DecodeHeartbeat heartbeat);
+
+// PNG or JPEG (grey, colour, CMYK or YCCK), chosen by the file's first bytes; null when the file
+// is missing, unreadable, not a plain file, larger than kMostMediaBytes (media_file.h), claims
+// more than kMostPicturePixels or too thin a picture to show, or is damaged (a JPEG that ends
+// early among them). The file is read where it lies, a piece at a time.
 PixmapPtr LoadPixmap(const std::string& path);
 // The same, with the reason in words when no picture came ("it is damaged", "it is larger than
 // 1 GB", ...), empty when one did.
 PixmapPtr LoadPixmap(const std::string& path, std::string& problem);
+// The same for a picture shown in a place of placeWidth x placeHeight other than the screen (the
+// puzzle's board): a large one comes out exactly that size.
+PixmapPtr LoadPixmap(const std::string& path, std::string& problem, int placeWidth, int placeHeight);
 PixmapPtr LoadPixmap(const std::shared_ptr<TStream>& stream);
 // A new pixmap of the given size, all pixels 0 (transparent black). The format is recorded.
 PixmapPtr CreatePixmap(int width, int height, int format = PF_BGRA8888);

@@ -189,6 +189,21 @@ TEST_F(ResourcesTest, DrawShowsTheBackgroundOpaqueAndNothingWithout) {
   EXPECT_EQ(ReadPixel(headless::CaptureBackBuffer(), 6, 6) & 0xFFFFFFu, 0u) << "scale 1";
 }
 
+// A camera's photo of the player's own as a level's background fills the screen with its middle:
+// a 3840 x 2160 one covered 960 x 540 from the top left, 60 lines black below.
+TEST_F(ResourcesTest, APhotoAsABackgroundFillsTheScreenWithItsMiddle) {
+  std::filesystem::create_directories(myDocsFolder + "/custom-art");
+  ASSERT_TRUE(SaveBytesSafely(
+      myDocsFolder + "/custom-art/wide.jpg",
+      test_support::JpegBytes(3840, 2160, test_support::MiddleMarked(3840, 2160, 800, 600))));
+  ASSERT_TRUE(LoadBackground("wide.jpg"));
+  ASSERT_TRUE(Graphics(800, 600, 0) != nullptr);
+  SetClsColor(0, 0, 0);
+  Cls();
+  level->Draw();
+  EXPECT_TRUE(test_support::ShowsTheMarkedMiddle(headless::CaptureBackBuffer(), 800, 600));
+}
+
 TEST_F(ResourcesTest, FinishBanksTheLevelPoints) {
   points->totalPoints = 3000;
   points->levelPoints = 120;

@@ -118,81 +118,6 @@ TEST(PictureFiles, DamagedOrMissingFilesGiveNull) {
   EXPECT_FALSE(LoadImage(S("no/such/picture.jpg")));
 }
 
-// A PNG of w x h written a row at a time (so that a camera-sized one costs one row): the left
-// half `left`, the right half `right`, opaque; Adam7-interlaced when asked.
-std::vector<uint8_t> TwoHalvesPng(int w, int h, uint32_t left, uint32_t right, bool interlaced) {
-  std::vector<uint8_t> out;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_set_write_fn(
-      png, &out,
-      [](png_structp p, png_bytep data, size_t n) {
-        auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
-        bytes->insert(bytes->end(), data, data + n);
-      },
-      nullptr);
-  png_set_compression_level(png, 1);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
-               PNG_COLOR_TYPE_RGB, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  std::vector<uint8_t> row(static_cast<size_t>(w) * 3);
-  for (int x = 0; x < w; ++x) {
-    const uint32_t c = x < w / 2 ? left : right;
-    row[3 * x] = static_cast<uint8_t>(c >> 16);
-    row[3 * x + 1] = static_cast<uint8_t>(c >> 8);
-    row[3 * x + 2] = static_cast<uint8_t>(c);
-  }
-  const int passes = png_set_interlace_handling(png);
-  for (int pass = 0; pass < passes; ++pass)
-    for (int y = 0; y < h; ++y) png_write_row(png, row.data());
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return out;
-}
-
-// Pictures up to 2048 pixels on a side are kept as they are; a larger one (a camera's photo) is
-// decoded down by a whole factor, a row at a time, to the puzzle board's 670 x 494 or more, within
-// the screen's 800 x 600 where it can, and within 2048 on each side: a 6000 x 4000 photo becomes
-// 750 x 500 whatever the format, a 4000 x 3000 one 800 x 600.
-TEST(PictureFiles, CameraPhotosAreDecodedDownToWhatTheGameShows) {
-  const uint32_t kLeft = Opaque(200, 40, 10), kRight = Opaque(10, 60, 220);
-  const struct {
-    const char* name;
-    std::vector<uint8_t> bytes;
-    int width, height;
-  } cases[] = {
-      {"phone.jpg", test_support::JpegBytes(6000, 4000, kLeft), 750, 500},
-      {"camera.jpg", test_support::JpegBytes(12000, 9000, kLeft), 750, 562},
-      {"four-thirds.jpg", test_support::JpegBytes(4000, 3000, kLeft), 800, 600},
-      {"phone.png", TwoHalvesPng(6000, 4000, kLeft, kRight, false), 750, 500},
-      {"interlaced.png", TwoHalvesPng(4099, 2051, kLeft, kRight, true), 1024, 512},
-      {"plain.png", TwoHalvesPng(4099, 2051, kLeft, kRight, false), 1024, 512},
-      {"widest.jpg", test_support::JpegBytes(2048, 1, kLeft), 2048, 1},
-      {"wider.jpg", test_support::JpegBytes(2049, 1, kLeft), 1025, 1},
-      {"wider.png", TwoHalvesPng(2049, 2, kLeft, kRight, false), 1024, 1},
-      {"tall.png", TwoHalvesPng(16, 4097, kLeft, kRight, false), 8, 2048},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string path = HomeFile(c.name);
-    WriteBytesTo(path, c.bytes);
-    PixmapPtr p = LoadPixmap(path);
-    ASSERT_TRUE(p);
-    EXPECT_EQ(p->width, c.width);
-    EXPECT_EQ(p->height, c.height);
-    EXPECT_FALSE(p->hadAlpha);
-    EXPECT_TRUE(ColorNear(p->Get(0, p->height - 1), 200, 40, 10, 3));
-    if (std::string(c.name).find(".png") != std::string::npos && c.width > 8) {
-      // Each box lies wholly in one half but the middle one: the halves keep their colours.
-      EXPECT_EQ(p->Get(c.width / 4, c.height / 2), kLeft);
-      EXPECT_EQ(p->Get(c.width - 1, c.height / 2), kRight);
-    }
-    EXPECT_EQ(ImageWidth(LoadImage(path)), c.width);
-  }
-  EXPECT_EQ(LoadPixmap(HomeFile("interlaced.png"))->pixels, LoadPixmap(HomeFile("plain.png"))->pixels);
-}
-
 // Files that are not plain files on a disk (a link into /proc, whose files tell no size and
 // read for ever; a FIFO), and one larger than any picture a player could mean (a sparse file of
 // 1 GB and a byte, a PNG at its start), with what each is refused for.
@@ -218,10 +143,10 @@ TEST(PictureFiles, PicturesPastTheBoundOrNotPlainFilesAreRefusedUnread) {
   EXPECT_LT(test_support::PeakResidentMb(), 200.0);
 }
 
-// A JPEG whose data ends before its picture does is damaged; headers that claim 20,000 x 20,000
-// (PNG) or 32,767 x 32,767 (JPEG) over the data of a few rows are decoded down as far as their
-// data goes, and are damaged, in bounded memory (refused from the header they took gigabytes).
-// Each refusal says what was wrong.
+// A JPEG whose data ends before its picture does is damaged; headers that claim 15,000 x 15,000
+// (just under the most pixels taken) over the data of a few rows are decoded down as far as
+// their data goes, and are damaged, in bounded memory (refused from the header they took
+// gigabytes). Each refusal says what was wrong.
 TEST(PictureFiles, DamagedHugeAndUnreadablePicturesSayWhy) {
   const std::vector<uint8_t> jpeg = test_support::JpegBytes(64, 64, 0xFF336699u);
   std::vector<std::pair<std::string, std::string>> cases = UnreadablePictures();
@@ -232,8 +157,8 @@ TEST(PictureFiles, DamagedHugeAndUnreadablePicturesSayWhy) {
   } damaged[] = {
       {"cut.jpg", std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + static_cast<long>(jpeg.size()) * 3 / 4),
        "it is damaged"},
-      {"huge.png", test_support::PictureClaimingSize(false, 20000, 20000), "it is damaged"},
-      {"huge.jpg", test_support::PictureClaimingSize(true, 32767, 32767), "it is damaged"},
+      {"huge.png", test_support::PictureClaimingSize(false, 15000, 15000), "it is damaged"},
+      {"huge.jpg", test_support::PictureClaimingSize(true, 15000, 15000), "it is damaged"},
       {"text.png", {'h', 'e', 'l', 'l', 'o'}, "it is not a PNG or JPEG picture"},
   };
   for (const auto& c : damaged) {

@@ -168,23 +168,30 @@ TEST_F(PuzzleGame, APictureThatIsMissingOrUnreadableFallsBackToTheDefault) {
   }
 }
 
-// A camera's photo in the custom-art folder is the puzzle's picture, decoded down to what the
-// board shows; one that cannot be shown gives the default picture and is told once, on screen
-// and on standard output, naming the file and what was wrong.
+// A camera's photo in the custom-art folder is the puzzle's picture, decoded to fill the board
+// with its middle (it was stretched whole); one that cannot be shown gives the default picture
+// and is told once, on screen and on standard output, naming the file and what was wrong.
 TEST_F(PuzzleGame, ACustomPhotoIsShownAndOneThatCannotBeIsTold) {
   bundleDir = test_support::TempHome() + "/game/";
   WritePicture("game/gfx/slides/1a.jpg", 670, 494, Argb(255, 10, 200, 10));
   const std::string folder = myDocsFolder + "/custom-art/";
   std::filesystem::create_directories(folder);
-  ASSERT_TRUE(SaveBytesSafely(folder + "photo.jpg",
-                              test_support::JpegBytes(6000, 4000, Argb(255, 200, 10, 10))));
+  ASSERT_TRUE(SaveBytesSafely(
+      folder + "photo.jpg",
+      test_support::JpegBytes(6000, 4000, test_support::MiddleMarked(6000, 4000, 670, 494))));
   ASSERT_TRUE(SaveText(S("not a picture"), folder + "broken.png"));
   TakeNotices();
   puzzle->grid->Clear();
   puzzle->Create(S("gfx/nowhere/photo.jpg"), 2, 2);
-  const uint32_t photo = puzzle->grid->pieceImage->frames[0]->Get(5, 5);
-  EXPECT_NEAR(static_cast<int>(photo >> 16 & 255), 200, 3);
-  EXPECT_NEAR(static_cast<int>(photo >> 8 & 255), 10, 3);
+  // The four pieces put together.
+  const PixmapPtr board = CreatePixmap(670, 494);
+  for (int piece = 0; piece < 4; ++piece) {
+    const PixmapPtr cell = puzzle->grid->pieceImage->frames[static_cast<size_t>(piece)];
+    for (int y = 0; y < cell->height; ++y)
+      for (int x = 0; x < cell->width; ++x)
+        WritePixel(board, piece % 2 * cell->width + x, piece / 2 * cell->height + y, cell->Get(x, y));
+  }
+  EXPECT_TRUE(test_support::ShowsTheMarkedMiddle(board, 670, 494));
   EXPECT_FALSE(NoticesWaiting());
   testing::internal::CaptureStdout();
   for (int i = 0; i < 2; ++i) {

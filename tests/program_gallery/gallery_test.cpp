@@ -137,32 +137,41 @@ TEST_F(Gallery, AnUnloadablePictureFadesTheShownOneOutAndLeavesItShownAfter) {
   EXPECT_EQ(g.index, 2);
 }
 
-// A camera's photo is decoded down to what the gallery shows, and drawn whole at its 0.7; a
-// picture that is there but cannot be shown is told once, on screen, over the gallery.
-TEST_F(Gallery, ACameraPhotoIsShownWholeAndOneThatCannotBeIsTold) {
+// A camera's photo is decoded to fill what the gallery shows, its 560 x 420 window at 0.7 and
+// the full screen: its middle at 800 x 600 (a 6000 x 4000 one showed at 525 x 350, a black L
+// beside it). A picture that is there but cannot be shown is told once, on screen, over the
+// gallery.
+TEST_F(Gallery, ACameraPhotoFillsTheWindowAndOneThatCannotBeIsTold) {
   const std::string photo = test_support::TempHome() + "/slides/photo.jpg";
   std::filesystem::create_directories(test_support::TempHome() + "/slides");
-  ASSERT_TRUE(SaveBytesSafely(photo, test_support::JpegBytes(6000, 4000, kRed)));
+  ASSERT_TRUE(SaveBytesSafely(
+      photo, test_support::JpegBytes(6000, 4000, test_support::MiddleMarked(6000, 4000, 800, 600))));
   const std::string broken = test_support::TempHome() + "/slides/broken.png";
   ASSERT_TRUE(SaveText(u"not a picture", broken));
   Reveal({FromPath(photo), FromPath(broken)});
   PixmapPtr frame = SolidPixmap(800, 600, kBlue);
-  for (int y = 90; y < 500; ++y)
-    for (int x = 130; x < 700; ++x) WritePixel(frame, x, y, 0);
+  for (int y = 80; y < 500; ++y)
+    for (int x = 120; x < 680; ++x) WritePixel(frame, x, y, 0);
   gallery->backgroundPixmap = frame;
   TakeNotices();
   gallery->Start(1);
   Settle();
   TGallery& g = *gallery;
   ASSERT_TRUE(g.currentSlide);
-  EXPECT_EQ(ImageWidth(g.currentSlide), 750);
-  EXPECT_EQ(ImageHeight(g.currentSlide), 500);
+  EXPECT_TRUE(test_support::ShowsTheMarkedMiddle(LockImage(g.currentSlide), 800, 600));
   Cls();
   g.Draw();
-  // 525 x 350 from (120, 80): the photo's far corner shows inside the frame's window.
-  for (const auto& [x, y] : {std::pair{131, 91}, std::pair{640, 425}})
-    EXPECT_LE(test_support::ChannelDifference(ScreenPixel(x, y), kRed), 4) << x << ", " << y;
-  EXPECT_EQ(ScreenPixel(650, 300), Argb(255, 0, 0, 0)) << "525 pixels wide";
+  // The window's edges show the photo's blue margin, its inside the green: nothing is black.
+  const uint32_t kMargin = Argb(255, 0, 0, 230), kInside = Argb(255, 0, 200, 0);
+  const struct {
+    int x, y;
+    uint32_t colour;
+  } spots[] = {{122, 290, kMargin}, {677, 290, kMargin}, {400, 82, kMargin}, {400, 497, kMargin},
+               {123, 82, kMargin},   {676, 496, kMargin}, {400, 290, kInside}, {160, 120, kInside},
+               {640, 460, kInside}};
+  for (const auto& spot : spots)
+    EXPECT_LE(test_support::ChannelDifference(ScreenPixel(spot.x, spot.y), spot.colour), 40)
+        << spot.x << ", " << spot.y;
   EXPECT_FALSE(NoticesWaiting());
   g.nextImage();
   Settle();

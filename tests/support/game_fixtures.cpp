@@ -85,7 +85,13 @@ PixmapPtr SolidPixmap(int w, int h, uint32_t argb) {
 
 ImagePtr SolidImage(int w, int h, uint32_t argb) { return LoadImage(SolidPixmap(w, h, argb)); }
 
-std::vector<uint8_t> JpegBytes(int w, int h, uint32_t argb) {
+namespace {
+
+// A JPEG of w x h pixels of `components` bytes each in the colour space `given` (painted row by
+// row), stored as `stored`, with Adobe's marker or without it.
+std::vector<uint8_t> WriteJpeg(int w, int h, int components, J_COLOR_SPACE given,
+                               J_COLOR_SPACE stored, bool adobe, int quality,
+                               const RowPainter& paint) {
   jpeg_compress_struct cinfo;
   jpeg_error_mgr jerr;
   cinfo.err = jpeg_std_error(&jerr);
@@ -95,18 +101,16 @@ std::vector<uint8_t> JpegBytes(int w, int h, uint32_t argb) {
   jpeg_mem_dest(&cinfo, &buffer, &size);
   cinfo.image_width = static_cast<JDIMENSION>(w);
   cinfo.image_height = static_cast<JDIMENSION>(h);
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
+  cinfo.input_components = components;
+  cinfo.in_color_space = given;
   jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 95, TRUE);
+  jpeg_set_colorspace(&cinfo, stored);
+  cinfo.write_Adobe_marker = adobe ? TRUE : FALSE;
+  jpeg_set_quality(&cinfo, quality, TRUE);
   jpeg_start_compress(&cinfo, TRUE);
-  std::vector<uint8_t> row(static_cast<size_t>(w) * 3);
-  for (size_t x = 0; x < row.size(); x += 3) {
-    row[x] = static_cast<uint8_t>(argb >> 16);
-    row[x + 1] = static_cast<uint8_t>(argb >> 8);
-    row[x + 2] = static_cast<uint8_t>(argb);
-  }
+  std::vector<uint8_t> row(static_cast<size_t>(w) * static_cast<size_t>(components));
   while (cinfo.next_scanline < cinfo.image_height) {
+    paint(static_cast<int>(cinfo.next_scanline), row.data());
     JSAMPROW p = row.data();
     jpeg_write_scanlines(&cinfo, &p, 1);
   }
@@ -115,6 +119,24 @@ std::vector<uint8_t> JpegBytes(int w, int h, uint32_t argb) {
   jpeg_destroy_compress(&cinfo);
   std::free(buffer);
   return bytes;
+}
+
+}  // namespace
+
+std::vector<uint8_t> JpegBytes(int w, int h, uint32_t argb) {
+  const uint8_t rgb[3] = {static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8),
+                          static_cast<uint8_t>(argb)};
+  return WriteJpeg(w, h, 3, JCS_RGB, JCS_YCbCr, false, 95, [&](int, uint8_t* row) {
+    for (int x = 0; x < w; ++x) std::memcpy(row + 3 * x, rgb, 3);
+  });
+}
+
+std::vector<uint8_t> JpegBytes(int w, int h, const RowPainter& paint) {
+  return WriteJpeg(w, h, 3, JCS_RGB, JCS_YCbCr, false, 90, paint);
+}
+
+std::vector<uint8_t> InkJpegBytes(int w, int h, bool ycck, bool adobe, const RowPainter& paint) {
+  return WriteJpeg(w, h, 4, JCS_CMYK, ycck ? JCS_YCCK : JCS_CMYK, adobe, 95, paint);
 }
 
 std::vector<uint8_t> PictureClaimingSize(bool jpeg, uint32_t width, uint32_t height) {
@@ -142,6 +164,77 @@ std::vector<uint8_t> PictureClaimingSize(bool jpeg, uint32_t width, uint32_t hei
   bigEndian(&bytes[20], height, 4);
   bigEndian(&bytes[29], static_cast<uint32_t>(crc32(0, &bytes[12], 17)), 4);
   return bytes;
+}
+
+namespace {
+
+// The middle of a w x h picture of the shape placeW x placeH, as (x0, y0, width, height).
+struct Middle {
+  int x0, y0, w, h;
+};
+Middle MiddleOf(int w, int h, int placeW, int placeH) {
+  if (static_cast<int64_t>(w) * placeH > static_cast<int64_t>(h) * placeW) {
+    const int mw = static_cast<int>((static_cast<int64_t>(h) * placeW + placeH / 2) / placeH);
+    return {(w - mw) / 2, 0, mw, h};
+  }
+  const int mh = static_cast<int>((static_cast<int64_t>(w) * placeH + placeW / 2) / placeW);
+  return {0, (h - mh) / 2, w, mh};
+}
+
+}  // namespace
+
+RowPainter MiddleMarked(int w, int h, int placeW, int placeH) {
+  const Middle m = MiddleOf(w, h, placeW, placeH);
+  const int marginX = m.w / 30, marginY = m.h / 30;
+  // Three kinds of row: outside the middle, in its top or bottom margin, and across it.
+  auto paintRow = [=](int kind, std::vector<uint8_t>& rgb) {
+    for (int x = 0; x < w; ++x) {
+      const bool inside = kind > 0 && x >= m.x0 && x < m.x0 + m.w;
+      const bool margin = x < m.x0 + marginX || x >= m.x0 + m.w - marginX || kind == 1;
+      const uint8_t c[3] = {static_cast<uint8_t>(inside ? 0 : 230),
+                            static_cast<uint8_t>(inside && !margin ? 200 : 0),
+                            static_cast<uint8_t>(inside && margin ? 230 : 0)};
+      std::memcpy(&rgb[static_cast<size_t>(x) * 3], c, 3);
+    }
+  };
+  auto rows = std::make_shared<std::vector<std::vector<uint8_t>>>(
+      3, std::vector<uint8_t>(static_cast<size_t>(w) * 3));
+  for (int kind = 0; kind < 3; ++kind) paintRow(kind, (*rows)[static_cast<size_t>(kind)]);
+  return [=](int y, uint8_t* rgb) {
+    const bool inside = y >= m.y0 && y < m.y0 + m.h;
+    const bool margin = y < m.y0 + marginY || y >= m.y0 + m.h - marginY;
+    const auto& row = (*rows)[!inside ? 0 : margin ? 1 : 2];
+    std::memcpy(rgb, row.data(), row.size());
+  };
+}
+
+::testing::AssertionResult ShowsTheMarkedMiddle(const PixmapPtr& shown, int placeW, int placeH) {
+  if (!shown) return ::testing::AssertionFailure() << "no picture";
+  if (shown->width != placeW || shown->height != placeH)
+    return ::testing::AssertionFailure() << "shown at " << shown->width << " x " << shown->height;
+  auto is = [&](int x, int y, int r, int g, int b) {
+    const uint32_t c = shown->Get(x, y);
+    return std::abs(Red(c) - r) <= 60 && std::abs(Green(c) - g) <= 60 && std::abs(Blue(c) - b) <= 60;
+  };
+  // A few pixels in from each edge lies the margin, a 30th in (about 27 of 800) the green.
+  const int inX = placeW / 60 + 1, inY = placeH / 60 + 1, deepX = placeW / 15, deepY = placeH / 15;
+  const struct {
+    int x, y;
+    bool blue;
+  } spots[] = {{inX, placeH / 2, true},           {placeW - 1 - inX, placeH / 2, true},
+               {placeW / 2, inY, true},           {placeW / 2, placeH - 1 - inY, true},
+               {deepX, placeH / 2, false},        {placeW - 1 - deepX, placeH / 2, false},
+               {placeW / 2, deepY, false},        {placeW / 2, placeH - 1 - deepY, false}};
+  for (const auto& s : spots) {
+    if (!is(s.x, s.y, 0, s.blue ? 0 : 200, s.blue ? 230 : 0))
+      return ::testing::AssertionFailure() << "(" << s.x << ", " << s.y << ") is "
+                                           << std::hex << shown->Get(s.x, s.y);
+  }
+  for (int y = 0; y < placeH; ++y)
+    for (int x = 0; x < placeW; ++x)
+      if (is(x, y, 230, 0, 0))
+        return ::testing::AssertionFailure() << "the outside shows at (" << x << ", " << y << ")";
+  return ::testing::AssertionSuccess();
 }
 
 double PeakResidentMb() {

@@ -1,6 +1,8 @@
 // Small fixtures shared by the game's test folders: key/group stores from text, captured output,
 // colours, one-colour pictures and the 800 x 600 screen.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -49,6 +51,20 @@ ImagePtr SolidImage(int w, int h, uint32_t argb);
 std::vector<uint8_t> PictureClaimingSize(bool jpeg, uint32_t width, uint32_t height);
 // A JPEG of w x h pixels of one colour.
 std::vector<uint8_t> JpegBytes(int w, int h, uint32_t argb);
+// The R, G, B bytes of row y of a picture, written into `rgb`.
+using RowPainter = std::function<void(int y, uint8_t* rgb)>;
+// A JPEG of w x h pixels painted row by row.
+std::vector<uint8_t> JpegBytes(int w, int h, const RowPainter& paint);
+// A JPEG of w x h pixels of four inks, C, M, Y, K bytes each (painted row by row), stored as CMYK
+// or, when `ycck`, as YCCK; with Adobe's marker or without it.
+std::vector<uint8_t> InkJpegBytes(int w, int h, bool ycck, bool adobe, const RowPainter& paint);
+// A painter of a w x h picture whose middle of the shape placeW x placeH (what the game shows of
+// a large picture in a place of that size) is green, edged inside by a blue margin of a 30th of
+// the middle's sides, and whose rest is red.
+RowPainter MiddleMarked(int w, int h, int placeW, int placeH);
+// Whether `shown` is such a picture's middle, whole and alone, at the place's size: its edges
+// blue, within them green, no red anywhere.
+::testing::AssertionResult ShowsTheMarkedMiddle(const PixmapPtr& shown, int placeW, int placeH);
 // The test process's peak resident size so far, in megabytes.
 double PeakResidentMb();
 
