@@ -53,8 +53,11 @@ TEST_P(GameEndsWhileALevelIsPlayed, TheLevelInProgressIsSavedInTheProfile) {
   ASSERT_TRUE(StartGame()) << "the game's window did not show";
   PlayIntoTheFirstLevel();
   if (HasFatalFailure()) return;
+  // The new profile as the game has written it (on a busy machine that may come late).
   std::string why;
-  const ProfilePtr atStart = TProfile::Read(ProfilePath("ann"), why);
+  ProfilePtr atStart;
+  const Waiting written(game_, kActsWithinMs);
+  while (!(atStart = TProfile::Read(ProfilePath("ann"), why)) && !written.Over()) SDL_Delay(100);
   ASSERT_TRUE(atStart) << why;
 
   switch (ending.way) {

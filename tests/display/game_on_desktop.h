@@ -86,8 +86,8 @@ inline constexpr int kStartsWithinMs = 60000;
 // unanswered only once the game has also worked this long since it began (up to three times the
 // wait), so that it judges what the game did, not only what the clock did.
 inline constexpr double kWorkSeconds = 8.0;
-// The processor time the game takes to answer a click in the frame or two after it, in seconds
-// (a frame at full rate costs it some 10 ms): the pointer steps aside only after that.
+// The processor time of a few of the game's frames at full rate (one costs it some 10 ms), in
+// seconds: a screen is judged, and a click taken, once the game has drawn them.
 inline constexpr double kClickWorkSeconds = 0.04;
 
 // The processor time that `pid` has used so far (user and system), in seconds; -1 when unknown.
@@ -227,18 +227,26 @@ class GameOnADesktop : public ::testing::Test {
     double start_, cpu_, seconds_;
   };
 
-  // Waits for `screen` (see Waiting), seen twice 100 ms apart: a fade passing through its
-  // colours does not count.
+  // Waits for `screen` (see Waiting), seen twice at least 100 ms and a few of the game's frames
+  // apart (WorkedOn): a fade passing through its colours does not count.
   bool Shows(const GameScreen& screen, int ms) const {
     const Waiting waiting(game_, ms);
     do {
       if (ShowsNow(screen)) {
-        SDL_Delay(100);
+        WorkedOn(100);
         if (ShowsNow(screen)) return true;
       }
       SDL_Delay(50);
     } while (!waiting.Over());
     return false;
+  }
+  // Waits `ms`, then on until the game has worked kClickWorkSeconds since the call (a few frames
+  // at full rate; at most 5 s more): a game slowed by a busy machine has drawn its frames by then.
+  void WorkedOn(int ms) const {
+    const double cpu = CpuSeconds(game_);
+    SDL_Delay(static_cast<Uint32>(ms));
+    for (int t = 0; t < 5000 && cpu >= 0 && CpuSeconds(game_) - cpu < kClickWorkSeconds; t += 20)
+      SDL_Delay(20);
   }
 
   void PointAt(int x, int y) {
@@ -254,10 +262,7 @@ class GameOnADesktop : public ::testing::Test {
     // The game takes the click, pointer and all, in the frames after it: only then does the
     // pointer move on (a game slowed by a busy machine would otherwise meet the click with
     // the pointer already aside).
-    const double cpu = CpuSeconds(game_);
-    SDL_Delay(250);
-    for (int t = 0; t < 5000 && cpu >= 0 && CpuSeconds(game_) - cpu < kClickWorkSeconds; t += 20)
-      SDL_Delay(20);
+    WorkedOn(250);
     if (!rest) PointAt(kAsideX, kAsideY);
     return Shows(leadsTo, kActsWithinMs);
   }
@@ -321,11 +326,12 @@ class GameOnADesktop : public ::testing::Test {
   // The close a desktop sends when its window's close button or Alt+F4 is used.
   void CloseWindow() { Xdotool("key --clearmodifiers alt+F4"); }
 
-  // The game's exit status once it has ended within `ms`; -1 when it did not, or died of a
-  // signal (its number in `signal`).
+  // The game's exit status once it has ended within `ms` (see Waiting); -1 when it did not, or
+  // died of a signal (its number in `signal`).
   int EndedWith(int ms, int& signal) {
     signal = 0;
-    for (int t = 0; t < ms; t += 50) {
+    const Waiting waiting(game_, ms);
+    do {
       int raw = 0;
       if (waitpid(game_, &raw, WNOHANG) == game_) {
         game_ = -1;
@@ -333,7 +339,7 @@ class GameOnADesktop : public ::testing::Test {
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
       }
       SDL_Delay(50);
-    }
+    } while (!waiting.Over());
     return -1;
   }
 
