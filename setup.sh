@@ -22,9 +22,14 @@ packages=(
   # Validators of the installed menu entry and metadata, and the install test's runner.
   python3 desktop-file-utils appstream
 )
+# One look at the package database for all of them (a package it does not know is missing).
+declare -A installed=()
+while read -r name status; do
+  [ "$status" = "install ok installed" ] && installed["${name%%:*}"]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
@@ -55,19 +60,34 @@ case "$what" in
     cd build/game && exec ./mirethorn
     ;;
   test)
+    # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer, over the game folder
+    # that the first build generates; -O1 runs them faster than -O0 and the reports stay exact.
+    # clang builds them, so that the fuzzers (libFuzzer) link against the same game library. That
+    # build needs nothing of the first one: it starts now, beside it and its tests, at the lowest
+    # priority, so that it takes only the processors they leave idle (the tails of the build,
+    # the tests that wait on windows, timers and child processes). Its output goes to
+    # build-asan/build.log, shown when it fails.
+    mkdir -p build-asan
+    setsid -w bash -c 'cmake -S . -B build-asan -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+          -DCMAKE_BUILD_TYPE=Debug -DMIRETHORN_SANITIZE=ON \
+          -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DMIRETHORN_FUZZ=ON \
+          -DMIRETHORN_CONTENT=OFF -DMIRETHORN_GAME_DIR="$PWD/build/game" &&
+        nice -n 19 cmake --build build-asan -j"$0" --target all_checks' "$jobs" \
+      > build-asan/build.log 2>&1 &
+    sanitizer_build=$!
+    # Whatever ends this script ends that build too.
+    trap 'kill -- "-$sanitizer_build" 2>/dev/null || true' EXIT
     cmake --build build -j"$jobs"
     stage "tests"
     ctest --test-dir build -j"$jobs" --output-on-failure
-    # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer, over the game folder
-    # that the first build generated; -O1 runs them faster than -O0 and the
-    # reports stay exact.
+    # What is left of the sanitizers' build (its tests and the fuzzers), alone on the machine.
     stage "sanitizer build"
-    # clang builds it, so that the fuzzers (libFuzzer) link against the same game library.
-    cmake -S . -B build-asan -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-          -DCMAKE_BUILD_TYPE=Debug -DMIRETHORN_SANITIZE=ON \
-          -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DMIRETHORN_FUZZ=ON \
-          -DMIRETHORN_CONTENT=OFF -DMIRETHORN_GAME_DIR="$PWD/build/game"
-    cmake --build build-asan -j"$jobs" --target all_tests
+    if ! wait "$sanitizer_build"; then
+      tail -n 100 build-asan/build.log
+      echo "The sanitizer build failed (all of its output: build-asan/build.log)" >&2
+      exit 1
+    fi
+    trap - EXIT
     stage "sanitizer tests"
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
       ctest --test-dir build-asan -j"$jobs" --output-on-failure

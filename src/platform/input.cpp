@@ -244,6 +244,41 @@ void BeginEventPoll() {
   }
 }
 
+namespace {
+// Polls that find the window minimised or hidden before the game rests: a screen answers a focus
+// loss at the end of its frame or in the next one (a level opens its menu, which stops the
+// level's clock), and it must have done so before its frames stop.
+constexpr int kPollsBeforeRest = 3;
+// How often a resting game looks at the signals that end it, should no event wake it first.
+constexpr int kRestWakeMs = 250;
+int g_unseenPolls = 0;
+
+bool Unseen(SDL_Window* window) {
+  return (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+}
+}  // namespace
+
+void RestWhileUnseen(bool (*endingAsked)()) {
+  SDL_Window* window = DisplayLost() ? nullptr : Window();
+  if (!window || !Unseen(window)) {
+    g_unseenPolls = 0;
+    return;
+  }
+  if (g_unseenPolls < kPollsBeforeRest) {
+    ++g_unseenPolls;
+    return;
+  }
+  // The sound rests too: its mixing and decoding would be most of what the game does meanwhile.
+  // The events come one at a time, so that those after the window's return (the focus given
+  // back among them) are the next poll's, seen by the screen as they come.
+  HoldSound(true);
+  SDL_Event event;
+  while (Unseen(window) && !Inputs().terminate && !endingAsked())
+    if (SDL_WaitEventTimeout(&event, kRestWakeMs) != 0) HandleEvent(event);
+  HoldSound(false);
+  if (!Unseen(window)) g_unseenPolls = 0;
+}
+
 void ClearInput() {
   // Keys, buttons and typed characters go; a close request still waits to be read.
   ClearKeys();

@@ -23,6 +23,12 @@ void ClearInput();
 // Called by PollSystem before it takes the system's events: a release held back by the
 // previous poll takes effect now (see HandleEvent).
 void BeginEventPoll();
+// Called by PollSystem after it took the system's events: while the window is minimised or
+// hidden the game draws nothing, so the poll waits for events instead of returning, until the
+// window shows again, a close is asked for or `endingAsked` says a signal ended the program.
+// The first few polls after the window went return at once, for the screen to answer the focus
+// loss (see input.cpp).
+void RestWhileUnseen(bool (*endingAsked)());
 // Called by Flip after presenting: advances the virtual clock, counts the frame, runs the
 // frame callback, enforces the frame cap.
 void AfterFlip();
@@ -51,6 +57,9 @@ void SetMediaReadDelay(int32_t ms);
 // steps instead (`ms` of sound each), so that sounds end, and leave the mixer, as they would
 // with a sound card.
 void AdvanceChannels(int32_t ms);
+// The sound device held still (`held`) or playing again: a game at rest (RestWhileUnseen) plays
+// on where it stopped once its window is back.
+void HoldSound(bool held);
 
 }  // namespace platform_internal
 

@@ -1004,3 +1004,9 @@ void StopAllChannels() {
 }
 
 bool AudioDeviceOpen() { return TheMixer().device != 0; }
+
+void platform_internal::HoldSound(bool held) {
+  const Mixer& mixer = TheMixer();
+  if (mixer.device != 0 && !platform_internal::Headless())
+    SDL_PauseAudioDevice(mixer.device, held ? 1 : 0);
+}

@@ -216,6 +216,7 @@ void PollSystem() {
     if (!headlessRun) platform_internal::BeginEventPoll();
     while (SDL_PollEvent(&event))
       if (!headlessRun) platform_internal::HandleEvent(event);
+    if (!headlessRun) platform_internal::RestWhileUnseen([] { return g_endingSignal != 0; });
   }
   PassOnEndingSignal();
   if (headlessRun) platform_core::RunInputScript(headless::FrameNumber());

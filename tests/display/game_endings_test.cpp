@@ -41,43 +41,8 @@ std::string ReadText(const std::string& path) {
 
 void PrintTo(const Ending& ending, std::ostream* os) { *os << ending.name; }
 
-class GameEndings : public GameOnADesktop {
- protected:
-  // The game's exit status once it has ended within `ms`; -1 when it did not, or died of a
-  // signal (its number in `signal`).
-  int EndedWith(int ms, int& signal) {
-    signal = 0;
-    for (int t = 0; t < ms; t += 50) {
-      int raw = 0;
-      if (waitpid(game_, &raw, WNOHANG) == game_) {
-        game_ = -1;
-        if (WIFSIGNALED(raw)) signal = WTERMSIG(raw);
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-      }
-      SDL_Delay(50);
-    }
-    return -1;
-  }
-
-  // A first start: the profile "ann" made, then the first quest level through How to Play and
-  // its two hints, played a while.
-  void PlayIntoTheFirstLevel() {
-    ASSERT_TRUE(Shows(kNameEntry, kStartsWithinMs)) << "no name to enter";
-    Xdotool("type --delay 60 ann");
-    Key("Return");
-    ASSERT_TRUE(Shows(kTitle, kActsWithinMs)) << "the title's menu did not show";
-    ASSERT_TRUE(Click("Play Quest", 400, 288, kHowToPlay));
-    ASSERT_TRUE(Click("Play on How to Play", 400, 580, kFirstHint));
-    SDL_Delay(300);  // the popup's fade-in
-    ASSERT_TRUE(Click("OK of the first level's hint", 400, 380, kSecondHint));
-    SDL_Delay(300);
-    ASSERT_TRUE(Click("OK of the second hint", 400, 357, kQuestLevel));
-    SDL_Delay(2500);  // the level's clock runs
-  }
-
-  // The close a desktop sends when its window's close button or Alt+F4 is used.
-  void CloseWindow() { Xdotool("key --clearmodifiers alt+F4"); }
-};
+// The ending tests' fixture: the desktop game and its ways into a level and out of the program.
+using GameEndings = GameOnADesktop;
 
 class GameEndsWhileALevelIsPlayed : public GameEndings,
                                     public ::testing::WithParamInterface<Ending> {};
@@ -88,8 +53,11 @@ TEST_P(GameEndsWhileALevelIsPlayed, TheLevelInProgressIsSavedInTheProfile) {
   ASSERT_TRUE(StartGame()) << "the game's window did not show";
   PlayIntoTheFirstLevel();
   if (HasFatalFailure()) return;
+  // The new profile as the game has written it (on a busy machine that may come late).
   std::string why;
-  const ProfilePtr atStart = TProfile::Read(ProfilePath("ann"), why);
+  ProfilePtr atStart;
+  const Waiting written(game_, kActsWithinMs);
+  while (!(atStart = TProfile::Read(ProfilePath("ann"), why)) && !written.Over()) SDL_Delay(100);
   ASSERT_TRUE(atStart) << why;
 
   switch (ending.way) {

@@ -7,11 +7,14 @@
 #include <stdio.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
@@ -79,6 +82,37 @@ inline constexpr int kAsideX = 780, kAsideY = 20;
 // on a machine busy with other tests.
 inline constexpr int kActsWithinMs = 20000;
 inline constexpr int kStartsWithinMs = 60000;
+// A machine so busy that the game gets little of a core stretches those waits: a wait ends
+// unanswered only once the game has also worked this long since it began (up to three times the
+// wait), so that it judges what the game did, not only what the clock did.
+inline constexpr double kWorkSeconds = 8.0;
+// The processor time of a few of the game's frames at full rate (one costs it some 10 ms), in
+// seconds: a screen is judged, and a click taken, once the game has drawn them.
+inline constexpr double kClickWorkSeconds = 0.04;
+
+// The processor time that `pid` has used so far (user and system), in seconds; -1 when unknown.
+inline double CpuSeconds(pid_t pid) {
+  FILE* stat = pid > 0 ? fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r") : nullptr;
+  if (!stat) return -1.0;
+  char text[1024] = {};
+  const size_t size = fread(text, 1, sizeof text - 1, stat);
+  fclose(stat);
+  text[size] = 0;
+  // The command's name, in parentheses, may hold spaces: the fields are counted after it.
+  const char* field = strrchr(text, ')');
+  unsigned long long user = 0, system = 0;
+  // Fields 3 to 13 are skipped: then utime (14) and stime (15), in clock ticks.
+  if (!field || sscanf(field + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user,
+                       &system) != 2)
+    return -1.0;
+  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The steady clock in seconds.
+inline double NowSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 class GameOnADesktop : public ::testing::Test {
  protected:
@@ -107,21 +141,35 @@ class GameOnADesktop : public ::testing::Test {
     StopGame();
     x_desktop::Close();
     wm_.reset();
-    if (!home_.empty()) fs::remove_all(home_);
+    if (!home_.empty()) {
+      fs::remove_all(home_);
+      fs::remove(home_ + "-screens");
+    }
   }
 
   // The size of the test's desktop.
   virtual void DesktopSize(int& /*wide*/, int& /*high*/) {}
 
   // Starts the game over the home folder as it is, its standard output into `stdoutTo` when
-  // one is given; false when its window does not show.
+  // one is given; false when its window does not show. The window is looked for once the game
+  // has reported its screen made: the first window it opens is replaced by one made for its
+  // renderer (SDL makes a new one for OpenGL), and a test that took the first would point, look
+  // and click at a window that is gone.
   bool StartGame(int stdoutTo = -1) {
+    const std::string report = home_ + "-screens";
+    fs::remove(report);
+    setenv("MIRETHORN_SCREEN_FILE", report.c_str(), 1);
     game_ = test_support::StartTiedChild({GameDir() + "/mirethorn"}, -1, stdoutTo);
-    for (int t = 0; t < kStartsWithinMs; t += 100) {
-      window_ = FindWindow();
-      if (window_ != 0 && x_desktop::WindowOrigin(window_, left_, top_)) return true;
+    const Waiting waiting(game_, kStartsWithinMs);
+    do {
+      std::error_code error;
+      if (fs::file_size(report, error) > 0 && !error) {
+        window_ = FindWindow();
+        if (window_ != 0 && x_desktop::WindowOrigin(window_, left_, top_)) return true;
+      }
       SDL_Delay(100);
-    }
+    } while (!waiting.Over());
+    window_ = 0;
     return false;
   }
   static unsigned long FindWindow() {
@@ -161,17 +209,44 @@ class GameOnADesktop : public ::testing::Test {
       if (!Matches(s)) return false;
     return true;
   }
-  // Waits up to `ms` for `screen`, seen twice 100 ms apart: a fade passing through its colours
-  // does not count.
+  // A wait on the game of at least `ms`: over once that has passed and the game has worked
+  // kWorkSeconds since, or three times `ms` has passed (a game that has stopped working).
+  class Waiting {
+   public:
+    Waiting(pid_t game, int ms)
+        : pid_(game), start_(NowSeconds()), cpu_(CpuSeconds(game)), seconds_(ms / 1000.0) {}
+    bool Over() const {
+      const double waited = NowSeconds() - start_;
+      if (waited < seconds_) return false;
+      const double cpu = CpuSeconds(pid_);
+      return waited >= 3 * seconds_ || cpu < 0 || cpu_ < 0 || cpu - cpu_ >= kWorkSeconds;
+    }
+
+   private:
+    pid_t pid_;
+    double start_, cpu_, seconds_;
+  };
+
+  // Waits for `screen` (see Waiting), seen twice at least 100 ms and a few of the game's frames
+  // apart (WorkedOn): a fade passing through its colours does not count.
   bool Shows(const GameScreen& screen, int ms) const {
-    for (int t = 0; t < ms; t += 50) {
+    const Waiting waiting(game_, ms);
+    do {
       if (ShowsNow(screen)) {
-        SDL_Delay(100);
+        WorkedOn(100);
         if (ShowsNow(screen)) return true;
       }
       SDL_Delay(50);
-    }
+    } while (!waiting.Over());
     return false;
+  }
+  // Waits `ms`, then on until the game has worked kClickWorkSeconds since the call (a few frames
+  // at full rate; at most 5 s more): a game slowed by a busy machine has drawn its frames by then.
+  void WorkedOn(int ms) const {
+    const double cpu = CpuSeconds(game_);
+    SDL_Delay(static_cast<Uint32>(ms));
+    for (int t = 0; t < 5000 && cpu >= 0 && CpuSeconds(game_) - cpu < kClickWorkSeconds; t += 20)
+      SDL_Delay(20);
   }
 
   void PointAt(int x, int y) {
@@ -184,7 +259,10 @@ class GameOnADesktop : public ::testing::Test {
   // unless `rest`.
   bool ClickLeadsTo(int x, int y, int hold, bool longFrame, bool rest, const GameScreen& leadsTo) {
     SendClick(x, y, hold, longFrame);
-    SDL_Delay(250);
+    // The game takes the click, pointer and all, in the frames after it: only then does the
+    // pointer move on (a game slowed by a busy machine would otherwise meet the click with
+    // the pointer already aside).
+    WorkedOn(250);
     if (!rest) PointAt(kAsideX, kAsideY);
     return Shows(leadsTo, kActsWithinMs);
   }
@@ -227,6 +305,42 @@ class GameOnADesktop : public ::testing::Test {
                     << leadsTo.name;
     }
     return ClickLeadsTo(x, y, kHolds[2], false, rest, leadsTo);
+  }
+
+  // A first start: the profile "ann" made, then the first quest level through How to Play and
+  // its two hints, played a while.
+  void PlayIntoTheFirstLevel() {
+    ASSERT_TRUE(Shows(kNameEntry, kStartsWithinMs)) << "no name to enter";
+    Xdotool("type --delay 60 ann");
+    Key("Return");
+    ASSERT_TRUE(Shows(kTitle, kActsWithinMs)) << "the title's menu did not show";
+    ASSERT_TRUE(Click("Play Quest", 400, 288, kHowToPlay));
+    ASSERT_TRUE(Click("Play on How to Play", 400, 580, kFirstHint));
+    SDL_Delay(300);  // the popup's fade-in
+    ASSERT_TRUE(Click("OK of the first level's hint", 400, 380, kSecondHint));
+    SDL_Delay(300);
+    ASSERT_TRUE(Click("OK of the second hint", 400, 357, kQuestLevel));
+    SDL_Delay(2500);  // the level's clock runs
+  }
+
+  // The close a desktop sends when its window's close button or Alt+F4 is used.
+  void CloseWindow() { Xdotool("key --clearmodifiers alt+F4"); }
+
+  // The game's exit status once it has ended within `ms` (see Waiting); -1 when it did not, or
+  // died of a signal (its number in `signal`).
+  int EndedWith(int ms, int& signal) {
+    signal = 0;
+    const Waiting waiting(game_, ms);
+    do {
+      int raw = 0;
+      if (waitpid(game_, &raw, WNOHANG) == game_) {
+        game_ = -1;
+        if (WIFSIGNALED(raw)) signal = WTERMSIG(raw);
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+      }
+      SDL_Delay(50);
+    } while (!waiting.Over());
+    return -1;
   }
 
   std::unique_ptr<test_support::VirtualDisplay> display_;

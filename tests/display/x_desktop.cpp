@@ -52,6 +52,9 @@ bool ManagerMapsWindows(Display* display) {
   XSync(display, False);
   return mapped;
 }
+// A window asked about may be gone (the game replaced or closed it): the request answers false
+// instead of Xlib's default ending the test's process.
+int NoteError(Display* /*display*/, XErrorEvent* /*error*/) { return 0; }
 }  // namespace
 
 bool Installed(const char* program) {
@@ -77,6 +80,7 @@ WindowManager::~WindowManager() { test_support::StopChild(pid_); }
 bool Open(const std::string& name) {
   Close();
   g_display = XOpenDisplay(name.c_str());
+  if (g_display) XSetErrorHandler(NoteError);
   return g_display != nullptr;
 }
 

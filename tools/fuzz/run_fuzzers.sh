@@ -39,7 +39,12 @@ if [ -z "${FUZZ_BUILD_DIR:-}" ] || ! grep -q '^MIRETHORN_FUZZ:BOOL=ON' "$build/C
   CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DMIRETHORN_FUZZ=ON -DMIRETHORN_CONTENT=OFF -DMIRETHORN_TESTS=OFF -DMIRETHORN_GAME_DIR="$game"
 fi
-cmake --build "$build" -j"$jobs" --target bcapack "${targets[@]/#/fuzz_}"
+# All of them through the goal that builds them side by side; a few named ones in one command.
+if [ "${targets[*]}" = "${all[*]}" ]; then
+  cmake --build "$build" -j"$jobs" --target fuzzers
+else
+  cmake --build "$build" -j"$jobs" --target bcapack "${targets[@]/#/fuzz_}"
+fi
 
 corpus="$build/fuzz-corpus"
 artifacts="$build/fuzz-artifacts"

@@ -1,0 +1,91 @@
+// The built game in a window on a desktop, minimised while a quest level is played: it rests
+// (it draws nothing and waits for events) until its window comes back, then shows the level's
+// menu that the focus loss opened, the level's clock stopped meanwhile.
+#include <signal.h>
+
+#include <cstdio>
+#include <string>
+
+#include "game_on_desktop.h"
+#include "profiles/profile_manager.h"
+
+namespace {
+
+using namespace desktop_game;  // NOLINT: the road's screens and the fixture
+
+// The share of one core that `pid` used over the next `ms` milliseconds; -1 when unknown.
+double CoreShareOver(pid_t pid, int ms) {
+  const double cpu0 = CpuSeconds(pid), wall0 = NowSeconds();
+  SDL_Delay(static_cast<Uint32>(ms));
+  const double cpu1 = CpuSeconds(pid), wall1 = NowSeconds();
+  if (cpu0 < 0 || cpu1 < 0) return -1.0;
+  return (cpu1 - cpu0) / (wall1 - wall0);
+}
+
+class MinimisedGame : public GameOnADesktop {
+ protected:
+  // Waits up to `ms` for the game's window to be shown (or, with `shown` false, to be gone from
+  // the desktop).
+  bool WindowShownWithin(bool shown, int ms) {
+    for (int t = 0; t < ms; t += 100) {
+      if ((FindWindow() != 0) == shown) return true;
+      SDL_Delay(100);
+    }
+    return false;
+  }
+  // Waits up to `ms` for the window's inside to be where it was before it was minimised (the
+  // window manager moves it on its way back).
+  bool BackInPlaceWithin(int ms) {
+    for (int t = 0; t < ms; t += 100) {
+      int x = 0, y = 0;
+      if (x_desktop::WindowOrigin(window_, x, y) && x == left_ && y == top_) return true;
+      SDL_Delay(100);
+    }
+    return false;
+  }
+};
+
+TEST_F(MinimisedGame, RestsUntilItsWindowComesBackWithTheLevelsMenuAndItsClockStopped) {
+  EmptyHome();
+  ASSERT_TRUE(StartGame()) << "the game's window did not show";
+  PlayIntoTheFirstLevel();
+  if (HasFatalFailure()) return;
+  // The level showed before the 2.5 s it has been played.
+  const double levelShown = NowSeconds() - 2.6;
+  const double visible = CoreShareOver(game_, 2000);
+
+  const double minimisedAt = NowSeconds();
+  ASSERT_TRUE(Xdotool("windowminimize " + std::to_string(window_)));
+  ASSERT_TRUE(WindowShownWithin(false, kActsWithinMs)) << "the window was not minimised";
+  // The focus loss answered (the level's menu opened), then the game at rest.
+  SDL_Delay(1500);
+  const double minimised = CoreShareOver(game_, 5000);
+  std::printf("the game used %.1f %% of a core while visible, %.1f %% while minimised\n",
+              100.0 * visible, 100.0 * minimised);
+  EXPECT_GE(minimised, 0.0);
+  EXPECT_LT(minimised, 0.02) << "a minimised game draws on";
+
+  ASSERT_TRUE(Xdotool("windowactivate " + std::to_string(window_)));
+  ASSERT_TRUE(WindowShownWithin(true, kActsWithinMs)) << "the window did not come back";
+  ASSERT_TRUE(BackInPlaceWithin(kActsWithinMs)) << "the window did not come back to its place";
+  EXPECT_TRUE(Shows(kPauseMenu, kActsWithinMs)) << "the level's menu did not show";
+  const double restoredAt = NowSeconds();
+
+  // Ended as a desktop ends it, the game saves the level: its clock ran while the level showed,
+  // not while the window was away (the menu stopped it).
+  kill(game_, SIGTERM);
+  int signal = 0;
+  ASSERT_EQ(EndedWith(20000, signal), 0) << "signal " << signal;
+  std::string why;
+  const ProfilePtr saved = TProfile::Read(ProfilePath("ann"), why);
+  ASSERT_TRUE(saved) << why;
+  const double levelTime = saved->GetNumber(u"levelTime") / 1000.0;
+  EXPECT_GE(levelTime, 2.0);
+  // Three seconds for what the clocks here cannot tell apart: the level's start before it
+  // showed, and the frames between the minimising and the menu.
+  EXPECT_LT(levelTime, minimisedAt - levelShown + 3.0)
+      << "the level's clock ran on for " << restoredAt - minimisedAt
+      << " s while the window was minimised";
+}
+
+}  // namespace
