@@ -146,7 +146,7 @@ TEST_F(StartUpRun, FailuresThatEndTheStartUp) {
        [](const std::string& game, const std::string&) {
          fs::remove(game + "/data/settings_lp.bca");
        },
-       255, "settings_lp.bca", nullptr, false, nullptr},
+       255, "", u"Files corrupted\ndata/settings_lp.bca", false, nullptr},
       {"a pack without its pack entry",
        [](const std::string& game, const std::string&) {
          app_test::ArchiveWithoutPackEntry(game, "popups_lp.bca");
