@@ -50,6 +50,24 @@ void SaveEverything(int32_t value) {
   options->SaveOptionsOnly();
 }
 
+// A fresh user folder under `home` (taken as HOME), locked as the game locks it when asked,
+// with the profile "ilse" current, the options and the hiscores, each saved once.
+void OpenPlayerFiles(const std::string& home, bool locked) {
+  ASSERT_TRUE(CreateDir(home));
+  setenv("HOME", home.c_str(), 1);
+  GetDataFolders();
+  if (locked) {
+    ASSERT_EQ(LockUserFolder(), LOCK_HELD);
+  }
+  ASSERT_TRUE(TProfile::CreateNew(Folder() + "/ilse.dat", kPortal));
+  profile = TProfileManager::Create(Folder(), "dat");
+  ASSERT_TRUE(profile->current);
+  options = std::make_shared<TOptions>();
+  options->Load();
+  hiscore = THiscores::Create(myDocsFolder + "/data/hiscores.dat");
+  SaveEverything(1);
+}
+
 std::string Joined(const std::vector<String>& lines) {
   std::string text;
   for (const String& line : lines) text += ToUtf8(line) + "\n";
@@ -97,16 +115,7 @@ TEST(FailedSaves, AReadOnlyOrFullFolderKeepsEveryFileTellsOnceAndSavesAgainWhenF
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.name);
     const std::string home = test_support::TempHome() + "/" + std::to_string(&r - refusals);
-    ASSERT_TRUE(CreateDir(home));
-    setenv("HOME", home.c_str(), 1);
-    GetDataFolders();
-    ASSERT_TRUE(TProfile::CreateNew(Folder() + "/ilse.dat", kPortal));
-    profile = TProfileManager::Create(Folder(), "dat");
-    ASSERT_TRUE(profile->current);
-    options = std::make_shared<TOptions>();
-    options->Load();
-    hiscore = THiscores::Create(myDocsFolder + "/data/hiscores.dat");
-    SaveEverything(1);
+    ASSERT_NO_FATAL_FAILURE(OpenPlayerFiles(home, false));
     ASSERT_FALSE(NoticesWaiting());
     // The player's own folders, for the child that is no longer root.
     ASSERT_EQ(chmod(test_support::TempHome().c_str(), 0755), 0);
@@ -217,17 +226,7 @@ TEST(FailedSaves, AUserFolderGoneFromUnderTheGameGetsNothingMoreAndOneNotice) {
   for (const FolderChange& c : changes) {
     SCOPED_TRACE(c.name);
     const std::string home = test_support::TempHome() + "/gone-" + c.name;
-    ASSERT_TRUE(CreateDir(home));
-    setenv("HOME", home.c_str(), 1);
-    GetDataFolders();
-    ASSERT_EQ(LockUserFolder(), LOCK_HELD);
-    ASSERT_TRUE(TProfile::CreateNew(Folder() + "/ilse.dat", kPortal));
-    profile = TProfileManager::Create(Folder(), "dat");
-    ASSERT_TRUE(profile->current);
-    options = std::make_shared<TOptions>();
-    options->Load();
-    hiscore = THiscores::Create(myDocsFolder + "/data/hiscores.dat");
-    SaveEverything(1);
+    ASSERT_NO_FATAL_FAILURE(OpenPlayerFiles(home, true));
     TakeNotices();
 
     c.change(myDocsFolder);
