@@ -500,8 +500,8 @@ bool TProfileManager::FolderHolds(const std::string& fileName, const std::string
 int32_t TProfileManager::DeleteProfile(const String& name) {
   ProfilePtr found = Find(name);
   if (!found) return 0;
-  bool deleted = false;
   if (!MayWriteUserFolder("the deletion of " + ProfileWhat(found->path), found->path)) return 0;
+  bool deleted = false;
   {
     PathsAsWritten asListed;
     deleted = DeleteFile(found->path);
