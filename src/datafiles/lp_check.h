@@ -1,4 +1,5 @@
-// The start-up check of the five level-pack archives.
+// The start-up checks of the game's archives: the five level packs, and every entry the game
+// reads from each of its archives.
 #pragma once
 #include <string>
 #include <vector>
@@ -13,3 +14,15 @@ int BBFileExist(const std::string& archivePath, const String& entryName);
 std::vector<std::string> DamagedLevelPacks();
 // 1 when each of the five level-pack archives holds "pack.txt".
 int CheckLPFiles();
+
+// An archive of the game folder and the entries (without ".bbc") the game reads from it.
+struct GameArchive {
+  const char* path;
+  std::vector<String> entries;
+};
+// Every archive of the game folder with every entry the game reads from it.
+const std::vector<GameArchive>& GameArchives();
+// The archives of the game folder that cannot give the game every entry it reads from them: an
+// archive missing or unreadable, cut short or damaged, or an entry that is missing, does not
+// expand or whose text does not load. In the order of GameArchives; nothing is shown or raised.
+std::vector<std::string> DamagedGameArchives();

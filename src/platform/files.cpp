@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "platform/errors.h"
@@ -452,16 +453,30 @@ int HoldFileLock(const std::string& path) {
   return cause == EWOULDBLOCK ? LOCK_TAKEN : LOCK_UNAVAILABLE;
 }
 
+namespace {
+// The folders this process locked (HoldFolderLock), by the path as asked, each with the path it
+// was found at and the descriptor that holds its lock for the rest of the run.
+struct HeldFolder {
+  std::string resolved;
+  int fd = -1;
+};
+std::map<std::string, HeldFolder>& HeldFolders() {
+  static std::map<std::string, HeldFolder> held;
+  return held;
+}
+}  // namespace
+
 int HoldFolderLock(const std::string& folder, const std::string& lockFile) {
   const std::string p = ResolvePath(folder);
-  static std::set<std::string> held;  // as for HoldFileLock: asked again by this process
+  // As for HoldFileLock: asked again by this process.
+  std::map<std::string, HeldFolder>& held = HeldFolders();
   int state = LOCK_HELD;
   int cause = 0;
-  if (held.count(p) == 0) {
+  if (held.count(folder) == 0) {
     // Read-only is enough to lock, also on a folder the player may not write in.
     const int fd = open(p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      held.insert(p);  // the descriptor stays open for the rest of the run
+      held[folder] = HeldFolder{p, fd};
     } else {
       cause = errno;
       if (fd >= 0) close(fd);
@@ -474,6 +489,18 @@ int HoldFolderLock(const std::string& folder, const std::string& lockFile) {
   if (state == LOCK_HELD || file == LOCK_HELD) return LOCK_HELD;
   errno = cause;
   return LOCK_UNAVAILABLE;
+}
+
+int LockedFolderState(const std::string& folder) {
+  const auto found = HeldFolders().find(folder);
+  if (found == HeldFolders().end()) return FOLDER_NOT_LOCKED;
+  // The path as it was found at the lock, not matched again: another folder whose name differs
+  // only in letter case is another folder.
+  struct stat now {}, locked {};
+  if (stat(found->second.resolved.c_str(), &now) != 0 || fstat(found->second.fd, &locked) != 0)
+    return FOLDER_GONE;
+  return now.st_dev == locked.st_dev && now.st_ino == locked.st_ino ? FOLDER_STILL_THERE
+                                                                   : FOLDER_GONE;
 }
 
 namespace {

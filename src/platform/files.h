@@ -84,6 +84,15 @@ int HoldFileLock(const std::string& path);
 // a link, a file it may not open); LOCK_UNAVAILABLE when neither can be had (a file system
 // without locks), errno then telling why the folder's could not.
 int HoldFolderLock(const std::string& folder, const std::string& lockFile);
+// The lock is held on the folder itself, which keeps it when the folder is deleted, moved away or
+// replaced by another of its name: whether the path still names the folder this process locked
+// (HoldFolderLock, asked with the same path).
+enum LockedFolderStateKind : int {
+  FOLDER_NOT_LOCKED = 0,   // this process holds no lock on a folder of that path
+  FOLDER_STILL_THERE = 1,  // the path names the locked folder
+  FOLDER_GONE = 2,         // nothing or another folder stands at the path now
+};
+int LockedFolderState(const std::string& folder);
 
 std::string StripDir(const std::string& path);  // "a/b/c.png" -> "c.png"
 std::string StripExt(const std::string& path);  // "a/b/c.png" -> "a/b/c"

@@ -984,3 +984,27 @@ int GraphicsCalls() { return g_graphicsCalls; }
 int DriverSelections() { return g_driverSelections; }
 
 }  // namespace headless
+
+// ---- Why the video does not start --------------------------------------------------------------
+
+std::string NamedDriverProblem() {
+  if (headless::Enabled() || headless::DummyVideo()) return {};
+  const char* asked = getenv("SDL_VIDEODRIVER");
+  if (!asked || !*asked) return {};
+  platform_internal::EnsureVideo();
+  if (SDL_WasInit(SDL_INIT_VIDEO)) return {};
+  std::string text = std::string("The video driver ") + asked + " (SDL_VIDEODRIVER) cannot start";
+  const char* x = getenv("DISPLAY");
+  const char* wayland = getenv("WAYLAND_DISPLAY");
+  if (x && *x) text += std::string(" on the display DISPLAY=") + x;
+  else if (wayland && *wayland) text += std::string(" on the display WAYLAND_DISPLAY=") + wayland;
+  const char* why = SDL_GetError();
+  return text + (why && *why ? std::string(": ") + why : std::string()) + ".";
+}
+
+std::string TakeVideoError() {
+  const char* said = SDL_GetError();
+  std::string text = said ? said : "";
+  SDL_ClearError();
+  return text;
+}

@@ -93,6 +93,11 @@ using GraphicsPtr = std::shared_ptr<TGraphics>;
 // named a video driver in SDL_VIDEODRIVER, or in headless runs): with no DISPLAY or
 // WAYLAND_DISPLAY, or one that cannot be opened, SDL would fall back to drawing off screen.
 std::string DisplayProblem();
+// Why the video driver the player named in SDL_VIDEODRIVER cannot start, in SDL's words and with
+// the display it was to use ("" when it starts, when none is named, and in headless runs).
+std::string NamedDriverProblem();
+// SDL's words for its last failure ("" when none), forgotten once read.
+std::string TakeVideoError();
 // Closes the open graphics, then opens new ones: depth 0 a window, any other depth full
 // screen. Null when the screen cannot be opened. A window opens wholly on the desktop's usable
 // area, made smaller (the picture scaled, as in full screen) where that area is smaller than the

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "services/data_folders.h"
 #include "services/save_notices.h"
 #include "datafiles/tsc_file.h"
 #include "platform/errors.h"
@@ -135,6 +136,7 @@ HiscoresPtr THiscores::Create(const std::string& path) {
 }
 
 bool THiscores::WriteStore(const TSCFilePtr& store) {
+  if (!MayWriteUserFolder("the hiscores", path)) return false;
   errno = 0;
   if (store->Save(path)) {
     NoteSaveWentThrough(path);

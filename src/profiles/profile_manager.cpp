@@ -197,8 +197,16 @@ std::vector<uint8_t> ScrambledText(const TSCFilePtr& tsc) {
   return ScrambleProfileBytes(EncodeText(tsc->SaveToText()));
 }
 
+// WriteScrambled's answer when the user folder is no longer the one this copy locked: nothing
+// was written, and the player has been told why.
+constexpr int kFolderGone = -1;
+
+// The profile's name as the player is told it ("the profile ann").
+std::string ProfileWhat(const std::string& path) { return "the profile " + StripExt(StripDir(path)); }
+
 // The cause of a failed write, 0 after a write that went through.
 int WriteScrambled(const std::string& path, const TSCFilePtr& tsc) {
+  if (!MayWriteUserFolder(ProfileWhat(path), path)) return kFolderGone;
   // A profile's path ends in the name its folder listed: written where that name is.
   PathsAsWritten asListed;
   errno = 0;
@@ -457,7 +465,7 @@ bool TProfile::Save() const {
     NoteSaveWentThrough(path);
     return true;
   }
-  NoteFailedSave(SAVED_PROFILE, path, cause);
+  if (cause != kFolderGone) NoteFailedSave(SAVED_PROFILE, path, cause);
   return false;
 }
 
@@ -540,6 +548,7 @@ bool TProfileManager::FolderHolds(const std::string& fileName, const std::string
 int32_t TProfileManager::DeleteProfile(const String& name) {
   ProfilePtr found = Find(name);
   if (!found) return 0;
+  if (!MayWriteUserFolder("the deletion of " + ProfileWhat(found->path), found->path)) return 0;
   bool deleted = false;
   {
     PathsAsWritten asListed;
@@ -554,6 +563,7 @@ int32_t TProfileManager::RenameProfile(const String& oldName, const String& newN
   ProfilePtr found = Find(oldName);
   if (!found || !IsProfileNameAllowed(newName)) return 0;
   const std::string newFile = ToPath(newName) + "." + extension;
+  if (!MayWriteUserFolder("the new name of " + ProfileWhat(found->path), found->path)) return 0;
   // Another player's file (or a damaged or foreign one) is never replaced; a change of letter
   // case of the profile's own name is allowed.
   bool renamed = false;
@@ -587,6 +597,7 @@ int32_t TProfileManager::NewProfile(const String& name) {
   // cannot read) so that the new profile can have its name, and nothing of it is lost.
   const std::string fileName = ToPath(name) + "." + extension;
   const std::string path = ResolvePath(directory) + "/" + fileName;
+  if (!MayWriteUserFolder(ProfileWhat(path), path)) return kNotWritten;
   {
     // The new file is made under exactly its own name, never over one that differs in case.
     PathsAsWritten asNamed;

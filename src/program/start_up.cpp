@@ -74,13 +74,14 @@ constexpr int32_t kCursorHotSpotY = 6;
 // The frame timer's rate.
 constexpr float kFramesPerSecond = 60.0f;
 
-// The level packs: without them the game cannot run. Nothing is on disk yet to lose. The notice
-// names every damaged pack, and the program ends with a failure status for whoever started it.
-void CheckLevelPacks() {
-  const std::vector<std::string> damaged = DamagedLevelPacks();
+// The game's archives: without every entry the game reads from them it cannot run (a settings
+// archive cut short would play on to an empty board). Nothing is on disk yet to lose. The notice
+// names every damaged archive, and the program ends with a failure status for whoever started it.
+void CheckGameArchives() {
+  const std::vector<std::string> damaged = DamagedGameArchives();
   if (damaged.empty()) return;
   String text = u"Files corrupted";
-  for (const std::string& pack : damaged) text += u"\n" + FromPath(pack);
+  for (const std::string& archive : damaged) text += u"\n" + FromPath(archive);
   Notify(text, false);
   End(kFailureStatus);
 }
@@ -118,8 +119,11 @@ void ClaimUserFolder() {
 
 // A start without a display to show the window on ends before anything is written: SDL would
 // otherwise draw off screen, and the game would play on unseen, holding the user folder's lock.
+// A video driver the player named that cannot start (x11 without an X server) is told with SDL's
+// reason, before anything is written too.
 void CheckDisplay() {
-  const std::string problem = DisplayProblem();
+  std::string problem = DisplayProblem();
+  if (problem.empty()) problem = NamedDriverProblem();
   if (!problem.empty()) EndBeforePlaying("Mirethorn cannot open its window.\n" + problem);
 }
 
@@ -196,14 +200,16 @@ void StartUp() {
   SeedRndFromClock();
   AppTitle = u"Mirethorn";
   CreateGlobalObjects();
+  // Nothing is read from the archives before they are known whole, and nothing is written
+  // before the display and the archives are.
+  CheckDisplay();
+  CheckGameArchives();
   blocks->loadBlocksDef();
   captions = CreateList<CaptionsPtr>();
   soundQueue = CreateList<SoundQPtr>();
   gameState = kGameStateNone;
   volcanoList = CreateList<VolcanoEmiterPtr>();
   ringEmiterList = CreateList<RingEmiterPtr>();
-  CheckDisplay();
-  CheckLevelPacks();
   OpenUserDataAndScreen();
   LoadEverything();
   deltaTime = TDeltaTime::Create(kFramesPerSecond);

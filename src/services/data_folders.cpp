@@ -1,6 +1,9 @@
 #include "services/data_folders.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <set>
+#include <vector>
 
 #include "platform/files.h"
 #include "services/save_notices.h"
@@ -55,6 +58,29 @@ std::string UserFolderProblem() { return g_folderProblem; }
 
 int32_t LockUserFolder() {
   return HoldFolderLock(myDocsFolder, myDocsFolder + "/" + kUserFolderLock);
+}
+
+bool MayWriteUserFolder(const std::string& what, const std::string& path) {
+  if (LockedFolderState(myDocsFolder) != FOLDER_GONE) return true;
+  std::fflush(stdout);
+  std::fprintf(stderr,
+               "Mirethorn did not save %s to %s: the folder of the player's files was deleted, "
+               "moved or replaced while the game was running, and the game writes nothing into "
+               "another folder of its name.\n",
+               what.c_str(), path.c_str());
+  // Told once for each folder gone.
+  static std::set<std::string> told;
+  if (told.insert(myDocsFolder).second) {
+    std::vector<String> lines = {u"The folder of your files"};
+    for (String& line : PathLines(myDocsFolder)) lines.push_back(std::move(line));
+    for (const char16_t* line :
+         {u"was deleted, moved or replaced while the game", u"was running. Nothing more is saved there:",
+          u"not the options, the hiscores, nor the game", u"in progress, so that nothing removed comes",
+          u"back. Start the game again to play on with", u"the folder as it is now."})
+      lines.push_back(line);
+    NoteForPlayer(std::move(lines));
+  }
+  return false;
 }
 
 std::string GetBundleResourceURL(const String& /*name*/, const String& /*type*/) { return ""; }

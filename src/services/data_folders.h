@@ -29,6 +29,13 @@ inline constexpr char kUserFolderLock[] = "running.lock";
 // another copy of the game plays on the same folder, LOCK_UNAVAILABLE (errno telling why) when
 // the folder's file system keeps no locks.
 int32_t LockUserFolder();
+// Before anything is written into the user data folder: true while its path still names the
+// folder this copy locked (or no lock was taken). A folder deleted ("to forget every profile"),
+// moved away or replaced under the running game gets nothing more from it: a save would bring
+// back what the player removed, or overwrite the files of a copy started since. Then `what`
+// (written to `path`) is not saved: said on standard error at each refusal, and told to the
+// player once in a waiting notice; false.
+bool MayWriteUserFolder(const std::string& what, const std::string& path);
 // The data path prefix; both arguments are ignored. Always "".
 std::string GetBundleResourceURL(const String& name, const String& type);
 // A special system folder: none is used, always "".

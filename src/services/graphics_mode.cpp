@@ -1,7 +1,10 @@
 #include "services/graphics_mode.h"
 
 #include "services/options.h"
+#include <string>
+
 #include "platform/errors.h"
+#include "platform/graphics.h"
 #include "platform/system.h"
 
 int32_t gfxDriverSet = 0;
@@ -45,7 +48,14 @@ int32_t FindGfxMode(int32_t mode, const GraphicsDriverPtr& driver, int32_t width
     }
   }
   try {
-    if (!Graphics(width, height, 0, 60, 0)) throw TextError(FromUtf8(kGraphicsError));
+    TakeVideoError();  // an earlier failure is not this one's reason
+    if (!Graphics(width, height, 0, 60, 0)) {
+      // The player is told SDL's reason.
+      const std::string why = TakeVideoError();
+      std::string text = kGraphicsError;
+      if (!why.empty()) text += "\nThe window could not be opened: " + why + ".";
+      throw TextError(FromUtf8(text));
+    }
     centerWindow();
     return 1;
   } catch (const TextError& error) {

@@ -47,6 +47,7 @@ namespace {
 // Writes the store to the options file; a failure waits to be shown to the player.
 void WriteOptionsFile(const TSCFilePtr& store) {
   const std::string path = OptionsFilePath();
+  if (!MayWriteUserFolder("the options", path)) return;
   errno = 0;
   if (store->Save(path)) {
     NoteSaveWentThrough(path);

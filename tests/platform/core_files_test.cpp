@@ -406,3 +406,36 @@ TEST(FilesTest, OnlyRegularFilesAreOpenedReadOrReplaced) {
 }
 
 }  // namespace
+
+// A locked folder keeps its lock wherever it goes: whether its path still names it is told
+// apart from a folder deleted, moved away, or replaced by another of the same name.
+TEST(CoreFiles, ALockedFolderIsToldFromWhatNowStandsAtItsPath) {
+  struct Change {
+    const char* name;
+    void (*change)(const std::string& folder);
+    int state;
+  };
+  const Change changes[] = {
+      {"left as it is", [](const std::string&) {}, FOLDER_STILL_THERE},
+      {"a file written in it", [](const std::string& f) { SaveText(u"x", f + "/new.txt"); },
+       FOLDER_STILL_THERE},
+      {"deleted", [](const std::string& f) { DeleteDir(f, true); }, FOLDER_GONE},
+      {"moved", [](const std::string& f) { RenameFile(f, f + "-moved"); }, FOLDER_GONE},
+      {"replaced",
+       [](const std::string& f) {
+         RenameFile(f, f + "-old");
+         CreateDir(f);
+       },
+       FOLDER_GONE},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = test_support::TempHome() + "/locked-" + c.name;
+    ASSERT_TRUE(CreateDir(folder));
+    EXPECT_EQ(LockedFolderState(folder), FOLDER_NOT_LOCKED);
+    ASSERT_EQ(HoldFolderLock(folder, folder + "/running.lock"), LOCK_HELD);
+    EXPECT_EQ(LockedFolderState(folder), FOLDER_STILL_THERE);
+    c.change(folder);
+    EXPECT_EQ(LockedFolderState(folder), c.state);
+  }
+}

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -46,6 +48,24 @@ void SaveEverything(int32_t value) {
   hiscore->add(u"ilse", value, 0, HISCORE_ENDLESS, u"1 Jan 2026", u"null");
   options->startingLevel = value;
   options->SaveOptionsOnly();
+}
+
+// A fresh user folder under `home` (taken as HOME), locked as the game locks it when asked,
+// with the profile "ilse" current, the options and the hiscores, each saved once.
+void OpenPlayerFiles(const std::string& home, bool locked) {
+  ASSERT_TRUE(CreateDir(home));
+  setenv("HOME", home.c_str(), 1);
+  GetDataFolders();
+  if (locked) {
+    ASSERT_EQ(LockUserFolder(), LOCK_HELD);
+  }
+  ASSERT_TRUE(TProfile::CreateNew(Folder() + "/ilse.dat", kPortal));
+  profile = TProfileManager::Create(Folder(), "dat");
+  ASSERT_TRUE(profile->current);
+  options = std::make_shared<TOptions>();
+  options->Load();
+  hiscore = THiscores::Create(myDocsFolder + "/data/hiscores.dat");
+  SaveEverything(1);
 }
 
 std::string Joined(const std::vector<String>& lines) {
@@ -95,16 +115,7 @@ TEST(FailedSaves, AReadOnlyOrFullFolderKeepsEveryFileTellsOnceAndSavesAgainWhenF
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.name);
     const std::string home = test_support::TempHome() + "/" + std::to_string(&r - refusals);
-    ASSERT_TRUE(CreateDir(home));
-    setenv("HOME", home.c_str(), 1);
-    GetDataFolders();
-    ASSERT_TRUE(TProfile::CreateNew(Folder() + "/ilse.dat", kPortal));
-    profile = TProfileManager::Create(Folder(), "dat");
-    ASSERT_TRUE(profile->current);
-    options = std::make_shared<TOptions>();
-    options->Load();
-    hiscore = THiscores::Create(myDocsFolder + "/data/hiscores.dat");
-    SaveEverything(1);
+    ASSERT_NO_FATAL_FAILURE(OpenPlayerFiles(home, false));
     ASSERT_FALSE(NoticesWaiting());
     // The player's own folders, for the child that is no longer root.
     ASSERT_EQ(chmod(test_support::TempHome().c_str(), 0755), 0);
@@ -174,6 +185,65 @@ TEST(FailedSaves, AFirstStartOnAFullDiskSaysTheFilesCouldNotBeMade) {
     const std::string text = Joined(notice);
     EXPECT_NE(text.find("The file could not be made."), std::string::npos) << text;
     EXPECT_EQ(text.find("keeps what it held before"), std::string::npos) << text;
+  }
+  setenv("HOME", test_support::TempHome().c_str(), 1);
+}
+
+// The user folder deleted, moved away or replaced under the running game: every save and every
+// change of the profiles (the options, the hiscores, a profile, a new, deleted or renamed one)
+// writes nothing into the folder now at the path nor into the moved one, and the player is told
+// once that nothing more is saved there.
+TEST(FailedSaves, AUserFolderGoneFromUnderTheGameGetsNothingMoreAndOneNotice) {
+  namespace fs = std::filesystem;
+  struct FolderChange {
+    const char* name;
+    std::function<void(const std::string& folder)> change;
+  };
+  const FolderChange changes[] = {
+      // Deleted, and another copy of the game has since made a folder of its own there.
+      {"deleted",
+       [](const std::string& f) {
+         fs::remove_all(f);
+         fs::create_directories(f + "/data");
+         fs::create_directories(f + "/profiles-levelpack");
+         std::ofstream(f + "/data/options.tsc") << "Settings{\n\tlastProfile=\"tess\"\n}\n";
+       }},
+      {"moved", [](const std::string& f) { fs::rename(f, f + "-moved"); }},
+      {"replaced",
+       [](const std::string& f) {
+         fs::copy(f, f + "-copy", fs::copy_options::recursive);
+         fs::remove_all(f);
+         fs::rename(f + "-copy", f);
+       }},
+  };
+  auto filesIn = [](const std::string& folder) {
+    std::map<std::string, std::string> files;
+    if (!fs::exists(folder)) return files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+      if (entry.is_regular_file()) files[entry.path()] = app_test::ReadText(entry.path());
+    return files;
+  };
+  for (const FolderChange& c : changes) {
+    SCOPED_TRACE(c.name);
+    const std::string home = test_support::TempHome() + "/gone-" + c.name;
+    ASSERT_NO_FATAL_FAILURE(OpenPlayerFiles(home, true));
+    TakeNotices();
+
+    c.change(myDocsFolder);
+    const auto atPath = filesIn(myDocsFolder);
+    const auto moved = filesIn(myDocsFolder + "-moved");
+    SaveEverything(2);
+    SaveEverything(3);
+    EXPECT_NE(profile->NewProfile(u"ann"), 1);
+    EXPECT_EQ(profile->RenameProfile(u"ilse", u"ulla"), 0);
+    EXPECT_EQ(profile->DeleteProfile(u"ilse"), 0);
+    EXPECT_EQ(filesIn(myDocsFolder), atPath);
+    EXPECT_EQ(filesIn(myDocsFolder + "-moved"), moved);
+    const std::vector<std::vector<String>> told = TakeNotices();
+    ASSERT_EQ(told.size(), 1u);
+    const std::string text = Joined(told[0]);
+    EXPECT_NE(text.find("was deleted, moved or replaced"), std::string::npos) << text;
+    EXPECT_EQ(text.find("try again"), std::string::npos) << text;
   }
   setenv("HOME", test_support::TempHome().c_str(), 1);
 }

@@ -32,6 +32,7 @@ struct Case {
   bool userFolder;  // the user data folder exists afterwards
   const char* options;  // a line of the options file afterwards, or none
   bool asPlayer = false;  // run without root's rights, which write into any folder
+  const char* display = "";  // DISPLAY beside a video driver named
 };
 
 // Runs the executable as the user "nobody" when this is root, else as it is.
@@ -52,7 +53,7 @@ TEST(StartUpProcess, FailuresEndTheProgramWithTheirStatusAndText) {
        [](const std::string& game, const std::string&) {
          fs::remove(game + "/data/settings_lp.bca");
        },
-       "dummy", 255, "settings_lp.bca", false, nullptr},
+       "dummy", 255, "Files corrupted\ndata/settings_lp.bca", false, nullptr},
       {"a pack without its pack entry",
        [](const std::string& game, const std::string&) {
          app_test::ArchiveWithoutPackEntry(game, "ring_levels_lp.bca");
@@ -87,13 +88,18 @@ TEST(StartUpProcess, FailuresEndTheProgramWithTheirStatusAndText) {
        255, "Mirethorn cannot open its window.\nThe display to show the game on cannot be opened "
        "(DISPLAY=:9999).",
        false, nullptr},
+      // A video driver named that cannot start: SDL's reason, and the options as they were.
       {"no window",
        [](const std::string&, const std::string& home) {
          fs::create_directories(UserFolder(home) + "/data");
          std::ofstream(UserFolder(home) + "/data/options.tsc") << "Settings{\n\tscreenMode=1\n}\n";
        },
-       "no-such-video-driver", 255, "Graphics initiation error! The game will close.", true,
-       "\tscreenMode=2.00000000\n"},
+       "no-such-video-driver", 255,
+       "Mirethorn cannot open its window.\nThe video driver no-such-video-driver (SDL_VIDEODRIVER) "
+       "cannot start", true, "Settings{\n\tscreenMode=1\n}\n"},
+      {"x11 without an X server", [](const std::string&, const std::string&) {}, "x11", 255,
+       "Mirethorn cannot open its window.\nThe video driver x11 (SDL_VIDEODRIVER) cannot start on "
+       "the display DISPLAY=:9999: ", false, nullptr, false, ":9999"},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -106,7 +112,7 @@ TEST(StartUpProcess, FailuresEndTheProgramWithTheirStatusAndText) {
     const bool display = c.videoDriver[0] == ':';
     const std::vector<std::string> env = {
         "HOME=" + home, std::string("SDL_VIDEODRIVER=") + (display ? "" : c.videoDriver),
-        "SDL_AUDIODRIVER=dummy", std::string("DISPLAY=") + (display ? c.videoDriver : ""),
+        "SDL_AUDIODRIVER=dummy", std::string("DISPLAY=") + (display ? c.videoDriver : c.display),
         "WAYLAND_DISPLAY=",
         // Under the sanitizers: a buffer libdbus keeps for the process once video has started.
         "LSAN_OPTIONS=suppressions=" + test_support::SourceDir() + "/tests/display/leaks.supp"};
@@ -129,9 +135,10 @@ TEST(StartUpProcess, FailuresEndTheProgramWithTheirStatusAndText) {
 
 // A copy of the game started on `home` as a child: as the player (not root) when asked, its
 // standard output thrown away, its standard error into `err`, with `preload` (a library to load
-// first) when one is given.
+// first) when one is given, and the arguments `args`.
 pid_t StartCopy(const std::string& exe, const std::vector<std::string>& env, bool asPlayer,
-                const std::string& err, const std::string& preload = "") {
+                const std::string& err, const std::string& preload = "",
+                const std::vector<std::string>& args = {}) {
   std::ofstream(err, std::ios::trunc).close();
   fs::permissions(err, fs::perms(0666));  // open to the player
   const pid_t pid = fork();
@@ -141,7 +148,10 @@ pid_t StartCopy(const std::string& exe, const std::vector<std::string>& env, boo
     if (!preload.empty()) setenv("LD_PRELOAD", preload.c_str(), 1);
     if (!std::freopen("/dev/null", "w", stdout) || !std::freopen(err.c_str(), "w", stderr))
       _exit(121);
-    execl(exe.c_str(), "mirethorn", static_cast<char*>(nullptr));
+    std::vector<char*> argv = {const_cast<char*>("mirethorn")};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(exe.c_str(), argv.data());
     _exit(122);
   }
   return pid;
@@ -283,5 +293,117 @@ TEST(StartUpProcess, WithoutLocksTheGameSaysSoAndEndsBeforeWriting) {
     EXPECT_TRUE(path.size() >= 12 && path.substr(path.size() - 12) == "running.lock" && text.empty())
         << path << " was written";
 }
+
+// Each archive of the game folder cut to half its size is named as a damaged level pack is,
+// before the archive reader shows any words of its own or anything is written, and the start
+// ends with status 255.
+TEST(StartUpProcess, AGameArchiveCutToHalfIsNamedAndNothingIsWritten) {
+  const char* const archives[] = {"settings_lp.bca",    "runes_levels_lp.bca", "puzzle_levels_lp.bca",
+                                  "ring_levels_lp.bca", "popups_lp.bca",       "story.bca"};
+  int n = 0;
+  for (const char* archive : archives) {
+    SCOPED_TRACE(archive);
+    const std::string game = app_test::ScratchGame("cut" + std::to_string(n));
+    const std::string home = test_support::TempHome() + "/cut-home" + std::to_string(n++);
+    fs::create_directories(home);
+    fs::copy_file(MIRETHORN_EXECUTABLE, game + "/mirethorn");
+    const std::string path = game + "/data/" + archive;
+    const std::string bytes = app_test::ReadText(path);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2);
+    // A start that plays on (to a board with nothing on it) is stopped.
+    const std::string errFile = test_support::TempHome() + "/cut.err";
+    const int status = EndedWith(StartCopy(game + "/mirethorn", {"HOME=" + home, "SDL_VIDEODRIVER=dummy",
+                                                                 "SDL_AUDIODRIVER=dummy"},
+                                           false, errFile));
+    const std::string err = app_test::ReadText(errFile);
+    EXPECT_EQ(status, 255) << (status == -1 ? "the game played on" : err);
+    EXPECT_NE(err.find(std::string("Files corrupted\ndata/") + archive), std::string::npos) << err;
+    EXPECT_EQ(err.find("BBError"), std::string::npos) << err;
+    EXPECT_TRUE(fs::is_empty(home)) << "the start wrote into the home folder";
+  }
+}
+
+#ifdef SCREENSHOT_RUNNER
+// Waits up to 60 s for a path to exist.
+bool AppearsWithin60s(const std::string& path) {
+  for (int i = 0; i < 6000 && !fs::exists(path); ++i) usleep(10000);
+  return fs::exists(path);
+}
+
+// What becomes of the user folder under a running game (copy 1, playing the first quest level
+// as "ann"): the player deletes it "to forget every profile", moves it away, or puts another in
+// its place; where it is gone, a second copy starts on the folder it finds, makes "tess" and
+// closes. Copy 1 is held still meanwhile (it plays on a virtual clock); then its window is
+// closed: it writes nothing into the folder now at the path (ann.dat is not brought back, copy
+// 2's options and hiscores stay as it left them) nor into the moved one, ends with status 0 and
+// says on standard error what it did not save.
+TEST(StartUpProcess, AUserFolderGoneFromUnderARunningGameGetsNothingMoreFromIt) {
+  struct FolderCase {
+    const char* name;
+    std::function<void(const std::string& folder)> change;
+    bool secondCopy;
+  };
+  const FolderCase cases[] = {
+      {"deleted", [](const std::string& f) { fs::remove_all(f); }, true},
+      {"moved", [](const std::string& f) { fs::rename(f, f + "-moved"); }, true},
+      {"replaced",
+       [](const std::string& f) {
+         fs::copy(f, f + "-copy", fs::copy_options::recursive);
+         fs::remove_all(f);
+         fs::rename(f + "-copy", f);
+       },
+       false},
+  };
+  const std::string firstScript = test_support::TempHome() + "/ann.script";
+  std::ofstream(firstScript) << "800 type ann\n805 key 13\n1000 move 400 288\n1002 click left\n"
+                                "1600 move 400 580\n1602 click left\n1900 move 420 300\n"
+                                "1902 click left\n2000 shot inlevel\n2600 close\n";
+  const std::string secondScript = test_support::TempHome() + "/tess.script";
+  std::ofstream(secondScript) << "800 type tess\n805 key 13\n900 close\n";
+  int n = 0;
+  for (const FolderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string home = test_support::TempHome() + "/folder-home" + std::to_string(n);
+    const std::string shots = test_support::TempHome() + "/shots" + std::to_string(n++);
+    const std::string folder = UserFolder(home);
+    fs::create_directories(home);
+    const std::vector<std::string> env = {"HOME=" + home, "SDL_VIDEODRIVER=dummy",
+                                          "SDL_AUDIODRIVER=dummy"};
+    const std::string err1 = test_support::TempHome() + "/first.err";
+    const std::string err2 = test_support::TempHome() + "/second.err";
+    const pid_t first =
+        StartCopy(SCREENSHOT_RUNNER, env, false, err1, "", {"--script", firstScript, shots});
+    const bool inLevel = AppearsWithin60s(shots + "/inlevel.png");
+    kill(first, SIGSTOP);
+    if (!inLevel || !fs::exists(folder + "/profiles-levelpack/ann.dat")) {
+      StopCopy(first);
+      FAIL() << "the first copy did not reach the level as ann: " << app_test::ReadText(err1);
+    }
+    c.change(folder);
+    if (c.secondCopy) {
+      const int status = EndedWith(
+          StartCopy(SCREENSHOT_RUNNER, env, false, err2, "", {"--script", secondScript, shots}));
+      EXPECT_EQ(status, 0) << app_test::ReadText(err2);
+      EXPECT_TRUE(fs::exists(folder + "/profiles-levelpack/tess.dat"));
+    }
+    const std::map<std::string, std::string> atPath = FilesIn(folder);
+    const std::map<std::string, std::string> moved =
+        fs::exists(folder + "-moved") ? FilesIn(folder + "-moved") : atPath;
+    kill(first, SIGCONT);
+    const int status = EndedWith(first);
+    const std::string said = app_test::ReadText(err1);
+    EXPECT_EQ(status, 0) << said;
+    EXPECT_EQ(FilesIn(folder), atPath) << "the first copy wrote into the folder at the path";
+    if (fs::exists(folder + "-moved")) {
+      EXPECT_EQ(FilesIn(folder + "-moved"), moved) << "the first copy wrote into the moved folder";
+    }
+    if (c.secondCopy) {
+      EXPECT_FALSE(fs::exists(folder + "/profiles-levelpack/ann.dat"));
+    }
+    EXPECT_NE(said.find("Mirethorn did not save the options"), std::string::npos) << said;
+    EXPECT_NE(said.find("Mirethorn did not save the profile ann"), std::string::npos) << said;
+  }
+}
+#endif
 
 }  // namespace

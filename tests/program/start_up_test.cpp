@@ -5,13 +5,16 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/process_fixtures.h"
+#include "datafiles/lp_check.h"
 #include "services/data_folders.h"
 #include "services/delta_time.h"
 #include "program/main_loop.h"
@@ -146,7 +149,7 @@ TEST_F(StartUpRun, FailuresThatEndTheStartUp) {
        [](const std::string& game, const std::string&) {
          fs::remove(game + "/data/settings_lp.bca");
        },
-       255, "settings_lp.bca", nullptr, false, nullptr},
+       255, "", u"Files corrupted\ndata/settings_lp.bca", false, nullptr},
       {"a pack without its pack entry",
        [](const std::string& game, const std::string&) {
          app_test::ArchiveWithoutPackEntry(game, "popups_lp.bca");
@@ -203,3 +206,31 @@ TEST_F(StartUpRun, FailuresThatEndTheStartUp) {
 }
 
 }  // namespace
+
+// The start checks every archive of the game folder for every entry its manifest says the game
+// reads (content/manifest/data.txt, from which the build packs them), and finds the built ones whole.
+TEST(StartUpArchives, TheStartChecksEveryEntryTheManifestNamesAndTheBuiltArchivesAreWhole) {
+  std::ifstream manifest(test_support::SourceDir() + "/content/manifest/data.txt");
+  std::vector<std::vector<std::string>> listed;
+  for (std::string line; std::getline(manifest, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    std::vector<std::string> row;
+    for (std::string word; words >> word;) row.push_back(word);
+    listed.push_back(row);
+  }
+  std::vector<std::vector<std::string>> checked;
+  for (const GameArchive& archive : GameArchives()) {
+    std::vector<std::string> row = {archive.path};
+    for (const String& entry : archive.entries) row.push_back(ToUtf8(entry));
+    checked.push_back(row);
+  }
+  auto sorted = [](std::vector<std::vector<std::string>> rows) {
+    for (auto& row : rows) std::sort(row.begin() + 1, row.end());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  };
+  EXPECT_EQ(sorted(checked), sorted(listed));
+  EXPECT_EQ(DamagedGameArchives(), std::vector<std::string>());
+}
+
