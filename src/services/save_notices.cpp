@@ -7,8 +7,14 @@
 
 namespace {
 
+struct Waiting {
+  std::vector<String> lines;
+  bool failedSave = false;  // ends with the advice, which depends on whether the game goes on
+  std::string path;         // the file whose save failed
+};
+
 struct NoticeState {
-  std::vector<std::vector<String>> waiting;
+  std::vector<Waiting> waiting;
   std::set<std::string> told;  // files whose failure was noted and has not saved since
 };
 
@@ -60,14 +66,14 @@ void NoteFailedSave(int kind, const std::string& path, int cause) {
     lines.push_back(kind == SAVED_PROFILE ? u"The file keeps your progress as it was before."
                                           : u"The file keeps what it held before.");
   }
-  lines.push_back(u"Free some space or make the folder writable,");
-  lines.push_back(u"and the next save will try again.");
-  State().waiting.push_back(std::move(lines));
+  State().waiting.push_back({std::move(lines), true, path});
 }
 
 void NoteSaveWentThrough(const std::string& path) { State().told.erase(path); }
 
-void NoteForPlayer(std::vector<String> lines) { State().waiting.push_back(std::move(lines)); }
+void NoteForPlayer(std::vector<String> lines) {
+  State().waiting.push_back({std::move(lines), false, std::string()});
+}
 
 void NoteRefusedFile(const std::string& what, const std::string& path, const std::string& reason,
                      const std::string& movedTo, const std::string& instead) {
@@ -83,8 +89,30 @@ void NoteRefusedFile(const std::string& what, const std::string& path, const std
 
 bool NoticesWaiting() { return !State().waiting.empty(); }
 
-std::vector<std::vector<String>> TakeNotices() {
+namespace {
+
+std::vector<std::vector<String>> Take(bool atEnd) {
+  std::vector<Waiting> waiting;
+  waiting.swap(State().waiting);
   std::vector<std::vector<String>> taken;
-  taken.swap(State().waiting);
+  for (Waiting& notice : waiting) {
+    // At the end, a failure that a later save of the same file made good is over.
+    if (notice.failedSave && atEnd && State().told.count(notice.path) == 0) continue;
+    if (notice.failedSave && atEnd) {
+      notice.lines.push_back(u"The game has ended without this save.");
+      notice.lines.push_back(u"Free some space or make the folder writable");
+      notice.lines.push_back(u"before you play again.");
+    } else if (notice.failedSave) {
+      notice.lines.push_back(u"Free some space or make the folder writable,");
+      notice.lines.push_back(u"and the next save will try again.");
+    }
+    taken.push_back(std::move(notice.lines));
+  }
   return taken;
 }
+
+}  // namespace
+
+std::vector<std::vector<String>> TakeNotices() { return Take(false); }
+
+std::vector<std::vector<String>> TakeNoticesAtEnd() { return Take(true); }
