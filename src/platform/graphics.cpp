@@ -761,13 +761,14 @@ GraphicsPtr Graphics(int width, int height, int depth, int hertz, int flags) {
   std::string title = ToUtf8(AppTitle);
   g_window = SDL_CreateWindow(title.c_str(), place.x, place.y, place.w, place.h, windowFlags);
   if (!g_window) return nullptr;
-  g_windowId = platform_internal::X11WindowId(g_window);
   g_fitFramesLeft = 0;
   if (depth == 0 && usable.w > 0 && !FitFramedWindow(g_window, usable)) {
     g_fitUsable = usable;
     g_fitFramesLeft = kFitFrameFrames;
   }
   g_renderer = MakeRenderer(g_window);
+  // Taken after the renderer: an OpenGL renderer makes the X window anew.
+  g_windowId = platform_internal::X11WindowId(g_window);
   if (g_renderer) {
     g_backBuffer = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                      width, height);
