@@ -91,7 +91,7 @@ std::timed_mutex& GameHeld() {
   return *held;
 }
 int g_outsideDepth = 0;              // the main thread's stretches outside the game, nested
-bool g_mainThreadEnds = false;       // the main thread runs the end hooks
+std::atomic<bool> g_mainThreadEnds{false};  // the main thread runs the end hooks
 std::atomic<bool> g_inMessageBox{false};
 std::atomic<bool> g_watchEnds{false};  // the watch runs the end hooks: the display is not asked
 
@@ -156,9 +156,16 @@ int32_t SinceMs(std::chrono::steady_clock::time_point start) {
                                   .count());
 }
 
+// The watch's last words go straight to the descriptor: the main thread may hold standard
+// error's lock, stuck in a print of its own.
+void TellFromTheWatch(const char* words) {
+  const std::string line = std::string("Mirethorn ") + words + "\n";
+  const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
+  (void)written;
+}
+
 [[noreturn]] void EndFromTheWatch(const char* words) {
-  std::fprintf(stderr, "Mirethorn %s\n", words);
-  std::fflush(stderr);
+  TellFromTheWatch(words);
   _exit(0);
 }
 
@@ -166,10 +173,15 @@ void Watch() {
   while (sem_wait(&g_signalNoted) != 0) {
   }
   const auto noted = std::chrono::steady_clock::now();
-  std::thread([noted] {
+  std::thread([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(kLastMs));
-    EndFromTheWatch("ended on a signal before its end routine had finished; what it was saving "
-                    "is not saved.");
+    // Told from a thread of its own: a standard error that nobody reads does not hold the end.
+    std::thread([] {
+      TellFromTheWatch("ended on a signal before its end routine had finished; what it was "
+                       "saving is not saved.");
+    }).detach();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    _exit(0);
   }).detach();
   while (SinceMs(noted) < kWatchMs) {
     if (g_inMessageBox.load()) CloseMessageBoxes();
@@ -178,13 +190,15 @@ void Watch() {
   const int32_t left = kGiveUpMs - SinceMs(noted);
   if (GameHeld().try_lock_for(std::chrono::milliseconds(left > 0 ? left : 0))) {
     g_watchEnds = true;
-    std::fprintf(stderr, "Mirethorn was asked to end by a signal while it waited on the display "
-                         "or a load; it saves and ends.\n");
-    std::fflush(stderr);
+    TellFromTheWatch("was asked to end by a signal while it waited on the display or a load; it "
+                     "saves and ends.");
     RunEndHooks();
     std::fflush(stdout);
     EndFromTheWatch("has saved and ended.");
   }
+  if (g_mainThreadEnds.load())
+    EndFromTheWatch("ended on a signal before its end routine had finished; what it was saving "
+                    "is not saved.");
   EndFromTheWatch("was asked to end by a signal while it was busy, and ended without saving: "
                   "the files keep what the last save wrote.");
 }

@@ -103,6 +103,18 @@ class GameEndings : public GameOnADesktop {
     return status;
   }
 
+  // Sends `sig` to the game and waits for its end: its exit status (-1: it did not end within
+  // 20 s). An ending by signal takes at most kEndsWithinMs, and never kills the game.
+  int EndedOnSignal(int sig) {
+    kill(game_, sig);
+    int signal = 0;
+    const int status = EndedWith(20000, signal);
+    if (signal != 0) ADD_FAILURE() << "died of signal " << signal;
+    EXPECT_LE(tookMs_, kEndsWithinMs) << "to end on signal " << sig;
+    std::printf("ended %lld ms after signal %d\n", static_cast<long long>(tookMs_), sig);
+    return status;
+  }
+
   // Starts the game as StartGame does, but with the descriptors `closed` (of 0, 1 and 2) closed
   // in it, its standard error into a pipe that TakeErr reads when `err` (else thrown away, or
   // closed), and no file it writes larger than `fileLimit` bytes when that is not negative. The
@@ -329,12 +341,7 @@ TEST_P(GameStartedWithStreamsClosed, PlaysAndEndsOnATermination) {
   } else {
     SDL_Delay(3000);
   }
-  kill(game_, SIGTERM);
-  int signal = 0;
-  EXPECT_EQ(EndedWith(20000, signal), 0)
-      << (signal ? "died of signal " + std::to_string(signal) : std::string("did not end"));
-  EXPECT_LE(tookMs_, kEndsWithinMs);
-  std::printf("ended %lld ms after SIGTERM\n", static_cast<long long>(tookMs_));
+  EXPECT_EQ(EndedOnSignal(SIGTERM), 0);
   EXPECT_NE(Options().find("lastProfile=\"ann\""), std::string::npos) << Options();
 }
 
@@ -372,14 +379,9 @@ TEST_P(ATerminationWithANoticeWaiting, EndsWithoutAMessageBoxAndTellsItOnStandar
   ASSERT_NE(window_, 0ul) << "the game's window did not show";
   ASSERT_TRUE(Shows(kNameEntry, kStartsWithinMs)) << "no name to enter";
   if (c.cause == WaitingNotice::kFolderRemoved) fs::remove_all(UserFolder());
-  kill(game_, SIGTERM);
-  int signal = 0;
-  const int status = EndedWith(20000, signal);
+  const int status = EndedOnSignal(SIGTERM);
   const std::string told = TakeErr();
-  EXPECT_EQ(status, 0) << (signal ? "died of signal " + std::to_string(signal)
-                                  : std::string("did not end: a message box waits")) << told;
-  EXPECT_LE(tookMs_, kEndsWithinMs);
-  std::printf("ended %lld ms after SIGTERM\n", static_cast<long long>(tookMs_));
+  EXPECT_EQ(status, 0) << "a message box waits?\n" << told;
   for (const char* words : c.told) EXPECT_NE(told.find(words), std::string::npos) << words << "\n" << told;
   EXPECT_EQ(told.find("the next save will try again"), std::string::npos) << told;
 }
@@ -438,11 +440,7 @@ TEST_F(GameEndings, ATerminationClosesTheAlreadyRunningBoxOfASecondCopy) {
 TEST_F(GameEndings, ASignalWhileTheGameLoadsEndsItPromptly) {
   EmptyHome();
   ASSERT_TRUE(StartGame()) << "the game's window did not show";
-  kill(game_, SIGHUP);
-  int signal = 0;
-  EXPECT_EQ(EndedWith(20000, signal), 0)
-      << (signal ? "died of signal " + std::to_string(signal) : std::string("did not end"));
-  std::printf("ended %lld ms after SIGHUP\n", static_cast<long long>(tookMs_));
+  EXPECT_EQ(EndedOnSignal(SIGHUP), 0);
   EXPECT_LE(tookMs_, 3000);
   EXPECT_NE(Options().find("Settings{"), std::string::npos) << Options();
 }
