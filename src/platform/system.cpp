@@ -91,6 +91,7 @@ std::timed_mutex& GameHeld() {
   return *held;
 }
 int g_outsideDepth = 0;              // the main thread's stretches outside the game, nested
+std::atomic<int> g_endsAtOnceDepth{0};  // those of them in which a signal ends the program at once
 std::atomic<bool> g_mainThreadEnds{false};  // the main thread runs the end hooks
 std::atomic<bool> g_inMessageBox{false};
 std::atomic<bool> g_watchEnds{false};  // the watch runs the end hooks: the display is not asked
@@ -116,8 +117,8 @@ void PassOnEndingSignal() {
   if (g_endingSignal == 0 && !platform_internal::WindowGone()) return;
   platform_core::InputClose();
   // While the start-up loads, nothing is on screen to answer a close: the options are saved and
-  // the program ends at once.
-  if (g_endingSignal != 0 && g_outsideDepth > 0) End();
+  // the program ends at once (unless the watch has done so already).
+  if (g_endingSignal != 0 && g_endsAtOnceDepth.load() > 0) End();
   const int32_t now = MilliSecs();
   if (g_endingSignalSeen == 0) g_endingSignalSeen = now;
   if (ElapsedMs(now, g_endingSignalSeen) >= kSignalGraceMs) End();
@@ -169,6 +170,16 @@ void TellFromTheWatch(const char* words) {
   _exit(0);
 }
 
+// The watch holds the game: the end hooks run without the display, and the program ends.
+[[noreturn]] void EndWithTheHooks() {
+  g_watchEnds = true;
+  TellFromTheWatch("was asked to end by a signal while it waited on the display or loaded; it "
+                   "saves and ends.");
+  RunEndHooks();
+  std::fflush(stdout);
+  EndFromTheWatch("has saved and ended.");
+}
+
 void Watch() {
   while (sem_wait(&g_signalNoted) != 0) {
   }
@@ -185,17 +196,11 @@ void Watch() {
   }).detach();
   while (SinceMs(noted) < kWatchMs) {
     if (g_inMessageBox.load()) CloseMessageBoxes();
+    if (g_endsAtOnceDepth.load() > 0 && GameHeld().try_lock()) EndWithTheHooks();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   const int32_t left = kGiveUpMs - SinceMs(noted);
-  if (GameHeld().try_lock_for(std::chrono::milliseconds(left > 0 ? left : 0))) {
-    g_watchEnds = true;
-    TellFromTheWatch("was asked to end by a signal while it waited on the display or a load; it "
-                     "saves and ends.");
-    RunEndHooks();
-    std::fflush(stdout);
-    EndFromTheWatch("has saved and ended.");
-  }
+  if (GameHeld().try_lock_for(std::chrono::milliseconds(left > 0 ? left : 0))) EndWithTheHooks();
   if (g_mainThreadEnds.load())
     EndFromTheWatch("ended on a signal before its end routine had finished; what it was saving "
                     "is not saved.");
@@ -314,14 +319,17 @@ void KeepStandardStreamsTaken() {
 
 bool EndingBySignal() { return g_endingSignal != 0; }
 
-OutsideTheGame::OutsideTheGame() {
+OutsideTheGame::OutsideTheGame(bool endsAtOnce) {
   if (!g_watchOn.load() || !OnMainThread() || g_mainThreadEnds) return;
   counted_ = true;
+  endsAtOnce_ = endsAtOnce;
   if (g_outsideDepth++ == 0) GameHeld().unlock();
+  if (endsAtOnce_) ++g_endsAtOnceDepth;
 }
 
 OutsideTheGame::~OutsideTheGame() {
   if (!counted_) return;
+  if (endsAtOnce_) --g_endsAtOnceDepth;
   if (--g_outsideDepth == 0 && !g_mainThreadEnds) GameHeld().lock();
 }
 

@@ -27,18 +27,19 @@ bool EndingBySignal();
 // A stretch in which the main thread changes nothing that the end hooks save: it waits on the
 // display or a message box, or loads the start-up's pictures and sounds. A signal that ends the
 // program and meets the main thread stuck inside one (a display that does not answer, a disk
-// that does not) has the end hooks run without it; one noted while the start-up loads ends the
-// program at the next poll, with the options saved. Only the main thread's stretches count;
-// they nest. Nothing happens in headless runs.
+// that does not) has the end hooks run without it. In a stretch that `endsAtOnce` (the start-up's
+// loads, with no screen to answer a close) a signal ends the program at once, with the options
+// saved. Only the main thread's stretches count; they nest. Nothing happens in headless runs.
 class OutsideTheGame {
  public:
-  OutsideTheGame();
+  explicit OutsideTheGame(bool endsAtOnce = false);
   ~OutsideTheGame();
   OutsideTheGame(const OutsideTheGame&) = delete;
   OutsideTheGame& operator=(const OutsideTheGame&) = delete;
 
  private:
   bool counted_ = false;
+  bool endsAtOnce_ = false;
 };
 
 // A 32-bit millisecond clock that never starts near 0. Differences: ElapsedMs.

@@ -154,8 +154,9 @@ void OpenUserDataAndScreen() {
 
 // The loading screen while every resource loads, the cursor, the portal screens.
 void LoadEverything() {
-  // Nothing the end hooks save changes meanwhile: a signal ends the program at the next frame.
-  OutsideTheGame loads;
+  // Nothing the end hooks save changes meanwhile, and no screen answers a close: a signal ends
+  // the program at once, with the options saved.
+  OutsideTheGame loads(true);
   loading->setup();
   loading->fadeInBg();
   loading->loadEverything();

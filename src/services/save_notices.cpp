@@ -1,6 +1,7 @@
 #include "services/save_notices.h"
 
 #include <cstring>
+#include <mutex>
 #include <set>
 
 #include "platform/files.h"
@@ -13,7 +14,10 @@ struct Waiting {
   std::string path;         // the file whose save failed
 };
 
+// The end routine may tell the notices from the watch that ends the program on a signal while
+// the main thread still loads (and may note one): one lock keeps the two apart.
 struct NoticeState {
+  std::mutex lock;
   std::vector<Waiting> waiting;
   std::set<std::string> told;  // files whose failure was noted and has not saved since
 };
@@ -54,6 +58,7 @@ std::string CauseText(int cause) {
 }
 
 void NoteFailedSave(int kind, const std::string& path, int cause) {
+  std::lock_guard<std::mutex> held(State().lock);
   if (!State().told.insert(path).second) return;
   std::vector<String> lines = {FromUtf8(WhatFailed(kind)), FromUtf8(CauseText(cause) + ":")};
   for (String& line : PathLines(path)) lines.push_back(std::move(line));
@@ -69,9 +74,13 @@ void NoteFailedSave(int kind, const std::string& path, int cause) {
   State().waiting.push_back({std::move(lines), true, path});
 }
 
-void NoteSaveWentThrough(const std::string& path) { State().told.erase(path); }
+void NoteSaveWentThrough(const std::string& path) {
+  std::lock_guard<std::mutex> held(State().lock);
+  State().told.erase(path);
+}
 
 void NoteForPlayer(std::vector<String> lines) {
+  std::lock_guard<std::mutex> held(State().lock);
   State().waiting.push_back({std::move(lines), false, std::string()});
 }
 
@@ -87,11 +96,15 @@ void NoteRefusedFile(const std::string& what, const std::string& path, const std
   NoteForPlayer(std::move(lines));
 }
 
-bool NoticesWaiting() { return !State().waiting.empty(); }
+bool NoticesWaiting() {
+  std::lock_guard<std::mutex> held(State().lock);
+  return !State().waiting.empty();
+}
 
 namespace {
 
 std::vector<std::vector<String>> Take(bool atEnd) {
+  std::lock_guard<std::mutex> held(State().lock);
   std::vector<Waiting> waiting;
   waiting.swap(State().waiting);
   std::vector<std::vector<String>> taken;

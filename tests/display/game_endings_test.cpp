@@ -441,7 +441,7 @@ TEST_F(GameEndings, ASignalWhileTheGameLoadsEndsItPromptly) {
   EmptyHome();
   ASSERT_TRUE(StartGame()) << "the game's window did not show";
   EXPECT_EQ(EndedOnSignal(SIGHUP), 0);
-  EXPECT_LE(tookMs_, 3000);
+  EXPECT_LE(tookMs_, 2000);
   EXPECT_NE(Options().find("Settings{"), std::string::npos) << Options();
 }
 
