@@ -118,7 +118,7 @@ void PassOnEndingSignal() {
   platform_core::InputClose();
   // While the start-up loads, nothing is on screen to answer a close: the options are saved and
   // the program ends at once (unless the watch has done so already).
-  if (g_endingSignal != 0 && g_endsAtOnceDepth.load() > 0) End();
+  if (g_endsAtOnceDepth.load() > 0) End();
   const int32_t now = MilliSecs();
   if (g_endingSignalSeen == 0) g_endingSignalSeen = now;
   if (ElapsedMs(now, g_endingSignalSeen) >= kSignalGraceMs) End();
