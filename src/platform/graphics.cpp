@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -42,6 +43,10 @@ std::vector<GraphicsMode> g_modes;
 double g_nextFrameMs = 0.0;  // real-time pacing of Flip
 
 bool g_displayLost = false;
+// The X window of the game's window (0: none, or not on X11), and whether another program has
+// destroyed it. Read by the X error handler, on whichever thread met the error.
+std::atomic<unsigned long> g_windowId{0};
+std::atomic<bool> g_windowGone{false};
 
 gfx::DrawState g_state;
 
@@ -114,6 +119,7 @@ void DestroyScreen() {
   g_backBuffer = nullptr;
   g_renderer = nullptr;
   g_window = nullptr;
+  g_windowId = 0;
   // Textures of the old renderer are gone with it.
   ++g_generation;
 }
@@ -264,6 +270,51 @@ int DisplayGone(void* /*display*/) {
   _exit(kFailureStatus);
 }
 
+// Xlib's report of a request the X server refused (XErrorEvent, whose layout is Xlib's ABI).
+struct RefusedRequest {
+  int type;
+  void* display;
+  unsigned long resourceid;
+  unsigned long serial;
+  unsigned char error_code;
+  unsigned char request_code;
+  unsigned char minor_code;
+};
+// The X protocol's codes of a window, or a drawable, that does not exist.
+constexpr unsigned char kBadWindow = 3;
+constexpr unsigned char kBadDrawable = 9;
+// At most this many refusals of other kinds are told on standard error.
+constexpr int kRefusalsTold = 8;
+
+// Xlib calls this when the X server refuses a request; its default would print the refusal and
+// end the program with status 1, losing the game in progress. A refusal because the game's own
+// window no longer exists means that another program destroyed it (a window manager's or a
+// session tool's close): that is a close request, answered as a closed window is, with the
+// options and the game in progress saved. Any other refusal is told and the game goes on. No X
+// call may be made here.
+int RequestRefused(void* /*display*/, RefusedRequest* refused) {
+  if (!refused) return 0;
+  const unsigned long window = g_windowId.load();
+  if (window != 0 && refused->resourceid == window &&
+      (refused->error_code == kBadWindow || refused->error_code == kBadDrawable)) {
+    if (!g_windowGone.exchange(true))
+      std::fprintf(stderr,
+                   "Mirethorn's window was destroyed by another program; the game in progress "
+                   "is saved and the game ends.\n");
+    return 0;
+  }
+  static int told = 0;
+  if (told < kRefusalsTold) {
+    ++told;
+    std::fprintf(stderr,
+                 "Mirethorn: the X server refused a request (error %d, request %d.%d, resource "
+                 "0x%lx); the game goes on.\n",
+                 refused->error_code, refused->request_code, refused->minor_code,
+                 refused->resourceid);
+  }
+  return 0;
+}
+
 // Installed once SDL's X11 driver has opened its display (after anything SDL itself sets),
 // through the libX11 that SDL has loaded: the game does not link it.
 void CatchDisplayLoss() {
@@ -275,8 +326,12 @@ void CatchDisplayLoss() {
   if (!x11) return;
   using IOErrorHandler = int (*)(void*);
   using SetIOErrorHandler = IOErrorHandler (*)(IOErrorHandler);
-  auto set = reinterpret_cast<SetIOErrorHandler>(dlsym(x11, "XSetIOErrorHandler"));
-  if (set) set(DisplayGone);
+  auto setIO = reinterpret_cast<SetIOErrorHandler>(dlsym(x11, "XSetIOErrorHandler"));
+  if (setIO) setIO(DisplayGone);
+  using ErrorHandler = int (*)(void*, RefusedRequest*);
+  using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
+  auto set = reinterpret_cast<SetErrorHandler>(dlsym(x11, "XSetErrorHandler"));
+  if (set) set(RequestRefused);
   // The library stays loaded for SDL; this handle is only a second count on it.
 }
 
@@ -364,6 +419,8 @@ void EnsureVideo() {
 }
 
 bool DisplayLost() { return g_displayLost; }
+
+bool WindowGone() { return g_windowGone.load(); }
 
 }  // namespace platform_internal
 
@@ -710,6 +767,8 @@ GraphicsPtr Graphics(int width, int height, int depth, int hertz, int flags) {
     g_fitFramesLeft = kFitFrameFrames;
   }
   g_renderer = MakeRenderer(g_window);
+  // Taken after the renderer: an OpenGL renderer makes the X window anew.
+  g_windowId = platform_internal::X11WindowId(g_window);
   if (g_renderer) {
     g_backBuffer = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                      width, height);
@@ -774,6 +833,7 @@ void SetClsColor(int r, int g, int b) {
 
 void Flip(int sync) {
   if (g_renderer && g_backBuffer && !headless::SkippingPixels()) {
+    OutsideTheGame waiting;
     const SDL_FRect box = gfx::ShowBackBuffer(g_renderer, g_backBuffer, nullptr);
     drawrec::hooks::Present(box);
     SDL_SetRenderTarget(g_renderer, g_backBuffer);

@@ -16,6 +16,11 @@ void WindowToScreen(int wx, int wy, int& sx, int& sy);
 void EnsureVideo();  // SDL video initialised (dummy driver in headless runs)
 // True once the X server has gone: nothing may ask it anything any more.
 bool DisplayLost();
+// True once another program destroyed the window (the X server told of it through an error):
+// a close request, as a closed window is, latched again on every poll.
+bool WindowGone();
+// x11_window.cpp: the X window SDL made for `window`; 0 when it is not on X11.
+unsigned long X11WindowId(SDL_Window* window);
 
 // input.cpp / system.cpp
 void HandleEvent(const SDL_Event& event);

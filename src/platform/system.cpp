@@ -2,17 +2,24 @@
 #include "platform/system.h"
 
 #include <SDL.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <semaphore.h>
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/errors.h"
@@ -36,15 +43,31 @@ size_t g_nextHook = 0;
 
 // ---- Signals that end the program ----
 
-// The signal that asked the program to end (0: none yet). The handler only notes it; the next
-// poll of the system's events turns it into a close request, which the screens answer as they
-// answer a closed window: the options and the game in progress are saved, the status is 0.
+// The signal that asked the program to end (0: none yet). The handler only notes it and wakes
+// the watch; the next poll of the system's events turns it into a close request, which the
+// screens answer as they answer a closed window: the options and the game in progress are saved,
+// the status is 0.
 volatile sig_atomic_t g_endingSignal = 0;
 // The clock when the first poll met the signal (0: not yet met).
 int32_t g_endingSignalSeen = 0;
 // A screen that has not ended the program this long after a close request that a signal made
-// (one that reads no close requests) is ended through the end routine all the same.
-constexpr int32_t kSignalGraceMs = 10000;
+// (one that reads no close requests, or reads one and goes on) is ended through the end routine
+// at its next poll all the same.
+constexpr int32_t kSignalGraceMs = 3000;
+
+// The watch: a thread that wakes when a signal asks the program to end, and makes sure it ends
+// within ten seconds of it whatever the main thread is doing.
+// - A message box the main thread waits on is closed at once (its text goes to standard error).
+// - A main thread that has not ended the program after kWatchMs and is stuck in a stretch
+//   outside the game (OutsideTheGame: a display that does not answer, a load that does not
+//   come back) has the end hooks run by the watch, without the display, and the program ends
+//   with status 0.
+// - A main thread busy in the game's own work, or in a save that does not come back, keeps the
+//   game: after kGiveUpMs the program ends without that save, and standard error says so.
+constexpr int32_t kWatchMs = 5000;
+constexpr int32_t kGiveUpMs = 8500;
+// However the end hooks fare, nothing is left running after this.
+constexpr int32_t kLastMs = 9500;
 
 // Signals whose default ends the program and that someone sends to end it: a closed terminal
 // (SIGHUP), a logout or a service manager (SIGTERM, then SIGHUP), Ctrl+C and Ctrl+\ in a terminal
@@ -58,17 +81,140 @@ constexpr int kEndingSignals[] = {SIGHUP,    SIGINT,  SIGTERM, SIGQUIT, SIGUSR1,
                                   SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR,  SIGIO,
                                   SIGSTKFLT};
 
-void NoteEndingSignal(int signal) { g_endingSignal = signal; }
+std::atomic<bool> g_watchOn{false};
+sem_t g_signalNoted;
+std::thread::id g_mainThread;
+// Held by the main thread except in its stretches outside the game; whoever runs the end hooks
+// holds it. Never destroyed: the program may end while it is held.
+std::timed_mutex& GameHeld() {
+  static std::timed_mutex* held = new std::timed_mutex;
+  return *held;
+}
+int g_outsideDepth = 0;              // the main thread's stretches outside the game, nested
+std::atomic<int> g_endsAtOnceDepth{0};  // those of them in which a signal ends the program at once
+std::atomic<bool> g_mainThreadEnds{false};  // the main thread runs the end hooks
+std::atomic<bool> g_inMessageBox{false};
+std::atomic<bool> g_watchEnds{false};  // the watch runs the end hooks: the display is not asked
+
+bool OnMainThread() { return std::this_thread::get_id() == g_mainThread; }
+
+// Nothing asks the display anything once it has gone, or while the watch ends the program (the
+// main thread may be stuck inside a call to it).
+bool DisplayOffLimits() { return platform_internal::DisplayLost() || g_watchEnds.load(); }
+
+void NoteEndingSignal(int signal) {
+  const int saved = errno;
+  const bool first = g_endingSignal == 0;
+  g_endingSignal = signal;
+  if (first && g_watchOn.load()) sem_post(&g_signalNoted);
+  errno = saved;
+}
 
 // The close request a signal made, latched again on every poll until the program has ended:
 // a screen that reads it and goes on (the title's fade-in, the first tutorial) leaves it for
-// the next one.
+// the next one. A window that another program took away asks the same.
 void PassOnEndingSignal() {
-  if (g_endingSignal == 0) return;
+  if (g_endingSignal == 0 && !platform_internal::WindowGone()) return;
   platform_core::InputClose();
+  // While the start-up loads, nothing is on screen to answer a close: the options are saved and
+  // the program ends at once (unless the watch has done so already).
+  if (g_endsAtOnceDepth.load() > 0) End();
   const int32_t now = MilliSecs();
   if (g_endingSignalSeen == 0) g_endingSignalSeen = now;
   if (ElapsedMs(now, g_endingSignalSeen) >= kSignalGraceMs) End();
+}
+
+// The message box the main thread waits on is a process of its own (SDL shows it from a child,
+// the only process the game starts): ended, the box gives the main thread back.
+void CloseMessageBoxes() {
+  const pid_t self = getpid();
+  DIR* proc = opendir("/proc");
+  if (!proc) return;
+  while (const dirent* entry = readdir(proc)) {
+    char* end = nullptr;
+    const long pid = std::strtol(entry->d_name, &end, 10);
+    if (pid <= 0 || *end != '\0') continue;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+    FILE* stat = std::fopen(path, "r");
+    if (!stat) continue;
+    char line[512];
+    const bool read = std::fgets(line, sizeof line, stat) != nullptr;
+    std::fclose(stat);
+    // "pid (name) state ppid ...": the name may hold anything but its last ')'.
+    const char* close = read ? std::strrchr(line, ')') : nullptr;
+    char state = 0;
+    long parent = 0;
+    if (close && std::sscanf(close + 1, " %c %ld", &state, &parent) == 2 && parent == self)
+      kill(static_cast<pid_t>(pid), SIGKILL);
+  }
+  closedir(proc);
+}
+
+int32_t SinceMs(std::chrono::steady_clock::time_point start) {
+  return static_cast<int32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::steady_clock::now() - start)
+                                  .count());
+}
+
+// The watch's last words go straight to the descriptor: the main thread may hold standard
+// error's lock, stuck in a print of its own.
+void TellFromTheWatch(const char* words) {
+  const std::string line = std::string("Mirethorn ") + words + "\n";
+  const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
+  (void)written;
+}
+
+[[noreturn]] void EndFromTheWatch(const char* words) {
+  TellFromTheWatch(words);
+  _exit(0);
+}
+
+// The watch holds the game: the end hooks run without the display, and the program ends.
+[[noreturn]] void EndWithTheHooks() {
+  g_watchEnds = true;
+  TellFromTheWatch("was asked to end by a signal while it waited on the display or loaded; it "
+                   "saves and ends.");
+  RunEndHooks();
+  std::fflush(stdout);
+  EndFromTheWatch("has saved and ended.");
+}
+
+void Watch() {
+  while (sem_wait(&g_signalNoted) != 0) {
+  }
+  const auto noted = std::chrono::steady_clock::now();
+  std::thread([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kLastMs));
+    // Told from a thread of its own: a standard error that nobody reads does not hold the end.
+    std::thread([] {
+      TellFromTheWatch("ended on a signal before its end routine had finished; what it was "
+                       "saving is not saved.");
+    }).detach();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    _exit(0);
+  }).detach();
+  while (SinceMs(noted) < kWatchMs) {
+    if (g_inMessageBox.load()) CloseMessageBoxes();
+    if (g_endsAtOnceDepth.load() > 0 && GameHeld().try_lock()) EndWithTheHooks();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const int32_t left = kGiveUpMs - SinceMs(noted);
+  if (GameHeld().try_lock_for(std::chrono::milliseconds(left > 0 ? left : 0))) EndWithTheHooks();
+  if (g_mainThreadEnds.load())
+    EndFromTheWatch("ended on a signal before its end routine had finished; what it was saving "
+                    "is not saved.");
+  EndFromTheWatch("was asked to end by a signal while it was busy, and ended without saving: "
+                  "the files keep what the last save wrote.");
+}
+
+void StartWatch() {
+  if (g_watchOn.load() || headless::Enabled()) return;
+  if (sem_init(&g_signalNoted, 0, 0) != 0) return;
+  g_mainThread = std::this_thread::get_id();
+  GameHeld().lock();
+  g_watchOn = true;
+  std::thread(Watch).detach();
 }
 
 // ---- The random number generator: xoshiro128** seeded through splitmix64 ----
@@ -157,7 +303,38 @@ void CatchEndingSignals() {
 
 }  // namespace
 
+void KeepStandardStreamsTaken() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int null = open("/dev/null", O_RDWR);
+    if (null < 0) continue;
+    // The lowest free descriptor is this one, unless a lower one is closed too and cannot be
+    // opened; then it is put where it belongs.
+    if (null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+  }
+}
+
+bool EndingBySignal() { return g_endingSignal != 0; }
+
+OutsideTheGame::OutsideTheGame(bool endsAtOnce) {
+  if (!g_watchOn.load() || !OnMainThread() || g_mainThreadEnds) return;
+  counted_ = true;
+  endsAtOnce_ = endsAtOnce;
+  if (g_outsideDepth++ == 0) GameHeld().unlock();
+  if (endsAtOnce_) ++g_endsAtOnceDepth;
+}
+
+OutsideTheGame::~OutsideTheGame() {
+  if (!counted_) return;
+  if (endsAtOnce_) --g_endsAtOnceDepth;
+  if (--g_outsideDepth == 0 && !g_mainThreadEnds) GameHeld().lock();
+}
+
 void PlatformStartup(int argc, char** argv) {
+  StartWatch();
   CatchEndingSignals();
   NoteStartFolder();
   std::vector<char> buf(4096);
@@ -213,6 +390,7 @@ void PollSystem() {
     // In headless runs the scripted input stands in for the system's: its events are drained
     // and dropped so the queue never fills.
     SDL_Event event;
+    OutsideTheGame waiting;
     if (!headlessRun) platform_internal::BeginEventPoll();
     while (SDL_PollEvent(&event))
       if (!headlessRun) platform_internal::HandleEvent(event);
@@ -229,14 +407,24 @@ void Notify(const String& text, bool serious) {
   }
   const std::string title = ToUtf8(AppTitle);
   const std::string message = ToUtf8(text);
-  if (platform_internal::DisplayLost()) {
+  // An ending that nobody asked for at the window waits on nobody: a signal, a display that has
+  // gone, a window another program took away.
+  if (DisplayOffLimits() || EndingBySignal() || platform_internal::WindowGone()) {
     std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
     return;
   }
   SDL_Window* parent = SDL_WasInit(SDL_INIT_VIDEO) ? platform_internal::Window() : nullptr;
   Uint32 flags = serious ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
-  if (SDL_ShowSimpleMessageBox(flags, title.c_str(), message.c_str(), parent) != 0)
-    std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
+  int shown = -1;
+  {
+    // A signal meanwhile closes the box (see Watch); its text then goes to standard error.
+    OutsideTheGame waiting;
+    g_inMessageBox = true;
+    if (!EndingBySignal())
+      shown = SDL_ShowSimpleMessageBox(flags, title.c_str(), message.c_str(), parent);
+    g_inMessageBox = false;
+  }
+  if (shown != 0) std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
 }
 
 String CurrentDate() {
@@ -253,10 +441,10 @@ String CurrentDate() {
 
 // Neither asks a display that has gone (the end hooks after a lost display show the pointer).
 void HideMouse() {
-  if (!platform_internal::DisplayLost()) SDL_ShowCursor(SDL_DISABLE);
+  if (!DisplayOffLimits()) SDL_ShowCursor(SDL_DISABLE);
 }
 void ShowMouse() {
-  if (!platform_internal::DisplayLost()) SDL_ShowCursor(SDL_ENABLE);
+  if (!DisplayOffLimits()) SDL_ShowCursor(SDL_ENABLE);
 }
 
 void OnEnd(std::function<void()> hook) {
@@ -264,6 +452,13 @@ void OnEnd(std::function<void()> hook) {
 }
 
 void RunEndHooks() {
+  // The main thread takes the game back from a stretch outside it (the watch may be running the
+  // hooks: then it waits here until the watch ends the program); from here on its stretches keep
+  // it.
+  if (g_watchOn.load() && OnMainThread() && !g_mainThreadEnds) {
+    if (g_outsideDepth > 0) GameHeld().lock();
+    g_mainThreadEnds = true;
+  }
   // Each hook runs once, even when a hook ends the program again or fails.
   while (g_nextHook < EndHooks().size()) {
     std::function<void()> hook = EndHooks()[g_nextHook++];

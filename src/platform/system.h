@@ -11,8 +11,36 @@ extern String AppTitle;
 // The executable's path (argv[0] made absolute at start-up); "" until known.
 extern std::string AppFile;
 
-// Called first by main: makes the executable's folder the working directory, remembers AppFile.
+// Called by main before anything else: descriptors 0, 1 and 2 that are closed are opened on
+// /dev/null, so that no file, socket or display connection the program opens later lands on one
+// of them and takes its prints.
+void KeepStandardStreamsTaken();
+// Called first by main after that: catches the signals that end the program (and starts the
+// watch that ends it in time), makes the executable's folder the working directory, remembers
+// AppFile.
 void PlatformStartup(int argc, char** argv);
+
+// True once a signal has asked the program to end (see PlatformStartup). From then on no message
+// box is shown: what it would say goes to standard error, and nobody is waited for.
+bool EndingBySignal();
+
+// A stretch in which the main thread changes nothing that the end hooks save: it waits on the
+// display or a message box, or loads the start-up's pictures and sounds. A signal that ends the
+// program and meets the main thread stuck inside one (a display that does not answer, a disk
+// that does not) has the end hooks run without it. In a stretch that `endsAtOnce` (the start-up's
+// loads, with no screen to answer a close) a signal ends the program at once, with the options
+// saved. Only the main thread's stretches count; they nest. Nothing happens in headless runs.
+class OutsideTheGame {
+ public:
+  explicit OutsideTheGame(bool endsAtOnce = false);
+  ~OutsideTheGame();
+  OutsideTheGame(const OutsideTheGame&) = delete;
+  OutsideTheGame& operator=(const OutsideTheGame&) = delete;
+
+ private:
+  bool counted_ = false;
+  bool endsAtOnce_ = false;
+};
 
 // A 32-bit millisecond clock that never starts near 0. Differences: ElapsedMs.
 int32_t MilliSecs();

@@ -3,6 +3,9 @@
 #include "platform/system.h"
 
 int main(int argc, char** argv) {
+  // First of all: a program started with a standard stream closed would otherwise open its
+  // display connection or a file there, and its prints would go into it.
+  KeepStandardStreamsTaken();
   PlatformStartup(argc, argv);
   return RunProgram();
 }

@@ -48,7 +48,6 @@
 #include "screens/map/map_core.h"
 #include "screens/menu/options_window.h"
 #include "screens/menu/board_selector.h"
-#include "screens/popups/notice_popup.h"
 #include "screens/popups/popup_manager.h"
 #include "screens/profiles/profile_loader.h"
 #include "program/loading.h"
@@ -127,6 +126,19 @@ void CheckDisplay() {
   if (!problem.empty()) EndBeforePlaying("Mirethorn cannot open its window.\n" + problem);
 }
 
+// A save the end routine could not make, and any notice still waiting, is told in a message box,
+// the window's last word, in the words of a game that has ended. An ending that nobody asked for
+// at the window (a signal, a display or a window that went away) waits on nobody: Notify puts the
+// words on standard error instead.
+void TellWaitingNoticesAtEnd() {
+  String text;
+  for (const std::vector<String>& lines : TakeNoticesAtEnd()) {
+    if (!text.empty()) text += u"\n\n";
+    for (size_t n = 0; n < lines.size(); ++n) text += (n == 0 ? u"" : u"\n") + lines[n];
+  }
+  if (!text.empty()) Notify(text, false);
+}
+
 // The user data folder, the profiles and hiscores in it, the end hook, the options and the
 // screen they choose.
 void OpenUserDataAndScreen() {
@@ -135,8 +147,7 @@ void OpenUserDataAndScreen() {
   profile = TProfileManager::Create(myDocsFolder + "/profiles-levelpack", "dat");
   hiscore = THiscores::Create(myDocsFolder + "/data/hiscores.dat");
   OnEnd(saveOnEnd);
-  // A save the end routine could not make is told in a message box, the window's last word.
-  OnEnd(NotifyWaitingNotices);
+  OnEnd(TellWaitingNoticesAtEnd);
   profile->UpdateList();
   options->Load();
   SetGraphicsMode(options->screenMode, kScreenWidth, kScreenHeight, kScreenDepth);
@@ -147,6 +158,9 @@ void OpenUserDataAndScreen() {
 
 // The loading screen while every resource loads, the cursor, the portal screens.
 void LoadEverything() {
+  // Nothing the end hooks save changes meanwhile, and no screen answers a close: a signal ends
+  // the program at once, with the options saved.
+  OutsideTheGame loads(true);
   loading->setup();
   loading->fadeInBg();
   loading->loadEverything();

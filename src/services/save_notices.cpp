@@ -1,14 +1,24 @@
 #include "services/save_notices.h"
 
 #include <cstring>
+#include <mutex>
 #include <set>
 
 #include "platform/files.h"
 
 namespace {
 
+struct Waiting {
+  std::vector<String> lines;
+  bool failedSave = false;  // ends with the advice, which depends on whether the game goes on
+  std::string path;         // the file whose save failed
+};
+
+// The end routine may tell the notices from the watch that ends the program on a signal while
+// the main thread still loads (and may note one): one lock keeps the two apart.
 struct NoticeState {
-  std::vector<std::vector<String>> waiting;
+  std::mutex lock;
+  std::vector<Waiting> waiting;
   std::set<std::string> told;  // files whose failure was noted and has not saved since
 };
 
@@ -48,6 +58,7 @@ std::string CauseText(int cause) {
 }
 
 void NoteFailedSave(int kind, const std::string& path, int cause) {
+  std::lock_guard<std::mutex> held(State().lock);
   if (!State().told.insert(path).second) return;
   std::vector<String> lines = {FromUtf8(WhatFailed(kind)), FromUtf8(CauseText(cause) + ":")};
   for (String& line : PathLines(path)) lines.push_back(std::move(line));
@@ -60,14 +71,18 @@ void NoteFailedSave(int kind, const std::string& path, int cause) {
     lines.push_back(kind == SAVED_PROFILE ? u"The file keeps your progress as it was before."
                                           : u"The file keeps what it held before.");
   }
-  lines.push_back(u"Free some space or make the folder writable,");
-  lines.push_back(u"and the next save will try again.");
-  State().waiting.push_back(std::move(lines));
+  State().waiting.push_back({std::move(lines), true, path});
 }
 
-void NoteSaveWentThrough(const std::string& path) { State().told.erase(path); }
+void NoteSaveWentThrough(const std::string& path) {
+  std::lock_guard<std::mutex> held(State().lock);
+  State().told.erase(path);
+}
 
-void NoteForPlayer(std::vector<String> lines) { State().waiting.push_back(std::move(lines)); }
+void NoteForPlayer(std::vector<String> lines) {
+  std::lock_guard<std::mutex> held(State().lock);
+  State().waiting.push_back({std::move(lines), false, std::string()});
+}
 
 void NoteRefusedFile(const std::string& what, const std::string& path, const std::string& reason,
                      const std::string& movedTo, const std::string& instead) {
@@ -81,10 +96,36 @@ void NoteRefusedFile(const std::string& what, const std::string& path, const std
   NoteForPlayer(std::move(lines));
 }
 
-bool NoticesWaiting() { return !State().waiting.empty(); }
+bool NoticesWaiting() {
+  std::lock_guard<std::mutex> held(State().lock);
+  return !State().waiting.empty();
+}
 
-std::vector<std::vector<String>> TakeNotices() {
+namespace {
+
+std::vector<std::vector<String>> Take(bool atEnd) {
+  std::lock_guard<std::mutex> held(State().lock);
+  std::vector<Waiting> waiting;
+  waiting.swap(State().waiting);
   std::vector<std::vector<String>> taken;
-  taken.swap(State().waiting);
+  for (Waiting& notice : waiting) {
+    // At the end, a failure that a later save of the same file made good is over.
+    if (notice.failedSave && atEnd && State().told.count(notice.path) == 0) continue;
+    if (notice.failedSave && atEnd) {
+      notice.lines.push_back(u"The game has ended without this save.");
+      notice.lines.push_back(u"Free some space or make the folder writable");
+      notice.lines.push_back(u"before you play again.");
+    } else if (notice.failedSave) {
+      notice.lines.push_back(u"Free some space or make the folder writable,");
+      notice.lines.push_back(u"and the next save will try again.");
+    }
+    taken.push_back(std::move(notice.lines));
+  }
   return taken;
 }
+
+}  // namespace
+
+std::vector<std::vector<String>> TakeNotices() { return Take(false); }
+
+std::vector<std::vector<String>> TakeNoticesAtEnd() { return Take(true); }

@@ -35,8 +35,13 @@ void NoteRefusedFile(const std::string& what, const std::string& path, const std
 
 // True while a notice waits to be shown.
 bool NoticesWaiting();
-// The notices waiting, oldest first, each as its lines of text; they are shown once.
+// The notices waiting, oldest first, each as its lines of text; they are shown once. A failed
+// save's notice ends with what the player can do while the game goes on (the next save tries
+// again).
 std::vector<std::vector<String>> TakeNotices();
+// The same, told as the program ends: a failed save's notice says that the game has ended
+// without it, and what to do before the next start.
+std::vector<std::vector<String>> TakeNoticesAtEnd();
 // A path cut into lines that fit a notice's width, at its "/" where it can.
 std::vector<String> PathLines(const std::string& path);
 // The system's words for a cause, as a notice shows it ("No space left on device").

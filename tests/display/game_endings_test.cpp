@@ -1,15 +1,23 @@
 // The built game in a window on a desktop, ended in each way a player's desktop ends programs
-// while a quest level is played: the window closed, a closed terminal (SIGHUP), a termination
-// (SIGTERM), a logout (SIGTERM then SIGHUP), Ctrl+C and Ctrl+\ (SIGINT, SIGQUIT), kill with a
-// signal the game has no use for (SIGUSR1), a timer (SIGALRM), and the X server ending. Each
-// saves the level in progress in the profile before the game ends; a closed standard output
-// never ends it. A desktop smaller than the window gets the window whole on it, made smaller.
+// while a quest level is played: the window closed, or destroyed by another program, a closed
+// terminal (SIGHUP), a termination (SIGTERM), a logout (SIGTERM then SIGHUP), Ctrl+C and
+// Ctrl+\ (SIGINT, SIGQUIT), kill with a signal the game has no use for (SIGUSR1), a timer (SIGALRM), a
+// termination while the X server does not answer, and the X server ending. Each saves the level
+// in progress in the profile before the game ends, and an ending by signal takes at most ten
+// seconds; a closed standard output never ends the game, nor does a start with a standard stream
+// closed. An ending by signal waits on nobody: no message box, neither the notices still waiting
+// nor a second copy's "already running". A desktop smaller than the window gets the window whole
+// on it, made smaller.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -23,7 +31,10 @@ namespace {
 using namespace desktop_game;  // NOLINT: the road's screens and the fixture
 
 // How one ending is brought about.
-enum class Way { kSignals, kLostDisplay, kClosedWindow };
+enum class Way { kSignals, kLostDisplay, kClosedWindow, kDestroyedWindow, kFrozenDisplay };
+
+// The longest an ending by signal may take.
+constexpr int kEndsWithinMs = 10000;
 
 struct Ending {
   const char* name;
@@ -41,8 +52,155 @@ std::string ReadText(const std::string& path) {
 
 void PrintTo(const Ending& ending, std::ostream* os) { *os << ending.name; }
 
-// The ending tests' fixture: the desktop game and its ways into a level and out of the program.
-using GameEndings = GameOnADesktop;
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The exit status of the child `pid` once it has ended within `ms`; -1 when it did not, or died
+// of a signal (its number in `signal`). `tookMs` is how long it took.
+int ChildEndedWith(pid_t pid, int ms, int& signal, int64_t& tookMs) {
+  signal = 0;
+  const int64_t start = NowMs();
+  while (NowMs() - start < ms) {
+    int raw = 0;
+    if (waitpid(pid, &raw, WNOHANG) == pid) {
+      tookMs = NowMs() - start;
+      if (WIFSIGNALED(raw)) signal = WTERMSIG(raw);
+      return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+    SDL_Delay(20);
+  }
+  tookMs = NowMs() - start;
+  return -1;
+}
+
+// The processes whose parent is `pid` (a message box is one).
+std::vector<pid_t> ChildrenOf(pid_t pid) {
+  std::vector<pid_t> children;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = ReadText(entry.path() / "stat");
+    const size_t close = stat.rfind(')');
+    char state = 0;
+    long parent = 0;
+    if (close != std::string::npos &&
+        std::sscanf(stat.c_str() + close + 1, " %c %ld", &state, &parent) == 2 && parent == pid)
+      children.push_back(static_cast<pid_t>(std::stol(name)));
+  }
+  return children;
+}
+
+class GameEndings : public GameOnADesktop {
+ protected:
+  // As the fixture's, and tookMs_ is how long it took.
+  int EndedWith(int ms, int& signal) {
+    const int64_t start = NowMs();
+    const int status = GameOnADesktop::EndedWith(ms, signal);
+    tookMs_ = NowMs() - start;
+    return status;
+  }
+
+  // Sends `sig` to the game and waits for its end: its exit status (-1: it did not end within
+  // 20 s). An ending by signal takes at most kEndsWithinMs, and never kills the game.
+  int EndedOnSignal(int sig) {
+    kill(game_, sig);
+    int signal = 0;
+    const int status = EndedWith(20000, signal);
+    if (signal != 0) ADD_FAILURE() << "died of signal " << signal;
+    EXPECT_LE(tookMs_, kEndsWithinMs) << "to end on signal " << sig;
+    std::printf("ended %lld ms after signal %d\n", static_cast<long long>(tookMs_), sig);
+    return status;
+  }
+
+  // Starts the game as StartGame does, but with the descriptors `closed` (of 0, 1 and 2) closed
+  // in it, its standard error into a pipe that TakeErr reads when `err` (else thrown away, or
+  // closed), and no file it writes larger than `fileLimit` bytes when that is not negative. The
+  // new process's id; the window is waited for when `window`.
+  pid_t StartGameWith(const std::vector<int>& closed, bool err, long fileLimit, bool window) {
+    int pipeFds[2] = {-1, -1};
+    if (err && pipe(pipeFds) != 0) return -1;
+    const std::string report = home_ + "-screens";
+    fs::remove(report);
+    setenv("MIRETHORN_SCREEN_FILE", report.c_str(), 1);
+    std::fflush(nullptr);
+    const std::string exe = GameDir() + "/mirethorn";
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (getppid() != parent) _exit(1);
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, STDIN_FILENO);
+      dup2(null, STDOUT_FILENO);
+      dup2(err ? pipeFds[1] : null, STDERR_FILENO);
+      if (err) {
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+      }
+      for (int fd : closed) close(fd);
+      if (fileLimit >= 0) {
+        const rlimit limit{static_cast<rlim_t>(fileLimit), static_cast<rlim_t>(fileLimit)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+      }
+      execl(exe.c_str(), "mirethorn", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    if (err) {
+      close(pipeFds[1]);
+      fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
+      errFd_ = pipeFds[0];
+    }
+    if (!window) return pid;
+    game_ = pid;
+    // As StartGame: the window is looked for once the game has reported its screen. A game
+    // that may write no file cannot report it: its window counts once the same one is found
+    // twice, the game having worked a few frames between the looks (the first window it opens
+    // is soon replaced by its renderer's).
+    const Waiting waiting(game_, kStartsWithinMs);
+    do {
+      std::error_code error;
+      const bool reported = fs::file_size(report, error) > 0 && !error;
+      if (reported || fileLimit >= 0) {
+        window_ = FindWindow();
+        if (window_ != 0 && !reported) {
+          WorkedOn(500);
+          if (FindWindow() != window_) window_ = 0;
+        }
+        if (window_ != 0 && x_desktop::WindowOrigin(window_, left_, top_)) return pid;
+      }
+      SDL_Delay(100);
+    } while (!waiting.Over());
+    window_ = 0;
+    return pid;
+  }
+
+  // What the game started by StartGameWith wrote on standard error so far.
+  std::string TakeErr() {
+    char buf[4096];
+    ssize_t n = 0;
+    while (errFd_ >= 0 && (n = read(errFd_, buf, sizeof buf)) > 0) err_.append(buf, static_cast<size_t>(n));
+    return err_;
+  }
+  void TearDown() override {
+    GameOnADesktop::TearDown();
+    if (errFd_ >= 0) close(errFd_);
+  }
+
+  std::string UserFolder() const { return home_ + "/Library/Preferences/.Glyphor"; }
+  std::string Options() const { return ReadText(UserFolder() + "/data/options.tsc"); }
+  // A profile file that cannot be read, as the scan at start-up meets it.
+  void DamagedProfile() {
+    fs::create_directories(UserFolder() + "/profiles-levelpack");
+    std::ofstream(UserFolder() + "/profiles-levelpack/zed.dat") << "no profile {{ at all\n";
+  }
+
+  int64_t tookMs_ = 0;
+  int errFd_ = -1;
+  std::string err_;
+};
 
 class GameEndsWhileALevelIsPlayed : public GameEndings,
                                     public ::testing::WithParamInterface<Ending> {};
@@ -73,11 +231,26 @@ TEST_P(GameEndsWhileALevelIsPlayed, TheLevelInProgressIsSavedInTheProfile) {
       x_desktop::Close();
       kill(display_->Pid(), SIGKILL);
       break;
+    case Way::kDestroyedWindow:
+      // XDestroyWindow, as some window managers and session tools close a window.
+      Xdotool("windowclose " + std::to_string(window_));
+      break;
+    case Way::kFrozenDisplay:
+      // The X server stops answering: the game is held inside a call to it.
+      kill(display_->Pid(), SIGSTOP);
+      SDL_Delay(500);
+      for (int sig : ending.signals) kill(game_, sig);
+      break;
   }
   int signal = 0;
   const int status = EndedWith(20000, signal);
+  if (ending.way == Way::kFrozenDisplay) kill(display_->Pid(), SIGCONT);
   EXPECT_EQ(status, ending.status) << (signal ? "died of signal " + std::to_string(signal)
                                               : std::string("did not end as it should"));
+  if (!ending.signals.empty()) {
+    EXPECT_LE(tookMs_, kEndsWithinMs);
+  }
+  std::printf("ended %lld ms after the ending began\n", static_cast<long long>(tookMs_));
 
   const ProfilePtr saved = TProfile::Read(ProfilePath("ann"), why);
   ASSERT_TRUE(saved) << why;
@@ -104,7 +277,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Ending{"CtrlBackslash", Way::kSignals, {SIGQUIT}, 0},
                       Ending{"AnUnusedSignal", Way::kSignals, {SIGUSR1}, 0},
                       Ending{"ATimer", Way::kSignals, {SIGALRM}, 0},
-                      Ending{"TheDisplayLost", Way::kLostDisplay, {}, 255}),
+                      Ending{"TheDisplayLost", Way::kLostDisplay, {}, 255},
+                      Ending{"TheWindowDestroyed", Way::kDestroyedWindow, {}, 0},
+                      Ending{"ATerminationWhileTheDisplayDoesNotAnswer", Way::kFrozenDisplay,
+                             {SIGTERM}, 0}),
     [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
 
 // `mirethorn | head -1`: the reader of the game's output goes after the first line. Printing
@@ -134,6 +310,139 @@ TEST_F(GameEndings, AClosedStandardOutputNeverEndsTheGame) {
   const std::string options =
       ReadText(home_ + "/Library/Preferences/.Glyphor/data/options.tsc");
   EXPECT_NE(options.find("lastProfile=\"eve\""), std::string::npos) << options;
+}
+
+// A start with standard streams closed (`mirethorn <&-`, `>&-`, `2>&-`, `>&- 2>&-`), also with a
+// damaged profile whose cause the start tells on standard error: the window shows, the game
+// plays, and a termination ends it promptly with the options saved.
+struct ClosedStreams {
+  const char* name;
+  std::vector<int> closed;
+  bool damagedProfile;
+};
+
+void PrintTo(const ClosedStreams& c, std::ostream* os) { *os << c.name; }
+
+class GameStartedWithStreamsClosed : public GameEndings,
+                                     public ::testing::WithParamInterface<ClosedStreams> {};
+
+TEST_P(GameStartedWithStreamsClosed, PlaysAndEndsOnATermination) {
+  const ClosedStreams& c = GetParam();
+  EmptyHome();
+  if (c.damagedProfile) DamagedProfile();
+  StartGameWith(c.closed, false, -1, true);
+  ASSERT_NE(window_, 0ul) << "the game's window did not show";
+  ASSERT_TRUE(Shows(kNameEntry, kStartsWithinMs)) << "no name to enter";
+  Xdotool("type --delay 60 ann");
+  Key("Return");
+  // The damaged profile's notice shows over the title.
+  if (!c.damagedProfile) {
+    EXPECT_TRUE(Shows(kTitle, kActsWithinMs)) << "the title's menu did not show";
+  } else {
+    SDL_Delay(3000);
+  }
+  EXPECT_EQ(EndedOnSignal(SIGTERM), 0);
+  EXPECT_NE(Options().find("lastProfile=\"ann\""), std::string::npos) << Options();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachStream, GameStartedWithStreamsClosed,
+    ::testing::Values(ClosedStreams{"StandardInput", {0}, false},
+                      ClosedStreams{"StandardOutput", {1}, false},
+                      ClosedStreams{"StandardError", {2}, false},
+                      ClosedStreams{"StandardOutputAndError", {1, 2}, false},
+                      ClosedStreams{"StandardErrorWithADamagedProfile", {2}, true}),
+    [](const ::testing::TestParamInfo<ClosedStreams>& info) {
+      return std::string(info.param.name);
+    });
+
+// Notices that wait for the player when a termination comes on the name entry: a damaged
+// profile kept aside, saves that fail for the file-size limit (as on a full disk), the user
+// folder removed under the game. The game saves what it can and ends promptly without a message
+// box; what it would have told goes to standard error, in the words of a game that has ended.
+struct WaitingNotice {
+  const char* name;
+  enum { kDamagedProfile, kFilesCannotGrow, kFolderRemoved } cause;
+  std::vector<const char*> told;  // on standard error
+};
+
+void PrintTo(const WaitingNotice& c, std::ostream* os) { *os << c.name; }
+
+class ATerminationWithANoticeWaiting : public GameEndings,
+                                       public ::testing::WithParamInterface<WaitingNotice> {};
+
+TEST_P(ATerminationWithANoticeWaiting, EndsWithoutAMessageBoxAndTellsItOnStandardError) {
+  const WaitingNotice& c = GetParam();
+  EmptyHome();
+  if (c.cause == WaitingNotice::kDamagedProfile) DamagedProfile();
+  StartGameWith({}, true, c.cause == WaitingNotice::kFilesCannotGrow ? 0 : -1, true);
+  ASSERT_NE(window_, 0ul) << "the game's window did not show";
+  ASSERT_TRUE(Shows(kNameEntry, kStartsWithinMs)) << "no name to enter";
+  if (c.cause == WaitingNotice::kFolderRemoved) fs::remove_all(UserFolder());
+  const int status = EndedOnSignal(SIGTERM);
+  const std::string told = TakeErr();
+  EXPECT_EQ(status, 0) << "a message box waits?\n" << told;
+  for (const char* words : c.told) EXPECT_NE(told.find(words), std::string::npos) << words << "\n" << told;
+  EXPECT_EQ(told.find("the next save will try again"), std::string::npos) << told;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachNotice, ATerminationWithANoticeWaiting,
+    ::testing::Values(
+        WaitingNotice{"ADamagedProfile", WaitingNotice::kDamagedProfile,
+                      {"The profile \"zed\" could not be read"}},
+        WaitingNotice{"SavesThatFail", WaitingNotice::kFilesCannotGrow,
+                      {"The options could not be saved.", "The game has ended without this save."}},
+        WaitingNotice{"TheUserFolderRemoved", WaitingNotice::kFolderRemoved, {}}),
+    [](const ::testing::TestParamInfo<WaitingNotice>& info) {
+      return std::string(info.param.name);
+    });
+
+// A second copy on the same home shows that the game is already running; a termination closes
+// its message box at once, and the copy ends as that start ends (status 255: it never played),
+// leaving no box behind. The first copy plays on.
+TEST_F(GameEndings, ATerminationClosesTheAlreadyRunningBoxOfASecondCopy) {
+  EmptyHome();
+  ASSERT_TRUE(StartGame()) << "the game's window did not show";
+  ASSERT_TRUE(Shows(kNameEntry, kStartsWithinMs)) << "no name to enter";
+  const pid_t second = StartGameWith({}, true, -1, false);
+  std::vector<pid_t> box;
+  for (int t = 0; t < kStartsWithinMs && box.empty(); t += 100) {
+    SDL_Delay(100);
+    box = ChildrenOf(second);
+  }
+  ASSERT_FALSE(box.empty()) << "the second copy shows no message box\n" << TakeErr();
+  SDL_Delay(500);
+  kill(second, SIGTERM);
+  int signal = 0;
+  int64_t took = 0;
+  const int status = ChildEndedWith(second, 20000, signal, took);
+  if (status == -1 && signal == 0) {
+    kill(second, SIGKILL);
+    waitpid(second, nullptr, 0);
+  }
+  const std::string told = TakeErr();
+  EXPECT_EQ(status, 255) << (signal ? "died of signal " + std::to_string(signal)
+                                    : std::string("did not end as it should"));
+  EXPECT_LE(took, kEndsWithinMs);
+  std::printf("the second copy ended %lld ms after SIGTERM\n", static_cast<long long>(took));
+  EXPECT_NE(told.find("already running"), std::string::npos) << told;
+  for (pid_t p : box) {
+    const bool gone = kill(p, 0) != 0;
+    EXPECT_TRUE(gone) << "the message box's process " << p << " is left behind";
+    if (!gone) kill(p, SIGKILL);
+  }
+  EXPECT_TRUE(ShowsNow(kNameEntry)) << "the first copy does not play on";
+}
+
+// SIGHUP while the game loads (a terminal closed right after the start) ends it as promptly as on
+// any other screen, with the options saved.
+TEST_F(GameEndings, ASignalWhileTheGameLoadsEndsItPromptly) {
+  EmptyHome();
+  ASSERT_TRUE(StartGame()) << "the game's window did not show";
+  EXPECT_EQ(EndedOnSignal(SIGHUP), 0);
+  EXPECT_LE(tookMs_, 2000);
+  EXPECT_NE(Options().find("Settings{"), std::string::npos) << Options();
 }
 
 // A desktop smaller than the game's 800 x 600, or of its very size, where the window fits but
