@@ -6,6 +6,7 @@
 
 #include "services/data_folders.h"
 #include "services/save_notices.h"
+#include "platform/files.h"
 #include "platform/system.h"
 
 void TellCustomFileProblem(int kind, const std::string& path, const std::string& problem) {
@@ -25,7 +26,37 @@ void TellCustomFileProblem(int kind, const std::string& path, const std::string&
   NoteForPlayer(std::move(lines));
 }
 
-bool InCustomArt(const std::string& path) {
-  const std::string folder = myDocsFolder + "/custom-art/";
-  return !myDocsFolder.empty() && path.compare(0, folder.size(), folder) == 0;
+namespace {
+// `path` as a full path against the working folder, with "." parts, ".." parts and doubled
+// separators taken out, ending without "/" ("/" for the root).
+std::string FullPath(const std::string& path) {
+  const std::string written = ResolvePath(path);
+  std::string joined = written;
+  if (written.empty() || written[0] != '/') joined = CurrentDir() + "/" + written;
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= joined.size()) {
+    size_t end = joined.find('/', start);
+    if (end == std::string::npos) end = joined.size();
+    const std::string part = joined.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::string full;
+  for (const std::string& part : parts) full += "/" + part;
+  return full.empty() ? "/" : full;
+}
+}  // namespace
+
+bool PlayersOwnFile(const std::string& path) {
+  if (path.empty()) return false;
+  const std::string art = myDocsFolder + "/custom-art/";
+  if (!myDocsFolder.empty() && path.compare(0, art.size(), art) == 0) return true;
+  std::string game = FullPath(bundleDir.empty() ? "." : bundleDir);
+  if (game.back() != '/') game += '/';
+  return FullPath(path).compare(0, game.size(), game) != 0;
 }

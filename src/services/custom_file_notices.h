@@ -1,4 +1,5 @@
-// The player's own pictures and songs (the custom-art folder) that the game cannot use, or uses
+// The player's own pictures and songs (in the custom-art folder, or named by a level by a path
+// outside the game's folder) that the game cannot use, or uses
 // only in part: told once a run for each file, on screen through the notice queue (shown where
 // the game shows waiting notices; a level's own are shown over its first frame) and on standard
 // output, naming the file and what was wrong.
@@ -13,5 +14,8 @@ enum CustomFileKind : int {
 
 // `problem` in the loaders' words ("it is damaged", "it is larger than 1 GB", ...).
 void TellCustomFileProblem(int kind, const std::string& path, const std::string& problem);
-// Whether `path` lies in the player's custom-art folder.
-bool InCustomArt(const std::string& path);
+// Whether `path` is one of the player's own files rather than the game's: it lies in the
+// player's custom-art folder, or anywhere outside the game's folder (bundleDir, taken against
+// the working folder), as a full path such as "/home/ann/Pictures/lake.jpg" or one that climbs
+// out with "..". Decided by the path's text, "." and ".." parts followed; "" is no file.
+bool PlayersOwnFile(const std::string& path);

@@ -16,7 +16,7 @@ float MusicVolume() { return options ? options->musicVol : 0.0f; }
 SoundPtr LoadSongSound(const std::string& name, int32_t flags) {
   std::string problem;
   SoundPtr sound = LoadSound(name, flags, &problem);
-  if (!problem.empty() && InCustomArt(name))
+  if (!problem.empty() && PlayersOwnFile(name))
     TellCustomFileProblem(sound ? CUSTOM_SONG_IN_PART : CUSTOM_SONG, name, problem);
   return sound;
 }

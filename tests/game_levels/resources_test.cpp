@@ -6,6 +6,7 @@
 #include "game/quest_flow.h"
 #include "platform/graphics.h"
 #include "platform/sound.h"
+#include "services/custom_file_notices.h"
 #include "services/save_notices.h"
 #include "toolkit/spark.h"
 
@@ -49,23 +50,79 @@ TEST_F(ResourcesTest, TheBackgroundIsSearchedInFourPlaces) {
   }
 }
 
-// A picture of the player's own that cannot be shown is told once, naming it, and the level is
-// played over the game's first picture instead of black.
+// A picture of the player's own that cannot be shown, from custom-art or named by a full path
+// outside the game's folder, is told once, naming it, and the level is played over the game's
+// first picture instead of black.
 TEST_F(ResourcesTest, APlayersOwnBackgroundThatCannotBeShownIsToldAndTheGamesOwnTakesItsPlace) {
   const std::string damaged = myDocsFolder + "/custom-art/broken.jpg";
   std::filesystem::create_directories(myDocsFolder + "/custom-art");
   std::ofstream(damaged, std::ios::binary) << "\xFF\xD8\xFF\xE0 no more of a JPEG";
-  TakeNotices();
-  const std::string out = test_support::Output([] { EXPECT_TRUE(LoadBackground("broken.jpg")); });
-  EXPECT_EQ(level->loadedBackground, damaged);
-  ASSERT_NE(level->background, nullptr);
-  EXPECT_EQ(LockImage(level->background)->Get(0, 0), 0xFF102030u) << "the game's first picture";
-  const std::vector<std::vector<String>> told = TakeNotices();
-  ASSERT_EQ(told.size(), 1u);
-  String text;
-  for (const String& line : told[0]) text += line;
-  EXPECT_NE(text.find(u"broken.jpg"), String::npos);
-  EXPECT_NE(out.find(damaged), std::string::npos) << out;
+  const std::string pictures = test_support::TempHome() + "/Pictures/";
+  std::filesystem::create_directories(pictures);
+  std::ofstream(pictures + "lake.webp", std::ios::binary) << "RIFF\x10\0\0\0WEBPVP8 not shown";
+  std::ofstream(pictures + "notes.jpg") << "a shopping list, not a picture\n";
+  const struct {
+    std::string name;
+    std::string file;
+  } cases[] = {
+      {"broken.jpg", damaged},
+      {pictures + "lake.webp", pictures + "lake.webp"},
+      {pictures + "notes.jpg", pictures + "notes.jpg"},
+      {bundleDir + "../Pictures/notes.jpg", bundleDir + "../Pictures/notes.jpg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TakeNotices();
+    const std::string out = test_support::Output([&] { EXPECT_TRUE(LoadBackground(c.name)); });
+    EXPECT_EQ(level->loadedBackground, c.file);
+    ASSERT_NE(level->background, nullptr);
+    EXPECT_EQ(LockImage(level->background)->Get(0, 0), 0xFF102030u) << "the game's first picture";
+    const std::vector<std::vector<String>> told = TakeNotices();
+    ASSERT_EQ(told.size(), 1u);
+    String text;
+    for (const String& line : told[0]) text += line;
+    EXPECT_NE(text.find(FromUtf8(StripDir(c.file))), String::npos);
+    EXPECT_NE(out.find("The custom picture " + c.file + " is not shown"), std::string::npos) << out;
+  }
+}
+
+// The game's own pictures are the game's, wherever its folder is and however a level names
+// them: nothing is told of them, and a full path outside its folder is the player's own.
+TEST_F(ResourcesTest, AFileIsThePlayersOwnInCustomArtOrOutsideTheGamesFolder) {
+  const std::string home = test_support::TempHome();
+  const struct {
+    std::string path;
+    bool own;
+  } cases[] = {
+      {myDocsFolder + "/custom-art/lake.jpg", true},
+      {home + "/Pictures/lake.webp", true},
+      {"/lake.jpg", true},
+      {bundleDir + "../lake.jpg", true},
+      {bundleDir + "gfx/../../lake.jpg", true},
+      {home + "/game-other/lake.jpg", true},
+      {bundleDir + "gfx/slides/1a.jpg", false},
+      {bundleDir + "./gfx//slides/../slides/2a.jpg", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PlayersOwnFile(c.path), c.own) << c.path;
+  // With the game's folder the working one, as the game runs it.
+  const std::string working = CurrentDir();
+  const std::string game = bundleDir;
+  ASSERT_TRUE(ChangeDir(bundleDir));
+  bundleDir.clear();
+  const struct {
+    std::string path;
+    bool own;
+  } relative[] = {
+      {"gfx/slides/1a.jpg", false},
+      {CurrentDir() + "/gfx/slides/1a.jpg", false},
+      {"../lake.jpg", true},
+      {"gfx/../../game-other/lake.jpg", true},
+      {home + "/Pictures/lake.webp", true},
+  };
+  for (const auto& c : relative) EXPECT_EQ(PlayersOwnFile(c.path), c.own) << c.path;
+  bundleDir = game;
+  ASSERT_TRUE(ChangeDir(working));
 }
 
 // A level that names no song (no Music group, no Song key, an empty one, or a folder) plays one

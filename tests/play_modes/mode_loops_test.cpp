@@ -418,50 +418,67 @@ TEST_F(ModeLoops, TimeAttackEndsOnTheFrameTheClockReachesTheLimitAndTheMenuStops
 }
 
 // A picture and a song of the player's own that the level names and that cannot be used (a
-// WebP background, an MP3 song) are told over the level's first frame, with the level's clock
-// held while the notice is read. They were told only once the player had left the level.
+// WebP background, an MP3 song), from custom-art or by a full path outside the game's folder,
+// are told over the level's first frame, with the level's clock held while the notice is read,
+// and the level is played over the game's first picture. They were told only once the player
+// had left the level; one named by a full path was not told at all, and left the screen black.
 TEST_F(ModeLoops, APictureOrSongOfTheLevelThatCannotBeUsedIsToldAsTheLevelStarts) {
+  const std::string art = myDocsFolder + "/custom-art/";
+  const std::string pictures = test_support::TempHome() + "/Pictures/";
+  const ImagePtr firstPicture = LoadImage(bundleDir + "gfx/slides/1a.jpg");
+  ASSERT_NE(firstPicture, nullptr);
+  const uint32_t firstPixel = LockImage(firstPicture)->Get(400, 300);
+  const struct {
+    const char* where;
+    std::string folder;  // where the files are
+    bool namedInFull;    // the level names them by their full path, else by file name
+  } places[] = {{"custom-art", art, false}, {"a full path", pictures, true}};
   for (const Mode* mode : {&kEndless, &kTimeAttack}) {
-    SCOPED_TRACE(mode->name);
-    SetUp();
-    // A file is told once a run: each mode names its own.
-    const std::string art = myDocsFolder + "/custom-art/";
-    const std::string sky = std::string(mode->prefix) + "-sky.webp";
-    const std::string tune = std::string(mode->prefix) + "-tune.mp3";
-    std::filesystem::create_directories(art);
-    std::ofstream(art + sky, std::ios::binary) << "RIFF\x10\0\0\0WEBPVP8 not shown here";
-    std::ofstream(art + tune, std::ios::binary) << "ID3\x03\0\0\0\0\0\0 not played here";
-    const std::string path = OpenLevel("    Time = 200\n");
-    String text = LoadText(path);
-    for (const auto& [from, to] : {std::pair<String, String>{u"gfx/slides/2a.jpg", FromUtf8(sky)},
-                                   {u"sfx/game-song-2.ogg", FromUtf8(tune)}}) {
-      ASSERT_NE(text.find(from), String::npos);
-      text.replace(text.find(from), from.size(), to);
-    }
-    ASSERT_TRUE(SaveText(text, path));
-    bool waiting = true;
-    int32_t clockAtNotice = -1;
-    int32_t clockLater = -1;
-    ScriptedPlayer player;
-    player.onFrame = [&](int shown) {
-      const int frame = Since(shown);
-      if (frame == 10) {
-        waiting = NoticesWaiting();
-        clockAtNotice = timeManager->elapsed;
+    for (const auto& place : places) {
+      SCOPED_TRACE(std::string(mode->name) + ", " + place.where);
+      SetUp();
+      // A file is told once a run: each mode and place names its own.
+      const std::string stem = std::string(mode->prefix) + (place.namedInFull ? "-full" : "");
+      const std::string sky = place.folder + stem + "-sky.webp";
+      const std::string tune = place.folder + stem + "-tune.mp3";
+      std::filesystem::create_directories(place.folder);
+      std::ofstream(sky, std::ios::binary) << "RIFF\x10\0\0\0WEBPVP8 not shown here";
+      std::ofstream(tune, std::ios::binary) << "ID3\x03\0\0\0\0\0\0 not played here";
+      const std::string path = OpenLevel("    Time = 200\n");
+      String text = LoadText(path);
+      for (const auto& [from, to] : {std::pair<String, std::string>{u"gfx/slides/2a.jpg", sky},
+                                     {u"sfx/game-song-2.ogg", tune}}) {
+        ASSERT_NE(text.find(from), String::npos);
+        text.replace(text.find(from), from.size(),
+                     FromUtf8(place.namedInFull ? to : StripDir(to)));
       }
-      if (frame == 70) clockLater = timeManager->elapsed;
-      if (frame == 71) headless::CloseRequestAt(shown);
-      return false;
-    };
-    int result = 0;
-    const std::string out = test_support::Output(
-        [&] { EXPECT_TRUE(Ends([&] { return mode->run(FromUtf8(path)); }, result)); });
-    EXPECT_FALSE(waiting) << "the notice waits until the level is left";
-    EXPECT_EQ(clockLater, clockAtNotice) << "the clock runs while the notice is read";
-    EXPECT_NE(out.find("The custom picture " + art + sky + " is not shown"), std::string::npos)
-        << out;
-    EXPECT_NE(out.find("The custom song " + art + tune + " is not played"), std::string::npos)
-        << out;
+      ASSERT_TRUE(SaveText(text, path));
+      bool waiting = true;
+      bool overFirstPicture = false;
+      int32_t clockAtNotice = -1;
+      int32_t clockLater = -1;
+      ScriptedPlayer player;
+      player.onFrame = [&](int shown) {
+        const int frame = Since(shown);
+        if (frame == 10) {
+          waiting = NoticesWaiting();
+          clockAtNotice = timeManager->elapsed;
+          overFirstPicture =
+              level->background && LockImage(level->background)->Get(400, 300) == firstPixel;
+        }
+        if (frame == 70) clockLater = timeManager->elapsed;
+        if (frame == 71) headless::CloseRequestAt(shown);
+        return false;
+      };
+      int result = 0;
+      const std::string out = test_support::Output(
+          [&] { EXPECT_TRUE(Ends([&] { return mode->run(FromUtf8(path)); }, result)); });
+      EXPECT_FALSE(waiting) << "the notice waits until the level is left";
+      EXPECT_EQ(clockLater, clockAtNotice) << "the clock runs while the notice is read";
+      EXPECT_TRUE(overFirstPicture) << "the level is played over black";
+      EXPECT_NE(out.find("The custom picture " + sky + " is not shown"), std::string::npos) << out;
+      EXPECT_NE(out.find("The custom song " + tune + " is not played"), std::string::npos) << out;
+    }
   }
 }
 

@@ -204,7 +204,10 @@ TEST_F(Music, ACustomSongThatCannotBePlayedIsToldOnceNamingTheFileAndWhy) {
   const std::string huge = myDocsFolder + "/custom-art/huge-song.ogg";
   Touch(huge);
   ASSERT_EQ(truncate(huge.c_str(), (int64_t{1} << 30) + 1), 0);  // sparse: no disk taken
-  const std::string game = test_support::TempHome() + "/game-song.ogg";
+  // The game's own song lies in the game's folder: one outside it is the player's.
+  bundleDir = test_support::TempHome() + "/game/";
+  ASSERT_TRUE(CreateDir(bundleDir + "sfx", true));
+  const std::string game = bundleDir + "sfx/game-song.ogg";
   Touch(game);
   testing::internal::CaptureStdout();
   for (int i = 0; i < 2; ++i) {

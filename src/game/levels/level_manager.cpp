@@ -158,7 +158,7 @@ void TLevelManager::loadGfx() {
     const std::string fallback = bundleDir + "gfx/slides/1a.jpg";
     if (path.empty()) path = fallback;
     loadedBackground = path;
-    if (InCustomArt(path)) {
+    if (PlayersOwnFile(path)) {
       // The player's own picture: what was wrong with it is told in the game's notice (over the
       // level's first frame), and the level is played over the game's first picture instead of
       // black.

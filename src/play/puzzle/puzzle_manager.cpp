@@ -83,7 +83,7 @@ void TPuzzleManager::Create(const String& picturePath, int32_t cols, int32_t row
 
   // A picture that cannot be decoded falls back to the default one, and that to a blank sheet.
   PixmapPtr picture;
-  if (InCustomArt(path)) {
+  if (PlayersOwnFile(path)) {
     // The player's own picture, a large one decoded to cover the board: what was wrong with it
     // is told in the game's notice.
     std::string problem;
