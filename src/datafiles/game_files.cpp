@@ -5,8 +5,8 @@
 
 #include "platform/files.h"
 
-const std::vector<GameFile>& GameFiles() {
-  static const std::vector<GameFile> files = {
+const std::vector<const char*>& GameFiles() {
+  static const std::vector<const char*> files = {
 #include "datafiles/game_file_list.inc"
   };
   return files;
@@ -43,19 +43,16 @@ bool Holds(const Bytes& b, size_t at, const char* text, size_t n) {
   return at + n <= b.size() && std::memcmp(b.data() + at, text, n) == 0;
 }
 
-bool PngWhole(const StreamPtr& stream, int64_t size, const GameFile& file) {
+bool PngWhole(const StreamPtr& stream, int64_t size) {
   static const char kSignature[] = "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR";
   static const char kEnd[] = "\0\0\0\0IEND\xae\x42\x60\x82";
   const Bytes head = ReadAt(stream, 0, 24);
-  if (!Holds(head, 0, kSignature, 16)) return false;
-  if (Big32(head, 16) != static_cast<uint32_t>(file.width) ||
-      Big32(head, 20) != static_cast<uint32_t>(file.height))
-    return false;
+  if (!Holds(head, 0, kSignature, 16) || Big32(head, 16) == 0 || Big32(head, 20) == 0) return false;
   return size >= 24 + 12 && Holds(ReadAt(stream, size - 12, 12), 0, kEnd, 12);
 }
 
-bool JpegWhole(const StreamPtr& stream, int64_t size, const GameFile& file) {
-  if (size < 4 || !Holds(ReadAt(stream, 0, 2), 0, "\xff\xd8", 2)) return false;
+bool JpegWhole(const StreamPtr& stream, int64_t size) {
+  if (size < 4 || !Holds(ReadAt(stream, 0, 3), 0, "\xff\xd8\xff", 3)) return false;
   if (!Holds(ReadAt(stream, size - 2, 2), 0, "\xff\xd9", 2)) return false;
   // The segments up to the frame header; a file with more than this many before it is taken as
   // damaged rather than read on.
@@ -68,8 +65,7 @@ bool JpegWhole(const StreamPtr& stream, int64_t size, const GameFile& file) {
     const bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 &&
                        marker != 0xcc;
     if (frame)
-      return seg.size() == 9 && Big16(seg, 7) == static_cast<uint32_t>(file.width) &&
-             Big16(seg, 5) == static_cast<uint32_t>(file.height);
+      return seg.size() == 9 && Big16(seg, 5) != 0 && Big16(seg, 7) != 0;
     // Markers without a length, and the start of the scan, come only after the frame header.
     if (marker == 0xd8 || marker == 0xd9 || marker == 0xda || marker == 0x01 ||
         (marker >= 0xd0 && marker <= 0xd7) || marker == 0xff)
@@ -140,17 +136,18 @@ bool EndsWith(const std::string& text, const char* ending) {
 
 }  // namespace
 
-bool GameFileWhole(const GameFile& file) {
-  const std::string path = file.path;
+bool GameFileWhole(const std::string& path) {
   const StreamPtr stream = ReadFile(path);  // null for one missing, unreadable or not plain
   if (!stream) return false;
   const int64_t size = stream->Size();
   bool whole = false;
   if (size > 0) {
-    if (EndsWith(path, ".png")) whole = PngWhole(stream, size, file);
-    else if (EndsWith(path, ".jpg")) whole = JpegWhole(stream, size, file);
-    else if (EndsWith(path, ".ogg")) whole = OggWhole(stream, size);
-    else if (EndsWith(path, ".ttf")) whole = FontWhole(stream, size);
+    if (EndsWith(path, ".png") || EndsWith(path, ".jpg"))
+      whole = Holds(ReadAt(stream, 0, 1), 0, "\x89", 1) ? PngWhole(stream, size) : JpegWhole(stream, size);
+    else if (EndsWith(path, ".ogg"))
+      whole = OggWhole(stream, size);
+    else if (EndsWith(path, ".ttf"))
+      whole = FontWhole(stream, size);
   }
   CloseFile(stream);
   return whole;
@@ -158,7 +155,7 @@ bool GameFileWhole(const GameFile& file) {
 
 std::vector<std::string> DamagedGameFiles() {
   std::vector<std::string> damaged;
-  for (const GameFile& file : GameFiles())
-    if (!GameFileWhole(file)) damaged.push_back(file.path);
+  for (const char* path : GameFiles())
+    if (!GameFileWhole(path)) damaged.push_back(path);
   return damaged;
 }

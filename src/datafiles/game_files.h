@@ -4,23 +4,19 @@
 #include <string>
 #include <vector>
 
-// A picture, sound or font the game loads, by its path in the game folder. Its kind goes by its
-// name's ending: ".png", ".jpg", ".ogg" or ".ttf". A picture has its width and height in pixels;
-// the others have 0 for both.
-struct GameFile {
-  const char* path;
-  int width;
-  int height;
-};
-// Every picture, sound and font the game loads, as the build lists them from the game's content.
-const std::vector<GameFile>& GameFiles();
-// True when the file is a plain file that can be read, of its kind, and whole at both ends:
-//   PNG: the signature, a header of the given size, and an end chunk as the file's last bytes;
-//   JPEG: the start marker, a frame header of the given size, and the end marker last;
-//   Ogg: a page at the start, and a last page, intact and marked as the stream's end, that
-//        ends where the file does;
-//   TrueType: a table directory whose tables all lie within the file.
+// The paths in the game folder of every picture, sound and font the game loads, as the build
+// lists them from the game's content. Their kind goes by the name's ending: ".png" and ".jpg" a
+// picture, ".ogg" a sound, ".ttf" a font.
+const std::vector<const char*>& GameFiles();
+// True when the file at `path` is a plain file that can be read, of its kind, and whole at both
+// ends:
+//   a picture: a PNG with its signature, its header and an end chunk as the file's last bytes,
+//     or a JPEG with its start marker, a frame header and the end marker last; the picture
+//     loader tells them by their content, not their name, and takes them at any size;
+//   an Ogg: a page at the start, and a last page, intact and marked as the stream's end, that
+//     ends where the file does;
+//   a TrueType font: a table directory whose tables all lie within the file.
 // Only each file's head and tail are read, so a damage in the middle is left to the loaders.
-bool GameFileWhole(const GameFile& file);
+bool GameFileWhole(const std::string& path);
 // The paths of GameFiles that are not whole, in their order; nothing is shown or raised.
 std::vector<std::string> DamagedGameFiles();
