@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/sound.h"
 
 const std::vector<const char*>& GameFiles() {
   static const std::vector<const char*> files = {
@@ -35,10 +36,6 @@ uint32_t Big32(const Bytes& b, size_t at) {
          uint32_t{b[at + 3]};
 }
 uint32_t Big16(const Bytes& b, size_t at) { return (uint32_t{b[at]} << 8) | uint32_t{b[at + 1]}; }
-uint32_t Little32(const Bytes& b, size_t at) {
-  return uint32_t{b[at]} | (uint32_t{b[at + 1]} << 8) | (uint32_t{b[at + 2]} << 16) |
-         (uint32_t{b[at + 3]} << 24);
-}
 bool Holds(const Bytes& b, size_t at, const char* text, size_t n) {
   return at + n <= b.size() && std::memcmp(b.data() + at, text, n) == 0;
 }
@@ -78,17 +75,6 @@ bool JpegWhole(const StreamPtr& stream, int64_t size) {
   return false;
 }
 
-// The checksum of an Ogg page, taken with its own checksum field as zeros.
-uint32_t OggChecksum(const Bytes& page) {
-  uint32_t crc = 0;
-  for (size_t i = 0; i < page.size(); ++i) {
-    const uint8_t byte = (i >= 22 && i < 26) ? 0 : page[i];
-    crc ^= uint32_t{byte} << 24;
-    for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04c11db7u : crc << 1;
-  }
-  return crc;
-}
-
 bool OggWhole(const StreamPtr& stream, int64_t size) {
   constexpr size_t kPageHead = 27;
   if (!Holds(ReadAt(stream, 0, 5), 0, "OggS\0", 5)) return false;
@@ -97,16 +83,10 @@ bool OggWhole(const StreamPtr& stream, int64_t size) {
   const int64_t from = size > kTail ? size - kTail : 0;
   const Bytes tail = ReadAt(stream, from, size - from);
   if (static_cast<int64_t>(tail.size()) != size - from) return false;
+  // Bytes of a packet may look like a page head by chance: only an intact page counts.
   for (size_t at = tail.size() >= kPageHead ? tail.size() - kPageHead + 1 : 0; at-- > 0;) {
-    if (!Holds(tail, at, "OggS\0", 5)) continue;
-    const size_t segments = tail[at + 26];
-    if (at + kPageHead + segments > tail.size()) continue;
-    size_t body = 0;
-    for (size_t s = 0; s < segments; ++s) body += tail[at + kPageHead + s];
-    if (at + kPageHead + segments + body != tail.size()) continue;
-    // Bytes of a packet may look like a page head by chance: only an intact page counts.
-    const Bytes page(tail.begin() + static_cast<std::ptrdiff_t>(at), tail.end());
-    if ((page[5] & 0x04) != 0 && OggChecksum(page) == Little32(page, 22)) return true;
+    if (tail[at] == 'O' && OggPageLength(tail.data() + at, tail.size() - at) == tail.size() - at)
+      return (tail[at + 5] & 0x04) != 0;
   }
   return false;
 }
