@@ -1,5 +1,6 @@
 #include "datafiles/game_files.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -48,9 +49,20 @@ bool PngWhole(const StreamPtr& stream, int64_t size) {
   return size >= 24 + 12 && Holds(ReadAt(stream, size - 12, 12), 0, kEnd, 12);
 }
 
+// The end marker lies in the last bytes after the frame header: the coded picture holds none,
+// and a camera may write more after it (a picture of the picture, a film), which the loader
+// leaves unread.
+bool JpegEnds(const StreamPtr& stream, int64_t size, int64_t from) {
+  constexpr int64_t kTail = 65536;
+  from = std::max(from, size - kTail);
+  const Bytes tail = ReadAt(stream, from, size - from);
+  for (size_t at = tail.size(); at-- > 1;)
+    if (tail[at - 1] == 0xff && tail[at] == 0xd9) return true;
+  return false;
+}
+
 bool JpegWhole(const StreamPtr& stream, int64_t size) {
   if (size < 4 || !Holds(ReadAt(stream, 0, 3), 0, "\xff\xd8\xff", 3)) return false;
-  if (!Holds(ReadAt(stream, size - 2, 2), 0, "\xff\xd9", 2)) return false;
   // The segments up to the frame header; a file with more than this many before it is taken as
   // damaged rather than read on.
   constexpr int kMostSegments = 64;
@@ -59,13 +71,18 @@ bool JpegWhole(const StreamPtr& stream, int64_t size) {
     const Bytes seg = ReadAt(stream, pos, 9);
     if (seg.size() < 4 || seg[0] != 0xff) return false;
     const uint8_t marker = seg[1];
+    if (marker == 0xff) {  // a fill byte before a marker
+      ++pos;
+      continue;
+    }
     const bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 &&
                        marker != 0xcc;
     if (frame)
-      return seg.size() == 9 && Big16(seg, 5) != 0 && Big16(seg, 7) != 0;
+      return seg.size() == 9 && Big16(seg, 5) != 0 && Big16(seg, 7) != 0 &&
+             JpegEnds(stream, size, pos + 9);
     // Markers without a length, and the start of the scan, come only after the frame header.
     if (marker == 0xd8 || marker == 0xd9 || marker == 0xda || marker == 0x01 ||
-        (marker >= 0xd0 && marker <= 0xd7) || marker == 0xff)
+        (marker >= 0xd0 && marker <= 0xd7))
       return false;
     const uint32_t length = Big16(seg, 2);
     if (length < 2) return false;

@@ -11,8 +11,9 @@ const std::vector<const char*>& GameFiles();
 // True when the file at `path` is a plain file that can be read, of its kind, and whole at both
 // ends:
 //   a picture: a PNG with its signature, its header and an end chunk as the file's last bytes,
-//     or a JPEG with its start marker, a frame header and the end marker last; the picture
-//     loader tells them by their content, not their name, and takes them at any size;
+//     or a JPEG with its start marker, a frame header and the end marker in the last 64 KB
+//     after it (a camera may write more after the picture); the picture loader tells them by
+//     their content, not their name, and takes them at any size;
 //   an Ogg: a page at the start, and a last page, intact and marked as the stream's end, that
 //     ends where the file does;
 //   a TrueType font: a table directory whose tables all lie within the file.

@@ -283,7 +283,7 @@ TEST(StartUpGameFiles, AFileDamagedAtItsHeadOrTailOrOfAnotherKindIsFound) {
       {"a whole JPEG", "a.jpg", jpg, true},
       {"a JPEG without its end marker", "a.jpg", jpg.substr(0, jpg.size() - 2), false},
       {"a JPEG cut to half", "a.jpg", jpg.substr(0, jpg.size() / 2), false},
-      {"a JPEG with bytes after its end", "a.jpg", jpg + "x", false},
+      {"a JPEG with more after its end, as some cameras write", "a.jpg", jpg + "film", true},
       {"a JPEG without its start marker", "a.jpg", jpg.substr(2), false},
       {"a PNG picture named as a JPEG", "a.jpg", png, true},
       {"a JPEG picture named as a PNG", "a.png", jpg, true},
