@@ -294,9 +294,6 @@ TEST(StartUpProcess, WithoutLocksTheGameSaysSoAndEndsBeforeWriting) {
         << path << " was written";
 }
 
-// Each archive of the game folder cut to half its size is named as a damaged level pack is,
-// before the archive reader shows any words of its own or anything is written, and the start
-// ends with status 255.
 // Makes `relative` a file of the scratch game's own, a copy of the built one, with every folder
 // above it a folder of its own holding links to the built game's entries: damaging it then
 // leaves the built game as it is.
@@ -317,36 +314,46 @@ void OwnCopy(const std::string& game, const std::string& relative) {
   }
 }
 
+// Each archive, picture, sound and font of the game folder cut to half its size, or missing, is
+// named as a damaged level pack is, every one at once in the one message, before the archive
+// reader or a loader shows any words of its own or anything is written, and the start ends with
+// status 255.
 TEST(StartUpProcess, AGameFileCutToHalfOrMissingIsNamedAndNothingIsWritten) {
   struct Damage {
-    const char* path;
+    std::vector<std::string> paths;  // named in this order
     bool missing;  // else cut to half its size
   };
   const Damage damages[] = {
-      {"data/settings_lp.bca", false},     {"data/runes_levels_lp.bca", false},
-      {"data/puzzle_levels_lp.bca", false}, {"data/ring_levels_lp.bca", false},
-      {"data/popups_lp.bca", false},       {"data/story.bca", false},
-      {"gfx/gui/LC.png", false},           {"gfx/gui/doors-left-1.jpg", false},
-      {"sfx/game-song-1.ogg", false},      {"gfx/fonts/Lombardic.ttf", false},
-      {"gfx/gui/decha.png", true},
+      {{"data/settings_lp.bca"}, false},     {{"data/runes_levels_lp.bca"}, false},
+      {{"data/puzzle_levels_lp.bca"}, false}, {{"data/ring_levels_lp.bca"}, false},
+      {{"data/popups_lp.bca"}, false},       {{"data/story.bca"}, false},
+      {{"gfx/gui/LC.png"}, false},           {{"gfx/gui/doors-left-1.jpg"}, false},
+      {{"sfx/game-song-1.ogg"}, false},      {{"gfx/fonts/Lombardic.ttf"}, false},
+      {{"gfx/gui/decha.png"}, true},
+      {{"data/story.bca", "gfx/gui/LC.png", "sfx/game-song-1.ogg"}, false},
   };
   std::map<std::string, uintmax_t> builtSizes;
   for (const Damage& damage : damages)
-    builtSizes[damage.path] = fs::file_size(test_support::GameDir() + "/" + damage.path);
+    for (const std::string& path : damage.paths)
+      builtSizes[path] = fs::file_size(test_support::GameDir() + "/" + path);
   int n = 0;
   for (const Damage& damage : damages) {
-    SCOPED_TRACE(damage.path);
+    SCOPED_TRACE(damage.paths.back());
     const std::string game = app_test::ScratchGame("cut" + std::to_string(n));
     const std::string home = test_support::TempHome() + "/cut-home" + std::to_string(n++);
     fs::create_directories(home);
     fs::copy_file(MIRETHORN_EXECUTABLE, game + "/mirethorn");
-    OwnCopy(game, damage.path);
-    const std::string path = game + "/" + damage.path;
-    if (damage.missing) {
-      fs::remove(path);
-    } else {
-      const std::string bytes = app_test::ReadText(path);
-      std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2);
+    std::string named = "Files corrupted";
+    for (const std::string& relative : damage.paths) {
+      named += "\n" + relative;
+      OwnCopy(game, relative);
+      const std::string path = game + "/" + relative;
+      if (damage.missing) {
+        fs::remove(path);
+      } else {
+        const std::string bytes = app_test::ReadText(path);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2);
+      }
     }
     // A start that plays on (to a board with nothing on it) is stopped.
     const std::string errFile = test_support::TempHome() + "/cut.err";
@@ -355,14 +362,13 @@ TEST(StartUpProcess, AGameFileCutToHalfOrMissingIsNamedAndNothingIsWritten) {
                                            false, errFile));
     const std::string err = app_test::ReadText(errFile);
     EXPECT_EQ(status, 255) << (status == -1 ? "the game played on" : err);
-    EXPECT_NE(err.find(std::string("Files corrupted\n") + damage.path), std::string::npos) << err;
+    EXPECT_NE(err.find(named + "\n"), std::string::npos) << err;
     EXPECT_EQ(err.find("BBError"), std::string::npos) << err;
     EXPECT_TRUE(fs::is_empty(home)) << "the start wrote into the home folder";
   }
   // The built game is left as it was.
-  for (const Damage& damage : damages)
-    EXPECT_EQ(fs::file_size(test_support::GameDir() + "/" + damage.path), builtSizes[damage.path])
-        << damage.path;
+  for (const auto& [path, size] : builtSizes)
+    EXPECT_EQ(fs::file_size(test_support::GameDir() + "/" + path), size) << path;
 }
 
 #ifdef SCREENSHOT_RUNNER
