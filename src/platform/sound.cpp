@@ -53,6 +53,22 @@ struct EncodedSound {
   bool loop = false;  // resampled towards the first frame at the end
 };
 
+size_t OggPageLength(const uint8_t* p, size_t left) {
+  if (left < 27 || std::memcmp(p, "OggS", 4) != 0 || p[4] != 0) return 0;
+  const size_t headerLen = 27 + static_cast<size_t>(p[26]);
+  if (left < headerLen) return 0;
+  size_t bodyLen = 0;
+  for (size_t i = 27; i < headerLen; ++i) bodyLen += p[i];
+  if (left - headerLen < bodyLen) return 0;
+  unsigned char header[27 + 255];
+  std::memcpy(header, p, headerLen);
+  ogg_page page{header, static_cast<long>(headerLen), const_cast<uint8_t*>(p + headerLen),
+                static_cast<long>(bodyLen)};
+  ogg_page_checksum_set(&page);
+  if (std::memcmp(header + 22, p + 22, 4) != 0) return 0;
+  return headerLen + bodyLen;
+}
+
 namespace {
 
 // Sounds this long or longer (at the mixer's rate) are kept encoded when their file is one
@@ -196,22 +212,7 @@ OggPages WalkOggPages(const OggSource& source) {
     for (int i = n - 1; i >= 0; --i) v = v << 8 | p[i];
     return v;
   };
-  // A page at `p` with `left` bytes from it, complete and with its checksum right: its length.
-  unsigned char header[27 + 255];
-  auto pageLength = [&](const uint8_t* p, size_t left) -> size_t {
-    if (left < 27 || std::memcmp(p, "OggS", 4) != 0 || p[4] != 0) return 0;
-    const size_t headerLen = 27 + static_cast<size_t>(p[26]);
-    if (left < headerLen) return 0;
-    size_t bodyLen = 0;
-    for (size_t i = 27; i < headerLen; ++i) bodyLen += p[i];
-    if (left - headerLen < bodyLen) return 0;
-    std::memcpy(header, p, headerLen);
-    ogg_page page{header, static_cast<long>(headerLen), const_cast<uint8_t*>(p + headerLen),
-                  static_cast<long>(bodyLen)};
-    ogg_page_checksum_set(&page);
-    if (std::memcmp(header + 22, p + 22, 4) != 0) return 0;
-    return headerLen + bodyLen;
-  };
+  const auto pageLength = OggPageLength;
   constexpr size_t kLongestPage = 27 + 255 + 255 * 255;
   PageWindow window(source);
   const int64_t size = source.Size();

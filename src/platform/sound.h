@@ -41,6 +41,10 @@ using ChannelPtr = std::shared_ptr<TChannel>;
 
 enum SoundFlags : int { SOUND_LOOP = 1 };
 
+// The length of the Ogg page at `p`, with `left` bytes from it, when it is complete and its
+// checksum is right; 0 when it is not.
+size_t OggPageLength(const uint8_t* p, size_t left);
+
 // Null when the file is missing, is not a plain file, is larger than kMostMediaBytes
 // (media_file.h) or is not Ogg Vorbis; never a message. `problem`, when given, tells in words
 // what was wrong, also of a damaged file that plays as far as it can be read ("" when nothing).

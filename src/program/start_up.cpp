@@ -19,6 +19,7 @@
 #include "services/save_notices.h"
 #include "services/sfx.h"
 #include "services/song_manager.h"
+#include "datafiles/game_files.h"
 #include "datafiles/lp_check.h"
 #include "game/board/board_manager.h"
 #include "game/board/stone_entity.h"
@@ -73,11 +74,14 @@ constexpr int32_t kCursorHotSpotY = 6;
 // The frame timer's rate.
 constexpr float kFramesPerSecond = 60.0f;
 
-// The game's archives: without every entry the game reads from them it cannot run (a settings
-// archive cut short would play on to an empty board). Nothing is on disk yet to lose. The notice
-// names every damaged archive, and the program ends with a failure status for whoever started it.
-void CheckGameArchives() {
-  const std::vector<std::string> damaged = DamagedGameArchives();
+// The game folder: without every entry the game reads from its archives it cannot run (a
+// settings archive cut short would play on to an empty board), nor without its pictures, sounds
+// and fonts. Nothing is on disk yet to lose. The notice names every damaged file, and the program
+// ends with a failure status for whoever started it.
+void CheckGameFolder() {
+  std::vector<std::string> damaged = DamagedGameArchives();
+  const std::vector<std::string> files = DamagedGameFiles();
+  damaged.insert(damaged.end(), files.begin(), files.end());
   if (damaged.empty()) return;
   String text = u"Files corrupted";
   for (const std::string& archive : damaged) text += u"\n" + FromPath(archive);
@@ -214,10 +218,10 @@ void StartUp() {
   SeedRndFromClock();
   AppTitle = u"Mirethorn";
   CreateGlobalObjects();
-  // Nothing is read from the archives before they are known whole, and nothing is written
-  // before the display and the archives are.
+  // Nothing is read from the game folder before it is known whole, and nothing is written
+  // before the display and the game folder are.
   CheckDisplay();
-  CheckGameArchives();
+  CheckGameFolder();
   blocks->loadBlocksDef();
   captions = CreateList<CaptionsPtr>();
   soundQueue = CreateList<SoundQPtr>();

@@ -294,22 +294,67 @@ TEST(StartUpProcess, WithoutLocksTheGameSaysSoAndEndsBeforeWriting) {
         << path << " was written";
 }
 
-// Each archive of the game folder cut to half its size is named as a damaged level pack is,
-// before the archive reader shows any words of its own or anything is written, and the start
-// ends with status 255.
-TEST(StartUpProcess, AGameArchiveCutToHalfIsNamedAndNothingIsWritten) {
-  const char* const archives[] = {"settings_lp.bca",    "runes_levels_lp.bca", "puzzle_levels_lp.bca",
-                                  "ring_levels_lp.bca", "popups_lp.bca",       "story.bca"};
+// Makes `relative` a file of the scratch game's own, a copy of the built one, with every folder
+// above it a folder of its own holding links to the built game's entries: damaging it then
+// leaves the built game as it is.
+void OwnCopy(const std::string& game, const std::string& relative) {
+  fs::path at = game;
+  for (const fs::path& part : fs::path(relative)) {
+    at /= part;
+    if (!fs::is_symlink(at)) continue;
+    const fs::path built = fs::canonical(at);
+    fs::remove(at);
+    if (!fs::is_directory(built)) {
+      fs::copy_file(built, at);
+      continue;
+    }
+    fs::create_directory(at);
+    for (const fs::directory_entry& entry : fs::directory_iterator(built))
+      fs::create_symlink(entry.path(), at / entry.path().filename());
+  }
+}
+
+// Each archive, picture, sound and font of the game folder cut to half its size, or missing, is
+// named as a damaged level pack is, every one at once in the one message, before the archive
+// reader or a loader shows any words of its own or anything is written, and the start ends with
+// status 255.
+TEST(StartUpProcess, AGameFileCutToHalfOrMissingIsNamedAndNothingIsWritten) {
+  struct Damage {
+    std::vector<std::string> paths;  // named in this order
+    bool missing;  // else cut to half its size
+  };
+  const Damage damages[] = {
+      {{"data/settings_lp.bca"}, false},     {{"data/runes_levels_lp.bca"}, false},
+      {{"data/puzzle_levels_lp.bca"}, false}, {{"data/ring_levels_lp.bca"}, false},
+      {{"data/popups_lp.bca"}, false},       {{"data/story.bca"}, false},
+      {{"gfx/gui/LC.png"}, false},           {{"gfx/gui/doors-left-1.jpg"}, false},
+      {{"sfx/game-song-1.ogg"}, false},      {{"gfx/fonts/Lombardic.ttf"}, false},
+      {{"gfx/gui/decha.png"}, true},
+      {{"data/story.bca", "gfx/gui/LC.png", "sfx/game-song-1.ogg"}, false},
+  };
+  std::map<std::string, uintmax_t> builtSizes;
+  for (const Damage& damage : damages)
+    for (const std::string& path : damage.paths)
+      builtSizes[path] = fs::file_size(test_support::GameDir() + "/" + path);
   int n = 0;
-  for (const char* archive : archives) {
-    SCOPED_TRACE(archive);
+  for (const Damage& damage : damages) {
+    SCOPED_TRACE(damage.paths.back());
     const std::string game = app_test::ScratchGame("cut" + std::to_string(n));
     const std::string home = test_support::TempHome() + "/cut-home" + std::to_string(n++);
     fs::create_directories(home);
     fs::copy_file(MIRETHORN_EXECUTABLE, game + "/mirethorn");
-    const std::string path = game + "/data/" + archive;
-    const std::string bytes = app_test::ReadText(path);
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2);
+    std::string named = "Files corrupted";
+    for (const std::string& relative : damage.paths) {
+      named += "\n" + relative;
+      OwnCopy(game, relative);
+      const std::string path = game + "/" + relative;
+      if (damage.missing) {
+        fs::remove(path);
+      } else {
+        const std::string bytes = app_test::ReadText(path);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2);
+      }
+    }
     // A start that plays on (to a board with nothing on it) is stopped.
     const std::string errFile = test_support::TempHome() + "/cut.err";
     const int status = EndedWith(StartCopy(game + "/mirethorn", {"HOME=" + home, "SDL_VIDEODRIVER=dummy",
@@ -317,10 +362,13 @@ TEST(StartUpProcess, AGameArchiveCutToHalfIsNamedAndNothingIsWritten) {
                                            false, errFile));
     const std::string err = app_test::ReadText(errFile);
     EXPECT_EQ(status, 255) << (status == -1 ? "the game played on" : err);
-    EXPECT_NE(err.find(std::string("Files corrupted\ndata/") + archive), std::string::npos) << err;
+    EXPECT_NE(err.find(named + "\n"), std::string::npos) << err;
     EXPECT_EQ(err.find("BBError"), std::string::npos) << err;
     EXPECT_TRUE(fs::is_empty(home)) << "the start wrote into the home folder";
   }
+  // The built game is left as it was.
+  for (const auto& [path, size] : builtSizes)
+    EXPECT_EQ(fs::file_size(test_support::GameDir() + "/" + path), size) << path;
 }
 
 #ifdef SCREENSHOT_RUNNER
