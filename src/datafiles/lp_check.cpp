@@ -29,32 +29,8 @@ std::vector<std::string> DamagedLevelPacks() {
 int CheckLPFiles() { return DamagedLevelPacks().empty() ? 1 : 0; }
 
 const std::vector<GameArchive>& GameArchives() {
-  // Entries named by level numbers: "level_01" ... of the quest, "puzzle-01" ... of the puzzles.
-  auto numbered = [](const String& prefix, int count, const String& separator) {
-    std::vector<String> names;
-    for (int i = 1; i <= count; ++i) {
-      const char16_t tens = static_cast<char16_t>(u'0' + i / 10);
-      const char16_t ones = static_cast<char16_t>(u'0' + i % 10);
-      names.push_back(prefix + separator + tens + ones + u".tsc");
-    }
-    return names;
-  };
-  auto joined = [](std::vector<String> a, const std::vector<String>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-  };
   static const std::vector<GameArchive> archives = {
-      {"data/settings_lp.bca",
-       {u"runes.tsc", u"blocks.tsc", u"portal.tsc", u"portalScreens.tsc", u"sequencer.tsc",
-        u"timedLevels.tsc", u"endlessLevels.tsc", u"bossRunes.tsc", u"map.tsc", u"pack.txt"}},
-      {"data/runes_levels_lp.bca",
-       joined(joined(joined(numbered(u"level_endless", 10, u"_"), numbered(u"level_timed", 10, u"_")),
-                     numbered(u"level", 20, u"_")),
-              {u"pack.txt"})},
-      {"data/puzzle_levels_lp.bca", joined({u"pack.txt"}, numbered(u"puzzle", 5, u"-"))},
-      {"data/ring_levels_lp.bca", joined({u"pack.txt"}, numbered(u"ring", 5, u"-"))},
-      {"data/popups_lp.bca", {u"info.tsc", u"infoPZ.tsc", u"infoRG.tsc", u"pack.txt"}},
-      {"data/story.bca", {u"part-1.tsc", u"part-2.tsc", u"part-3.tsc"}},
+#include "datafiles/game_archive_list.inc"
   };
   return archives;
 }
