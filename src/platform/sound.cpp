@@ -212,7 +212,6 @@ OggPages WalkOggPages(const OggSource& source) {
     for (int i = n - 1; i >= 0; --i) v = v << 8 | p[i];
     return v;
   };
-  const auto pageLength = OggPageLength;
   constexpr size_t kLongestPage = 27 + 255 + 255 * 255;
   PageWindow window(source);
   const int64_t size = source.Size();
@@ -231,7 +230,7 @@ OggPages WalkOggPages(const OggSource& source) {
     size_t left = 0;
     const uint8_t* p = window.At(pos, kLongestPage, &left);
     if (left == 0) break;
-    const size_t length = pageLength(p, left);
+    const size_t length = OggPageLength(p, left);
     if (length == 0) {
       // Damage: on to the next place where a page may begin.
       damaged = true;
