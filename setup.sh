@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 what="${1:-play}"
 
 packages=(
-  build-essential cmake pkg-config git clang libclang-rt-dev lld
+  build-essential cmake ninja-build pkg-config git clang libclang-rt-dev lld
   libsdl2-dev libpng-dev libjpeg-dev libvorbis-dev libogg-dev libfreetype-dev zlib1g-dev
   libcairo2-dev libgtest-dev googletest libx11-dev
   fonts-dejavu-core fonts-junicode espeak-ng
@@ -47,10 +47,13 @@ case "$what" in play|test) ;; *)
 esac
 
 stage "build"
+# Ninja for a new build folder: it compiles a target's sources while the libraries it links are
+# still being made, where Make waits for them. A folder made before keeps its generator.
+generator() { [ -f "$1/CMakeCache.txt" ] || echo "-GNinja"; }
 # Line tables are all the debug information a backtrace needs, and they keep objects and links small.
 # The same configuration for both commands (the tests stay on in it), so that neither rebuilds
 # what the other built.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake $(generator build) -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 
 case "$what" in
@@ -60,44 +63,43 @@ case "$what" in
     cd build/game && exec ./mirethorn
     ;;
   test)
+    cmake --build build -j"$jobs"
     # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer, over the game folder
     # that the first build generates; -O1 runs them faster than -O0 and the reports stay exact.
-    # clang builds them, so that the fuzzers (libFuzzer) link against the same game library. That
-    # build needs nothing of the first one: it starts now, beside it and its tests, at the lowest
-    # priority, so that it takes only the processors they leave idle (the tails of the build,
-    # the tests that wait on windows, timers and child processes). Its output goes to
-    # build-asan/build.log, shown when it fails.
-    mkdir -p build-asan
-    setsid -w bash -c 'cmake -S . -B build-asan -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    # clang builds them, so that the fuzzers (libFuzzer) link against the same game library. The
+    # two builds run one after the other: side by side, each compiler slows the other more than
+    # the idle processors they fill are worth.
+    stage "sanitizer build"
+    cmake $(generator build-asan) -S . -B build-asan -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
           -DCMAKE_BUILD_TYPE=Debug -DMIRETHORN_SANITIZE=ON \
           -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DMIRETHORN_FUZZ=ON \
-          -DMIRETHORN_CONTENT=OFF -DMIRETHORN_GAME_DIR="$PWD/build/game" &&
-        nice -n 19 cmake --build build-asan -j"$0" --target all_checks' "$jobs" \
-      > build-asan/build.log 2>&1 &
-    sanitizer_build=$!
-    # Whatever ends this script ends that build too.
-    trap 'kill -- "-$sanitizer_build" 2>/dev/null || true' EXIT
-    cmake --build build -j"$jobs"
-    stage "tests"
+          -DMIRETHORN_CONTENT=OFF -DMIRETHORN_GAME_DIR="$PWD/build/game"
+    cmake --build build-asan -j"$jobs" --target all_checks
+    # The fuzzers run beside both test runs, at a lower priority, so that they take the processors
+    # the tests leave idle (the tests that wait on windows, timers and child processes). Each
+    # runs a fixed number of inputs, whatever else the machine does: as many as it ran alone in
+    # its minute or two. A share of each kept corpus, so that every fuzzer is soon past its
+    # seeds; the game-level targets, near a second an input, take a dozen seeds in all, so that
+    # they play inputs of their own making and not only the seeds. Their output goes to
+    # build-asan/fuzzers.log, shown when they are done.
+    stage "tests, the fuzzers beside them"
+    setsid -w nice -n 10 env FUZZ_BY_INPUTS=1 FUZZ_KEPT_SEEDS=50 FUZZ_GAME_SEEDS=12 \
+      FUZZ_BUILD_DIR=build-asan tools/fuzz/run_fuzzers.sh > build-asan/fuzzers.log 2>&1 &
+    fuzzers=$!
+    # Whatever ends this script ends the fuzzers too.
+    trap 'kill -- "-$fuzzers" 2>/dev/null || true' EXIT
     ctest --test-dir build -j"$jobs" --output-on-failure
-    # What is left of the sanitizers' build (its tests and the fuzzers), alone on the machine.
-    stage "sanitizer build"
-    if ! wait "$sanitizer_build"; then
-      tail -n 100 build-asan/build.log
-      echo "The sanitizer build failed (all of its output: build-asan/build.log)" >&2
-      exit 1
-    fi
-    trap - EXIT
     stage "sanitizer tests"
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
       ctest --test-dir build-asan -j"$jobs" --output-on-failure
-    if [ -x tools/fuzz/run_fuzzers.sh ]; then
-      stage "fuzzers"
-      # A share of each kept corpus, so that every fuzzer is past its seeds within its minute;
-      # the game-level targets, near a second an input, take a dozen seeds in all and two minutes,
-      # so that they play inputs of their own making and not only the seeds.
-      FUZZ_KEPT_SEEDS=50 FUZZ_GAME_SEEDS=12 FUZZ_GAME_SECONDS=120 FUZZ_BUILD_DIR=build-asan \
-        tools/fuzz/run_fuzzers.sh
+    stage "fuzzers"
+    fuzzed=0
+    wait "$fuzzers" || fuzzed=$?
+    trap - EXIT
+    cat build-asan/fuzzers.log
+    if ((fuzzed != 0)); then
+      echo "The fuzzers failed (their logs: build-asan/fuzz_*.log)" >&2
+      exit 1
     fi
     stage "done"
     ;;

@@ -1003,14 +1003,16 @@ PixmapPtr GrabPixmap(int x, int y, int width, int height) {
   SDL_Rect screen{0, 0, ScreenW(), ScreenH()};
   SDL_Rect part;
   if (!SDL_IntersectRect(&want, &screen, &part)) return out;
-  std::vector<uint32_t> buf(static_cast<size_t>(part.w) * part.h);
-  if (SDL_RenderReadPixels(g_renderer, &part, SDL_PIXELFORMAT_ARGB8888, buf.data(), part.w * 4) != 0) {
+  // Read straight into the pixmap's rows where the rectangle lies on the screen: a frame grabbed
+  // each frame costs one picture's memory, not two.
+  uint32_t* first = &out->pixels[static_cast<size_t>(part.y - y) * out->width + (part.x - x)];
+  if (SDL_RenderReadPixels(g_renderer, &part, SDL_PIXELFORMAT_ARGB8888, first, out->Pitch()) != 0) {
+    std::fill(out->pixels.begin(), out->pixels.end(), 0u);
     return out;
   }
   for (int row = 0; row < part.h; ++row) {
-    for (int col = 0; col < part.w; ++col) {
-      out->Set(part.x - x + col, part.y - y + row, buf[static_cast<size_t>(row) * part.w + col] | 0xFF000000u);
-    }
+    uint32_t* line = first + static_cast<size_t>(row) * out->width;
+    for (int col = 0; col < part.w; ++col) line[col] |= 0xFF000000u;
   }
   return out;
 }

@@ -372,19 +372,14 @@ TEST(StartUpProcess, AGameFileCutToHalfOrMissingIsNamedAndNothingIsWritten) {
 }
 
 #ifdef SCREENSHOT_RUNNER
-// Waits up to 60 s for a path to exist.
-bool AppearsWithin60s(const std::string& path) {
-  for (int i = 0; i < 6000 && !fs::exists(path); ++i) usleep(10000);
-  return fs::exists(path);
-}
-
 // What becomes of the user folder under a running game (copy 1, playing the first quest level
 // as "ann"): the player deletes it "to forget every profile", moves it away, or puts another in
 // its place; where it is gone, a second copy starts on the folder it finds, makes "tess" and
 // closes. Copy 1 is held still meanwhile (it plays on a virtual clock); then its window is
 // closed: it writes nothing into the folder now at the path (ann.dat is not brought back, copy
 // 2's options and hiscores stay as it left them) nor into the moved one, ends with status 0 and
-// says on standard error what it did not save.
+// says on standard error what it did not save. The three first copies, each on a home of its
+// own, play side by side up to the level.
 TEST(StartUpProcess, AUserFolderGoneFromUnderARunningGameGetsNothingMoreFromIt) {
   struct FolderCase {
     const char* name;
@@ -408,38 +403,61 @@ TEST(StartUpProcess, AUserFolderGoneFromUnderARunningGameGetsNothingMoreFromIt) 
                                 "1902 click left\n2000 shot inlevel\n2600 close\n";
   const std::string secondScript = test_support::TempHome() + "/tess.script";
   std::ofstream(secondScript) << "800 type tess\n805 key 13\n900 close\n";
-  int n = 0;
-  for (const FolderCase& c : cases) {
+  struct FirstCopy {
+    std::string home, shots, folder, err1, err2;
+    pid_t pid = -1;
+    bool inLevel = false;
+  };
+  std::vector<FirstCopy> copies(std::size(cases));
+  for (size_t n = 0; n < copies.size(); ++n) {
+    FirstCopy& copy = copies[n];
+    const std::string at = test_support::TempHome() + "/case" + std::to_string(n);
+    copy.home = at + "/home";
+    copy.shots = at + "/shots";
+    copy.folder = UserFolder(copy.home);
+    copy.err1 = at + "/first.err";
+    copy.err2 = at + "/second.err";
+    fs::create_directories(copy.home);
+    copy.pid = StartCopy(SCREENSHOT_RUNNER, {"HOME=" + copy.home, "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"},
+                         false, copy.err1, "", {"--script", firstScript, copy.shots});
+  }
+  // Each is held still as soon as it is in the level (it closes itself 600 frames later).
+  for (int i = 0; i < 9000; ++i) {
+    bool all = true;
+    for (FirstCopy& copy : copies) {
+      if (!copy.inLevel && fs::exists(copy.shots + "/inlevel.png")) {
+        kill(copy.pid, SIGSTOP);
+        copy.inLevel = true;
+      }
+      all = all && copy.inLevel;
+    }
+    if (all) break;
+    usleep(10000);
+  }
+  for (size_t n = 0; n < copies.size(); ++n) {
+    const FolderCase& c = cases[n];
+    FirstCopy& copy = copies[n];
     SCOPED_TRACE(c.name);
-    const std::string home = test_support::TempHome() + "/folder-home" + std::to_string(n);
-    const std::string shots = test_support::TempHome() + "/shots" + std::to_string(n++);
-    const std::string folder = UserFolder(home);
-    fs::create_directories(home);
-    const std::vector<std::string> env = {"HOME=" + home, "SDL_VIDEODRIVER=dummy",
-                                          "SDL_AUDIODRIVER=dummy"};
-    const std::string err1 = test_support::TempHome() + "/first.err";
-    const std::string err2 = test_support::TempHome() + "/second.err";
-    const pid_t first =
-        StartCopy(SCREENSHOT_RUNNER, env, false, err1, "", {"--script", firstScript, shots});
-    const bool inLevel = AppearsWithin60s(shots + "/inlevel.png");
-    kill(first, SIGSTOP);
-    if (!inLevel || !fs::exists(folder + "/profiles-levelpack/ann.dat")) {
-      StopCopy(first);
-      FAIL() << "the first copy did not reach the level as ann: " << app_test::ReadText(err1);
+    const std::string& folder = copy.folder;
+    if (!copy.inLevel || !fs::exists(folder + "/profiles-levelpack/ann.dat")) {
+      StopCopy(copy.pid);
+      ADD_FAILURE() << "the first copy did not reach the level as ann: " << app_test::ReadText(copy.err1);
+      continue;
     }
     c.change(folder);
     if (c.secondCopy) {
-      const int status = EndedWith(
-          StartCopy(SCREENSHOT_RUNNER, env, false, err2, "", {"--script", secondScript, shots}));
-      EXPECT_EQ(status, 0) << app_test::ReadText(err2);
+      const int status = EndedWith(StartCopy(SCREENSHOT_RUNNER,
+                                             {"HOME=" + copy.home, "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"},
+                                             false, copy.err2, "", {"--script", secondScript, copy.shots}));
+      EXPECT_EQ(status, 0) << app_test::ReadText(copy.err2);
       EXPECT_TRUE(fs::exists(folder + "/profiles-levelpack/tess.dat"));
     }
     const std::map<std::string, std::string> atPath = FilesIn(folder);
     const std::map<std::string, std::string> moved =
         fs::exists(folder + "-moved") ? FilesIn(folder + "-moved") : atPath;
-    kill(first, SIGCONT);
-    const int status = EndedWith(first);
-    const std::string said = app_test::ReadText(err1);
+    kill(copy.pid, SIGCONT);
+    const int status = EndedWith(copy.pid);
+    const std::string said = app_test::ReadText(copy.err1);
     EXPECT_EQ(status, 0) << said;
     EXPECT_EQ(FilesIn(folder), atPath) << "the first copy wrote into the folder at the path";
     if (fs::exists(folder + "-moved")) {

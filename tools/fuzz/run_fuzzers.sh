@@ -17,6 +17,11 @@
 #   FUZZ_GAME_SECONDS  seconds per game-level target (default FUZZ_SECONDS). Each game-level
 #                  target must run inputs of its own making beyond its seeds, or the run fails:
 #                  a run that only replays the seeds proves little.
+#   FUZZ_BY_INPUTS=1  each target runs the number of inputs given it below instead of a time,
+#                  however busy the machine (the CI's test command runs them beside the tests):
+#                  the most it ran alone in its time with the CI's seeds (FUZZ_KEPT_SEEDS=50,
+#                  FUZZ_GAME_SEEDS=12). FUZZ_SECONDS is then a ceiling; a target stopped by it
+#                  before all its inputs fails.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 # Absolute: the game targets work from the game folder.
@@ -136,6 +141,25 @@ done
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# The inputs each target runs with FUZZ_BY_INPUTS (its seeds among them).
+inputs_of() {
+  case "$1" in
+    tsc_roundtrip) echo 31000 ;;
+    bca_reader) echo 490000 ;;
+    profile_file) echo 12000 ;;
+    hiscore_file) echo 5800 ;;
+    board_level) echo 175 ;;
+    map_file) echo 800 ;;
+    popup_file) echo 1950 ;;
+    story_part) echo 1320 ;;
+    minigame_level) echo 320 ;;
+    catalogues) echo 540 ;;
+    sequencer) echo 1910 ;;
+    profile_game) echo 9500 ;;
+  esac
+}
+by_inputs="${FUZZ_BY_INPUTS:-0}"
+((by_inputs)) && [ -z "${FUZZ_SECONDS:-}" ] && seconds=1800 && game_seconds=1800
 max_len() {
   case "$1" in
     bca_reader) echo 65536 ;;
@@ -147,12 +171,18 @@ max_len() {
 # settle near 500 MB under the sanitizers; memory past twice that is a finding (a leak or a cache
 # without bound), and a dozen of them side by side stay within the machine's memory.
 rss_limit_mb=1024
-echo "== ${targets[*]}: ${seconds}s each (the game-level ones ${game_seconds}s), side by side"
+if ((by_inputs)); then
+  echo "== ${targets[*]}: each its fixed number of inputs (within ${seconds}s), side by side"
+else
+  echo "== ${targets[*]}: ${seconds}s each (the game-level ones ${game_seconds}s), side by side"
+fi
 pids=()
 for t in "${targets[@]}"; do
   time_of_t="$seconds"
   is_game "$t" && time_of_t="$game_seconds"
-  "$build/tools/fuzz/fuzz_$t" -max_total_time="$time_of_t" -max_len="$(max_len "$t")" -timeout=120 \
+  runs=()
+  ((by_inputs)) && runs=(-runs="$(inputs_of "$t")")
+  "$build/tools/fuzz/fuzz_$t" "${runs[@]}" -max_total_time="$time_of_t" -max_len="$(max_len "$t")" -timeout=120 \
     -rss_limit_mb="$rss_limit_mb" -print_final_stats=1 -artifact_prefix="$artifacts/$t-" \
     "$corpus/$t" > "$build/fuzz_$t.log" 2>&1 &
   pids+=("$!")
@@ -169,6 +199,10 @@ for k in "${!targets[@]}"; do
     made=0
     [ -n "$inited" ] && [ -n "$executed" ] && made=$((executed - inited))
     echo "$t: $made inputs of its own making beyond ${inited:-its unfinished} seeds"
+    if ((by_inputs)) && ((${executed:-0} < $(inputs_of "$t"))); then
+      echo "FAILED: fuzz_$t ran ${executed:-no} of its $(inputs_of "$t") inputs within ${seconds}s" >&2
+      status=1
+    fi
     if is_game "$t" && ((made <= 0)); then
       echo "FAILED: fuzz_$t only replayed its seeds in ${game_seconds}s (give it fewer seeds or more time)" >&2
       status=1
