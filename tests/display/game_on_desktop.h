@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "support/colours.h"
+#include "support/process_time.h"
 #include "support/virtual_display.h"
 #include "x_desktop.h"
 
@@ -89,24 +90,6 @@ inline constexpr double kWorkSeconds = 8.0;
 // The processor time of a few of the game's frames at full rate (one costs it some 10 ms), in
 // seconds: a screen is judged, and a click taken, once the game has drawn them.
 inline constexpr double kClickWorkSeconds = 0.04;
-
-// The processor time that `pid` has used so far (user and system), in seconds; -1 when unknown.
-inline double CpuSeconds(pid_t pid) {
-  FILE* stat = pid > 0 ? fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r") : nullptr;
-  if (!stat) return -1.0;
-  char text[1024] = {};
-  const size_t size = fread(text, 1, sizeof text - 1, stat);
-  fclose(stat);
-  text[size] = 0;
-  // The command's name, in parentheses, may hold spaces: the fields are counted after it.
-  const char* field = strrchr(text, ')');
-  unsigned long long user = 0, system = 0;
-  // Fields 3 to 13 are skipped: then utime (14) and stime (15), in clock ticks.
-  if (!field || sscanf(field + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user,
-                       &system) != 2)
-    return -1.0;
-  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
 
 // The steady clock in seconds.
 inline double NowSeconds() {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/process_fixtures.h"
+#include "support/process_time.h"
 #include "support/test_support.h"
 
 namespace {
@@ -421,15 +422,20 @@ TEST(StartUpProcess, AUserFolderGoneFromUnderARunningGameGetsNothingMoreFromIt) 
     copy.pid = StartCopy(SCREENSHOT_RUNNER, {"HOME=" + copy.home, "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"},
                          false, copy.err1, "", {"--script", firstScript, copy.shots});
   }
-  // Each is held still as soon as it is in the level (it closes itself 600 frames later).
-  for (int i = 0; i < 9000; ++i) {
+  // Each is held still as soon as it is in the level (it closes itself 600 frames later). One
+  // that has not got there is given up once it has worked a minute (some ten times what it
+  // needs under the sanitizers), however long a busy machine makes that, or after ten minutes.
+  for (int waited = 0; waited < 60000; ++waited) {
     bool all = true;
     for (FirstCopy& copy : copies) {
       if (!copy.inLevel && fs::exists(copy.shots + "/inlevel.png")) {
         kill(copy.pid, SIGSTOP);
         copy.inLevel = true;
       }
-      all = all && copy.inLevel;
+      siginfo_t ended{};
+      const bool gone = waitid(P_PID, static_cast<id_t>(copy.pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+                        ended.si_pid != 0;
+      all = all && (copy.inLevel || gone || CpuSeconds(copy.pid) >= 60.0);
     }
     if (all) break;
     usleep(10000);

@@ -1,0 +1,26 @@
+// The processor time a child process has used: what a test that waits on a game judges by,
+// besides the clock, so that a busy machine stretches its waits instead of failing them.
+#pragma once
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+// The processor time that `pid` has used so far (user and system), in seconds; -1 when unknown.
+inline double CpuSeconds(pid_t pid) {
+  FILE* stat = pid > 0 ? fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r") : nullptr;
+  if (!stat) return -1.0;
+  char text[1024] = {};
+  const size_t size = fread(text, 1, sizeof text - 1, stat);
+  fclose(stat);
+  text[size] = 0;
+  // The command's name, in parentheses, may hold spaces: the fields are counted after it.
+  const char* field = strrchr(text, ')');
+  unsigned long long user = 0, system = 0;
+  // Fields 3 to 13 are skipped: then utime (14) and stime (15), in clock ticks.
+  if (!field || sscanf(field + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user,
+                       &system) != 2)
+    return -1.0;
+  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
