@@ -406,6 +406,7 @@ TEST(StartUpProcess, AUserFolderGoneFromUnderARunningGameGetsNothingMoreFromIt) 
   std::ofstream(secondScript) << "800 type tess\n805 key 13\n900 close\n";
   struct FirstCopy {
     std::string home, shots, folder, err1, err2;
+    std::vector<std::string> env;
     pid_t pid = -1;
     bool inLevel = false;
   };
@@ -418,9 +419,10 @@ TEST(StartUpProcess, AUserFolderGoneFromUnderARunningGameGetsNothingMoreFromIt) 
     copy.folder = UserFolder(copy.home);
     copy.err1 = at + "/first.err";
     copy.err2 = at + "/second.err";
+    copy.env = {"HOME=" + copy.home, "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
     fs::create_directories(copy.home);
-    copy.pid = StartCopy(SCREENSHOT_RUNNER, {"HOME=" + copy.home, "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"},
-                         false, copy.err1, "", {"--script", firstScript, copy.shots});
+    copy.pid = StartCopy(SCREENSHOT_RUNNER, copy.env, false, copy.err1, "",
+                         {"--script", firstScript, copy.shots});
   }
   // Each is held still as soon as it is in the level (it closes itself 600 frames later). One
   // that has not got there is given up once it has worked a minute (some ten times what it
@@ -452,9 +454,8 @@ TEST(StartUpProcess, AUserFolderGoneFromUnderARunningGameGetsNothingMoreFromIt) 
     }
     c.change(folder);
     if (c.secondCopy) {
-      const int status = EndedWith(StartCopy(SCREENSHOT_RUNNER,
-                                             {"HOME=" + copy.home, "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"},
-                                             false, copy.err2, "", {"--script", secondScript, copy.shots}));
+      const int status = EndedWith(StartCopy(SCREENSHOT_RUNNER, copy.env, false, copy.err2, "",
+                                             {"--script", secondScript, copy.shots}));
       EXPECT_EQ(status, 0) << app_test::ReadText(copy.err2);
       EXPECT_TRUE(fs::exists(folder + "/profiles-levelpack/tess.dat"));
     }
