@@ -49,6 +49,7 @@
 #include "screens/map/map_core.h"
 #include "screens/menu/options_window.h"
 #include "screens/menu/board_selector.h"
+#include "screens/popups/notice_popup.h"
 #include "screens/popups/popup_manager.h"
 #include "screens/profiles/profile_loader.h"
 #include "program/loading.h"
@@ -134,14 +135,7 @@ void CheckDisplay() {
 // the window's last word, in the words of a game that has ended. An ending that nobody asked for
 // at the window (a signal, a display or a window that went away) waits on nobody: Notify puts the
 // words on standard error instead.
-void TellWaitingNoticesAtEnd() {
-  String text;
-  for (const std::vector<String>& lines : TakeNoticesAtEnd()) {
-    if (!text.empty()) text += u"\n\n";
-    for (size_t n = 0; n < lines.size(); ++n) text += (n == 0 ? u"" : u"\n") + lines[n];
-  }
-  if (!text.empty()) Notify(text, false);
-}
+void TellWaitingNoticesAtEnd() { NotifyNotices(TakeNoticesAtEnd()); }
 
 // The user data folder, the profiles and hiscores in it, the end hook, the options and the
 // screen they choose.

@@ -121,14 +121,16 @@ PopupPtr CreateNoticePopup(const std::vector<String>& lines) {
   return TPopup::Create(tsc, made);
 }
 
-void NotifyWaitingNotices() {
+void NotifyNotices(const std::vector<std::vector<String>>& notices) {
   std::vector<String> all;
-  for (const std::vector<String>& lines : TakeNotices()) {
+  for (const std::vector<String>& lines : notices) {
     if (!all.empty()) all.push_back(u"");
     all.insert(all.end(), lines.begin(), lines.end());
   }
   if (!all.empty()) Notify(Joined(all), false);
 }
+
+void NotifyWaitingNotices() { NotifyNotices(TakeNotices()); }
 
 void ShowWaitingNotices() {
   if (!NoticesWaiting()) return;

@@ -28,6 +28,8 @@ std::vector<String> NoticeText(const std::vector<std::vector<String>>& notices, 
 // when none waits. Without the popup manager's button and font (before the loading screen has
 // loaded them) they go to one message box instead. A close request ends the program.
 void ShowWaitingNotices();
+// Notices together in one message box, a blank line between two (nothing when there are none).
+void NotifyNotices(const std::vector<std::vector<String>>& notices);
 // The notices still waiting, together in one message box: at the end of the program, when the
 // window is about to go.
 void NotifyWaitingNotices();
