@@ -45,7 +45,7 @@ TEST_F(GameOnADesktop, EveryClickAfterTheScreenChangesWherePlayersLostClicksActs
     EmptyHome();
     ASSERT_TRUE(StartGame()) << "the game's window did not show";
     ASSERT_TRUE(Shows(kNameEntry, kStartsWithinMs)) << "no name to enter";
-    Xdotool("type --delay 60 ann");
+    TypeName("ann");
     PointAt(400, 288);
     Key("Return");
     ASSERT_TRUE(Shows(kTitle, kActsWithinMs)) << "the title's menu did not show";

@@ -190,6 +190,14 @@ class GameEndings : public GameOnADesktop {
   }
 
   std::string UserFolder() const { return home_ + "/Library/Preferences/.Glyphor"; }
+  // The names of the files of the profile folder, for a failure's message.
+  std::string ProfilesWritten() const {
+    std::string names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(UserFolder() + "/profiles-levelpack", error))
+      names += entry.path().filename().string() + " ";
+    return names.empty() ? "none" : names;
+  }
   std::string Options() const { return ReadText(UserFolder() + "/data/options.tsc"); }
   // A profile file that cannot be read, as the scan at start-up meets it.
   void DamagedProfile() {
@@ -216,7 +224,7 @@ TEST_P(GameEndsWhileALevelIsPlayed, TheLevelInProgressIsSavedInTheProfile) {
   ProfilePtr atStart;
   const Waiting written(game_, kActsWithinMs);
   while (!(atStart = TProfile::Read(ProfilePath("ann"), why)) && !written.Over()) SDL_Delay(100);
-  ASSERT_TRUE(atStart) << why;
+  ASSERT_TRUE(atStart) << why << "; the profiles written: " << ProfilesWritten();
 
   switch (ending.way) {
     case Way::kClosedWindow:
@@ -300,7 +308,7 @@ TEST_F(GameEndings, AClosedStandardOutputNeverEndsTheGame) {
   close(fds[0]);
   ASSERT_TRUE(started) << "the game's window did not show";
   ASSERT_TRUE(Shows(kNameEntry, kStartsWithinMs)) << "no name to enter";
-  Xdotool("type --delay 60 eve");
+  TypeName("eve");
   Key("Return");
   EXPECT_TRUE(Shows(kTitle, kActsWithinMs)) << "the title's menu did not show";
   CloseWindow();
@@ -333,7 +341,7 @@ TEST_P(GameStartedWithStreamsClosed, PlaysAndEndsOnATermination) {
   StartGameWith(c.closed, false, -1, true);
   ASSERT_NE(window_, 0ul) << "the game's window did not show";
   ASSERT_TRUE(Shows(kNameEntry, kStartsWithinMs)) << "no name to enter";
-  Xdotool("type --delay 60 ann");
+  TypeName("ann");
   Key("Return");
   // The damaged profile's notice shows over the title.
   if (!c.damagedProfile) {

@@ -237,6 +237,15 @@ class GameOnADesktop : public ::testing::Test {
             std::to_string(y));
   }
   void Key(const char* name) { Xdotool(std::string("key ") + name); }
+  // Types `name` into the name entry a letter at a time, each taken before the next comes: the
+  // entry takes one typed letter a frame, and an Enter that came in the same slow frame as the
+  // letters would make the profile of the first of them alone.
+  void TypeName(const std::string& name) {
+    for (char letter : name) {
+      Xdotool(std::string("type ") + letter);
+      WorkedOn(60);
+    }
+  }
 
   // Sends one click and waits for the screen it leads to; the pointer steps aside afterwards
   // unless `rest`.
@@ -294,7 +303,7 @@ class GameOnADesktop : public ::testing::Test {
   // its two hints, played a while.
   void PlayIntoTheFirstLevel() {
     ASSERT_TRUE(Shows(kNameEntry, kStartsWithinMs)) << "no name to enter";
-    Xdotool("type --delay 60 ann");
+    TypeName("ann");
     Key("Return");
     ASSERT_TRUE(Shows(kTitle, kActsWithinMs)) << "the title's menu did not show";
     ASSERT_TRUE(Click("Play Quest", 400, 288, kHowToPlay));
