@@ -13,6 +13,9 @@ namespace {
 
 using namespace desktop_game;  // NOLINT: the road's screens and the fixture
 
+// The most of a core a resting game may use (drawing, it uses well over half of one).
+constexpr double kRestingShare = 0.02;
+
 // The share of one core that `pid` used over the next `ms` milliseconds; -1 when unknown.
 double CoreShareOver(pid_t pid, int ms) {
   const double cpu0 = CpuSeconds(pid), wall0 = NowSeconds();
@@ -57,13 +60,17 @@ TEST_F(MinimisedGame, RestsUntilItsWindowComesBackWithTheLevelsMenuAndItsClockSt
   const double minimisedAt = NowSeconds();
   ASSERT_TRUE(Xdotool("windowminimize " + std::to_string(window_)));
   ASSERT_TRUE(WindowShownWithin(false, kActsWithinMs)) << "the window was not minimised";
-  // The focus loss answered (the level's menu opened), then the game at rest.
+  // The focus loss answered (the level's menu opened), then the game at rest: on a busy machine
+  // its last frames before the rest may take seconds, so the rest is looked for a second at a
+  // time until it comes, then measured.
   SDL_Delay(1500);
+  for (int t = 0; t < kActsWithinMs && CoreShareOver(game_, 1000) >= kRestingShare; t += 1000) {
+  }
   const double minimised = CoreShareOver(game_, 5000);
   std::printf("the game used %.1f %% of a core while visible, %.1f %% while minimised\n",
               100.0 * visible, 100.0 * minimised);
   EXPECT_GE(minimised, 0.0);
-  EXPECT_LT(minimised, 0.02) << "a minimised game draws on";
+  EXPECT_LT(minimised, kRestingShare) << "a minimised game draws on";
 
   ASSERT_TRUE(Xdotool("windowactivate " + std::to_string(window_)));
   ASSERT_TRUE(WindowShownWithin(true, kActsWithinMs)) << "the window did not come back";

@@ -88,8 +88,13 @@ inline constexpr int kStartsWithinMs = 60000;
 // wait), so that it judges what the game did, not only what the clock did.
 inline constexpr double kWorkSeconds = 8.0;
 // The processor time of a few of the game's frames at full rate (one costs it some 10 ms), in
-// seconds: a screen is judged, and a click taken, once the game has drawn them.
+// seconds: a click is taken once the game has drawn them.
 inline constexpr double kClickWorkSeconds = 0.04;
+// The processor time of some twenty frames: a screen seen is judged again once the game has
+// drawn them, so that the last frames of a fade, whose colours already come close to the
+// screen's, have passed before the screen counts as shown (on a busy machine those few frames
+// take longer than the wait's wall time, and a click sent within them is not yet the screen's).
+inline constexpr double kSettleWorkSeconds = 0.2;
 
 // The steady clock in seconds.
 inline double NowSeconds() {
@@ -210,25 +215,26 @@ class GameOnADesktop : public ::testing::Test {
     double start_, cpu_, seconds_;
   };
 
-  // Waits for `screen` (see Waiting), seen twice at least 100 ms and a few of the game's frames
-  // apart (WorkedOn): a fade passing through its colours does not count.
+  // Waits for `screen` (see Waiting), seen twice at least 100 ms and some twenty of the game's
+  // frames apart (WorkedOn): a fade passing through its colours does not count.
   bool Shows(const GameScreen& screen, int ms) const {
     const Waiting waiting(game_, ms);
     do {
       if (ShowsNow(screen)) {
-        WorkedOn(100);
+        WorkedOn(100, kSettleWorkSeconds);
         if (ShowsNow(screen)) return true;
       }
       SDL_Delay(50);
     } while (!waiting.Over());
     return false;
   }
-  // Waits `ms`, then on until the game has worked kClickWorkSeconds since the call (a few frames
-  // at full rate; at most 5 s more): a game slowed by a busy machine has drawn its frames by then.
-  void WorkedOn(int ms) const {
+  // Waits `ms`, then on until the game has worked `work` seconds since the call (a few frames at
+  // full rate by default; at most 5 s more): a game slowed by a busy machine has drawn its frames
+  // by then.
+  void WorkedOn(int ms, double work = kClickWorkSeconds) const {
     const double cpu = CpuSeconds(game_);
     SDL_Delay(static_cast<Uint32>(ms));
-    for (int t = 0; t < 5000 && cpu >= 0 && CpuSeconds(game_) - cpu < kClickWorkSeconds; t += 20)
+    for (int t = 0; t < 5000 && cpu >= 0 && CpuSeconds(game_) - cpu < work; t += 20)
       SDL_Delay(20);
   }
 
