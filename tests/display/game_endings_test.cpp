@@ -241,7 +241,8 @@ TEST_P(GameEndsWhileALevelIsPlayed, TheLevelInProgressIsSavedInTheProfile) {
       break;
     case Way::kDestroyedWindow:
       // XDestroyWindow, as some window managers and session tools close a window.
-      Xdotool("windowclose " + std::to_string(window_));
+      EXPECT_TRUE(Xdotool("windowclose " + std::to_string(window_)))
+          << "the window " << window_ << " was not destroyed";
       break;
     case Way::kFrozenDisplay:
       // The X server stops answering: the game is held inside a call to it.

@@ -116,6 +116,11 @@ class GameOnADesktop : public ::testing::Test {
     setenv("DISPLAY", display_->Name().c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     unsetenv("SDL_VIDEODRIVER");
+    // The game draws through Mesa's OpenGL on the processor here, whose rasterizer starts a
+    // thread for each processor of the machine: with several of these games side by side beside
+    // other tests, that is many times more threads than processors, each game starved in turn.
+    // Two each keep the drawing threaded, as a player's driver is, for a fifth less work.
+    setenv("LP_NUM_THREADS", "2", 1);
     wm_ = std::make_unique<x_desktop::WindowManager>(display_->Name());
     ASSERT_TRUE(wm_->Running()) << "openbox did not take the display";
     ASSERT_TRUE(x_desktop::Open(display_->Name()));
