@@ -13,16 +13,25 @@ namespace {
 
 using namespace desktop_game;  // NOLINT: the road's screens and the fixture
 
-// The most of a core a resting game may use (drawing, it uses well over half of one).
+// The most of a core a resting game's main thread may use: it draws nothing and waits for
+// events (drawing, the game uses well over half of a core).
 constexpr double kRestingShare = 0.02;
+// The most of a core the whole resting game may use: its sound and drawing threads rest too. A
+// busy machine makes each of their few wakes dearer: that is 0.2 % alone, up to 2.4 % beside
+// the whole test suite.
+constexpr double kRestingProcessShare = 0.05;
 
-// The share of one core that `pid` used over the next `ms` milliseconds; -1 when unknown.
-double CoreShareOver(pid_t pid, int ms) {
-  const double cpu0 = CpuSeconds(pid), wall0 = NowSeconds();
+// The share of one core that `pid` (or its main thread alone) used over the next `ms`
+// milliseconds; -1 when unknown.
+struct CoreShares {
+  double process, mainThread;
+};
+CoreShares CoreSharesOver(pid_t pid, int ms) {
+  const double cpu0 = CpuSeconds(pid), main0 = CpuSeconds(pid, true), wall0 = NowSeconds();
   SDL_Delay(static_cast<Uint32>(ms));
-  const double cpu1 = CpuSeconds(pid), wall1 = NowSeconds();
-  if (cpu0 < 0 || cpu1 < 0) return -1.0;
-  return (cpu1 - cpu0) / (wall1 - wall0);
+  const double cpu1 = CpuSeconds(pid), main1 = CpuSeconds(pid, true), wall1 = NowSeconds();
+  if (cpu0 < 0 || cpu1 < 0 || main0 < 0 || main1 < 0) return {-1.0, -1.0};
+  return {(cpu1 - cpu0) / (wall1 - wall0), (main1 - main0) / (wall1 - wall0)};
 }
 
 class MinimisedGame : public GameOnADesktop {
@@ -55,7 +64,7 @@ TEST_F(MinimisedGame, RestsUntilItsWindowComesBackWithTheLevelsMenuAndItsClockSt
   if (HasFatalFailure()) return;
   // The level showed before the 2.5 s it has been played.
   const double levelShown = NowSeconds() - 2.6;
-  const double visible = CoreShareOver(game_, 2000);
+  const double visible = CoreSharesOver(game_, 2000).process;
 
   const double minimisedAt = NowSeconds();
   ASSERT_TRUE(Xdotool("windowminimize " + std::to_string(window_)));
@@ -64,13 +73,16 @@ TEST_F(MinimisedGame, RestsUntilItsWindowComesBackWithTheLevelsMenuAndItsClockSt
   // its last frames before the rest may take seconds, so the rest is looked for a second at a
   // time until it comes, then measured.
   SDL_Delay(1500);
-  for (int t = 0; t < kActsWithinMs && CoreShareOver(game_, 1000) >= kRestingShare; t += 1000) {
+  for (int t = 0; t < kActsWithinMs && CoreSharesOver(game_, 1000).mainThread >= kRestingShare;
+       t += 1000) {
   }
-  const double minimised = CoreShareOver(game_, 5000);
-  std::printf("the game used %.1f %% of a core while visible, %.1f %% while minimised\n",
-              100.0 * visible, 100.0 * minimised);
-  EXPECT_GE(minimised, 0.0);
-  EXPECT_LT(minimised, kRestingShare) << "a minimised game draws on";
+  const CoreShares minimised = CoreSharesOver(game_, 5000);
+  std::printf("the game used %.1f %% of a core while visible, %.1f %% while minimised (its main "
+              "thread %.1f %%)\n",
+              100.0 * visible, 100.0 * minimised.process, 100.0 * minimised.mainThread);
+  EXPECT_GE(minimised.mainThread, 0.0);
+  EXPECT_LT(minimised.mainThread, kRestingShare) << "a minimised game draws on";
+  EXPECT_LT(minimised.process, kRestingProcessShare) << "a minimised game's threads work on";
 
   ASSERT_TRUE(Xdotool("windowactivate " + std::to_string(window_)));
   ASSERT_TRUE(WindowShownWithin(true, kActsWithinMs)) << "the window did not come back";

@@ -8,8 +8,11 @@
 #include <string>
 
 // The processor time that `pid` has used so far (user and system), in seconds; -1 when unknown.
-inline double CpuSeconds(pid_t pid) {
-  FILE* stat = pid > 0 ? fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r") : nullptr;
+// With `mainThread`, only its main thread's (the one that runs main, whose id is the process's).
+inline double CpuSeconds(pid_t pid, bool mainThread = false) {
+  const std::string id = std::to_string(pid);
+  const std::string path = "/proc/" + id + (mainThread ? "/task/" + id : std::string()) + "/stat";
+  FILE* stat = pid > 0 ? fopen(path.c_str(), "r") : nullptr;
   if (!stat) return -1.0;
   char text[1024] = {};
   const size_t size = fread(text, 1, sizeof text - 1, stat);
