@@ -252,7 +252,10 @@ TEST_P(GameEndsWhileALevelIsPlayed, TheLevelInProgressIsSavedInTheProfile) {
       break;
   }
   int signal = 0;
-  const int status = EndedWith(20000, signal);
+  // A window destroyed under a game on a busy machine has been seen to take it 9-17 s to end,
+  // and longer: the game tells the loss at once (on standard error), then ends late. It gets
+  // longer than the other ways, none of which needs more than a few seconds.
+  const int status = EndedWith(ending.way == Way::kDestroyedWindow ? 40000 : 20000, signal);
   if (ending.way == Way::kFrozenDisplay) kill(display_->Pid(), SIGCONT);
   EXPECT_EQ(status, ending.status) << (signal ? "died of signal " + std::to_string(signal)
                                               : std::string("did not end as it should"));

@@ -4,6 +4,7 @@
 // screens on the road are told by the colours of a few pixels.
 #pragma once
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -16,7 +17,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -135,8 +138,16 @@ class GameOnADesktop : public ::testing::Test {
     x_desktop::Close();
     wm_.reset();
     if (!home_.empty()) {
+      if (HasFailure()) {
+        std::error_code error;
+        if (fs::file_size(home_ + "-stderr", error) > 0 && !error) {
+          std::ifstream said(home_ + "-stderr");
+          std::cout << "the game's standard error:\n" << said.rdbuf() << std::flush;
+        }
+      }
       fs::remove_all(home_);
       fs::remove(home_ + "-screens");
+      fs::remove(home_ + "-stderr");
     }
   }
 
@@ -152,7 +163,10 @@ class GameOnADesktop : public ::testing::Test {
     const std::string report = home_ + "-screens";
     fs::remove(report);
     setenv("MIRETHORN_SCREEN_FILE", report.c_str(), 1);
-    game_ = test_support::StartTiedChild({GameDir() + "/mirethorn"}, -1, stdoutTo);
+    // The game's standard error, shown when the test fails: what the game said of its ending.
+    const int errors = open((home_ + "-stderr").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    game_ = test_support::StartTiedChild({GameDir() + "/mirethorn"}, -1, stdoutTo, errors);
+    if (errors >= 0) close(errors);
     const Waiting waiting(game_, kStartsWithinMs);
     do {
       std::error_code error;

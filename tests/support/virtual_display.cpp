@@ -35,7 +35,7 @@ uint32_t BigEndian32(const unsigned char* p) {
 
 }  // namespace
 
-pid_t StartTiedChild(std::vector<std::string> args, int closeInChild, int stdoutTo) {
+pid_t StartTiedChild(std::vector<std::string> args, int closeInChild, int stdoutTo, int stderrTo) {
   std::fflush(nullptr);
   const pid_t parent = getpid();
   const pid_t pid = fork();
@@ -52,6 +52,7 @@ pid_t StartTiedChild(std::vector<std::string> args, int closeInChild, int stdout
     dup2(devnull, STDERR_FILENO);
   }
   if (stdoutTo >= 0) dup2(stdoutTo, STDOUT_FILENO);
+  if (stderrTo >= 0) dup2(stderrTo, STDERR_FILENO);
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -14,10 +14,11 @@
 namespace test_support {
 
 // Starts `args` (the program looked up in PATH, then its arguments) as a child that ends with
-// this process, its standard streams on /dev/null (its output into `stdoutTo` when one is
-// given), `closeInChild` closed in it (-1: none); the child's id, or -1. A program that cannot
+// this process, its standard streams on /dev/null (its output into `stdoutTo` and its errors
+// into `stderrTo` when they are given), `closeInChild` closed in it (-1: none); the child's id, or -1. A program that cannot
 // be started ends its child with status 127.
-pid_t StartTiedChild(std::vector<std::string> args, int closeInChild = -1, int stdoutTo = -1);
+pid_t StartTiedChild(std::vector<std::string> args, int closeInChild = -1, int stdoutTo = -1,
+                     int stderrTo = -1);
 // Ends a child started so and waits for it: SIGTERM, then SIGKILL after 3 s (nothing for an id
 // of 0 or less).
 void StopChild(pid_t pid);
