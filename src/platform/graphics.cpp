@@ -411,6 +411,7 @@ void WindowToScreen(int wx, int wy, int& sx, int& sy) {
 
 void EnsureVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return;
+  PoolSdlMemory();
   if (headless::DummyVideo()) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");

@@ -33,13 +33,15 @@ ImagePtr NewImage(int width, int height, int flags) {
   return image;
 }
 
-// Adds a frame: a copy of the picture, masked when the image asks for it.
-void AddFrame(TImage& image, const PixmapPtr& picture) {
-  auto frame = CopyPixmap(picture);
+// Adds a frame: the picture itself, which no one else holds, masked when the image asks for it.
+void AdoptFrame(TImage& image, PixmapPtr frame) {
   if ((image.flags & MASKEDIMAGE) && !frame->hadAlpha) ApplyMask(*frame, image.maskR, image.maskG, image.maskB);
-  image.frames.push_back(frame);
+  image.frames.push_back(std::move(frame));
   image.textures.push_back(std::make_shared<ImageTexture>());
 }
+
+// Adds a frame: a copy of the picture, which its caller keeps.
+void AddFrame(TImage& image, const PixmapPtr& picture) { AdoptFrame(image, CopyPixmap(picture)); }
 
 bool ValidFrame(const ImagePtr& image, int frame) {
   return image && frame >= 0 && frame < static_cast<int>(image->frames.size()) && image->frames[frame];
@@ -160,7 +162,14 @@ SDL_Texture* FrameTexture(const ImagePtr& image, int frame, int maskThreshold) {
 
 // ---- Loading and making images -----------------------------------------------------------------
 
-ImagePtr LoadImage(const std::string& path, int flags) { return LoadImage(LoadPixmap(path), flags); }
+ImagePtr LoadImage(const std::string& path, int flags) {
+  // The picture just read is no one else's: it becomes the frame as it is.
+  PixmapPtr pixmap = LoadPixmap(path);
+  if (!pixmap || pixmap->width <= 0 || pixmap->height <= 0) return nullptr;
+  ImagePtr image = NewImage(pixmap->width, pixmap->height, flags);
+  AdoptFrame(*image, std::move(pixmap));
+  return image;
+}
 ImagePtr LoadImage(const String& path, int flags) { return LoadImage(ToPath(path), flags); }
 
 ImagePtr LoadImage(const PixmapPtr& pixmap, int flags) {
@@ -185,7 +194,9 @@ ImagePtr LoadAnimImage(const PixmapPtr& pixmap, int cellWidth, int cellHeight, i
   if (perRow <= 0 || static_cast<int64_t>(first) + count > static_cast<int64_t>(perRow) * rows) return nullptr;
   ImagePtr image = NewImage(cellWidth, cellHeight, flags);
   for (int i = first; i < first + count; ++i) {
-    AddFrame(*image, PixmapWindow(pixmap, (i % perRow) * cellWidth, (i / perRow) * cellHeight, cellWidth, cellHeight));
+    PixmapPtr cell = PixmapWindow(pixmap, (i % perRow) * cellWidth, (i / perRow) * cellHeight, cellWidth, cellHeight);
+    if (!cell) return nullptr;
+    AdoptFrame(*image, std::move(cell));
   }
   return image;
 }

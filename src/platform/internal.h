@@ -19,6 +19,8 @@ bool DisplayLost();
 // True once another program destroyed the window (the X server told of it through an error):
 // a close request, as a closed window is, latched again on every poll.
 bool WindowGone();
+// sdl_memory.cpp: SDL's large blocks kept for reuse (before SDL's first call; once is enough).
+void PoolSdlMemory();
 // x11_window.cpp: the X window SDL made for `window`; 0 when it is not on X11.
 unsigned long X11WindowId(SDL_Window* window);
 

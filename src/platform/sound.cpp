@@ -827,6 +827,7 @@ void EnsureDevice() {
   if (mixer.deviceTried) return;
   mixer.deviceTried = true;
   const bool headless = platform_internal::Headless();
+  platform_internal::PoolSdlMemory();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     if (!headless) StartSilentDevice();
     return;

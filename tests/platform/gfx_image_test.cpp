@@ -192,7 +192,10 @@ TEST(Images, MaskColourIsTransparentOnlyInPicturesWithoutAlpha) {
   EXPECT_EQ(rgb->Get(0, 0), Opaque(255, 0, 255)) << "the source pixmap is left alone";
 
   EXPECT_EQ(LockImage(LoadImage(rgb, FILTEREDIMAGE))->Get(0, 0), Opaque(255, 0, 255));
-  EXPECT_EQ(LockImage(LoadImage(rgba, DEFAULT_IMAGE_FLAGS))->Get(0, 0), Opaque(255, 0, 255));
+  ImagePtr fromRgba = LoadImage(rgba, DEFAULT_IMAGE_FLAGS);
+  EXPECT_EQ(LockImage(fromRgba)->Get(0, 0), Opaque(255, 0, 255));
+  rgba->Set(0, 0, Opaque(1, 2, 3));
+  EXPECT_EQ(LockImage(fromRgba)->Get(0, 0), Opaque(255, 0, 255)) << "the image keeps pixels of its own";
 
   // A window of a picture without alpha is still a picture without alpha.
   ImagePtr part = LoadImage(PixmapWindow(CopyPixmap(rgb), 0, 0, 1, 1), -1);

@@ -1,0 +1,104 @@
+// SDL's memory: large blocks kept for reuse.
+//
+// Where there is no graphics card, SDL's software renderer draws every blended triangle through
+// a temporary picture of the triangle's size, made and freed on the spot: a full-screen quad
+// makes two of nearly two megabytes a frame. Asked of the system each time, such blocks are
+// fresh pages, and fresh pages are what a frame pays most for on a busy machine. SDL's large
+// blocks go back to a small pool when SDL frees them and serve its next request of about their
+// size; everything else, and anything past the pool's bound, is the C library's as before.
+#include <malloc.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "platform/internal.h"
+
+namespace {
+
+// Blocks below this stay with the C library, which keeps small ones for reuse itself.
+constexpr size_t kPooledBytes = 1024;
+// The pool's bound: so many blocks, so many bytes in all.
+constexpr int kMostBlocks = 64;
+constexpr size_t kMostBytes = 48u * 1024 * 1024;
+
+struct Pool {
+  std::mutex lock;
+  void* blocks[kMostBlocks] = {};
+  size_t sizes[kMostBlocks] = {};
+  int count = 0;
+  size_t bytes = 0;
+};
+
+Pool& ThePool() {
+  // Never destroyed: SDL may free its last blocks while the program's statics are going.
+  static Pool* pool = new Pool;
+  return *pool;
+}
+
+// A kept block of at least `size` bytes and at most about twice that, or null.
+void* TakeBlock(size_t size) {
+  if (size < kPooledBytes) return nullptr;
+  Pool& pool = ThePool();
+  std::lock_guard<std::mutex> hold(pool.lock);
+  int best = -1;
+  for (int k = 0; k < pool.count; ++k) {
+    if (pool.sizes[k] >= size && pool.sizes[k] <= size * 2 &&
+        (best < 0 || pool.sizes[k] < pool.sizes[best]))
+      best = k;
+  }
+  if (best < 0) return nullptr;
+  void* block = pool.blocks[best];
+  pool.bytes -= pool.sizes[best];
+  --pool.count;
+  pool.blocks[best] = pool.blocks[pool.count];
+  pool.sizes[best] = pool.sizes[pool.count];
+  return block;
+}
+
+// True when the pool kept `block`; otherwise the caller frees it.
+bool KeepBlock(void* block) {
+  const size_t size = malloc_usable_size(block);
+  if (size < kPooledBytes) return false;
+  Pool& pool = ThePool();
+  std::lock_guard<std::mutex> hold(pool.lock);
+  if (pool.count == kMostBlocks || pool.bytes + size > kMostBytes) return false;
+  pool.blocks[pool.count] = block;
+  pool.sizes[pool.count] = size;
+  ++pool.count;
+  pool.bytes += size;
+  return true;
+}
+
+void* SdlMalloc(size_t size) {
+  if (void* block = TakeBlock(size)) return block;
+  return std::malloc(size);
+}
+
+void* SdlCalloc(size_t count, size_t size) {
+  if (size != 0 && count > static_cast<size_t>(-1) / size) return nullptr;
+  if (void* block = TakeBlock(count * size)) {
+    std::memset(block, 0, count * size);
+    return block;
+  }
+  return std::calloc(count, size);
+}
+
+void* SdlRealloc(void* block, size_t size) { return std::realloc(block, size); }
+
+void SdlFree(void* block) {
+  if (block && !KeepBlock(block)) std::free(block);
+}
+
+}  // namespace
+
+namespace platform_internal {
+
+void PoolSdlMemory() {
+  static std::once_flag once;
+  // Every block SDL holds, from before the switch too, came from the C library: either side
+  // may free it.
+  std::call_once(once, [] { SDL_SetMemoryFunctions(SdlMalloc, SdlCalloc, SdlRealloc, SdlFree); });
+}
+
+}  // namespace platform_internal
