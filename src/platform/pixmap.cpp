@@ -683,8 +683,9 @@ bool SavePixmapPNG(const PixmapPtr& pixmap, const std::string& path) {
   image.width = static_cast<png_uint_32>(pixmap->width);
   image.height = static_cast<png_uint_32>(pixmap->height);
   image.format = PNG_FORMAT_RGBA;
-  png_alloc_size_t size = 0;
-  if (!png_image_write_get_memory_size(image, size, 0, rgba.data(), 0, nullptr)) return false;
+  // One pass of the compressor, into room for the largest stream such a picture can make (asking
+  // for the stream's size first would compress it twice).
+  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
   std::vector<uint8_t> out(size);
   if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr)) return false;
   out.resize(size);

@@ -7,6 +7,7 @@
 // blocks go back to a small pool when SDL frees them and serve its next request of about their
 // size; everything else, and anything past the pool's bound, is the C library's as before.
 #include <malloc.h>
+#include <pthread.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -90,6 +91,12 @@ void SdlFree(void* block) {
   if (block && !KeepBlock(block)) std::free(block);
 }
 
+// SDL shows a message box from a forked child, which asks for memory too. A fork made while
+// another thread held the pool's lock would leave the child a lock that no one releases: the
+// fork waits for the lock, and both sides release it.
+void BeforeFork() { ThePool().lock.lock(); }
+void AfterFork() { ThePool().lock.unlock(); }
+
 }  // namespace
 
 namespace platform_internal {
@@ -98,7 +105,10 @@ void PoolSdlMemory() {
   static std::once_flag once;
   // Every block SDL holds, from before the switch too, came from the C library: either side
   // may free it.
-  std::call_once(once, [] { SDL_SetMemoryFunctions(SdlMalloc, SdlCalloc, SdlRealloc, SdlFree); });
+  std::call_once(once, [] {
+    pthread_atfork(BeforeFork, AfterFork, AfterFork);
+    SDL_SetMemoryFunctions(SdlMalloc, SdlCalloc, SdlRealloc, SdlFree);
+  });
 }
 
 }  // namespace platform_internal

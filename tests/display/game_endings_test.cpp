@@ -444,7 +444,9 @@ TEST_F(GameEndings, ATerminationClosesTheAlreadyRunningBoxOfASecondCopy) {
     EXPECT_TRUE(gone) << "the message box's process " << p << " is left behind";
     if (!gone) kill(p, SIGKILL);
   }
-  EXPECT_TRUE(ShowsNow(kNameEntry)) << "the first copy does not play on";
+  // The X server takes the box's window away once it has seen its process go, which on a busy
+  // machine can be after this look: the first copy is given the time a screen takes to show.
+  EXPECT_TRUE(Shows(kNameEntry, kStartsWithinMs)) << "the first copy does not play on";
 }
 
 // SIGHUP while the game loads (a terminal closed right after the start) ends it as promptly as on
