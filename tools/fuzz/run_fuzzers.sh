@@ -182,6 +182,13 @@ for t in "${targets[@]}"; do
   is_game "$t" && time_of_t="$game_seconds"
   runs=()
   ((by_inputs)) && runs=(-runs="$(inputs_of "$t")")
+  # The game keeps its screens' pictures, fonts and notices from one input to the next, so that
+  # nearly every input of a game-level target ends holding more blocks than it freed. libFuzzer
+  # takes that for a possible leak and plays the input again and then looks for leaks, which
+  # doubled these targets' work and found nothing. Their leaks are looked for once, when the
+  # target has run all its inputs: LeakSanitizer then reports every block that nothing reaches,
+  # with where it was made, and the target fails.
+  is_game "$t" && runs+=(-detect_leaks=0)
   "$build/tools/fuzz/fuzz_$t" "${runs[@]}" -max_total_time="$time_of_t" -max_len="$(max_len "$t")" -timeout=120 \
     -rss_limit_mb="$rss_limit_mb" -print_final_stats=1 -artifact_prefix="$artifacts/$t-" \
     "$corpus/$t" > "$build/fuzz_$t.log" 2>&1 &
@@ -210,6 +217,10 @@ for k in "${!targets[@]}"; do
   else
     tail -n 60 "$build/fuzz_$t.log"
     echo "FAILED: fuzz_$t (see $artifacts and $build/fuzz_$t.log)" >&2
+    if is_game "$t" && grep -q 'ERROR: LeakSanitizer' "$build/fuzz_$t.log"; then
+      echo "  a leak found at the end names no input: give fuzz_$t the files of $corpus/$t" \
+           "with -detect_leaks=1 to find the one that leaks" >&2
+    fi
     status=1
   fi
 done
