@@ -40,8 +40,13 @@ void AdoptFrame(TImage& image, PixmapPtr frame) {
   image.textures.push_back(std::make_shared<ImageTexture>());
 }
 
-// Adds a frame: a copy of the picture, which its caller keeps.
-void AddFrame(TImage& image, const PixmapPtr& picture) { AdoptFrame(image, CopyPixmap(picture)); }
+// An image of one frame, the picture itself (no one else holds it); null for no picture.
+ImagePtr ImageOwning(PixmapPtr pixmap, int flags) {
+  if (!pixmap || pixmap->width <= 0 || pixmap->height <= 0) return nullptr;
+  ImagePtr image = NewImage(pixmap->width, pixmap->height, flags);
+  AdoptFrame(*image, std::move(pixmap));
+  return image;
+}
 
 bool ValidFrame(const ImagePtr& image, int frame) {
   return image && frame >= 0 && frame < static_cast<int>(image->frames.size()) && image->frames[frame];
@@ -162,22 +167,12 @@ SDL_Texture* FrameTexture(const ImagePtr& image, int frame, int maskThreshold) {
 
 // ---- Loading and making images -----------------------------------------------------------------
 
-ImagePtr LoadImage(const std::string& path, int flags) {
-  // The picture just read is no one else's: it becomes the frame as it is.
-  PixmapPtr pixmap = LoadPixmap(path);
-  if (!pixmap || pixmap->width <= 0 || pixmap->height <= 0) return nullptr;
-  ImagePtr image = NewImage(pixmap->width, pixmap->height, flags);
-  AdoptFrame(*image, std::move(pixmap));
-  return image;
-}
+// The picture just read is no one else's: it becomes the frame as it is.
+ImagePtr LoadImage(const std::string& path, int flags) { return ImageOwning(LoadPixmap(path), flags); }
 ImagePtr LoadImage(const String& path, int flags) { return LoadImage(ToPath(path), flags); }
 
-ImagePtr LoadImage(const PixmapPtr& pixmap, int flags) {
-  if (!pixmap || pixmap->width <= 0 || pixmap->height <= 0) return nullptr;
-  ImagePtr image = NewImage(pixmap->width, pixmap->height, flags);
-  AddFrame(*image, pixmap);
-  return image;
-}
+// The caller keeps its pixmap: the image's frame is a copy.
+ImagePtr LoadImage(const PixmapPtr& pixmap, int flags) { return ImageOwning(CopyPixmap(pixmap), flags); }
 
 ImagePtr LoadAnimImage(const std::string& path, int cellWidth, int cellHeight, int first, int count, int flags) {
   return LoadAnimImage(LoadPixmap(path), cellWidth, cellHeight, first, count, flags);
@@ -194,9 +189,8 @@ ImagePtr LoadAnimImage(const PixmapPtr& pixmap, int cellWidth, int cellHeight, i
   if (perRow <= 0 || static_cast<int64_t>(first) + count > static_cast<int64_t>(perRow) * rows) return nullptr;
   ImagePtr image = NewImage(cellWidth, cellHeight, flags);
   for (int i = first; i < first + count; ++i) {
-    PixmapPtr cell = PixmapWindow(pixmap, (i % perRow) * cellWidth, (i / perRow) * cellHeight, cellWidth, cellHeight);
-    if (!cell) return nullptr;
-    AdoptFrame(*image, std::move(cell));
+    // Each cell is a picture of its own.
+    AdoptFrame(*image, PixmapWindow(pixmap, (i % perRow) * cellWidth, (i / perRow) * cellHeight, cellWidth, cellHeight));
   }
   return image;
 }
