@@ -164,6 +164,56 @@ TEST_F(ProfileScreen, FirstRunIgnoresEscapeAndEndsByCreatingTheTypedProfile) {
   EXPECT_GT(profileLoader->fadeAlpha, 0.0f);
 }
 
+// A name typed faster than the entry takes it, Enter in the same frame: the entry takes one
+// character a frame, and the Enter makes the profile of the whole name once every character
+// typed before it is in. A window's Enter comes with a character of its own ("\r" here), which
+// keeps its place among them: what was typed after it is not part of the name.
+TEST_F(ProfileScreen, AnEnterTypedWithTheNameInOneFrameConfirmsTheWholeName) {
+  struct Case {
+    const char* name;
+    const char16_t* typed;  // with a press of Enter in the same frame
+    const char16_t* made;
+  };
+  const Case cases[] = {
+      {"Enter after the name", u"Annabelle", u"annabelle"},
+      {"Enter with its character after the name", u"Gwendolyn\r", u"gwendolyn"},
+      {"letters typed after the Enter", u"ann\rbob", u"ann"},
+  };
+  for (const int32_t mode :
+       {TProfileLoader::kFirstRun, TProfileLoader::kNewName, TProfileLoader::kRename}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", mode " + std::to_string(mode));
+      for (const String& n : Names(profile->GetProfilesList())) profile->DeleteProfile(n);
+      if (mode == TProfileLoader::kFirstRun) {
+        profileLoader->entryText->text.clear();  // the entry of the case before
+        headless::TypeAt(In(5), c.typed);
+        headless::KeyPressAt(In(5), KEY_ENTER);
+        EXPECT_EQ(profileLoader->show(TProfileLoader::kFirstRun), 0);
+        EXPECT_EQ(Names(profile->GetProfilesList()), std::vector<String>{c.made});
+        continue;
+      }
+      Profiles({u"zoe"});
+      OpenList();
+      ClickButton(profileLoader->listMenu,
+                  mode == TProfileLoader::kNewName ? TProfileLoader::kNew
+                                                   : TProfileLoader::kRenameButton,
+                  1);
+      Frames(3);
+      ASSERT_EQ(profileLoader->mode, mode);
+      const String erase = mode == TProfileLoader::kRename ? u"\b\b\b" : u"";
+      headless::TypeAt(In(1), erase + c.typed);
+      headless::KeyPressAt(In(1), KEY_ENTER);
+      Frames(20);
+      EXPECT_EQ(profileLoader->mode, TProfileLoader::kList);
+      EXPECT_EQ(Current(), c.made);
+      std::vector<String> names = Names(profile->GetProfilesList());
+      std::sort(names.begin(), names.end());
+      EXPECT_EQ(names, mode == TProfileLoader::kNewName ? (std::vector<String>{c.made, u"zoe"})
+                                                        : std::vector<String>{c.made});
+    }
+  }
+}
+
 // The profiles folder cannot take a file while it lives: read-only, and, since permissions do
 // not hold for root, with a file size limit of 0 standing in for a full disk.
 class UnwritableFolder {

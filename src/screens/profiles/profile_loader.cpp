@@ -135,6 +135,7 @@ int32_t TProfileLoader::show(int32_t startMode) {
   }
   if (mouse) mouse->hit1 = 0;
   FlushKeys();
+  typed.clear();
   return 0;
 }
 
@@ -206,9 +207,9 @@ int32_t TProfileLoader::updateListMode() {
 }
 
 void TProfileLoader::updateNameEntry() {
-  UpdateText();
+  const bool enter = UpdateText();
   centreEntry();
-  const int32_t k = confirmChoice();
+  const int32_t k = confirmChoice(enter);
   if (k == kOk && entryValid()) {
     if (!createProfileFromEntry()) return;
     profile->SelectProfile(entryText->text);
@@ -224,9 +225,9 @@ void TProfileLoader::updateNameEntry() {
 }
 
 void TProfileLoader::updateRename() {
-  UpdateText();
+  const bool enter = UpdateText();
   centreEntry();
-  const int32_t k = confirmChoice();
+  const int32_t k = confirmChoice(enter);
   if (k == kOk && entryValid() && profile) {
     // The manager makes its first profile current after a rename; the profile that was current
     // stays so, under its new name when it was the one renamed.
@@ -248,7 +249,7 @@ void TProfileLoader::updateRename() {
 }
 
 void TProfileLoader::updateDeleteConfirm() {
-  const int32_t k = confirmChoice();
+  const int32_t k = confirmChoice(KeyHit(kEnter) != 0);
   if (k == kOk) {
     if (!profile || profile->profiles->Count() <= 1) return;
     const String wasCurrent = currentName();
@@ -270,10 +271,10 @@ void TProfileLoader::updateDeleteConfirm() {
 }
 
 int32_t TProfileLoader::updateFirstRun() {
-  UpdateText();
+  const bool enter = UpdateText();
   centreEntry();
   int32_t k = okMenu->State();
-  if (KeyHit(kEnter)) k = kOk;
+  if (enter) k = kOk;
   if (k != 0 && entryValid()) {
     if (!createProfileFromEntry()) return 0;
     LoadProfile();
@@ -292,10 +293,10 @@ void TProfileLoader::updateMessage() {
   }
 }
 
-int32_t TProfileLoader::confirmChoice() {
+int32_t TProfileLoader::confirmChoice(bool enter) {
   int32_t k = confirmMenu->State();
-  // Both keys are read every frame; Escape wins over Enter.
-  if (KeyHit(kEnter)) k = kOk;
+  // Escape is read every frame and wins over Enter.
+  if (enter) k = kOk;
   if (KeyHit(kEscape)) k = kCancel;
   return k;
 }
@@ -307,17 +308,34 @@ void TProfileLoader::openEntry(int32_t newMode, const String& text) {
   entryText->text = text;
   notSaved = 0;
   FlushKeys();
+  typed.clear();
 }
 
 void TProfileLoader::centreEntry() {
   entryText->dim->x = kLoaderCentreX - entryText->Width() / 2.0f;
 }
 
-void TProfileLoader::UpdateText() {
-  const int c = GetChar();
+bool TProfileLoader::UpdateText() {
+  // What came since the last frame queues behind what still waits, in the order it was typed.
+  // Enter takes its place there: at the key's own character where the system gives it one, else
+  // after the characters that came with it.
+  bool enter = KeyHit(kEnter) != 0;
+  for (int c = GetChar(); c != 0; c = GetChar()) {
+    if (c != kEnter) {
+      typed.push_back(c);
+    } else if (enter) {
+      typed.push_back(kEnter);
+      enter = false;
+    }
+  }
+  if (enter) typed.push_back(kEnter);
+  if (typed.empty()) return false;
+  const int c = typed.front();
+  typed.pop_front();
+  if (c == kEnter) return true;
   String& entry = entryText->text;
   if (c == kBackspace) {
-    if (entry.empty()) return;
+    if (entry.empty()) return false;
     entry.pop_back();
     recomputeNameExists();
   } else if (IsLetterOrDigit(c) || (c == kSpace && !entry.empty())) {
@@ -327,6 +345,7 @@ void TProfileLoader::UpdateText() {
     }
     recomputeNameExists();
   }
+  return false;
 }
 
 void TProfileLoader::recomputeNameExists() {

@@ -9,6 +9,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -83,8 +84,10 @@ class TProfileLoader {
   // Rebuilds the name texts from the profile manager, centred on x 400 from y 254: ten rows at
   // most, scrolled so that the selected profile (or else the current one) is among them.
   virtual void UpdateList();
-  // Takes at most one typed character into the entry.
-  virtual void UpdateText();
+  // Takes at most one typed character into the entry, one a frame: what is typed faster waits,
+  // Enter among it in the order it was typed. True when what it takes is the Enter key, which
+  // so confirms the name only once every character typed before it is in the entry.
+  virtual bool UpdateText();
 
  private:
   int32_t updateListMode();
@@ -94,7 +97,7 @@ class TProfileLoader {
   int32_t updateFirstRun();
   void updateMessage();
   // The choice of modes 2 to 4: the menu's answer, then Enter (OK), then Escape (Cancel).
-  int32_t confirmChoice();
+  int32_t confirmChoice(bool enter);
   // Opens an entry mode with `text` in the entry, forgetting keys typed before.
   void openEntry(int32_t newMode, const String& text);
   void centreEntry();
@@ -110,6 +113,9 @@ class TProfileLoader {
   void showRow(const String& name);
   // The name texts of the rows from firstRow.
   void placeRows();
+
+  // What was typed and not yet taken into the entry, in order; 13 stands for a press of Enter.
+  std::deque<int> typed;
 };
 using ProfileLoaderPtr = std::shared_ptr<TProfileLoader>;
 
