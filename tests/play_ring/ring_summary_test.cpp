@@ -110,20 +110,22 @@ TEST_F(RingSummary, AClickDuringTheCountShowsTheTotalAtOnceAndRollsUpSilently) {
   EXPECT_EQ(Sounds(), 0);
 }
 
+// On the bombs' level their name follows the count one space after it, as it reads.
 TEST_F(RingSummary, TheScrollNamesBombsOnlyAtSequencerIndexFourAndShowsTheLevelsWholeTime) {
   struct Case {
     int32_t currentLevel;
     int32_t spells;
-    std::string count, word;
-  } cases[] = {
-      {4, 1, "1", "bomb"}, {4, 3, "3", "bombs"}, {4, 0, "0", "bombs"}, {5, 3, "3", "(none)"}};
+    std::string count;
+  } cases[] = {{4, 1, "1 bomb"}, {4, 3, "3 bombs"}, {4, 0, "0 bombs"}, {4, 12, "12 bombs"}, {5, 3, "3"}};
   ringGame->totalTime = 90000.0f;
   for (const Case& c : cases) {
     sequencer->currentLevel = c.currentLevel;
     ringGame->recivedSpells = c.spells;
     TRingScroll s = TRingScroll::Begin(*ringGame);
-    EXPECT_EQ(RowAt(s, 440, 255), c.count);
-    EXPECT_EQ(RowAt(s, 462, 255), c.word) << c.currentLevel << " " << c.spells;
+    EXPECT_EQ(RowAt(s, 440, 255), c.count) << c.currentLevel << " " << c.spells;
+    int rowsAt255 = 0;
+    for (const TRingScroll::Row& row : s.Rows(*ringGame)) rowsAt255 += row.y == 255 ? 1 : 0;
+    EXPECT_EQ(rowsAt255, 1) << "nothing else on the count's line";
     EXPECT_EQ(RowAt(s, 300, 297), "Time:");
     EXPECT_EQ(RowAt(s, 440, 297), "1:30") << "the level's length, whatever was played";
   }

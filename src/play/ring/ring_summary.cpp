@@ -34,10 +34,10 @@ constexpr float kSwollen = 3.0f;
 constexpr float kQuietest = 0.001f;     // the music volume factor never falls below it
 constexpr int kRingTopRollerId = 2001, kRingSheetId = 2002, kRingBottomRollerId = 2003;
 constexpr int kRingTitleFontId = 4001, kRingRowFontId = 4002, kRingHintFontId = 4005;
-constexpr int32_t kRingLabelX = 300, kRingValueX = 440, kBombsX = 462;
+constexpr int32_t kRingLabelX = 300, kRingValueX = 440;
 // Drawn while the sheet is open this far (-1: always, also while the scroll is shut).
 constexpr int32_t kAlways = -1;
-// The quest entry whose ring game wins bombs: its count reads "bomb" or "bombs".
+// The quest entry whose ring game wins bombs: its count reads "1 bomb" or "3 bombs".
 constexpr int32_t kBombLevel = 4;
 
 // The profile keys.
@@ -206,11 +206,12 @@ std::vector<TRingScroll::Row> TRingScroll::Rows(const TRingGame& game) const {
       {kRingTitleFontId, 180, S("Well done!"), 400, 180, 70, true},
       {kRingRowFontId, 250, S("Received"), kRingLabelX, 240, 0, false},
       {kRingRowFontId, 250, S("spells:"), kRingLabelX, 260, 0, false},
-      {kRingRowFontId, 250, FromInt(game.recivedSpells), kRingValueX, 255, 0, false},
   };
+  // The count, and on the bombs' level their name after it, one space apart whatever its digits.
+  String count = FromInt(game.recivedSpells);
   if (sequencer && sequencer->currentLevel == kBombLevel)
-    rows.push_back({kRingRowFontId, 250, game.recivedSpells == 1 ? S("bomb") : S("bombs"), kBombsX,
-                    255, 0, false});
+    count += game.recivedSpells == 1 ? S(" bomb") : S(" bombs");
+  rows.push_back({kRingRowFontId, 250, count, kRingValueX, 255, 0, false});
   // The level's whole length, not the time played.
   const auto seconds = static_cast<int32_t>(game.totalTime / 1000.0f);
   rows.push_back({kRingRowFontId, 297, S("Time:"), kRingLabelX, 297, kAlways, false});
