@@ -232,6 +232,46 @@ TEST(ScreenArt, TheGallerysGiltSlipStopsShortOfItsPlayPuzzleButton) {
   EXPECT_GT(FindInk(frame, gilt, 80, 480, 680, 692).count, 12 * 350);
 }
 
+// The gallery's picture shows through the frame's window, and the gilt slip rings it whole: from
+// inside the window, every way out along a row or a column meets gilt within a few pixels of
+// the window's edge, also at the bottom-right corner, where the slip steps in round the Play
+// Puzzle button (no rail that stops short, leaving that corner of the picture on bare velvet).
+TEST(ScreenArt, TheGallerysGiltSlipRingsThePictureWhole) {
+  const PixmapPtr frame = ShippedPicture("gfx/title/galeria.png");
+  ASSERT_TRUE(frame);
+  auto gilt = [](const ArtPixel& p) { return p.a > 0 && p.r + p.g > 150; };
+  // How far beyond the window the gilt may start: past the slip's shade line along the window.
+  constexpr int kReach = 4;
+  struct Way {
+    const char* name;
+    int dx, dy;
+  };
+  const Way ways[] = {{"left", -1, 0}, {"right", 1, 0}, {"up", 0, -1}, {"down", 0, 1}};
+  const int kMiddleX = 400, kMiddleY = 290;
+  ASSERT_EQ(ArtAt(frame, kMiddleX, kMiddleY).a, 0) << "the window is clear";
+  for (const Way& way : ways) {
+    // Rows for the ways along a row, columns for the ways along a column, from the window's
+    // middle across the whole window.
+    const bool alongRow = way.dy == 0;
+    for (int across = alongRow ? 80 : 120; across < (alongRow ? 500 : 680); ++across) {
+      int x = alongRow ? kMiddleX : across, y = alongRow ? across : kMiddleY;
+      // Out through the clear window (a window that steps in is left where it steps).
+      while (x > 0 && y > 0 && x < frame->width - 1 && y < frame->height - 1 && ArtAt(frame, x, y).a == 0) {
+        x += way.dx;
+        y += way.dy;
+      }
+      // Gilt ahead, in a band three pixels wide (a way out along the shade line itself, at a
+      // corner where the window steps in, has the gilt beside it).
+      bool ringed = false;
+      for (int k = 0; k < kReach; ++k)
+        for (int side = -1; side <= 1; ++side)
+          ringed = ringed || gilt(ArtAt(frame, x + k * way.dx + side * way.dy, y + k * way.dy + side * way.dx));
+      EXPECT_TRUE(ringed) << "no gilt " << way.name << " of the window at (" << x << ", " << y << ")";
+      if (!ringed) break;
+    }
+  }
+}
+
 // A stage ahead of the player is drawn faded over the map, so the map shows through its picture:
 // its landmark stands on bare land, not over the map's forests and rivers (greener than the
 // parchment). The road crosses them here and there, in a few hundred pixels of a stage at most;

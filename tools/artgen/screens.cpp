@@ -134,9 +134,10 @@ void dimScene(Canvas& c, int kind) {
 }
 
 // The gallery's frame: an outer gilded frame (x 30..770, y 44..556) around a dark velvet mount,
-// and a gilt slip around the picture's window (120, 80)..(680, 500). The "Play Puzzle" button
-// (600, 497)..(740, 527) and the two arrows (365..465, 502..542) rest on the mount, inside the
-// outer frame, and the outer frame's four gems stand at its corners, clear of them.
+// and a gilt slip around the picture's window (120, 80)..(680, 500), stepped in at its
+// bottom-right corner round the "Play Puzzle" button (600, 497)..(740, 527). The button and the
+// two arrows (365..465, 502..542) rest on the mount, inside the outer frame, and the outer
+// frame's four gems stand at its corners, clear of them.
 void galleryFrame(Canvas& c) {
     // Dark panelled wall.
     fillPixels(c, [](int x, int y, double& r, double& g, double& b, double& a) {
@@ -163,43 +164,53 @@ void galleryFrame(Canvas& c) {
     cairo_pattern_destroy(velvet);
     metalFrame(cr, kOuterX, kOuterY, kOuterW, kOuterH, 6, kOuterRim, true);
     // The gilt slip around the window, with its shadow on the mount. The "Play Puzzle" button
-    // stands over the window's bottom-right corner, (600, 497) to (740, 527): the slip's two
-    // rails stop short of it, each ending in a capped stub, and the button lies on bare velvet.
+    // stands over the window's bottom-right corner, (600, 497) to (740, 527): the slip steps in
+    // round it there, its bottom rail turning up short of the button and running across above it
+    // into the right rail, so that the slip stays whole and the button lies on bare velvet.
     constexpr double kSlipX = 108, kSlipY = 68, kSlipW = 584, kSlipH = 444, kSlipRail = 12;
     constexpr double kButtonLeft = 600, kButtonTop = 497, kButtonClear = 7;
-    constexpr double kRailEndX = kButtonLeft - kButtonClear, kRailEndY = kButtonTop - kButtonClear;
+    constexpr double kStepX = kButtonLeft - kButtonClear, kStepY = kButtonTop - kButtonClear;
+    // The slip's outline, `in` pixels inside its outer edge: a rectangle with its bottom-right
+    // corner stepped in.
+    auto slipOutline = [&](cairo_t* g, double in) {
+        const double left = kSlipX + in, top = kSlipY + in;
+        const double right = kSlipX + kSlipW - in, bottom = kSlipY + kSlipH - in;
+        cairo_move_to(g, left, top);
+        cairo_line_to(g, right, top);
+        cairo_line_to(g, right, kStepY - in);
+        cairo_line_to(g, kStepX - in, kStepY - in);
+        cairo_line_to(g, kStepX - in, bottom);
+        cairo_line_to(g, left, bottom);
+        cairo_close_path(g);
+    };
+    glow(c, [&](cairo_t* g) { cairo_translate(g, 0, 2); slipOutline(g, 0); cairo_fill(g); }, {0, 0, 0},
+         0.6, 5);
     cairo_save(cr);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-    cairo_rectangle(cr, 0, 0, c.width(), c.height());
-    cairo_rectangle(cr, kRailEndX, kRailEndY, c.width() - kRailEndX, c.height() - kRailEndY);
-    cairo_clip(cr);
-    glow(c, [&](cairo_t* g) { cairo_rectangle(g, kSlipX, kSlipY + 2, kSlipW, kSlipH); cairo_fill(g); }, {0, 0, 0},
-         0.6, 5);
-    metalFrame(cr, kSlipX, kSlipY, kSlipW, kSlipH, 3, kSlipRail, true);
+    slipOutline(cr, 0);
+    slipOutline(cr, kSlipRail);
+    cairo_pattern_t* gilt = metalGradient(kSlipX, kSlipY, kSlipX + kSlipW * 0.3, kSlipY + kSlipH, true);
+    cairo_set_source(cr, gilt);
+    cairo_fill(cr);
+    cairo_pattern_destroy(gilt);
+    // Light on the outer edge, shade on the inner edge.
+    cairo_set_line_width(cr, 1);
+    slipOutline(cr, 0.5);
+    setCol(cr, {1, 0.95, 0.75}, 0.55);
+    cairo_stroke(cr);
+    slipOutline(cr, kSlipRail - 0.5);
+    setCol(cr, {0.12, 0.06, 0.02}, 0.8);
+    cairo_stroke(cr);
     cairo_restore(cr);
-    // The caps: a short gilt collar across each rail's end, a little proud of the rail.
-    auto cap = [&](double x, double y, double w, double h) {
-        roundRect(cr, x, y, w, h, 1.5);
-        cairo_pattern_t* m = metalGradient(x, y, x + w, y + h, true);
-        cairo_set_source(cr, m);
-        cairo_fill_preserve(cr);
-        cairo_pattern_destroy(m);
-        cairo_set_line_width(cr, 1);
-        setCol(cr, {0.12, 0.06, 0.02}, 0.8);
-        cairo_stroke(cr);
-    };
-    const double bottomRail = kSlipY + kSlipH - kSlipRail, rightRail = kSlipX + kSlipW - kSlipRail;
-    cap(kRailEndX - 5, bottomRail - 2, 5, kSlipRail + 4);
-    cap(rightRail - 2, kRailEndY - 5, kSlipRail + 4, 5);
     for (int i = 0; i < 4; ++i) {
         const double x = (i % 2) ? kOuterX + kOuterW - 12 : kOuterX + 12;
         const double y = (i / 2) ? kOuterY + kOuterH - 12 : kOuterY + 12;
         drawGem(c, runeLook(i == 0 ? 5 : i == 1 ? 2 : i == 2 ? 1 : 4), x, y, 26);
     }
-    // The window itself: fully transparent.
+    // The window itself, inside the slip: fully transparent.
     cairo_save(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    cairo_rectangle(cr, 120, 80, 560, 420);
+    slipOutline(cr, kSlipRail);
     cairo_fill(cr);
     cairo_restore(cr);
 }
