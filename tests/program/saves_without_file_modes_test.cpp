@@ -38,7 +38,8 @@ TEST(SavesWithoutFileModes, AFirstStartMakesTheProfileAndSavesTheOptions) {
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err.find("could not"), std::string::npos) << result.err;
   const std::string folder = app_test::UserFolder(home);
-  EXPECT_GT(fs::file_size(folder + "/profiles-levelpack/ann.dat"), 0u) << result.err;
+  const std::string profile = folder + "/profiles-levelpack/ann.dat";
+  EXPECT_TRUE(fs::exists(profile) && fs::file_size(profile) > 0) << result.err;
   EXPECT_NE(app_test::ReadText(folder + "/data/options.tsc").find("lastProfile=\"ann\""),
             std::string::npos);
   for (const auto& entry : fs::recursive_directory_iterator(folder))
