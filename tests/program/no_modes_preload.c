@@ -1,6 +1,7 @@
 // Loaded first into the game (LD_PRELOAD) by the start-up tests: every change of a file's mode
 // or owner is refused with EPERM, as on a file system that keeps none (FAT, an SMB share
-// without Unix extensions, some FUSE mounts).
+// without Unix extensions, some FUSE mounts), and a flush to disk with EINVAL, as by one that
+// has none to give.
 #include <errno.h>
 #include <sys/types.h>
 
@@ -57,4 +58,16 @@ int fchownat(int dirfd, const char* path, uid_t owner, gid_t group, int flags) {
   (void)group;
   (void)flags;
   return Refused();
+}
+
+int fsync(int fd) {
+  (void)fd;
+  errno = EINVAL;
+  return -1;
+}
+
+int fdatasync(int fd) {
+  (void)fd;
+  errno = EINVAL;
+  return -1;
 }

@@ -1,5 +1,6 @@
-// The game on a home whose file system keeps no file modes nor owners (every chmod and chown
-// refused, as the library loaded first makes it): it saves as anywhere else.
+// The game on a home whose file system keeps no file modes nor owners and has no flush to give
+// (every chmod, chown and fsync refused, as the library loaded first makes it): it saves as
+// anywhere else.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
