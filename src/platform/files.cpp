@@ -772,12 +772,26 @@ std::string TemporaryPrefix(const std::string& fileName) {
   return fileName.substr(0, std::min(fileName.size(), room)) + kTemporaryMark;
 }
 
-bool IsTemporaryOf(const std::string& entry, const std::string& prefix) {
-  if (entry.size() != prefix.size() + kTemporaryTail || entry.compare(0, prefix.size(), prefix) != 0)
-    return false;
-  for (size_t i = prefix.size(); i < entry.size(); ++i)
+// The six characters mkstemp fills in end `entry`.
+bool EndsInTemporaryTail(const std::string& entry) {
+  if (entry.size() < kTemporaryTail) return false;
+  for (size_t i = entry.size() - kTemporaryTail; i < entry.size(); ++i)
     if (!std::isalnum(static_cast<unsigned char>(entry[i]))) return false;
   return true;
+}
+
+bool IsTemporaryOf(const std::string& entry, const std::string& prefix) {
+  return entry.size() == prefix.size() + kTemporaryTail &&
+         entry.compare(0, prefix.size(), prefix) == 0 && EndsInTemporaryTail(entry);
+}
+
+// A temporary of a save of any file: a name of at most the room TemporaryPrefix leaves, the
+// mark, the six characters.
+bool IsAnySavesTemporary(const std::string& entry) {
+  const size_t fixed = kTemporaryMark.size() + kTemporaryTail;
+  if (entry.size() <= fixed || entry.size() > kMostNameBytes) return false;
+  return entry.compare(entry.size() - fixed, kTemporaryMark.size(), kTemporaryMark) == 0 &&
+         EndsInTemporaryTail(entry);
 }
 
 // A save killed before its rename leaves its temporary behind; the next save of the same file
@@ -793,6 +807,13 @@ void RemoveCutShortSaves(const std::string& target) {
       unlink((dir.empty() ? entry : dir + "/" + entry).c_str());
   }
   CloseDir(listing);
+}
+
+// Flushes a file to its disk. A file system that has no flush to give (EINVAL, ENOTSUP: some
+// FUSE and network mounts) has written what it was given all the same.
+bool Synced(int fd) {
+  if (fsync(fd) == 0) return true;
+  return errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS;
 }
 
 // A write beyond the file-size limit (ulimit -f) raises SIGXFSZ, which ends the process unless
@@ -828,6 +849,20 @@ std::string FileToReplace(const std::string& path, mode_t& mode) {
 
 }  // namespace
 
+void RemoveCutShortSavesIn(const std::string& folder) {
+  const std::string dir = ResolvePath(folder);
+  DirPtr listing = ReadDir(dir);
+  if (!listing) return;
+  for (std::string entry = NextFile(listing); !entry.empty(); entry = NextFile(listing)) {
+    if (!IsAnySavesTemporary(entry)) continue;
+    // A save's temporary is a regular file; a folder or a link of that name is the player's.
+    const std::string path = dir + "/" + entry;
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(path.c_str());
+  }
+  CloseDir(listing);
+}
+
 bool SaveBytesSafely(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::string given = ResolvePath(path);
   errno = 0;
@@ -847,7 +882,11 @@ bool SaveBytesSafely(const std::string& path, const std::vector<uint8_t>& bytes)
   name.push_back('\0');
   int fd = mkstemp(name.data());
   if (fd < 0) return false;
-  bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
+  // The new file gets the old one's mode where the file system keeps modes. One that keeps none
+  // (FAT, an SMB share without Unix extensions, some FUSE mounts) refuses; the bytes are what
+  // the save is for.
+  (void)fchmod(fd, mode);
+  bool ok = WriteAll(fd, bytes.data(), bytes.size()) && Synced(fd);
   int cause = ok ? 0 : errno;
   if (close(fd) != 0 && ok) {
     ok = false;

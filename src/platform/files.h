@@ -184,10 +184,17 @@ int LoadBoundedBytes(const std::string& path, int64_t mostBytes, std::vector<uin
 // for LOAD_READ.
 std::string LoadOutcomeText(int outcome, int64_t mostBytes);
 // Writes bytes to a temporary file in the same folder, flushes it and renames it over `path`;
-// through a symbolic link, over the file the link leads to (the link stays). False, with errno
+// through a symbolic link, over the file the link leads to (the link stays). The new file keeps
+// the old one's mode where the file system keeps modes; one that keeps none (FAT) still gets
+// the bytes. False, with errno
 // holding the cause (a read-only folder, a full disk, the file-size limit, ...), when the save
 // failed: the file on disk is then as it was.
 bool SaveBytesSafely(const std::string& path, const std::vector<uint8_t>& bytes);
+// Removes from `folder` the temporaries that saves cut short (a crash, a kill, a power cut before
+// the rename) left there: regular files named as SaveBytesSafely names them ("<file>.mirethorn-
+// save-" and six letters or digits), and nothing else. Only a process that alone writes in the
+// folder (it holds its lock) may call it: another's save in progress would lose its temporary.
+void RemoveCutShortSavesIn(const std::string& folder);
 
 // ---- Banks -----------------------------------------------------------------------------------
 

@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "platform/files.h"
@@ -23,6 +25,22 @@ void CreateFolderIfMissing(const std::string& path, bool withParents) {
   if (g_folderProblem.empty()) {
     g_folderProblem = "The folder " + path + " could not be made (" + CauseText(errno) + ").";
   }
+}
+
+// The folders the game writes its files into, under the user data folder.
+constexpr const char* kOwnFolders[] = {"", "/data", "/profiles-levelpack"};
+
+// The user data folders found gone (MayWriteUserFolder) and the refusals said on standard error.
+// The end routine may ask from the watch that ends the program: one lock keeps them.
+struct GoneFolders {
+  std::mutex lock;
+  std::set<std::string> gone;
+  std::set<std::pair<std::string, std::string>> said;  // what, path
+};
+
+GoneFolders& Gone() {
+  static GoneFolders state;
+  return state;
 }
 
 // Each folder the game writes into must be a folder it can list.
@@ -50,27 +68,38 @@ int32_t GetDataFolders() {
   CreateFolderIfMissing(myDocsFolder, true);
   CreateFolderIfMissing(myDocsFolder + "/data", false);
   CreateFolderIfMissing(myDocsFolder + "/profiles-levelpack", false);
-  for (const char* sub : {"", "/data", "/profiles-levelpack"}) CheckFolder(myDocsFolder + sub);
+  for (const char* sub : kOwnFolders) CheckFolder(myDocsFolder + sub);
   return 0;
 }
 
 std::string UserFolderProblem() { return g_folderProblem; }
 
 int32_t LockUserFolder() {
-  return HoldFolderLock(myDocsFolder, myDocsFolder + "/" + kUserFolderLock);
+  const int32_t state = HoldFolderLock(myDocsFolder, myDocsFolder + "/" + kUserFolderLock);
+  if (state != LOCK_HELD) return state;
+  // No other copy writes here now: what a save cut short left is nobody's.
+  for (const char* sub : kOwnFolders) RemoveCutShortSavesIn(myDocsFolder + sub);
+  return state;
 }
 
 bool MayWriteUserFolder(const std::string& what, const std::string& path) {
-  if (LockedFolderState(myDocsFolder) != FOLDER_GONE) return true;
-  std::fflush(stdout);
-  std::fprintf(stderr,
-               "Mirethorn did not save %s to %s: the folder of the player's files was deleted, "
-               "moved or replaced while the game was running, and the game writes nothing into "
-               "another folder of its name.\n",
-               what.c_str(), path.c_str());
+  std::lock_guard<std::mutex> held(Gone().lock);
+  // A folder once found gone gets nothing more for the rest of the run, as the player is told,
+  // also when it stands at its path again: moved back, or reached through a link or a bind
+  // mount: what the player did after the notice is theirs to keep.
+  const bool goneBefore = Gone().gone.count(myDocsFolder) != 0;
+  if (!goneBefore && LockedFolderState(myDocsFolder) != FOLDER_GONE) return true;
+  // Said once for each file and what was not saved of it: the game saves the same file often.
+  if (Gone().said.emplace(what, path).second) {
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "Mirethorn did not save %s to %s: the folder of the player's files was deleted, "
+                 "moved or replaced while the game was running, and nothing more is saved there "
+                 "until the game is started again.\n",
+                 what.c_str(), path.c_str());
+  }
   // Told once for each folder gone.
-  static std::set<std::string> told;
-  if (told.insert(myDocsFolder).second) {
+  if (Gone().gone.insert(myDocsFolder).second) {
     std::vector<String> lines = {u"The folder of your files"};
     for (String& line : PathLines(myDocsFolder)) lines.push_back(std::move(line));
     for (const char16_t* line :

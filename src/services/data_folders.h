@@ -27,14 +27,16 @@ std::string UserFolderProblem();
 inline constexpr char kUserFolderLock[] = "running.lock";
 // Takes the user data folder's lock for the rest of the run (HoldFolderLock): LOCK_TAKEN while
 // another copy of the game plays on the same folder, LOCK_UNAVAILABLE (errno telling why) when
-// the folder's file system keeps no locks.
+// the folder's file system keeps no locks. Held, it removes what saves cut short left in the
+// folders the game writes into (RemoveCutShortSavesIn).
 int32_t LockUserFolder();
 // Before anything is written into the user data folder: true while its path still names the
 // folder this copy locked (or no lock was taken). A folder deleted ("to forget every profile"),
 // moved away or replaced under the running game gets nothing more from it: a save would bring
 // back what the player removed, or overwrite the files of a copy started since. Then `what`
-// (written to `path`) is not saved: said on standard error at each refusal, and told to the
-// player once in a waiting notice; false.
+// (written to `path`) is not saved, nor anything else for the rest of the run, also once the
+// same folder stands at the path again: said on standard error once for each `what` and `path`,
+// and told to the player once in a waiting notice; false.
 bool MayWriteUserFolder(const std::string& what, const std::string& path);
 // The data path prefix; both arguments are ignored. Always "".
 std::string GetBundleResourceURL(const String& name, const String& type);

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <stdlib.h>
 
 #include <string>
+#include <vector>
 
 #include "services/data_folders.h"
+#include "services/save_notices.h"
 #include "platform/files.h"
 #include "support/process_fixtures.h"
 #include "support/test_support.h"
@@ -100,4 +105,137 @@ TEST(DataFolders, UnusedFolderAndIconHelpersAnswerNothing) {
   EXPECT_EQ(GetSpecialFolder(), "");
   EXPECT_EQ(ccSetIcon(u"gfx/icon.png"), 0);
   EXPECT_EQ(myDocsFolder, "");  // neither sets the user folder
+}
+
+namespace {
+
+// How many times `part` stands in `text`.
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+// Once the user folder was found gone, and the player told that nothing more is saved there,
+// nothing more is, also when the same folder stands at the path again: moved back, or reached
+// through a link at the path. Each file's refusal is said once on standard error, however often
+// the game saves it, and the notice is told once.
+TEST(DataFolders, AUserFolderFoundGoneGetsNothingMoreWhenItStandsAtItsPathAgain) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    void (*back)(const std::string& folder, const std::string& moved);
+  };
+  const Case cases[] = {
+      {"moved back", [](const std::string& f, const std::string& m) { fs::rename(m, f); }},
+      {"a link to it at the path",
+       [](const std::string& f, const std::string& m) { fs::create_symlink(m, f); }},
+  };
+  const std::string root = test_support::TempHome();
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A run of its own, as far as this process can: a home of its own, its folder locked.
+    const std::string home = root + "/home" + std::to_string(n++);
+    ASSERT_TRUE(fs::create_directories(home));
+    setenv("HOME", home.c_str(), 1);
+    GetDataFolders();
+    ASSERT_EQ(LockUserFolder(), LOCK_HELD);
+    const std::string folder = myDocsFolder;
+    const std::string options = folder + "/data/options.tsc";
+    const std::string profile = folder + "/profiles-levelpack/ann.dat";
+    EXPECT_TRUE(MayWriteUserFolder("the options", options));
+
+    fs::rename(folder, folder + "-moved");
+    testing::internal::CaptureStderr();
+    for (bool back : {false, true}) {
+      if (back) c.back(folder, folder + "-moved");
+      ASSERT_EQ(LockedFolderState(folder), back ? FOLDER_STILL_THERE : FOLDER_GONE);
+      for (int save = 0; save < 7; ++save) {
+        EXPECT_FALSE(MayWriteUserFolder("the options", options)) << back;
+        EXPECT_FALSE(MayWriteUserFolder("the profile ann", profile)) << back;
+      }
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Count(said, "Mirethorn did not save the options to " + options + ": "), 1u) << said;
+    EXPECT_EQ(Count(said, "Mirethorn did not save the profile ann to " + profile + ": "), 1u)
+        << said;
+    EXPECT_EQ(Count(said, "\n"), 2u) << said;
+    std::string told;
+    for (const std::vector<String>& notice : TakeNotices())
+      for (const String& line : notice) told += ToUtf8(line) + "\n";
+    EXPECT_EQ(Count(told, "Nothing more is saved there"), 1u) << told;
+  }
+  setenv("HOME", root.c_str(), 1);
+}
+
+// A save cut short (the game killed before its rename) leaves its temporary beside the file.
+// The next start removes every such temporary from the folders the game writes into once it
+// holds their lock, and nothing else: not a player's file of a name alike, nor one in the
+// player's own folders; a second copy, which finds the folder locked, removes nothing.
+TEST(DataFolders, TheStartRemovesWhatItsCutShortSavesLeftAndNothingElse) {
+  namespace fs = std::filesystem;
+  const std::string folder = UserFolder(test_support::TempHome());
+  const std::string mark = ".mirethorn-save-";
+  const std::vector<std::string> leftovers = {
+      "/data/options.tsc" + mark + "a1B2c3", "/data/hiscores.dat" + mark + "ZZZZZZ",
+      "/profiles-levelpack/dora.dat" + mark + "x9Y8w7", "/running.lock" + mark + "000000",
+      "/" + std::string(233, 'p') + mark + "abcdef"};
+  const std::vector<std::string> kept = {
+      "/profiles-levelpack/dora.dat", "/profiles-levelpack/dora.dat" + mark + "short",
+      "/profiles-levelpack/dora.dat" + mark + "toolong", "/profiles-levelpack/dora.dat" + mark + "a1-2c3",
+      "/profiles-levelpack/dora.dat.tmp-a1B2c3", "/data/" + mark + "a1B2c3",
+      "/custom-levels/mine.txt" + mark + "a1B2c3", "/custom-art/sky.png" + mark + "a1B2c3"};
+  for (const char* sub : {"/data", "/profiles-levelpack", "/custom-levels", "/custom-art"})
+    ASSERT_TRUE(fs::create_directories(folder + sub));
+  for (const std::string& name : leftovers) std::ofstream(folder + name) << "cut short";
+  for (const std::string& name : kept) std::ofstream(folder + name) << "the player's";
+  // Not regular files: a folder and a link of a temporary's name are the player's too.
+  const std::string folderNamed = "/data/notes" + mark + "aaaaaa";
+  const std::string linkNamed = "/data/link" + mark + "bbbbbb";
+  ASSERT_TRUE(fs::create_directory(folder + folderNamed));
+  fs::create_symlink(folder + "/profiles-levelpack/dora.dat", folder + linkNamed);
+  const std::vector<std::string> all = [&] {
+    std::vector<std::string> names = leftovers;
+    names.insert(names.end(), kept.begin(), kept.end());
+    names.push_back(folderNamed);
+    names.push_back(linkNamed);
+    return names;
+  }();
+  auto standing = [&](const std::vector<std::string>& names) {
+    std::vector<std::string> found;
+    for (const std::string& name : names)
+      if (fs::symlink_status(folder + name).type() != fs::file_type::not_found) found.push_back(name);
+    return found;
+  };
+
+  // Another copy holds the folder's lock: its own save may be under way.
+  int ready[2], stop[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(stop), 0);
+  const pid_t other = fork();
+  if (other == 0) {
+    char byte = HoldFolderLock(folder, folder + "/running.lock") == LOCK_HELD ? 'y' : 'n';
+    if (write(ready[1], &byte, 1) != 1 || read(stop[0], &byte, 1) < 0) _exit(1);
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  ASSERT_EQ(byte, 'y');
+  GetDataFolders();
+  EXPECT_EQ(LockUserFolder(), LOCK_TAKEN);
+  EXPECT_EQ(standing(all), all) << "a second copy removed a file";
+  ASSERT_EQ(write(stop[1], "x", 1), 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(other, &status, 0), other);
+
+  EXPECT_EQ(LockUserFolder(), LOCK_HELD);
+  EXPECT_EQ(standing(leftovers), std::vector<std::string>());
+  std::vector<std::string> left = kept;
+  left.push_back(folderNamed);
+  left.push_back(linkNamed);
+  EXPECT_EQ(standing(all), left);
+  EXPECT_EQ(app_test::ReadText(folder + "/profiles-levelpack/dora.dat"), "the player's");
 }

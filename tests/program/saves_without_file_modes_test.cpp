@@ -1,0 +1,51 @@
+// The game on a home whose file system keeps no file modes nor owners and has no flush to give
+// (every chmod, chown and fsync refused, as the library loaded first makes it): it saves as
+// anywhere else.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/process_fixtures.h"
+#include "support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+#ifdef SCREENSHOT_RUNNER
+// A first start makes the player "ann" at the name entry, enters the map and closes: the start
+// makes the folders and takes the lock, the name entry saves the profile and the options, the
+// end saves them again. Every save goes through, nothing is told, and no temporary is left.
+TEST(SavesWithoutFileModes, AFirstStartMakesTheProfileAndSavesTheOptions) {
+  const std::string home = test_support::TempHome() + "/home";
+  const std::string shots = test_support::TempHome() + "/shots";
+  const std::string script = test_support::TempHome() + "/ann.script";
+  fs::create_directories(home);
+  std::ofstream(script) << "800 type ann\n805 key 13\n1000 close\n";
+  const std::vector<std::string> env = {"HOME=" + home, "SDL_VIDEODRIVER=dummy",
+                                        "SDL_AUDIODRIVER=dummy",
+                                        std::string("LD_PRELOAD=") + NO_MODES_LIBRARY};
+  const app_test::ChildResult result = app_test::RunForked([&] {
+    for (const std::string& pair : env) putenv(const_cast<char*>(pair.c_str()));
+    const char* argv[] = {"screenshot", "--script", script.c_str(), shots.c_str(), nullptr};
+    execv(SCREENSHOT_RUNNER, const_cast<char**>(argv));
+    return 122;
+  });
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err.find("could not"), std::string::npos) << result.err;
+  const std::string folder = app_test::UserFolder(home);
+  const std::string profile = folder + "/profiles-levelpack/ann.dat";
+  EXPECT_TRUE(fs::exists(profile) && fs::file_size(profile) > 0) << result.err;
+  EXPECT_NE(app_test::ReadText(folder + "/data/options.tsc").find("lastProfile=\"ann\""),
+            std::string::npos);
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    EXPECT_EQ(entry.path().string().find(".mirethorn-save-"), std::string::npos) << entry.path();
+}
+#endif
+
+}  // namespace
