@@ -42,7 +42,8 @@ bool Holds(const Bytes& b, size_t at, const char* text, size_t n) {
 }
 
 // A window of the stream for walking a file's chunks or segments from its head: each read takes
-// at most kWindow bytes, where the walk has come to, so a file costs what is walked of it.
+// the window's size, where the walk has come to, so a file costs what is walked of it. The window
+// starts small, for the headers at a file's head, and grows to kWindow for a longer walk.
 class Walk {
  public:
   Walk(const StreamPtr& stream, int64_t size) : stream_(stream), size_(size) {}
@@ -51,7 +52,8 @@ class Walk {
     if (pos < 0 || n > size_ - pos) return nullptr;
     if (pos < from_ || pos + n > from_ + static_cast<int64_t>(bytes_.size())) {
       from_ = pos;
-      bytes_ = ReadAt(stream_, pos, std::min(kWindow, size_ - pos));
+      bytes_ = ReadAt(stream_, pos, std::min(window_, size_ - pos));
+      window_ = std::min(2 * window_, kWindow);
       if (static_cast<int64_t>(bytes_.size()) < n) return nullptr;
     }
     return bytes_.data() + (pos - from_);
@@ -59,6 +61,7 @@ class Walk {
 
  private:
   static constexpr int64_t kWindow = 65536;
+  int64_t window_ = 1024;
   const StreamPtr& stream_;
   int64_t size_;
   int64_t from_ = 0;
@@ -137,9 +140,14 @@ bool JpegEndsAfter(Walk& walk, int64_t from) {
 bool JpegEndsInTail(const StreamPtr& stream, int64_t size, int64_t from) {
   constexpr int64_t kTail = 65536;
   from = std::max(from, size - kTail);
-  const Bytes tail = ReadAt(stream, from, size - from);
-  for (size_t at = tail.size(); at-- > 1;)
-    if (tail[at - 1] == 0xff && tail[at] == 0xd9) return true;
+  // Nearly always in the last bytes: the last kilobyte is read first.
+  const int64_t near = std::max(from, size - 1024);
+  for (const int64_t start : {near, from}) {
+    const Bytes tail = ReadAt(stream, start, size - start);
+    for (size_t at = tail.size(); at-- > 1;)
+      if (tail[at - 1] == 0xff && tail[at] == 0xd9) return true;
+    if (start == from) break;
+  }
   return false;
 }
 

@@ -19,7 +19,7 @@ const std::vector<const char*>& GameFiles();
 //   a TrueType font: a table directory whose tables all lie within the file.
 // Only each file's head and tail are read, so a damage in the middle is left to the loaders; a
 // picture whose end is not its file's last bytes (or, for a JPEG, not within its last 64 KB) is
-// walked from its head to its end, a window of 64 KB at a time.
+// walked from its head to its end, a window of at most 64 KB at a time.
 bool GameFileWhole(const std::string& path);
 // The paths of GameFiles that are not whole, in their order; nothing is shown or raised.
 std::vector<std::string> DamagedGameFiles();
