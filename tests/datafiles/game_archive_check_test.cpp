@@ -8,13 +8,17 @@
 #include "datafiles/bca_archive.h"
 #include "datafiles/lp_check.h"
 #include "datafiles/tsc_file.h"
+#include "platform/files.h"
 #include "platform/text.h"
+#include "support/test_support.h"
 
 // The check reads every entry the game reads; the game's first load of each then takes what
 // the check parsed, with what the archive holds, and reads nothing again: the start read and
 // parsed every entry twice. A later load, and every load once the kept ones are let go, reads
 // the archive.
 TEST(GameArchiveCheck, EachEntryIsReadOnceByTheCheckAndTheFirstLoadThatFollows) {
+  // The game's archives, where the game reads them.
+  ASSERT_TRUE(ChangeDir(test_support::GameDir()));
   const int64_t before = BBEntriesExpanded();
   ASSERT_EQ(DamagedGameArchives(), std::vector<std::string>());
   int64_t entries = 0;
