@@ -1,6 +1,8 @@
 #include "datafiles/bca_archive.h"
 
 #include <cstring>
+#include <map>
+#include <utility>
 
 #include "platform/errors.h"
 #include "platform/system.h"
@@ -37,6 +39,14 @@ int64_t Remaining(const StreamPtr& stream) {
 }
 
 constexpr int kMaxPatternLength = 127;
+
+int64_t g_entriesExpanded = 0;
+
+// The parses the start's check kept, by archive path and folded entry name.
+std::map<std::pair<std::string, String>, TSCFilePtr>& KeptEntries() {
+  static std::map<std::pair<std::string, String>, TSCFilePtr> kept;
+  return kept;
+}
 
 // One expansion pass: `in` holds the output length, the blocks and the tail.
 BBEntryStatus ExpandPass(const std::vector<uint8_t>& in, int32_t blockSize, int64_t& budget,
@@ -186,8 +196,17 @@ BBEntryStatus ReadBBEntry(const StreamPtr& archive, const String& entryName,
   if (dataSize < 13 || dataSize > Remaining(archive)) return BBEntryStatus::Damaged;
   std::vector<uint8_t> data(static_cast<size_t>(dataSize));
   if (!ReadExact(archive, data.data(), dataSize)) return BBEntryStatus::Damaged;
+  ++g_entriesExpanded;
   return ExpandBBData(data, content);
 }
+
+int64_t BBEntriesExpanded() { return g_entriesExpanded; }
+
+void KeepParsedBBEntry(const std::string& archivePath, const String& entryName, TSCFilePtr parsed) {
+  KeptEntries()[{archivePath, Lower(entryName)}] = std::move(parsed);
+}
+
+void ForgetKeptBBEntries() { KeptEntries().clear(); }
 
 BBEntryStatus ReadBBEntry(const std::string& archivePath, const String& entryName,
                           std::vector<uint8_t>& content) {
@@ -206,6 +225,14 @@ String DamagedBBNotice(const String& entryName) {
 }
 
 int LoadTSCFileBB(const TSCFilePtr& tsc, const std::string& archivePath, const String& entryName) {
+  const auto kept = KeptEntries().find({archivePath, Lower(entryName)});
+  if (kept != KeptEntries().end()) {
+    // As a load does: the store holds what was parsed.
+    tsc->keys = kept->second->keys;
+    tsc->groups = kept->second->groups;
+    KeptEntries().erase(kept);
+    return 1;
+  }
   std::vector<uint8_t> content;
   switch (ReadBBEntry(archivePath, entryName, content)) {
     case BBEntryStatus::NotFound:

@@ -61,11 +61,22 @@ BBEntryStatus ReadBBEntry(const StreamPtr& archive, const String& entryName,
 BBEntryStatus ReadBBEntry(const std::string& archivePath, const String& entryName,
                           std::vector<uint8_t>& content);
 
+// The number of entries found and expanded so far, by every reader of this file: the work the
+// archives cost, for tests and measurements.
+int64_t BBEntriesExpanded();
+
+// The start's check of the game folder reads every entry the game reads, whole (lp_check.h): it
+// keeps each one parsed, and the first LoadTSCFileBB of the same archive path and entry takes it
+// instead of reading the archive again. ForgetKeptBBEntries lets go of those not taken (once the
+// start-up is done), so that later loads read the archives as they are then.
+void KeepParsedBBEntry(const std::string& archivePath, const String& entryName, TSCFilePtr parsed);
+void ForgetKeptBBEntries();
+
 // The notice shown for an entry of a damaged archive.
 String DamagedBBNotice(const String& entryName);
 
-// Loads the entry `entryName` + ".bbc" of the archive into `tsc`. 1 when it was found, expanded
-// and loaded; 0 without a message when there is no such entry; 0 after a notice when the archive
+// Loads the entry `entryName` + ".bbc" of the archive into `tsc` (the kept parse of it, when
+// there is one). 1 when it was found, expanded and loaded; 0 without a message when there is no such entry; 0 after a notice when the archive
 // is not a BCA archive, the entry is damaged, or its text does not load. A missing archive ends
 // the program (runtime error).
 int LoadTSCFileBB(const TSCFilePtr& tsc, const std::string& archivePath, const String& entryName);

@@ -41,55 +41,144 @@ bool Holds(const Bytes& b, size_t at, const char* text, size_t n) {
   return at + n <= b.size() && std::memcmp(b.data() + at, text, n) == 0;
 }
 
+// A window of the stream for walking a file's chunks or segments from its head: each read takes
+// the window's size, where the walk has come to, so a file costs what is walked of it. The window
+// starts small, for the headers at a file's head, and grows to kWindow for a longer walk.
+class Walk {
+ public:
+  Walk(const StreamPtr& stream, int64_t size) : stream_(stream), size_(size) {}
+  // The `n` bytes (at most 16) at `pos`; null when the file ends first.
+  const uint8_t* At(int64_t pos, int64_t n) {
+    if (pos < 0 || n > size_ - pos) return nullptr;
+    if (pos < from_ || pos + n > from_ + static_cast<int64_t>(bytes_.size())) {
+      from_ = pos;
+      bytes_ = ReadAt(stream_, pos, std::min(window_, size_ - pos));
+      window_ = std::min(2 * window_, kWindow);
+      if (static_cast<int64_t>(bytes_.size()) < n) return nullptr;
+    }
+    return bytes_.data() + (pos - from_);
+  }
+
+ private:
+  static constexpr int64_t kWindow = 65536;
+  int64_t window_ = 1024;
+  const StreamPtr& stream_;
+  int64_t size_;
+  int64_t from_ = 0;
+  Bytes bytes_;
+};
+
+uint32_t Big32(const uint8_t* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+uint32_t Big16(const uint8_t* p) { return (uint32_t{p[0]} << 8) | uint32_t{p[1]}; }
+
 bool PngWhole(const StreamPtr& stream, int64_t size) {
   static const char kSignature[] = "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR";
   static const char kEnd[] = "\0\0\0\0IEND\xae\x42\x60\x82";
   const Bytes head = ReadAt(stream, 0, 24);
   if (!Holds(head, 0, kSignature, 16) || Big32(head, 16) == 0 || Big32(head, 20) == 0) return false;
-  return size >= 24 + 12 && Holds(ReadAt(stream, size - 12, 12), 0, kEnd, 12);
+  // Nearly every PNG ends with its end chunk.
+  if (size >= 24 + 12 && Holds(ReadAt(stream, size - 12, 12), 0, kEnd, 12)) return true;
+  // Where more follows it, the end chunk is found as the loader finds it, chunk after chunk, and
+  // what follows is left unread.
+  Walk walk(stream, size);
+  for (int64_t pos = 8;;) {
+    const uint8_t* chunk = walk.At(pos, 8);
+    if (!chunk || Big32(chunk) > 0x7fffffffu) return false;
+    const int64_t end = pos + 12 + int64_t{Big32(chunk)};
+    if (std::memcmp(chunk + 4, "IEND", 4) == 0) return Big32(chunk) == 0 && end <= size;
+    pos = end;
+  }
 }
 
-// The end marker lies in the last bytes after the frame header: the coded picture holds none,
-// and a camera may write more after it (a picture of the picture, a film), which the loader
-// leaves unread.
-bool JpegEnds(const StreamPtr& stream, int64_t size, int64_t from) {
+// The position of the next marker at or after `pos` (its 0xff), as libjpeg finds one: other bytes
+// before it are passed over, and so are fill bytes (0xff) before its code. -1 at the file's end.
+int64_t NextMarker(Walk& walk, int64_t pos) {
+  for (;; ++pos) {
+    const uint8_t* at = walk.At(pos, 2);
+    if (!at) return -1;
+    if (at[0] == 0xff && at[1] != 0xff) return pos;
+  }
+}
+
+// The marker codes that have no length after them: the restart markers and TEM.
+bool Standalone(uint8_t code) { return (code >= 0xd0 && code <= 0xd7) || code == 0x01; }
+
+// The end marker follows the frame header that ends at `from`: the segments are passed over by
+// their lengths, and the coded data of each scan up to the marker after it (a coded 0xff is
+// followed by 0, and the restart markers lie within). What follows the end marker is left unread.
+bool JpegEndsAfter(Walk& walk, int64_t from) {
+  bool inScan = false;
+  for (int64_t pos = from;;) {
+    if (inScan) {
+      // In coded data, a 0xff followed by 0 is a coded byte, not a marker.
+      const uint8_t* at = walk.At(pos, 2);
+      if (!at) return false;
+      if (at[0] != 0xff || at[1] == 0) {
+        pos += at[0] == 0xff ? 2 : 1;
+        continue;
+      }
+    }
+    pos = NextMarker(walk, pos);
+    if (pos < 0) return false;
+    const uint8_t code = walk.At(pos, 2)[1];
+    if (code == 0xd9) return true;
+    if (code == 0xd8) return false;
+    if (Standalone(code)) {
+      pos += 2;
+      continue;
+    }
+    const uint8_t* length = walk.At(pos + 2, 2);
+    if (!length || Big16(length) < 2) return false;
+    pos += 2 + int64_t{Big16(length)};
+    inScan = code == 0xda;
+  }
+}
+
+// The end marker lies in the last bytes after the frame header: the coded picture holds none.
+bool JpegEndsInTail(const StreamPtr& stream, int64_t size, int64_t from) {
   constexpr int64_t kTail = 65536;
   from = std::max(from, size - kTail);
-  const Bytes tail = ReadAt(stream, from, size - from);
-  for (size_t at = tail.size(); at-- > 1;)
-    if (tail[at - 1] == 0xff && tail[at] == 0xd9) return true;
+  // Nearly always in the last bytes: the last kilobyte is read first.
+  const int64_t near = std::max(from, size - 1024);
+  for (const int64_t start : {near, from}) {
+    const Bytes tail = ReadAt(stream, start, size - start);
+    for (size_t at = tail.size(); at-- > 1;)
+      if (tail[at - 1] == 0xff && tail[at] == 0xd9) return true;
+    if (start == from) break;
+  }
   return false;
 }
 
 bool JpegWhole(const StreamPtr& stream, int64_t size) {
   if (size < 4 || !Holds(ReadAt(stream, 0, 3), 0, "\xff\xd8\xff", 3)) return false;
-  // The segments up to the frame header; a file with more than this many before it is taken as
-  // damaged rather than read on.
-  constexpr int kMostSegments = 64;
-  int64_t pos = 2;
-  for (int i = 0; i < kMostSegments; ++i) {
-    const Bytes seg = ReadAt(stream, pos, 9);
-    if (seg.size() < 4 || seg[0] != 0xff) return false;
-    const uint8_t marker = seg[1];
-    if (marker == 0xff) {  // a fill byte before a marker
-      ++pos;
+  // The markers up to the frame header, as libjpeg reads them.
+  Walk walk(stream, size);
+  for (int64_t pos = 2;;) {
+    pos = NextMarker(walk, pos);
+    if (pos < 0) return false;
+    const uint8_t code = walk.At(pos, 2)[1];
+    const bool frame = code >= 0xc0 && code <= 0xcf && code != 0xc4 && code != 0xc8 && code != 0xcc;
+    if (frame) {
+      const uint8_t* header = walk.At(pos, 9);
+      if (!header || Big16(header + 2) < 8 || Big16(header + 5) == 0 || Big16(header + 7) == 0)
+        return false;
+      const int64_t end = pos + 2 + int64_t{Big16(header + 2)};
+      // Nearly every JPEG ends with its end marker, or has it in its last bytes; a camera may
+      // write more after it (a film, megabytes of it), which the loader leaves unread.
+      return JpegEndsInTail(stream, size, end) || JpegEndsAfter(walk, end);
+    }
+    // The start of a scan, or the file's start or end, before any frame header.
+    if (code == 0xd8 || code == 0xd9 || code == 0xda) return false;
+    if (Standalone(code)) {
+      pos += 2;
       continue;
     }
-    const bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 &&
-                       marker != 0xcc;
-    if (frame)
-      return seg.size() == 9 && Big16(seg, 5) != 0 && Big16(seg, 7) != 0 &&
-             JpegEnds(stream, size, pos + 9);
-    // Markers without a length, and the start of the scan, come only after the frame header.
-    if (marker == 0xd8 || marker == 0xd9 || marker == 0xda || marker == 0x01 ||
-        (marker >= 0xd0 && marker <= 0xd7))
-      return false;
-    const uint32_t length = Big16(seg, 2);
-    if (length < 2) return false;
-    pos += 2 + int64_t{length};
-    if (pos >= size) return false;
+    const uint8_t* length = walk.At(pos + 2, 2);
+    if (!length || Big16(length) < 2) return false;
+    pos += 2 + int64_t{Big16(length)};
   }
-  return false;
 }
 
 bool OggWhole(const StreamPtr& stream, int64_t size) {

@@ -36,21 +36,24 @@ const std::vector<GameArchive>& GameArchives() {
 }
 
 namespace {
-// The entry is in the archive starting at `start`, expands and its text loads.
-bool EntryLoads(const StreamPtr& archive, int64_t start, const String& entry) {
+// The entry of the archive that starts at `start`, parsed; null when it is missing, does not
+// expand or its text does not load.
+TSCFilePtr EntryParsed(const StreamPtr& archive, int64_t start, const String& entry) {
   archive->Seek(start);
   std::vector<uint8_t> content;
-  if (ReadBBEntry(archive, entry, content) != BBEntryStatus::Found) return false;
+  if (ReadBBEntry(archive, entry, content) != BBEntryStatus::Found) return nullptr;
+  TSCFilePtr parsed = CreateTSCFile();
   try {
-    LoadTSCFile(CreateTSCFile(), CreateRamStream(std::move(content)));
+    LoadTSCFile(parsed, CreateRamStream(std::move(content)));
   } catch (const TextError&) {
-    return false;
+    return nullptr;
   }
-  return true;
+  return parsed;
 }
 }  // namespace
 
 std::vector<std::string> DamagedGameArchives() {
+  ForgetKeptBBEntries();
   std::vector<std::string> damaged;
   for (const GameArchive& archive : GameArchives()) {
     bool exists = false;
@@ -58,10 +61,19 @@ std::vector<std::string> DamagedGameArchives() {
     bool whole = stream != nullptr;
     // The archive may sit inside the executable, past its code.
     const int64_t start = stream ? stream->Pos() : 0;
-    for (size_t i = 0; whole && i < archive.entries.size(); ++i)
-      whole = EntryLoads(stream, start, archive.entries[i]);
+    std::vector<TSCFilePtr> parsed;
+    for (size_t i = 0; whole && i < archive.entries.size(); ++i) {
+      parsed.push_back(EntryParsed(stream, start, archive.entries[i]));
+      whole = parsed.back() != nullptr;
+    }
     if (stream) CloseFile(stream);
-    if (!whole) damaged.push_back(archive.path);
+    if (!whole) {
+      damaged.push_back(archive.path);
+      continue;
+    }
+    // Each entry is kept parsed for the game's first load of it: none is parsed twice.
+    for (size_t i = 0; i < archive.entries.size(); ++i)
+      KeepParsedBBEntry(archive.path, archive.entries[i], std::move(parsed[i]));
   }
   return damaged;
 }

@@ -25,4 +25,5 @@ const std::vector<GameArchive>& GameArchives();
 // The archives of the game folder that cannot give the game every entry it reads from them: an
 // archive missing or unreadable, cut short or damaged, or an entry that is missing, does not
 // expand or whose text does not load. In the order of GameArchives; nothing is shown or raised.
+// Each entry read whole is kept parsed for the game's first load of it (KeepParsedBBEntry).
 std::vector<std::string> DamagedGameArchives();

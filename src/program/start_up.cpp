@@ -19,6 +19,7 @@
 #include "services/save_notices.h"
 #include "services/sfx.h"
 #include "services/song_manager.h"
+#include "datafiles/bca_archive.h"
 #include "datafiles/game_files.h"
 #include "datafiles/lp_check.h"
 #include "game/board/board_manager.h"
@@ -226,4 +227,7 @@ void StartUp() {
   LoadEverything();
   deltaTime = TDeltaTime::Create(kFramesPerSecond);
   if (profile->profiles->Count() != 0) LoadProfile();
+  // What the check of the game folder kept parsed and the start-up did not load is let go: a
+  // later load reads the archive as it is then.
+  ForgetKeptBBEntries();
 }

@@ -31,7 +31,7 @@ game="${FUZZ_GAME_DIR:-$PWD/build/game}"
 jobs=$(nproc)
 ((jobs > 8)) && jobs=8
 all=(tsc_roundtrip bca_reader profile_file hiscore_file board_level map_file popup_file story_part
-     minigame_level catalogues sequencer profile_game)
+     minigame_level catalogues sequencer profile_game picture_files)
 # The targets that play the game's own loops (tools/fuzz/fuzz_game.h).
 game_targets=" board_level map_file popup_file story_part minigame_level catalogues sequencer profile_game "
 is_game() { [[ "$game_targets" == *" $1 "* ]]; }
@@ -48,7 +48,7 @@ fi
 if [ "${targets[*]}" = "${all[*]}" ]; then
   cmake --build "$build" -j"$jobs" --target fuzzers
 else
-  cmake --build "$build" -j"$jobs" --target bcapack "${targets[@]/#/fuzz_}"
+  cmake --build "$build" -j"$jobs" --target bcapack make_picture_seeds "${targets[@]/#/fuzz_}"
 fi
 
 corpus="$build/fuzz-corpus"
@@ -117,6 +117,8 @@ cp tools/fuzz/seeds/options.tsc "$corpus/b.tsc"
 "$build/tools/bcapack/bcapack" "$corpus/bca_reader/both.bca" "$corpus/a.tsc" "$corpus/b.tsc"
 "$build/tools/bcapack/bcapack" "$corpus/bca_reader/one.bca" "$corpus/b.tsc"
 "$build/tools/bcapack/bcapack" "$corpus/bca_reader/none.bca"
+# Pictures of every kind the loader reads, written by libpng and libjpeg.
+"$build/tools/fuzz/make_picture_seeds" "$corpus/picture_files"
 # Profile seeds, scrambled as on disk (byte k times (k mod 10) + 1, 32-bit little-endian), and
 # hiscore seeds as plain text.
 scramble() {
@@ -156,13 +158,14 @@ inputs_of() {
     catalogues) echo 540 ;;
     sequencer) echo 1910 ;;
     profile_game) echo 9500 ;;
+    picture_files) echo 2000 ;;
   esac
 }
 by_inputs="${FUZZ_BY_INPUTS:-0}"
 ((by_inputs)) && [ -z "${FUZZ_SECONDS:-}" ] && seconds=1800 && game_seconds=1800
 max_len() {
   case "$1" in
-    bca_reader) echo 65536 ;;
+    bca_reader|picture_files) echo 65536 ;;
     tsc_roundtrip) echo 8192 ;;
     *) echo 16384 ;;
   esac
