@@ -40,6 +40,11 @@ if ((${#missing[@]})); then
 fi
 
 jobs=$(nproc)
+# CTest's places: two a processor. Most of the longer tests spend much of their time waiting (on
+# their X servers, on the game they started, on a child process), near half a processor each: with
+# one place a processor the test stages waited on them, and the fuzzers beside the tests, at their
+# low priority, are no reason to keep the tests' own stages long.
+slots=$((2 * jobs))
 stage() { echo "== $1 ($SECONDS s since start)"; }
 case "$what" in play|test) ;; *)
   echo "usage: $0 play|test" >&2
@@ -88,10 +93,10 @@ case "$what" in
     fuzzers=$!
     # Whatever ends this script ends the fuzzers too.
     trap 'kill -- "-$fuzzers" 2>/dev/null || true' EXIT
-    ctest --test-dir build -j"$jobs" --output-on-failure
+    ctest --test-dir build -j"$slots" --output-on-failure
     stage "sanitizer tests"
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-      ctest --test-dir build-asan -j"$jobs" --output-on-failure
+      ctest --test-dir build-asan -j"$slots" --output-on-failure
     stage "fuzzers"
     fuzzed=0
     wait "$fuzzers" || fuzzed=$?

@@ -108,6 +108,9 @@ TEST_F(PuzzleGame, TheFirstQuestPuzzlePlaysFromItsSequencerEntryToItsSummary) {
   EXPECT_GE(popups, 2);
   points->totalPoints = 1000;
   headless::SetFrameCap(headless::FrameNumber() + 20000);
+  // The solver follows the game through its state, never through a pixel: nine frames in ten are
+  // left undrawn, which was most of the test's time.
+  headless::SetSparseDrawing(10);
   ScriptedSolver solver;
   EXPECT_EQ(puzzle->show(0, String(), 0), 0);
   EXPECT_EQ(solver.popupsClosed, popups);

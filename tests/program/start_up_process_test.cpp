@@ -421,8 +421,10 @@ TEST(StartUpProcess, AUserFolderGoneFromUnderARunningGameGetsNothingMoreFromIt) 
     copy.err2 = at + "/second.err";
     copy.env = {"HOME=" + copy.home, "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
     fs::create_directories(copy.home);
+    // The copies are followed through their files, statuses and messages, never a picture: they
+    // draw the pixels of one frame in ten (and of the shot).
     copy.pid = StartCopy(SCREENSHOT_RUNNER, copy.env, false, copy.err1, "",
-                         {"--script", firstScript, copy.shots});
+                         {"--script", firstScript, copy.shots, "--sparse", "10"});
   }
   // Each is held still as soon as it is in the level (it closes itself 600 frames later). One
   // that has not got there is given up once it has worked a minute (some ten times what it
@@ -455,7 +457,7 @@ TEST(StartUpProcess, AUserFolderGoneFromUnderARunningGameGetsNothingMoreFromIt) 
     c.change(folder);
     if (c.secondCopy) {
       const int status = EndedWith(StartCopy(SCREENSHOT_RUNNER, copy.env, false, copy.err2, "",
-                                             {"--script", secondScript, copy.shots}));
+                                             {"--script", secondScript, copy.shots, "--sparse", "10"}));
       EXPECT_EQ(status, 0) << app_test::ReadText(copy.err2);
       EXPECT_TRUE(fs::exists(folder + "/profiles-levelpack/tess.dat"));
     }

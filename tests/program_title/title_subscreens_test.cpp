@@ -80,8 +80,15 @@ class TitleSubScreens : public testing::Test {
   }
 };
 
-// Each screen runs the cases of the two tables below.
-class TitleSubScreenInput : public TitleSubScreens, public testing::WithParamInterface<int> {};
+// Each screen runs the cases of the two tables below. They count frames and read the answers,
+// never a pixel: nine frames in ten are left undrawn, which was most of their time.
+class TitleSubScreenInput : public TitleSubScreens, public testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    TitleSubScreens::SetUp();
+    headless::SetSparseDrawing(10);
+  }
+};
 
 TEST_P(TitleSubScreenInput, ALeftClickEnterOrSpaceEndTheDisplayAndNothingElseDoes) {
   // Frames are those of the display (1 is the first after the fade-in); a click is seen in the

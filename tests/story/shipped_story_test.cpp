@@ -69,6 +69,9 @@ class ShippedStory : public StoryTest {
 };
 
 TEST_F(ShippedStory, EveryPartPlaysToItsEndByClicksOnNextWithoutANotice) {
+  // The parts are judged by their frames, output and notices, never a pixel: nine frames in ten
+  // are left undrawn.
+  headless::SetSparseDrawing(10);
   for (int n = 1; n <= kShippedParts; ++n) {
     SCOPED_TRACE(n);
     const size_t pages = ReadPart(n).pages.size();
