@@ -87,15 +87,36 @@ constexpr int64_t kMostWholeFrames = 5LL * 60 * kMixRate;
 constexpr int64_t kMostBytesInMemory = 8LL << 20;
 int64_t mostBytesInMemory = kMostBytesInMemory;  // lowered by tests
 
+// A decoder's place in its file. A file read where it lies is read a piece at a time (the
+// decoder asks for a few kilobytes at once): a disk that is slow to answer each read, or one
+// that has just stalled, is caught up with quickly.
 struct SourceCursor {
+  static constexpr size_t kPiece = 64 << 10;
   const OggSource* source = nullptr;
   int64_t pos = 0;
+  std::vector<uint8_t> piece;  // the file's bytes from pieceStart
+  int64_t pieceStart = 0;
 };
 
 size_t CursorRead(void* ptr, size_t size, size_t count, void* cursor) {
   auto* c = static_cast<SourceCursor*>(cursor);
   if (size == 0) return 0;
-  const size_t got = c->source->ReadAt(c->pos, ptr, size * count) / size * size;
+  const size_t want = size * count;
+  size_t got = 0;
+  if (!c->source->file) {
+    got = c->source->ReadAt(c->pos, ptr, want);
+  } else {
+    const int64_t pieceEnd = c->pieceStart + static_cast<int64_t>(c->piece.size());
+    if (c->pos < c->pieceStart || c->pos >= pieceEnd) {
+      c->piece.resize(SourceCursor::kPiece);
+      c->piece.resize(c->source->ReadAt(c->pos, c->piece.data(), c->piece.size()));
+      c->pieceStart = c->pos;
+    }
+    const auto at = static_cast<size_t>(c->pos - c->pieceStart);
+    got = std::min(want, c->piece.size() - std::min(at, c->piece.size()));
+    if (got > 0) std::memcpy(ptr, c->piece.data() + at, got);
+  }
+  got = got / size * size;
   c->pos += static_cast<int64_t>(got);
   return got / size;
 }
@@ -121,7 +142,8 @@ class VorbisReader {
 
   // False when the bytes are not Ogg Vorbis or name no rate or channels.
   bool Open(const OggSource& source) {
-    cursor_ = SourceCursor{&source, 0};
+    cursor_ = SourceCursor();
+    cursor_.source = &source;
     ov_callbacks callbacks{CursorRead, nullptr, nullptr, nullptr};
     if (ov_open_callbacks(&cursor_, &vf_, nullptr, 0, callbacks) < 0) return false;
     open_ = true;
@@ -282,8 +304,9 @@ int16_t Interpolate(float va, float vb, float frac) {
 // of a chain resampled from its own rate to the mixer's (linearly: output frame i of a stream
 // lies between its input frames at i x rate / 44100), one after the other; a looping sound
 // interpolates its last frames towards its first, so the seam is smooth. Frames are asked for
-// in order; asking for another frame than the next (a restart, a loop) decodes again from the
-// start. Only the frames still needed are kept, so a song of any length costs a few blocks.
+// in order; a frame further on is reached by decoding on to it, one behind the next (a restart,
+// a loop) decodes again from the start. Only the frames still needed are kept, so a song of any
+// length costs a few blocks.
 class SoundStream {
  public:
   explicit SoundStream(std::shared_ptr<const EncodedSound> source) : source_(std::move(source)) {}
@@ -292,7 +315,26 @@ class SoundStream {
   // Output frames [from, from + n) into `dst`, interleaved. Past the end of what the file
   // gives, its last frame is held.
   void Render(int64_t from, int n, int16_t* dst) {
-    if (from != next_) Restart();
+    if (next_ < 0 || from < next_) {
+      Restart();
+      next_ = 0;
+    }
+    // Frames passed over are decoded a block at a time, so that memory stays bounded.
+    int16_t passed[kPassBlock * kMixChannels];
+    while (next_ < from)
+      RenderNext(static_cast<int>(std::min<int64_t>(kPassBlock, from - next_)), passed);
+    RenderNext(n, dst);
+  }
+
+  // The output frame after the last, once the decoding has reached it; -1 before.
+  int64_t End() const { return LastStream() ? streamStart_ + StreamFrames() : -1; }
+
+ private:
+  static constexpr int kPassBlock = 1024;
+
+  // The next `n` output frames into `dst`.
+  void RenderNext(int n, int16_t* dst) {
+    const int64_t from = next_;
     for (int i = 0; i < n; ++i) {
       const int64_t local = Enter(from + i);
       const double step = static_cast<double>(rate_) / kMixRate;
@@ -317,10 +359,6 @@ class SoundStream {
     next_ = from + n;
   }
 
-  // The output frame after the last, once the decoding has reached it; -1 before.
-  int64_t End() const { return LastStream() ? streamStart_ + StreamFrames() : -1; }
-
- private:
   void Restart() {
     reader_ = std::make_unique<VorbisReader>();
     ended_ = !reader_->Open(source_->source);
@@ -599,7 +637,7 @@ bool ReadAhead::Fill() {
   const uint64_t moves = moves_;
   lock.unlock();
   // The file is read here, off the mixer. A play position that moved on is reached by decoding
-  // on to it (memory stays bounded); one behind the decoding starts it again.
+  // on to it (memory stays bounded); one behind the decoding (a loop's start) starts it again.
   while (rendered_ < from) {
     if (Moved(moves)) return true;
     const int skip = static_cast<int>(std::min<int64_t>(kFeedFrames, from - rendered_));
@@ -609,10 +647,18 @@ bool ReadAhead::Fill() {
   stream_.Render(from, n, block_.data());
   rendered_ = from + n;
   lock.lock();
-  if (moves != moves_) return true;  // decoded for a place the channel has left
-  CopyRing((first_ + static_cast<size_t>(count_)) % static_cast<size_t>(capacity), n,
-           block_.data(), true);
-  count_ += n;
+  // The play position may have moved on meanwhile (a slow disk): the ring is then empty and
+  // begins where the channel now is. What the block holds from there on is kept, so that the
+  // decoding goes on from its end and nothing is decoded twice.
+  int64_t keepFrom = from;
+  if (moves != moves_) {
+    if (tail_ < from || tail_ >= from + n) return true;  // decoded for a place the channel left
+    keepFrom = tail_;
+  }
+  const int kept = static_cast<int>(from + n - keepFrom);
+  CopyRing((first_ + static_cast<size_t>(count_)) % static_cast<size_t>(capacity), kept,
+           block_.data() + (keepFrom - from) * kMixChannels, true);
+  count_ += kept;
   tail_ = After(from + n);
   ready_.notify_all();
   return true;

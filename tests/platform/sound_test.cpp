@@ -527,6 +527,65 @@ TEST(Sound, ASlowDiskNeverHoldsTheDevicesPassWhichPlaysSilenceUntilTheSongIsRead
   StopAllChannels();
 }
 
+// The place in an Ogg file of its first page that ends at frame `frame` or later.
+int64_t PageEndingAtOrAfter(const std::vector<uint8_t>& ogg, int64_t frame) {
+  size_t pos = 0;
+  while (pos < ogg.size()) {
+    const size_t length = OggPageLength(ogg.data() + pos, ogg.size() - pos);
+    if (length == 0) break;
+    int64_t granule = 0;
+    for (int i = 7; i >= 0; --i) granule = granule << 8 | ogg[pos + 6 + static_cast<size_t>(i)];
+    if (granule >= frame) return static_cast<int64_t>(pos);
+    pos += length;
+  }
+  return static_cast<int64_t>(ogg.size());
+}
+
+// A disk that stalls in the middle of a long song, while the reader decodes a block and the
+// device passes on into that block: once the disk answers, the song plays on from where it is,
+// and what was read is not read again. The block was dropped and the song decoded again from
+// its first byte, which on a slow disk left it silent for minutes.
+TEST(Sound, ASongWhoseDiskStallsMidwayPlaysOnFromWhereItIsWithoutReadingItAgain) {
+  const SoundsReadFromTheirFilesOver threshold(1024);
+  const std::vector<uint8_t> ogg = EncodeOgg(Tone(441.0, 12.0, 2, kMixRate, 0.5f), 2, kMixRate);
+  std::vector<int16_t> whole;
+  ASSERT_TRUE(platform_internal::DecodeWholeVorbis(ogg, false, whole));
+  SoundPtr song = LoadSound(WriteBytes("stalled.ogg", ogg));
+  ASSERT_TRUE(song && song->data->encoded);
+  // The disk stops answering at the page that ends six seconds in; five are played first.
+  const int64_t stallAt = PageEndingAtOrAfter(ogg, 6LL * kMixRate);
+  platform_internal::StallMediaReads(stallAt);
+  ChannelPtr channel = PlaySound(song);
+  int16_t frame[kMixChannels];
+  platform_internal::MixDevicePass(frame, 1);  // the channel's first pass leaves it out
+  int64_t pos = 5LL * kMixRate;
+  const std::vector<int16_t> start = Pull(static_cast<int>(pos), 512);
+  ASSERT_TRUE(std::equal(start.begin(), start.end(), whole.begin()));
+  // The reader, decoding ahead, waits on the disk.
+  for (int i = 0; i < 30000 && platform_internal::MediaReadsStalled() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_GT(platform_internal::MediaReadsStalled(), 0);
+  // The device plays what was decoded, then passes on into the block being decoded.
+  bool dry = false;
+  for (int i = 0; i < 3 * kMixRate && !dry; ++i, ++pos) {
+    platform_internal::MixDevicePass(frame, 1);
+    const int16_t* want = whole.data() + pos * kMixChannels;
+    dry = frame[0] != want[0] || frame[1] != want[1];
+    if (dry) {
+      EXPECT_TRUE(frame[0] == 0 && frame[1] == 0) << "frame " << pos;
+    }
+  }
+  ASSERT_TRUE(dry);
+  platform_internal::StallMediaReads(-1);
+  // The song goes on at its place, from what the file gives past the stall.
+  const std::vector<int16_t> after = Pull(kMixRate, 512);
+  for (size_t i = 0; i < after.size(); ++i)
+    ASSERT_EQ(after[i], whole[static_cast<size_t>(pos) * kMixChannels + i]) << "sample " << i;
+  EXPECT_GE(platform_internal::LowestMediaReadAfterStall(), stallAt);
+  EXPECT_EQ(ChannelPlaying(channel), 1);
+  StopAllChannels();
+}
+
 TEST(Sound, TwoChannelsAreSummedAndClamped) {
   SoundPtr a = ToneSound("a.ogg", 300.0, 0.7f);
   SoundPtr b = ToneSound("b.ogg", 300.0, 0.6f);
