@@ -18,9 +18,11 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -753,7 +755,8 @@ struct Mixer {
   std::mutex mutex;
   std::vector<std::shared_ptr<ChannelState>> channels;
   bool deviceTried = false;
-  SDL_AudioDeviceID device = 0;
+  std::atomic<SDL_AudioDeviceID> device{0};  // 0 while there is none
+  std::atomic<uint64_t> devicePasses{0};     // the device's passes so far
 };
 
 // Never destroyed: the audio thread may still run while static objects are torn down.
@@ -849,7 +852,171 @@ void MixPass(int16_t* out, int frames, bool devicePass) {
 void AudioCallback(void*, Uint8* stream, int len) {
   const int frames = len / static_cast<int>(sizeof(int16_t) * kMixChannels);
   MixPass(reinterpret_cast<int16_t*>(stream), frames, true);
+  ++TheMixer().devicePasses;
 }
+
+// Opens the audio device in the mixer's format, held still (`paused`) or playing; 0 when none
+// opens.
+SDL_AudioDeviceID OpenDevice(bool paused) {
+  SDL_AudioSpec want;
+  SDL_zero(want);
+  want.freq = kMixRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = kMixChannels;
+  want.samples = 1024;
+  want.callback = AudioCallback;
+  SDL_AudioSpec have;
+  // No allowed changes: SDL converts to whatever the hardware wants.
+  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device != 0) SDL_PauseAudioDevice(device, paused ? 1 : 0);
+  return device;
+}
+
+// Mixes `frames` frames that go nowhere, a pass of the device's size at a time: the channels
+// move on as a device would move them.
+void MixIntoNothing(int64_t frames) {
+  constexpr int kPass = 1024;
+  int16_t buffer[kPass * kMixChannels];
+  for (; frames > 0; frames -= kPass)
+    MixPass(buffer, static_cast<int>(std::min<int64_t>(frames, kPass)), true);
+}
+
+// Keeps the audio device once one has opened. A device can go away while the game runs: the
+// sound server is stopped or started again, a headset is pulled out. SDL then marks it stopped,
+// or (with some servers) its passes just stop coming. The keeper closes it, says so once, lets
+// the channels move on in real time as the device would, and opens a device again (on the same
+// driver, taken up afresh, since its connection to the server went with it) every second or
+// two until one opens; the sound comes back where the channels are. All of it happens on the
+// keeper's own thread, so a server slow to answer never holds a frame; only this thread touches
+// the device after it first opened.
+class DeviceKeeper {
+ public:
+  static DeviceKeeper& The() {
+    static DeviceKeeper* keeper = new DeviceKeeper;  // never destroyed, as the mixer
+    return *keeper;
+  }
+  // Takes on the device just opened on `driver`; false when no thread could be started.
+  bool Start(SDL_AudioDeviceID device, const char* driver) {
+    device_ = device;
+    driver_ = driver ? driver : "";
+    try {
+      std::thread([this] { Run(); }).detach();
+    } catch (const std::system_error&) {
+      return false;
+    }
+    running_ = true;
+    return true;
+  }
+  // The device held still while the game rests, or playing again.
+  void Hold(bool held) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_ = held;
+    woken_ = true;
+    wake_.notify_one();
+    // Without the keeper's thread, the device that opened is held here.
+    const SDL_AudioDeviceID device = TheMixer().device.load();
+    if (!running_ && device != 0 && !platform_internal::Headless())
+      SDL_PauseAudioDevice(device, held ? 1 : 0);
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  // The device's passes come every 23 ms; none for this long means that it stopped.
+  static constexpr auto kSilentDevice = std::chrono::seconds(2);
+  static constexpr auto kFirstRetry = std::chrono::milliseconds(250);
+  static constexpr auto kLongestRetry = std::chrono::seconds(2);
+
+  void Run() {
+    const bool headless = platform_internal::Headless();
+    Mixer& mixer = TheMixer();
+    bool paused = headless;  // as it was opened
+    uint64_t seen = mixer.devicePasses.load();
+    Clock::time_point lastPass = Clock::now();
+    Clock::time_point retryAt = lastPass;
+    Clock::duration retryGap = kFirstRetry;
+    Clock::time_point movedTo = lastPass;
+    for (;;) {
+      bool held = false;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait_for(lock, std::chrono::milliseconds(device_ ? 100 : 20),
+                       [this] { return woken_; });
+        woken_ = false;
+        held = held_;
+      }
+      const bool still = headless || held;
+      Clock::time_point now = Clock::now();
+      if (device_ != 0) {
+        if (still != paused) {
+          SDL_PauseAudioDevice(device_, still ? 1 : 0);
+          paused = still;
+          lastPass = now;
+        }
+        const char* why = nullptr;
+        if (SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) {
+          why = "the system took it away";
+        } else if (!paused) {
+          const uint64_t passes = mixer.devicePasses.load();
+          if (passes != seen) {
+            seen = passes;
+            lastPass = now;
+          } else if (now - lastPass > kSilentDevice) {
+            why = "it stopped playing";
+          }
+        }
+        if (!why) continue;
+        mixer.device = 0;
+        SDL_CloseAudioDevice(device_);
+        device_ = 0;
+        std::fprintf(stderr,
+                     "Mirethorn lost its sound device (%s); the game plays on without sound and "
+                     "takes the device back when it returns.\n",
+                     why);
+        now = Clock::now();
+        movedTo = now;
+        retryGap = kFirstRetry;
+        retryAt = now + retryGap;
+        continue;
+      }
+      // Without a device the channels move on in real time, as they would with one (a headless
+      // run's move on by its virtual clock, and a game at rest holds them).
+      if (!still) {
+        MixIntoNothing(std::chrono::duration_cast<std::chrono::microseconds>(now - movedTo)
+                           .count() * kMixRate / 1000000);
+      }
+      movedTo = now;
+      if (now < retryAt) continue;
+      device_ = Reopen(still);
+      now = Clock::now();
+      if (device_ == 0) {
+        retryGap = std::min<Clock::duration>(retryGap * 2, kLongestRetry);
+        retryAt = now + retryGap;
+        continue;
+      }
+      paused = still;
+      seen = mixer.devicePasses.load();
+      lastPass = now;
+      mixer.device = device_;
+      std::fprintf(stderr, "Mirethorn has its sound device back.\n");
+    }
+  }
+
+  // The driver taken up afresh and a device opened on it; 0 when none opens.
+  SDL_AudioDeviceID Reopen(bool paused) {
+    SDL_AudioQuit();
+    if (SDL_AudioInit(driver_.empty() ? nullptr : driver_.c_str()) != 0) return 0;
+    return OpenDevice(paused);
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool woken_ = false;
+  bool held_ = false;
+  std::atomic<bool> running_{false};
+  // The keeper thread's own.
+  SDL_AudioDeviceID device_ = 0;
+  std::string driver_;
+};
 
 // Without an audio device the channels still move on in real time, so sounds end and the game
 // sees them end as it would with a sound card; the mixed samples go nowhere.
@@ -878,22 +1045,14 @@ void EnsureDevice() {
     if (!headless) StartSilentDevice();
     return;
   }
-  SDL_AudioSpec want;
-  SDL_zero(want);
-  want.freq = kMixRate;
-  want.format = AUDIO_S16SYS;
-  want.channels = kMixChannels;
-  want.samples = 1024;
-  want.callback = AudioCallback;
-  SDL_AudioSpec have;
-  // No allowed changes: SDL converts to whatever the hardware wants.
-  mixer.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (mixer.device == 0) {
+  const SDL_AudioDeviceID device = OpenDevice(headless);
+  if (device == 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     if (!headless) StartSilentDevice();
     return;
   }
-  SDL_PauseAudioDevice(mixer.device, headless ? 1 : 0);
+  mixer.device = device;
+  DeviceKeeper::The().Start(device, SDL_GetCurrentAudioDriver());
 }
 
 ChannelPtr Start(const SoundPtr& sound, const ChannelPtr& channel, bool paused) {
@@ -1050,10 +1209,6 @@ void StopAllChannels() {
   mixer.channels.clear();
 }
 
-bool AudioDeviceOpen() { return TheMixer().device != 0; }
+bool AudioDeviceOpen() { return TheMixer().device.load() != 0; }
 
-void platform_internal::HoldSound(bool held) {
-  const Mixer& mixer = TheMixer();
-  if (mixer.device != 0 && !platform_internal::Headless())
-    SDL_PauseAudioDevice(mixer.device, held ? 1 : 0);
-}
+void platform_internal::HoldSound(bool held) { DeviceKeeper::The().Hold(held); }
