@@ -935,16 +935,22 @@ class DeviceKeeper {
     Clock::time_point retryAt = lastPass;
     Clock::duration retryGap = kFirstRetry;
     Clock::time_point movedTo = lastPass;
+    bool still = headless;
     for (;;) {
+      // A device is looked at ten times a second while it plays, twice while it is held still;
+      // without one, the channels move on fifty times a second, or (held still) nothing is done
+      // until the next try.
+      Clock::duration rest = std::chrono::milliseconds(20);
+      if (device_ != 0) rest = std::chrono::milliseconds(still ? 500 : 100);
+      else if (still) rest = std::max<Clock::duration>(retryAt - Clock::now(), Clock::duration(0));
       bool held = false;
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait_for(lock, std::chrono::milliseconds(device_ ? 100 : 20),
-                       [this] { return woken_; });
+        wake_.wait_for(lock, rest, [this] { return woken_; });
         woken_ = false;
         held = held_;
       }
-      const bool still = headless || held;
+      still = headless || held;
       Clock::time_point now = Clock::now();
       if (device_ != 0) {
         if (still != paused) {
@@ -965,13 +971,14 @@ class DeviceKeeper {
           }
         }
         if (!why) continue;
+        // Told before the device is closed: closing one that stopped may wait for it.
         mixer.device = 0;
-        SDL_CloseAudioDevice(device_);
-        device_ = 0;
         std::fprintf(stderr,
                      "Mirethorn lost its sound device (%s); the game plays on without sound and "
                      "takes the device back when it returns.\n",
                      why);
+        SDL_CloseAudioDevice(device_);
+        device_ = 0;
         now = Clock::now();
         movedTo = now;
         retryGap = kFirstRetry;
@@ -980,11 +987,14 @@ class DeviceKeeper {
       }
       // Without a device the channels move on in real time, as they would with one (a headless
       // run's move on by its virtual clock, and a game at rest holds them).
-      if (!still) {
-        MixIntoNothing(std::chrono::duration_cast<std::chrono::microseconds>(now - movedTo)
-                           .count() * kMixRate / 1000000);
+      if (still) {
+        movedTo = now;
+      } else {
+        const auto gone = std::chrono::duration_cast<std::chrono::microseconds>(now - movedTo);
+        const int64_t frames = gone.count() * kMixRate / 1000000;
+        MixIntoNothing(frames);
+        movedTo += std::chrono::microseconds(frames * 1000000 / kMixRate);
       }
-      movedTo = now;
       if (now < retryAt) continue;
       device_ = Reopen(still);
       now = Clock::now();
