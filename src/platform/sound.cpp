@@ -886,9 +886,9 @@ void MixIntoNothing(int64_t frames) {
 // or (with some servers) its passes just stop coming. The keeper closes it, says so once, lets
 // the channels move on in real time as the device would, and opens a device again (on the same
 // driver, taken up afresh, since its connection to the server went with it) every second or
-// two until one opens; the sound comes back where the channels are. All of it happens on the
-// keeper's own thread, so a server slow to answer never holds a frame; only this thread touches
-// the device after it first opened.
+// two until one opens, and says that too; the sound comes back where the channels are. All of
+// it happens on the keeper's own thread, so a server slow to answer never holds a frame; only
+// this thread touches the device after it first opened.
 class DeviceKeeper {
  public:
   static DeviceKeeper& The() {
@@ -925,6 +925,10 @@ class DeviceKeeper {
   static constexpr auto kSilentDevice = std::chrono::seconds(2);
   static constexpr auto kFirstRetry = std::chrono::milliseconds(250);
   static constexpr auto kLongestRetry = std::chrono::seconds(2);
+  // A device lost again this soon after it came back is one that comes and goes: it is tried
+  // less and less often, down to once a minute, so that its words do not fill the terminal.
+  static constexpr auto kSteadyDevice = std::chrono::seconds(10);
+  static constexpr auto kLongestFlappingRetry = std::chrono::seconds(60);
 
   void Run() {
     const bool headless = platform_internal::Headless();
@@ -934,6 +938,8 @@ class DeviceKeeper {
     Clock::time_point lastPass = Clock::now();
     Clock::time_point retryAt = lastPass;
     Clock::duration retryGap = kFirstRetry;
+    Clock::duration longestRetry = kLongestRetry;
+    Clock::time_point backAt = lastPass - kSteadyDevice;
     Clock::time_point movedTo = lastPass;
     bool still = headless;
     for (;;) {
@@ -981,7 +987,13 @@ class DeviceKeeper {
         device_ = 0;
         now = Clock::now();
         movedTo = now;
-        retryGap = kFirstRetry;
+        if (now - backAt < kSteadyDevice) {
+          longestRetry = kLongestFlappingRetry;
+          retryGap = std::min<Clock::duration>(retryGap * 2, longestRetry);
+        } else {
+          longestRetry = kLongestRetry;
+          retryGap = kFirstRetry;
+        }
         retryAt = now + retryGap;
         continue;
       }
@@ -999,13 +1011,14 @@ class DeviceKeeper {
       device_ = Reopen(still);
       now = Clock::now();
       if (device_ == 0) {
-        retryGap = std::min<Clock::duration>(retryGap * 2, kLongestRetry);
+        retryGap = std::min<Clock::duration>(retryGap * 2, longestRetry);
         retryAt = now + retryGap;
         continue;
       }
       paused = still;
       seen = mixer.devicePasses.load();
       lastPass = now;
+      backAt = now;
       mixer.device = device_;
       std::fprintf(stderr, "Mirethorn has its sound device back.\n");
     }
