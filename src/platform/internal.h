@@ -59,6 +59,12 @@ bool InMixingPass();
 // mixing pass (none are), and a wait before every read, as a slow disk would make it.
 int64_t MediaReadsWhileMixing();
 void SetMediaReadDelay(int32_t ms);
+// A disk that stops answering at byte `from` of every media file (-1: it answers again): the
+// bytes of a read before it come, a read from it on waits. The reads waiting now, and the lowest
+// place read since the stall ended (the largest int64_t before any).
+void StallMediaReads(int64_t from);
+int MediaReadsStalled();
+int64_t LowestMediaReadAfterStall();
 
 // Headless runs pull no samples from a device: their channels move on by the virtual clock's
 // steps instead (`ms` of sound each), so that sounds end, and leave the mixer, as they would

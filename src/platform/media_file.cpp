@@ -9,7 +9,10 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <limits>
+#include <mutex>
 #include <thread>
 
 #include "platform/files.h"
@@ -18,10 +21,64 @@
 namespace {
 std::atomic<int64_t> readsWhileMixing{0};
 std::atomic<int32_t> readDelayMs{0};
+
+// A disk that stops answering at a place in a file, for the tests of the mixer.
+struct Stall {
+  std::mutex mutex;
+  std::condition_variable ended;
+  std::atomic<bool> used{false};  // a stall was asked for
+  bool on = false;
+  int64_t from = 0;
+  int waiting = 0;
+  int64_t lowestAfter = std::numeric_limits<int64_t>::max();
+};
+Stall& TheStall() {
+  static Stall* stall = new Stall;
+  return *stall;
+}
+
+// Under a stall, the bytes of a read that lie before its place come at once and a read from
+// the place on waits for its end; what was read after it is noted. The bytes that may be read.
+int64_t PassStall(int64_t pos, int64_t n) {
+  Stall& stall = TheStall();
+  std::unique_lock<std::mutex> lock(stall.mutex);
+  if (!stall.on) {
+    stall.lowestAfter = std::min(stall.lowestAfter, pos);
+    return n;
+  }
+  if (pos < stall.from) return std::min(n, stall.from - pos);
+  ++stall.waiting;
+  stall.ended.wait(lock, [&stall] { return !stall.on; });
+  --stall.waiting;
+  stall.lowestAfter = std::min(stall.lowestAfter, pos);
+  return n;
+}
 }  // namespace
 
 int64_t platform_internal::MediaReadsWhileMixing() { return readsWhileMixing.load(); }
 void platform_internal::SetMediaReadDelay(int32_t ms) { readDelayMs.store(ms); }
+
+void platform_internal::StallMediaReads(int64_t from) {
+  Stall& stall = TheStall();
+  std::lock_guard<std::mutex> lock(stall.mutex);
+  stall.used = true;
+  stall.on = from >= 0;
+  stall.from = from;
+  stall.lowestAfter = std::numeric_limits<int64_t>::max();
+  stall.ended.notify_all();
+}
+
+int platform_internal::MediaReadsStalled() {
+  Stall& stall = TheStall();
+  std::lock_guard<std::mutex> lock(stall.mutex);
+  return stall.waiting;
+}
+
+int64_t platform_internal::LowestMediaReadAfterStall() {
+  Stall& stall = TheStall();
+  std::lock_guard<std::mutex> lock(stall.mutex);
+  return stall.lowestAfter;
+}
 
 MediaFile::~MediaFile() { close(fd_); }
 
@@ -60,6 +117,7 @@ size_t MediaFile::ReadAt(int64_t pos, void* buffer, size_t n) const {
   if (const int32_t delay = readDelayMs.load(); delay > 0)
     std::this_thread::sleep_for(std::chrono::milliseconds(delay));
   n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(n), size_ - pos));
+  if (TheStall().used.load()) n = static_cast<size_t>(PassStall(pos, static_cast<int64_t>(n)));
   size_t done = 0;
   while (done < n) {
     const ssize_t got = pread(fd_, static_cast<char*>(buffer) + done, n - done,

@@ -18,9 +18,11 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -87,15 +89,36 @@ constexpr int64_t kMostWholeFrames = 5LL * 60 * kMixRate;
 constexpr int64_t kMostBytesInMemory = 8LL << 20;
 int64_t mostBytesInMemory = kMostBytesInMemory;  // lowered by tests
 
+// A decoder's place in its file. A file read where it lies is read a piece at a time (the
+// decoder asks for a few kilobytes at once): a disk that is slow to answer each read, or one
+// that has just stalled, is caught up with quickly.
 struct SourceCursor {
+  static constexpr size_t kPiece = 64 << 10;
   const OggSource* source = nullptr;
   int64_t pos = 0;
+  std::vector<uint8_t> piece;  // the file's bytes from pieceStart
+  int64_t pieceStart = 0;
 };
 
 size_t CursorRead(void* ptr, size_t size, size_t count, void* cursor) {
   auto* c = static_cast<SourceCursor*>(cursor);
   if (size == 0) return 0;
-  const size_t got = c->source->ReadAt(c->pos, ptr, size * count) / size * size;
+  const size_t want = size * count;
+  size_t got = 0;
+  if (!c->source->file) {
+    got = c->source->ReadAt(c->pos, ptr, want);
+  } else {
+    const int64_t pieceEnd = c->pieceStart + static_cast<int64_t>(c->piece.size());
+    if (c->pos < c->pieceStart || c->pos >= pieceEnd) {
+      c->piece.resize(SourceCursor::kPiece);
+      c->piece.resize(c->source->ReadAt(c->pos, c->piece.data(), c->piece.size()));
+      c->pieceStart = c->pos;
+    }
+    const auto at = static_cast<size_t>(c->pos - c->pieceStart);
+    got = std::min(want, c->piece.size() - std::min(at, c->piece.size()));
+    if (got > 0) std::memcpy(ptr, c->piece.data() + at, got);
+  }
+  got = got / size * size;
   c->pos += static_cast<int64_t>(got);
   return got / size;
 }
@@ -121,7 +144,8 @@ class VorbisReader {
 
   // False when the bytes are not Ogg Vorbis or name no rate or channels.
   bool Open(const OggSource& source) {
-    cursor_ = SourceCursor{&source, 0};
+    cursor_ = SourceCursor();
+    cursor_.source = &source;
     ov_callbacks callbacks{CursorRead, nullptr, nullptr, nullptr};
     if (ov_open_callbacks(&cursor_, &vf_, nullptr, 0, callbacks) < 0) return false;
     open_ = true;
@@ -282,8 +306,9 @@ int16_t Interpolate(float va, float vb, float frac) {
 // of a chain resampled from its own rate to the mixer's (linearly: output frame i of a stream
 // lies between its input frames at i x rate / 44100), one after the other; a looping sound
 // interpolates its last frames towards its first, so the seam is smooth. Frames are asked for
-// in order; asking for another frame than the next (a restart, a loop) decodes again from the
-// start. Only the frames still needed are kept, so a song of any length costs a few blocks.
+// in order; a frame further on is reached by decoding on to it, one behind the next (a restart,
+// a loop) decodes again from the start. Only the frames still needed are kept, so a song of any
+// length costs a few blocks.
 class SoundStream {
  public:
   explicit SoundStream(std::shared_ptr<const EncodedSound> source) : source_(std::move(source)) {}
@@ -292,7 +317,26 @@ class SoundStream {
   // Output frames [from, from + n) into `dst`, interleaved. Past the end of what the file
   // gives, its last frame is held.
   void Render(int64_t from, int n, int16_t* dst) {
-    if (from != next_) Restart();
+    if (next_ < 0 || from < next_) {
+      Restart();
+      next_ = 0;
+    }
+    // Frames passed over are decoded a block at a time, so that memory stays bounded.
+    int16_t passed[kPassBlock * kMixChannels];
+    while (next_ < from)
+      RenderNext(static_cast<int>(std::min<int64_t>(kPassBlock, from - next_)), passed);
+    RenderNext(n, dst);
+  }
+
+  // The output frame after the last, once the decoding has reached it; -1 before.
+  int64_t End() const { return LastStream() ? streamStart_ + StreamFrames() : -1; }
+
+ private:
+  static constexpr int kPassBlock = 1024;
+
+  // The next `n` output frames into `dst`.
+  void RenderNext(int n, int16_t* dst) {
+    const int64_t from = next_;
     for (int i = 0; i < n; ++i) {
       const int64_t local = Enter(from + i);
       const double step = static_cast<double>(rate_) / kMixRate;
@@ -317,10 +361,6 @@ class SoundStream {
     next_ = from + n;
   }
 
-  // The output frame after the last, once the decoding has reached it; -1 before.
-  int64_t End() const { return LastStream() ? streamStart_ + StreamFrames() : -1; }
-
- private:
   void Restart() {
     reader_ = std::make_unique<VorbisReader>();
     ended_ = !reader_->Open(source_->source);
@@ -599,7 +639,7 @@ bool ReadAhead::Fill() {
   const uint64_t moves = moves_;
   lock.unlock();
   // The file is read here, off the mixer. A play position that moved on is reached by decoding
-  // on to it (memory stays bounded); one behind the decoding starts it again.
+  // on to it (memory stays bounded); one behind the decoding (a loop's start) starts it again.
   while (rendered_ < from) {
     if (Moved(moves)) return true;
     const int skip = static_cast<int>(std::min<int64_t>(kFeedFrames, from - rendered_));
@@ -609,10 +649,18 @@ bool ReadAhead::Fill() {
   stream_.Render(from, n, block_.data());
   rendered_ = from + n;
   lock.lock();
-  if (moves != moves_) return true;  // decoded for a place the channel has left
-  CopyRing((first_ + static_cast<size_t>(count_)) % static_cast<size_t>(capacity), n,
-           block_.data(), true);
-  count_ += n;
+  // The play position may have moved on meanwhile (a slow disk): the ring is then empty and
+  // begins where the channel now is. What the block holds from there on is kept, so that the
+  // decoding goes on from its end and nothing is decoded twice.
+  int64_t keepFrom = from;
+  if (moves != moves_) {
+    if (tail_ < from || tail_ >= from + n) return true;  // decoded for a place the channel left
+    keepFrom = tail_;
+  }
+  const int kept = static_cast<int>(from + n - keepFrom);
+  CopyRing((first_ + static_cast<size_t>(count_)) % static_cast<size_t>(capacity), kept,
+           block_.data() + (keepFrom - from) * kMixChannels, true);
+  count_ += kept;
   tail_ = After(from + n);
   ready_.notify_all();
   return true;
@@ -707,7 +755,8 @@ struct Mixer {
   std::mutex mutex;
   std::vector<std::shared_ptr<ChannelState>> channels;
   bool deviceTried = false;
-  SDL_AudioDeviceID device = 0;
+  std::atomic<SDL_AudioDeviceID> device{0};  // 0 while there is none
+  std::atomic<uint64_t> devicePasses{0};     // the device's passes so far
 };
 
 // Never destroyed: the audio thread may still run while static objects are torn down.
@@ -803,7 +852,194 @@ void MixPass(int16_t* out, int frames, bool devicePass) {
 void AudioCallback(void*, Uint8* stream, int len) {
   const int frames = len / static_cast<int>(sizeof(int16_t) * kMixChannels);
   MixPass(reinterpret_cast<int16_t*>(stream), frames, true);
+  ++TheMixer().devicePasses;
 }
+
+// Opens the audio device in the mixer's format, held still (`paused`) or playing; 0 when none
+// opens.
+SDL_AudioDeviceID OpenDevice(bool paused) {
+  SDL_AudioSpec want;
+  SDL_zero(want);
+  want.freq = kMixRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = kMixChannels;
+  want.samples = 1024;
+  want.callback = AudioCallback;
+  SDL_AudioSpec have;
+  // No allowed changes: SDL converts to whatever the hardware wants.
+  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device != 0) SDL_PauseAudioDevice(device, paused ? 1 : 0);
+  return device;
+}
+
+// Mixes `frames` frames that go nowhere, a pass of the device's size at a time: the channels
+// move on as a device would move them.
+void MixIntoNothing(int64_t frames) {
+  constexpr int kPass = 1024;
+  int16_t buffer[kPass * kMixChannels];
+  for (; frames > 0; frames -= kPass)
+    MixPass(buffer, static_cast<int>(std::min<int64_t>(frames, kPass)), true);
+}
+
+// Keeps the audio device once one has opened. A device can go away while the game runs: the
+// sound server is stopped or started again, a headset is pulled out. SDL then marks it stopped,
+// or (with some servers) its passes just stop coming. The keeper closes it, says so once, lets
+// the channels move on in real time as the device would, and opens a device again (on the same
+// driver, taken up afresh, since its connection to the server went with it) every second or
+// two until one opens, and says that too; the sound comes back where the channels are. All of
+// it happens on the keeper's own thread, so a server slow to answer never holds a frame; only
+// this thread touches the device after it first opened.
+class DeviceKeeper {
+ public:
+  static DeviceKeeper& The() {
+    static DeviceKeeper* keeper = new DeviceKeeper;  // never destroyed, as the mixer
+    return *keeper;
+  }
+  // Takes on the device just opened on `driver`; false when no thread could be started.
+  bool Start(SDL_AudioDeviceID device, const char* driver) {
+    device_ = device;
+    driver_ = driver ? driver : "";
+    try {
+      std::thread([this] { Run(); }).detach();
+    } catch (const std::system_error&) {
+      return false;
+    }
+    running_ = true;
+    return true;
+  }
+  // The device held still while the game rests, or playing again.
+  void Hold(bool held) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_ = held;
+    woken_ = true;
+    wake_.notify_one();
+    // Without the keeper's thread, the device that opened is held here.
+    const SDL_AudioDeviceID device = TheMixer().device.load();
+    if (!running_ && device != 0 && !platform_internal::Headless())
+      SDL_PauseAudioDevice(device, held ? 1 : 0);
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  // The device's passes come every 23 ms; none for this long means that it stopped.
+  static constexpr auto kSilentDevice = std::chrono::seconds(2);
+  static constexpr auto kFirstRetry = std::chrono::milliseconds(250);
+  static constexpr auto kLongestRetry = std::chrono::seconds(2);
+  // A device lost again this soon after it came back is one that comes and goes: it is tried
+  // less and less often, down to once a minute, so that its words do not fill the terminal.
+  static constexpr auto kSteadyDevice = std::chrono::seconds(10);
+  static constexpr auto kLongestFlappingRetry = std::chrono::seconds(60);
+
+  void Run() {
+    const bool headless = platform_internal::Headless();
+    Mixer& mixer = TheMixer();
+    bool paused = headless;  // as it was opened
+    uint64_t seen = mixer.devicePasses.load();
+    Clock::time_point lastPass = Clock::now();
+    Clock::time_point retryAt = lastPass;
+    Clock::duration retryGap = kFirstRetry;
+    Clock::duration longestRetry = kLongestRetry;
+    Clock::time_point backAt = lastPass - kSteadyDevice;
+    Clock::time_point movedTo = lastPass;
+    bool still = headless;
+    for (;;) {
+      // A device is looked at ten times a second while it plays, twice while it is held still;
+      // without one, the channels move on fifty times a second, or (held still) nothing is done
+      // until the next try.
+      Clock::duration rest = std::chrono::milliseconds(20);
+      if (device_ != 0) rest = std::chrono::milliseconds(still ? 500 : 100);
+      else if (still) rest = std::max<Clock::duration>(retryAt - Clock::now(), Clock::duration(0));
+      bool held = false;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait_for(lock, rest, [this] { return woken_; });
+        woken_ = false;
+        held = held_;
+      }
+      still = headless || held;
+      Clock::time_point now = Clock::now();
+      if (device_ != 0) {
+        if (still != paused) {
+          SDL_PauseAudioDevice(device_, still ? 1 : 0);
+          paused = still;
+          lastPass = now;
+        }
+        const char* why = nullptr;
+        if (SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) {
+          why = "the system took it away";
+        } else if (!paused) {
+          const uint64_t passes = mixer.devicePasses.load();
+          if (passes != seen) {
+            seen = passes;
+            lastPass = now;
+          } else if (now - lastPass > kSilentDevice) {
+            why = "it stopped playing";
+          }
+        }
+        if (!why) continue;
+        // Told before the device is closed: closing one that stopped may wait for it.
+        mixer.device = 0;
+        std::fprintf(stderr,
+                     "Mirethorn lost its sound device (%s); the game plays on without sound and "
+                     "takes the device back when it returns.\n",
+                     why);
+        SDL_CloseAudioDevice(device_);
+        device_ = 0;
+        now = Clock::now();
+        movedTo = now;
+        if (now - backAt < kSteadyDevice) {
+          longestRetry = kLongestFlappingRetry;
+          retryGap = std::min<Clock::duration>(retryGap * 2, longestRetry);
+        } else {
+          longestRetry = kLongestRetry;
+          retryGap = kFirstRetry;
+        }
+        retryAt = now + retryGap;
+        continue;
+      }
+      // Without a device the channels move on in real time, as they would with one (a headless
+      // run's move on by its virtual clock, and a game at rest holds them).
+      if (still) {
+        movedTo = now;
+      } else {
+        const auto gone = std::chrono::duration_cast<std::chrono::microseconds>(now - movedTo);
+        const int64_t frames = gone.count() * kMixRate / 1000000;
+        MixIntoNothing(frames);
+        movedTo += std::chrono::microseconds(frames * 1000000 / kMixRate);
+      }
+      if (now < retryAt) continue;
+      device_ = Reopen(still);
+      now = Clock::now();
+      if (device_ == 0) {
+        retryGap = std::min<Clock::duration>(retryGap * 2, longestRetry);
+        retryAt = now + retryGap;
+        continue;
+      }
+      paused = still;
+      seen = mixer.devicePasses.load();
+      lastPass = now;
+      backAt = now;
+      mixer.device = device_;
+      std::fprintf(stderr, "Mirethorn has its sound device back.\n");
+    }
+  }
+
+  // The driver taken up afresh and a device opened on it; 0 when none opens.
+  SDL_AudioDeviceID Reopen(bool paused) {
+    SDL_AudioQuit();
+    if (SDL_AudioInit(driver_.empty() ? nullptr : driver_.c_str()) != 0) return 0;
+    return OpenDevice(paused);
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool woken_ = false;
+  bool held_ = false;
+  std::atomic<bool> running_{false};
+  // The keeper thread's own.
+  SDL_AudioDeviceID device_ = 0;
+  std::string driver_;
+};
 
 // Without an audio device the channels still move on in real time, so sounds end and the game
 // sees them end as it would with a sound card; the mixed samples go nowhere.
@@ -832,22 +1068,14 @@ void EnsureDevice() {
     if (!headless) StartSilentDevice();
     return;
   }
-  SDL_AudioSpec want;
-  SDL_zero(want);
-  want.freq = kMixRate;
-  want.format = AUDIO_S16SYS;
-  want.channels = kMixChannels;
-  want.samples = 1024;
-  want.callback = AudioCallback;
-  SDL_AudioSpec have;
-  // No allowed changes: SDL converts to whatever the hardware wants.
-  mixer.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (mixer.device == 0) {
+  const SDL_AudioDeviceID device = OpenDevice(headless);
+  if (device == 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     if (!headless) StartSilentDevice();
     return;
   }
-  SDL_PauseAudioDevice(mixer.device, headless ? 1 : 0);
+  mixer.device = device;
+  DeviceKeeper::The().Start(device, SDL_GetCurrentAudioDriver());
 }
 
 ChannelPtr Start(const SoundPtr& sound, const ChannelPtr& channel, bool paused) {
@@ -1004,10 +1232,6 @@ void StopAllChannels() {
   mixer.channels.clear();
 }
 
-bool AudioDeviceOpen() { return TheMixer().device != 0; }
+bool AudioDeviceOpen() { return TheMixer().device.load() != 0; }
 
-void platform_internal::HoldSound(bool held) {
-  const Mixer& mixer = TheMixer();
-  if (mixer.device != 0 && !platform_internal::Headless())
-    SDL_PauseAudioDevice(mixer.device, held ? 1 : 0);
-}
+void platform_internal::HoldSound(bool held) { DeviceKeeper::The().Hold(held); }

@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 #include <vorbis/vorbisenc.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <unistd.h>
+#include <csignal>
 
 #include <cmath>
 #include <cstdio>
@@ -527,6 +532,65 @@ TEST(Sound, ASlowDiskNeverHoldsTheDevicesPassWhichPlaysSilenceUntilTheSongIsRead
   StopAllChannels();
 }
 
+// The place in an Ogg file of its first page that ends at frame `frame` or later.
+int64_t PageEndingAtOrAfter(const std::vector<uint8_t>& ogg, int64_t frame) {
+  size_t pos = 0;
+  while (pos < ogg.size()) {
+    const size_t length = OggPageLength(ogg.data() + pos, ogg.size() - pos);
+    if (length == 0) break;
+    int64_t granule = 0;
+    for (int i = 7; i >= 0; --i) granule = granule << 8 | ogg[pos + 6 + static_cast<size_t>(i)];
+    if (granule >= frame) return static_cast<int64_t>(pos);
+    pos += length;
+  }
+  return static_cast<int64_t>(ogg.size());
+}
+
+// A disk that stalls in the middle of a long song, while the reader decodes a block and the
+// device passes on into that block: once the disk answers, the song plays on from where it is,
+// and what was read is not read again. The block was dropped and the song decoded again from
+// its first byte, which on a slow disk left it silent for minutes.
+TEST(Sound, ASongWhoseDiskStallsMidwayPlaysOnFromWhereItIsWithoutReadingItAgain) {
+  const SoundsReadFromTheirFilesOver threshold(1024);
+  const std::vector<uint8_t> ogg = EncodeOgg(Tone(441.0, 12.0, 2, kMixRate, 0.5f), 2, kMixRate);
+  std::vector<int16_t> whole;
+  ASSERT_TRUE(platform_internal::DecodeWholeVorbis(ogg, false, whole));
+  SoundPtr song = LoadSound(WriteBytes("stalled.ogg", ogg));
+  ASSERT_TRUE(song && song->data->encoded);
+  // The disk stops answering at the page that ends six seconds in; five are played first.
+  const int64_t stallAt = PageEndingAtOrAfter(ogg, 6LL * kMixRate);
+  platform_internal::StallMediaReads(stallAt);
+  ChannelPtr channel = PlaySound(song);
+  int16_t frame[kMixChannels];
+  platform_internal::MixDevicePass(frame, 1);  // the channel's first pass leaves it out
+  int64_t pos = 5LL * kMixRate;
+  const std::vector<int16_t> start = Pull(static_cast<int>(pos), 512);
+  ASSERT_TRUE(std::equal(start.begin(), start.end(), whole.begin()));
+  // The reader, decoding ahead, waits on the disk.
+  for (int i = 0; i < 30000 && platform_internal::MediaReadsStalled() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_GT(platform_internal::MediaReadsStalled(), 0);
+  // The device plays what was decoded, then passes on into the block being decoded.
+  bool dry = false;
+  for (int i = 0; i < 3 * kMixRate && !dry; ++i, ++pos) {
+    platform_internal::MixDevicePass(frame, 1);
+    const int16_t* want = whole.data() + pos * kMixChannels;
+    dry = frame[0] != want[0] || frame[1] != want[1];
+    if (dry) {
+      EXPECT_TRUE(frame[0] == 0 && frame[1] == 0) << "frame " << pos;
+    }
+  }
+  ASSERT_TRUE(dry);
+  platform_internal::StallMediaReads(-1);
+  // The song goes on at its place, from what the file gives past the stall.
+  const std::vector<int16_t> after = Pull(kMixRate, 512);
+  for (size_t i = 0; i < after.size(); ++i)
+    ASSERT_EQ(after[i], whole[static_cast<size_t>(pos) * kMixChannels + i]) << "sample " << i;
+  EXPECT_GE(platform_internal::LowestMediaReadAfterStall(), stallAt);
+  EXPECT_EQ(ChannelPlaying(channel), 1);
+  StopAllChannels();
+}
+
 TEST(Sound, TwoChannelsAreSummedAndClamped) {
   SoundPtr a = ToneSound("a.ogg", 300.0, 0.7f);
   SoundPtr b = ToneSound("b.ogg", 300.0, 0.6f);
@@ -681,6 +745,76 @@ TEST(Sound, DummyDeviceOpensAndHeadlessRunsMoveOnlyByPullsAndTheVirtualClock) {
   EXPECT_EQ(ChannelPlaying(channel), 1);
   const std::vector<int16_t> out = Pull(100);
   EXPECT_TRUE(std::equal(out.begin(), out.end(), sound->data->samples.begin()));
+}
+
+// Waits until `done` holds, for at most 30 s.
+template <typename Done>
+bool WaitUntil(Done done) {
+  for (int i = 0; i < 3000 && !done(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return done();
+}
+
+// Bytes the sound device writes to the FIFO `fd` (SDL's disk driver) within 30 s.
+bool DeviceWrites(int fd) {
+  pollfd ready{fd, POLLIN, 0};
+  char bytes[4096];
+  return poll(&ready, 1, 30000) == 1 && read(fd, bytes, sizeof bytes) > 0;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// The sound server stopped and started again while a song plays: the device that went away is
+// closed, and a device is opened again once the server answers; the song plays on where it was.
+// It is said once that the sound was lost and once that it is back. The game played on silent
+// for the rest of its run and said nothing. SDL's disk driver plays into a FIFO here: its reader
+// closing is the server going away, a reader again is the server back.
+TEST(Sound, ASoundDeviceThatGoesAwayIsOpenedAgainWhenItComesBackAndTheSongPlaysOn) {
+  std::signal(SIGPIPE, SIG_IGN);
+  const std::string fifo = test_support::TempHome() + "/sound-server";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", fifo.c_str(), 1);
+  int server = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(server, 0);
+  const std::vector<uint8_t> ogg = EncodeOgg(Tone(441.0, 3.0, 2, kMixRate, 0.5f), 2, kMixRate);
+  std::vector<int16_t> whole;
+  ASSERT_TRUE(platform_internal::DecodeWholeVorbis(ogg, true, whole));
+  testing::internal::CaptureStderr();
+  SoundPtr song = LoadSound(WriteBytes("server.ogg", ogg), SOUND_LOOP);
+  ASSERT_TRUE(song);
+  ASSERT_TRUE(AudioDeviceOpen());
+  ASSERT_TRUE(DeviceWrites(server));
+  ChannelPtr channel = PlaySound(song);
+  std::vector<int16_t> heard = Pull(kMixRate / 2, 512);
+
+  close(server);
+  const bool lost = WaitUntil([] { return !AudioDeviceOpen(); });
+  const std::vector<int16_t> meanwhile = Pull(kMixRate / 2, 512);
+  server = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(server, 0);
+  const bool back = WaitUntil([] { return AudioDeviceOpen(); });
+  const bool writes = DeviceWrites(server);
+  const std::vector<int16_t> after = Pull(kMixRate / 2, 512);
+  const std::string told = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(lost);
+  EXPECT_TRUE(back);
+  EXPECT_TRUE(writes);
+  EXPECT_EQ(Count(told, "Mirethorn lost its sound device (the system took it away); the game "
+                        "plays on without sound and takes the device back when it returns.\n"),
+            1u)
+      << told;
+  EXPECT_EQ(Count(told, "Mirethorn has its sound device back.\n"), 1u) << told;
+  heard.insert(heard.end(), meanwhile.begin(), meanwhile.end());
+  heard.insert(heard.end(), after.begin(), after.end());
+  for (size_t i = 0; i < heard.size(); ++i) ASSERT_EQ(heard[i], whole[i]) << "sample " << i;
+  EXPECT_EQ(ChannelPlaying(channel), 1);
+  StopAllChannels();
+  close(server);
 }
 
 // Without a device pulling samples, a headless run's sounds would never end: a long run would
