@@ -188,6 +188,11 @@ std::string LoadOutcomeText(int outcome, int64_t mostBytes);
 // holding the cause (a read-only folder, a full disk, the file-size limit, ...), when the save
 // failed: the file on disk is then as it was.
 bool SaveBytesSafely(const std::string& path, const std::vector<uint8_t>& bytes);
+// How far a save of SaveBytesSafely has come, told to the one observer (the end of the program
+// tells from it which files an ending cut short had saved): begun (the file is as it was),
+// replaced (the file holds the new bytes, the folder not yet flushed), done, failed.
+enum SaveStage { SAVE_BEGUN, SAVE_REPLACED, SAVE_DONE, SAVE_FAILED };
+void SetSaveObserver(void (*observer)(const std::string& file, int stage));
 
 // ---- Banks -----------------------------------------------------------------------------------
 
