@@ -41,7 +41,8 @@ TEST(EndingOnAStalledDisk, EachEndingSavesOnOneThreadAndTellsWhatTheDiskHolds) {
        "0", "-1", 255,
        {"before its end routine had finished", "Saved, though the disk had not yet confirmed it: "},
        {kWatchTakesOver}, true},
-      {"the file's flush never comes back: the options file the start wrote stays", "0", "-1", "0", 255,
+      {"the file's flush never comes back: the options file the start wrote stays", "0", "-1",
+       "0", 255,
        {"before its end routine had finished", "Not saved, each keeps what its last save wrote: "},
        {kWatchTakesOver}, false},
   };
