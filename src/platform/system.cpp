@@ -136,8 +136,9 @@ void NoteEndingSignal(int signal) {
 
 // ---- The saves of an ending ----
 
-// Each save the files make, as far as it has come: the one in flight when the signal came and
-// every one after it, in order, so that an ending cut short can say which files hold what.
+// Each file the saves write, as far as its latest save has come: the saves in flight when the
+// signal came and every one after it, in order, so that an ending cut short can say which files
+// hold what.
 struct SaveRecord {
   std::string path;
   int stage = SAVE_BEGUN;
@@ -147,9 +148,9 @@ std::vector<SaveRecord> g_saves;
 
 void NoteSave(const std::string& path, int stage) {
   std::lock_guard<std::timed_mutex> hold(g_savesLock);
-  auto it = std::find_if(g_saves.rbegin(), g_saves.rend(),
+  auto it = std::find_if(g_saves.begin(), g_saves.end(),
                          [&path](const SaveRecord& r) { return r.path == path; });
-  if (it != g_saves.rend() && (it->stage == SAVE_BEGUN || it->stage == SAVE_REPLACED))
+  if (it != g_saves.end())
     it->stage = stage;
   else
     g_saves.push_back(SaveRecord{path, stage});
@@ -438,6 +439,11 @@ OutsideTheGame::~OutsideTheGame() {
   if (!counted_) return;
   if (endsAtOnce_) --g_endsAtOnceDepth;
   if (--g_outsideDepth == 0 && !g_mainThreadEnds) GameHeld().lock();
+}
+
+void EndIfAskedWhileLoading() {
+  if (g_endingSignal != 0 && g_endsAtOnceDepth.load() > 0 && OnMainThread() && !g_mainThreadEnds)
+    End();
 }
 
 void PlatformStartup(int argc, char** argv) {

@@ -43,6 +43,11 @@ class OutsideTheGame {
   bool endsAtOnce_ = false;
 };
 
+// Called before each picture, sound or font file is opened: between two steps of the start-up's
+// loads (a stretch that `endsAtOnce`), a signal that asked the program to end ends it here, on
+// the main thread, with the options saved. Anywhere else it does nothing.
+void EndIfAskedWhileLoading();
+
 // A 32-bit millisecond clock that never starts near 0. Differences: ElapsedMs.
 int32_t MilliSecs();
 // later - earlier, taken as unsigned 32-bit and read as signed 32-bit.
