@@ -539,20 +539,28 @@ void ShowMessageBox(const String& text, bool serious, int32_t closesAfterMs) {
     // A signal meanwhile closes the box (see Watch); its text then goes to standard error.
     OutsideTheGame waiting;
     g_inMessageBox = true;
-    // A box with a bound is closed by a thread of its own once the bound has passed.
+    // A box with a bound is closed by a thread of its own once the bound has passed. The box is
+    // shown from a child process: the thread is waiting, holding no lock, before the child is
+    // made, so that the child does not inherit a lock that nobody would release.
     struct Closer {
       std::mutex lock;
-      std::condition_variable closed;
+      std::condition_variable changed;
+      bool waiting = false;
       bool done = false;
     } closer;
     std::thread closing;
-    if (closesAfterMs > 0)
+    if (closesAfterMs > 0) {
       closing = std::thread([&closer, closesAfterMs] {
         std::unique_lock<std::mutex> hold(closer.lock);
-        if (!closer.closed.wait_for(hold, std::chrono::milliseconds(closesAfterMs),
-                                    [&closer] { return closer.done; }))
+        closer.waiting = true;
+        closer.changed.notify_all();
+        if (!closer.changed.wait_for(hold, std::chrono::milliseconds(closesAfterMs),
+                                     [&closer] { return closer.done; }))
           CloseMessageBoxes();
       });
+      std::unique_lock<std::mutex> hold(closer.lock);
+      closer.changed.wait(hold, [&closer] { return closer.waiting; });
+    }
     if (!EndingBySignal())
       shown = SDL_ShowSimpleMessageBox(flags, title.c_str(), message.c_str(), parent);
     if (closing.joinable()) {
@@ -560,7 +568,7 @@ void ShowMessageBox(const String& text, bool serious, int32_t closesAfterMs) {
         std::lock_guard<std::mutex> hold(closer.lock);
         closer.done = true;
       }
-      closer.closed.notify_all();
+      closer.changed.notify_all();
       closing.join();
     }
     g_inMessageBox = false;
