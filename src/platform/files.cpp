@@ -863,6 +863,17 @@ void RemoveCutShortSavesIn(const std::string& folder) {
   CloseDir(listing);
 }
 
+namespace {
+void (*g_saveObserver)(const std::string&, int) = nullptr;
+void TellSave(const std::string& file, int stage) {
+  if (g_saveObserver) g_saveObserver(file, stage);
+}
+}  // namespace
+
+void SetSaveObserver(void (*observer)(const std::string& file, int stage)) {
+  g_saveObserver = observer;
+}
+
 bool SaveBytesSafely(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::string given = ResolvePath(path);
   errno = 0;
@@ -880,8 +891,14 @@ bool SaveBytesSafely(const std::string& path, const std::vector<uint8_t>& bytes)
                      std::string(kTemporaryTail, 'X');
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back('\0');
+  TellSave(target, SAVE_BEGUN);
   int fd = mkstemp(name.data());
-  if (fd < 0) return false;
+  if (fd < 0) {
+    const int cause = errno;
+    TellSave(target, SAVE_FAILED);
+    errno = cause;
+    return false;
+  }
   // The new file gets the old one's mode where the file system keeps modes. One that keeps none
   // (FAT, an SMB share without Unix extensions, some FUSE mounts) refuses; the bytes are what
   // the save is for.
@@ -898,16 +915,19 @@ bool SaveBytesSafely(const std::string& path, const std::vector<uint8_t>& bytes)
   }
   if (!ok) {
     unlink(name.data());
+    TellSave(target, SAVE_FAILED);
     // The caller tells the player why: the cause, not the clean-up's own result.
     errno = cause;
     return false;
   }
+  TellSave(target, SAVE_REPLACED);
   // Make the rename itself durable.
   int dfd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     fsync(dfd);
     close(dfd);
   }
+  TellSave(target, SAVE_DONE);
   errno = 0;
   return true;
 }

@@ -195,6 +195,11 @@ bool SaveBytesSafely(const std::string& path, const std::vector<uint8_t>& bytes)
 // save-" and six letters or digits), and nothing else. Only a process that alone writes in the
 // folder (it holds its lock) may call it: another's save in progress would lose its temporary.
 void RemoveCutShortSavesIn(const std::string& folder);
+// How far a save of SaveBytesSafely has come, told to the one observer (the end of the program
+// tells from it which files an ending cut short had saved): begun (the file is as it was),
+// replaced (the file holds the new bytes, the folder not yet flushed), done, failed.
+enum SaveStage { SAVE_BEGUN, SAVE_REPLACED, SAVE_DONE, SAVE_FAILED };
+void SetSaveObserver(void (*observer)(const std::string& file, int stage));
 
 // ---- Banks -----------------------------------------------------------------------------------
 

@@ -431,6 +431,9 @@ std::string DisplayProblem() {
   if (asked && *asked) return {};
   platform_internal::EnsureVideo();
   if (SDL_WasInit(SDL_INIT_VIDEO) && !ShowsNothing(SDL_GetCurrentVideoDriver())) return {};
+  // Why SDL could not start on it: an X server that opens but has every screen switched off (a
+  // shut lid, an unplugged monitor) has "No available displays".
+  const std::string reason = SDL_WasInit(SDL_INIT_VIDEO) ? std::string() : SDL_GetError();
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   const char* x = getenv("DISPLAY");
   const char* wayland = getenv("WAYLAND_DISPLAY");
@@ -439,6 +442,11 @@ std::string DisplayProblem() {
   std::string names;
   if (x && *x) names = std::string("DISPLAY=") + x;
   if (wayland && *wayland) names += (names.empty() ? "" : ", ") + std::string("WAYLAND_DISPLAY=") + wayland;
+  if (reason == "No available displays")
+    return "The display to show the game on (" + names +
+           ") opens, but has no screen switched on: " + reason + ".";
+  if (!reason.empty() && reason != "No available video device")
+    return "The display to show the game on cannot be used (" + names + "): " + reason + ".";
   return "The display to show the game on cannot be opened (" + names + ").";
 }
 

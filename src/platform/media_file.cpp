@@ -17,6 +17,7 @@
 
 #include "platform/files.h"
 #include "platform/internal.h"
+#include "platform/system.h"
 
 namespace {
 std::atomic<int64_t> readsWhileMixing{0};
@@ -88,6 +89,7 @@ std::shared_ptr<MediaFile> MediaFile::Open(const std::string& path, std::string*
     if (problem) *problem = why;
     return nullptr;
   };
+  EndIfAskedWhileLoading();
   const std::string p = ResolvePath(path);
   // Non-blocking, so that a FIFO standing there does not wait for a writer.
   const int fd = open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

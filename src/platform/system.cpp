@@ -4,14 +4,17 @@
 #include <SDL.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <semaphore.h>
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -56,14 +59,17 @@ int32_t g_endingSignalSeen = 0;
 constexpr int32_t kSignalGraceMs = 3000;
 
 // The watch: a thread that wakes when a signal asks the program to end, and makes sure it ends
-// within ten seconds of it whatever the main thread is doing.
+// within ten seconds of it whatever the main thread is doing. The game's state is only ever
+// worked on by one thread: the main thread ends the program itself whenever it can (the screens
+// answer the close request; the start-up's loads notice it between their steps).
 // - A message box the main thread waits on is closed at once (its text goes to standard error).
 // - A main thread that has not ended the program after kWatchMs and is stuck in a stretch
 //   outside the game (OutsideTheGame: a display that does not answer, a load that does not
-//   come back) has the end hooks run by the watch, without the display, and the program ends
-//   with status 0.
+//   come back) is parked for good, and the watch runs the end hooks in its place, without the
+//   display; the program ends with status 0.
 // - A main thread busy in the game's own work, or in a save that does not come back, keeps the
-//   game: after kGiveUpMs the program ends without that save, and standard error says so.
+//   game: after kGiveUpMs the program ends without what it still meant to save, with a failure
+//   status, and standard error says which files were saved and which were not.
 constexpr int32_t kWatchMs = 5000;
 constexpr int32_t kGiveUpMs = 8500;
 // However the end hooks fare, nothing is left running after this.
@@ -84,6 +90,7 @@ constexpr int kEndingSignals[] = {SIGHUP,    SIGINT,  SIGTERM, SIGQUIT, SIGUSR1,
 std::atomic<bool> g_watchOn{false};
 sem_t g_signalNoted;
 std::thread::id g_mainThread;
+pthread_t g_mainPthread;
 // Held by the main thread except in its stretches outside the game; whoever runs the end hooks
 // holds it. Never destroyed: the program may end while it is held.
 std::timed_mutex& GameHeld() {
@@ -95,6 +102,23 @@ std::atomic<int> g_endsAtOnceDepth{0};  // those of them in which a signal ends 
 std::atomic<bool> g_mainThreadEnds{false};  // the main thread runs the end hooks
 std::atomic<bool> g_inMessageBox{false};
 std::atomic<bool> g_watchEnds{false};  // the watch runs the end hooks: the display is not asked
+
+// The signal that parks the main thread when the watch takes the game over from it: from then
+// on it runs nothing of the game's (a call it is stuck in may still come back; the handler
+// runs before anything after it).
+int ParkingSignal() { return SIGRTMIN + 4; }
+
+void ParkHere(int) {
+  for (;;) pause();
+}
+
+void ParkMainThread() {
+  struct sigaction action {};
+  action.sa_handler = ParkHere;
+  sigfillset(&action.sa_mask);  // parked, it takes no other signal: they go to other threads
+  sigaction(ParkingSignal(), &action, nullptr);
+  pthread_kill(g_mainPthread, ParkingSignal());
+}
 
 bool OnMainThread() { return std::this_thread::get_id() == g_mainThread; }
 
@@ -110,6 +134,60 @@ void NoteEndingSignal(int signal) {
   errno = saved;
 }
 
+// ---- The saves of an ending ----
+
+// Each file the saves write, as far as its latest save has come: the saves in flight when the
+// signal came and every one after it, in order, so that an ending cut short can say which files
+// hold what.
+struct SaveRecord {
+  std::string path;
+  int stage = SAVE_BEGUN;
+};
+std::timed_mutex g_savesLock;
+std::vector<SaveRecord> g_saves;
+
+void NoteSave(const std::string& path, int stage) {
+  std::lock_guard<std::timed_mutex> hold(g_savesLock);
+  auto it = std::find_if(g_saves.begin(), g_saves.end(),
+                         [&path](const SaveRecord& r) { return r.path == path; });
+  if (it != g_saves.end())
+    it->stage = stage;
+  else
+    g_saves.push_back(SaveRecord{path, stage});
+  // Before an ending only the saves in flight are kept.
+  if (g_endingSignal == 0)
+    g_saves.erase(std::remove_if(g_saves.begin(), g_saves.end(),
+                                 [](const SaveRecord& r) {
+                                   return r.stage == SAVE_DONE || r.stage == SAVE_FAILED;
+                                 }),
+                  g_saves.end());
+}
+
+// The files of the ending's saves, as they stand on the disk: saved, replaced but not yet
+// confirmed by the disk, not saved (the file keeps its last save), failed.
+std::string SavesAsTheyStand() {
+  if (!g_savesLock.try_lock_for(std::chrono::milliseconds(200)))
+    return " What it was saving could not be told.";
+  std::string saved, replaced, unsaved, failed;
+  for (const SaveRecord& r : g_saves) {
+    std::string& list = r.stage == SAVE_DONE       ? saved
+                        : r.stage == SAVE_REPLACED ? replaced
+                        : r.stage == SAVE_FAILED   ? failed
+                                                   : unsaved;
+    list += (list.empty() ? "" : ", ") + r.path;
+  }
+  g_savesLock.unlock();
+  std::string words;
+  if (!saved.empty()) words += " Saved: " + saved + ".";
+  if (!replaced.empty())
+    words += " Saved, though the disk had not yet confirmed it: " + replaced + ".";
+  if (!unsaved.empty())
+    words += " Not saved, each keeps what its last save wrote: " + unsaved + ".";
+  if (!failed.empty())
+    words += " The save failed, each keeps what its last save wrote: " + failed + ".";
+  return words;
+}
+
 // The close request a signal made, latched again on every poll until the program has ended:
 // a screen that reads it and goes on (the title's fade-in, the first tutorial) leaves it for
 // the next one. A window that another program took away asks the same.
@@ -117,7 +195,7 @@ void PassOnEndingSignal() {
   if (g_endingSignal == 0 && !platform_internal::WindowGone()) return;
   platform_core::InputClose();
   // While the start-up loads, nothing is on screen to answer a close: the options are saved and
-  // the program ends at once (unless the watch has done so already).
+  // the program ends at once, on the main thread.
   if (g_endsAtOnceDepth.load() > 0) End();
   const int32_t now = MilliSecs();
   if (g_endingSignalSeen == 0) g_endingSignalSeen = now;
@@ -159,25 +237,33 @@ int32_t SinceMs(std::chrono::steady_clock::time_point start) {
 
 // The watch's last words go straight to the descriptor: the main thread may hold standard
 // error's lock, stuck in a print of its own.
-void TellFromTheWatch(const char* words) {
-  const std::string line = std::string("Mirethorn ") + words + "\n";
+void TellFromTheWatch(const std::string& words) {
+  const std::string line = "Mirethorn " + words + "\n";
   const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
   (void)written;
 }
 
-[[noreturn]] void EndFromTheWatch(const char* words) {
+[[noreturn]] void EndFromTheWatch(const std::string& words, int status) {
   TellFromTheWatch(words);
-  _exit(0);
+  _exit(status);
 }
 
-// The watch holds the game: the end hooks run without the display, and the program ends.
+// An ending that did not save all it meant to: the words say which files hold what, and the
+// status is a failure.
+[[noreturn]] void EndCutShort(const char* words) {
+  EndFromTheWatch(words + SavesAsTheyStand(), kFailureStatus);
+}
+
+// The watch holds the game: the main thread is parked, the end hooks run without the display,
+// and the program ends.
 [[noreturn]] void EndWithTheHooks() {
+  ParkMainThread();
   g_watchEnds = true;
   TellFromTheWatch("was asked to end by a signal while it waited on the display or loaded; it "
                    "saves and ends.");
   RunEndHooks();
   std::fflush(stdout);
-  EndFromTheWatch("has saved and ended.");
+  EndFromTheWatch("has saved and ended.", 0);
 }
 
 void Watch() {
@@ -188,30 +274,30 @@ void Watch() {
     std::this_thread::sleep_for(std::chrono::milliseconds(kLastMs));
     // Told from a thread of its own: a standard error that nobody reads does not hold the end.
     std::thread([] {
-      TellFromTheWatch("ended on a signal before its end routine had finished; what it was "
-                       "saving is not saved.");
+      EndCutShort("ended on a signal before its end routine had finished: what it had still to "
+                  "save is not saved.");
     }).detach();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    _exit(0);
+    _exit(kFailureStatus);
   }).detach();
   while (SinceMs(noted) < kWatchMs) {
     if (g_inMessageBox.load()) CloseMessageBoxes();
-    if (g_endsAtOnceDepth.load() > 0 && GameHeld().try_lock()) EndWithTheHooks();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   const int32_t left = kGiveUpMs - SinceMs(noted);
   if (GameHeld().try_lock_for(std::chrono::milliseconds(left > 0 ? left : 0))) EndWithTheHooks();
   if (g_mainThreadEnds.load())
-    EndFromTheWatch("ended on a signal before its end routine had finished; what it was saving "
-                    "is not saved.");
-  EndFromTheWatch("was asked to end by a signal while it was busy, and ended without saving: "
-                  "the files keep what the last save wrote.");
+    EndCutShort("ended on a signal before its end routine had finished: what it had still to "
+                "save is not saved.");
+  EndCutShort("was asked to end by a signal while it was busy, and ended before it had saved "
+              "what it meant to.");
 }
 
 void StartWatch() {
   if (g_watchOn.load() || headless::Enabled()) return;
   if (sem_init(&g_signalNoted, 0, 0) != 0) return;
   g_mainThread = std::this_thread::get_id();
+  g_mainPthread = pthread_self();
   GameHeld().lock();
   g_watchOn = true;
   std::thread(Watch).detach();
@@ -283,7 +369,29 @@ constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
 
 namespace {
 
+// What the signals were before the game took them, for the processes it starts.
+struct sigaction g_startPipe {}, g_startFileSize {};
+bool g_caught[NSIG] = {};
+
+// A process the game starts (SDL shows a message box from a child) takes signals as any
+// program does, not through the game's handlers: a box sent SIGTERM ends.
+void GiveChildTheStartSignals() {
+  for (int sig : kEndingSignals)
+    if (g_caught[sig]) signal(sig, SIG_DFL);
+  sigaction(SIGPIPE, &g_startPipe, nullptr);
+  sigaction(SIGXFSZ, &g_startFileSize, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  pthread_sigmask(SIG_SETMASK, &none, nullptr);
+}
+
 void CatchEndingSignals() {
+  static bool once = [] {
+    sigaction(SIGPIPE, nullptr, &g_startPipe);
+    sigaction(SIGXFSZ, nullptr, &g_startFileSize);
+    return pthread_atfork(nullptr, nullptr, GiveChildTheStartSignals) == 0;
+  }();
+  (void)once;
   // A closed pipe or a file over the size limit fails the write (EPIPE, EFBIG), which the game
   // already answers; neither ends the program.
   signal(SIGPIPE, SIG_IGN);
@@ -297,7 +405,7 @@ void CatchEndingSignals() {
     action.sa_handler = NoteEndingSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(sig, &action, nullptr);
+    g_caught[sig] = sigaction(sig, &action, nullptr) == 0;
   }
 }
 
@@ -333,7 +441,13 @@ OutsideTheGame::~OutsideTheGame() {
   if (--g_outsideDepth == 0 && !g_mainThreadEnds) GameHeld().lock();
 }
 
+void EndIfAskedWhileLoading() {
+  if (g_endingSignal != 0 && g_endsAtOnceDepth.load() > 0 && OnMainThread() && !g_mainThreadEnds)
+    End();
+}
+
 void PlatformStartup(int argc, char** argv) {
+  SetSaveObserver(NoteSave);
   StartWatch();
   CatchEndingSignals();
   NoteStartFolder();
@@ -400,7 +514,12 @@ void PollSystem() {
   if (headlessRun) platform_core::RunInputScript(headless::FrameNumber());
 }
 
-void Notify(const String& text, bool serious) {
+namespace {
+
+// The longest a box the program shows as it ends waits for someone to close it.
+constexpr int32_t kEndingBoxMs = 60000;
+
+void ShowMessageBox(const String& text, bool serious, int32_t closesAfterMs) {
   if (headless::Enabled()) {
     platform_core::RecordMessageBox(text, serious);
     return;
@@ -420,11 +539,52 @@ void Notify(const String& text, bool serious) {
     // A signal meanwhile closes the box (see Watch); its text then goes to standard error.
     OutsideTheGame waiting;
     g_inMessageBox = true;
+    // A box with a bound is closed by a thread of its own once the bound has passed. The box is
+    // shown from a child process: the thread is waiting, holding no lock, before the child is
+    // made, so that the child does not inherit a lock that nobody would release.
+    struct Closer {
+      std::mutex lock;
+      std::condition_variable changed;
+      bool waiting = false;
+      bool done = false;
+    } closer;
+    std::thread closing;
+    if (closesAfterMs > 0) {
+      closing = std::thread([&closer, closesAfterMs] {
+        std::unique_lock<std::mutex> hold(closer.lock);
+        closer.waiting = true;
+        closer.changed.notify_all();
+        if (!closer.changed.wait_for(hold, std::chrono::milliseconds(closesAfterMs),
+                                     [&closer] { return closer.done; }))
+          CloseMessageBoxes();
+      });
+      std::unique_lock<std::mutex> hold(closer.lock);
+      closer.changed.wait(hold, [&closer] { return closer.waiting; });
+    }
     if (!EndingBySignal())
       shown = SDL_ShowSimpleMessageBox(flags, title.c_str(), message.c_str(), parent);
+    if (closing.joinable()) {
+      {
+        std::lock_guard<std::mutex> hold(closer.lock);
+        closer.done = true;
+      }
+      closer.changed.notify_all();
+      closing.join();
+    }
     g_inMessageBox = false;
   }
   if (shown != 0) std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
+}
+
+}  // namespace
+
+// A box the end hooks show (the notices still waiting) is one of the end's too.
+void Notify(const String& text, bool serious) {
+  ShowMessageBox(text, serious, g_nextHook > 0 ? kEndingBoxMs : 0);
+}
+
+void NotifyAtEnd(const String& text, bool serious) {
+  ShowMessageBox(text, serious, kEndingBoxMs);
 }
 
 String CurrentDate() {

@@ -26,9 +26,10 @@ bool EndingBySignal();
 
 // A stretch in which the main thread changes nothing that the end hooks save: it waits on the
 // display or a message box, or loads the start-up's pictures and sounds. A signal that ends the
-// program and meets the main thread stuck inside one (a display that does not answer, a disk
-// that does not) has the end hooks run without it. In a stretch that `endsAtOnce` (the start-up's
-// loads, with no screen to answer a close) a signal ends the program at once, with the options
+// program and finds the main thread still inside one after the watch's bound (a display that
+// does not answer, a disk that does not) has the main thread parked for good and the end hooks
+// run without it. In a stretch that `endsAtOnce` (the start-up's loads, with no screen to answer
+// a close) the main thread's next poll of the system's events ends the program, with the options
 // saved. Only the main thread's stretches count; they nest. Nothing happens in headless runs.
 class OutsideTheGame {
  public:
@@ -41,6 +42,11 @@ class OutsideTheGame {
   bool counted_ = false;
   bool endsAtOnce_ = false;
 };
+
+// Called before each picture, sound or font file is opened: between two steps of the start-up's
+// loads (a stretch that `endsAtOnce`), a signal that asked the program to end ends it here, on
+// the main thread, with the options saved. Anywhere else it does nothing.
+void EndIfAskedWhileLoading();
 
 // A 32-bit millisecond clock that never starts near 0. Differences: ElapsedMs.
 int32_t MilliSecs();
@@ -58,8 +64,13 @@ void Delay(int32_t ms);
 
 // Pumps the system's events into the input state.
 void PollSystem();
-// A modal message box titled AppTitle (recorded instead of shown in headless runs).
+// A modal message box titled AppTitle (recorded instead of shown in headless runs). Shown by an
+// end hook, it is bounded as NotifyAtEnd's.
 void Notify(const String& text, bool serious = false);
+// As Notify, for a program that ends once the box is closed: nobody is waited for for ever (a
+// box left on a screen nobody looks at, or on one that is switched off); after a minute the box
+// closes itself, and its words go to standard error.
+void NotifyAtEnd(const String& text, bool serious = false);
 // The local date as "%d %b %Y" with English month names ("07 Mar 2026").
 String CurrentDate();
 void HideMouse();

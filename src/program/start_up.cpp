@@ -87,7 +87,7 @@ void CheckGameFolder() {
   if (damaged.empty()) return;
   String text = u"Files corrupted";
   for (const std::string& archive : damaged) text += u"\n" + FromPath(archive);
-  Notify(text, false);
+  NotifyAtEnd(text, false);
   End(kFailureStatus);
 }
 
@@ -96,7 +96,7 @@ void CheckGameFolder() {
 [[noreturn]] void EndBeforePlaying(const std::string& text) {
   std::fflush(stdout);
   std::fprintf(stderr, "%s\n", text.c_str());
-  Notify(FromPath(text), false);
+  NotifyAtEnd(FromPath(text), false);
   End(kFailureStatus);
 }
 
@@ -158,7 +158,7 @@ void OpenUserDataAndScreen() {
 // The loading screen while every resource loads, the cursor, the portal screens.
 void LoadEverything() {
   // Nothing the end hooks save changes meanwhile, and no screen answers a close: a signal ends
-  // the program at once, with the options saved.
+  // the program at the loading screen's next frame, between two steps, with the options saved.
   OutsideTheGame loads(true);
   loading->setup();
   loading->fadeInBg();

@@ -1,9 +1,14 @@
 // Clock, end hooks, dates, random numbers, message boxes and maths in degrees.
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <climits>
 #include <clocale>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <stdexcept>
@@ -167,6 +172,31 @@ TEST(SystemTest, StartupEntersTheExecutablesFolder) {
   EXPECT_EQ(FileType(AppFile), FILETYPE_FILE);
   EXPECT_EQ(CurrentDir(), ExtractDir(AppFile));
   ASSERT_TRUE(ChangeDir(before));
+}
+
+// A process the game starts (SDL shows its message boxes from one) is ended by a signal as
+// any program is: the game's handlers and the signals its thread blocks are not passed on.
+TEST(SystemTest, AProcessTheGameStartsIsEndedBySignals) {
+  const std::string before = CurrentDir();
+  PlatformStartup(0, nullptr);
+  ASSERT_TRUE(ChangeDir(before));
+  const int kSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGPIPE};
+  for (int sig : kSignals) {
+    sigset_t blocked, was;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, sig);
+    pthread_sigmask(SIG_BLOCK, &blocked, &was);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+      raise(sig);
+      _exit(1);
+    }
+    pthread_sigmask(SIG_SETMASK, &was, nullptr);
+    int raw = 0;
+    ASSERT_EQ(waitpid(child, &raw, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == sig) << strsignal(sig);
+  }
 }
 
 TEST(SystemTest, WholeNumbersAreCutTowardZeroAndOutOfRangeGivesZero) {

@@ -1,0 +1,93 @@
+// Loaded first into the game (LD_PRELOAD) by the ending tests: a disk that stalls, and the
+// signal that ends the game sent at a moment the game itself marks.
+// - STALL_OPEN_FILE: the first open of a path ending so sends the game SIGTERM, then waits
+//   STALL_OPEN_MS milliseconds (-1: for ever) before it opens the file.
+// - From then on every fsync (and fdatasync) of a file waits STALL_FSYNC_MS milliseconds first,
+//   and of a folder STALL_DIR_FSYNC_MS (-1: for ever).
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdarg.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+static long Setting(const char* name) {
+  const char* value = getenv(name);
+  return value && *value ? strtol(value, NULL, 10) : 0;
+}
+
+// Waits `ms` milliseconds, whatever signal comes meanwhile; -1: for ever.
+static void Stall(long ms) {
+  if (ms < 0) {
+    for (;;) pause();
+  }
+  struct timespec left = {ms / 1000, (ms % 1000) * 1000000L};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
+static volatile sig_atomic_t done = 0;
+
+static void StallOpen(const char* path) {
+  const char* file = getenv("STALL_OPEN_FILE");
+  if (done || !path || !file || !*file) return;
+  const size_t n = strlen(path), m = strlen(file);
+  if (n < m || strcmp(path + n - m, file) != 0) return;
+  done = 1;
+  const int saved = errno;
+  kill(getpid(), SIGTERM);
+  Stall(Setting("STALL_OPEN_MS"));
+  errno = saved;
+}
+
+typedef int (*OpenFn)(const char*, int, ...);
+
+static int OpenThrough(const char* name, const char* path, int flags, va_list args) {
+  mode_t mode = 0;
+  if (flags & (O_CREAT | O_TMPFILE)) mode = (mode_t)va_arg(args, int);
+  StallOpen(path);
+  OpenFn real = (OpenFn)dlsym(RTLD_NEXT, name);
+  if (!real) {
+    errno = ENOSYS;
+    return -1;
+  }
+  return real(path, flags, mode);
+}
+
+int open(const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  const int fd = OpenThrough("open", path, flags, args);
+  va_end(args);
+  return fd;
+}
+
+int open64(const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  const int fd = OpenThrough("open64", path, flags, args);
+  va_end(args);
+  return fd;
+}
+
+static int SyncThrough(const char* name, int fd) {
+  struct stat st;
+  if (done) {
+    const int folder = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    Stall(Setting(folder ? "STALL_DIR_FSYNC_MS" : "STALL_FSYNC_MS"));
+  }
+  int (*real)(int) = (int (*)(int))dlsym(RTLD_NEXT, name);
+  if (!real) {
+    errno = ENOSYS;
+    return -1;
+  }
+  return real(fd);
+}
+
+int fsync(int fd) { return SyncThrough("fsync", fd); }
+int fdatasync(int fd) { return SyncThrough("fdatasync", fd); }
