@@ -103,6 +103,10 @@ TEST(StartUpProcess, FailuresEndTheProgramWithTheirStatusAndText) {
        "Mirethorn cannot open its window.\nThe video driver x11 (SDL_VIDEODRIVER) cannot start on "
        "the display DISPLAY=:9999: ", false, nullptr, false, ":9999"},
   };
+  // Under the sanitizers: a buffer libdbus keeps for the process once video has started. A copy
+  // of the suppressions beside the scratch games, where the player reads it too.
+  const std::string suppressions = test_support::TempHome() + "/leaks.supp";
+  fs::copy_file(test_support::SourceDir() + "/tests/display/leaks.supp", suppressions);
   int n = 0;
   for (const Case& c : cases) {
     const std::string game = app_test::ScratchGame("game" + std::to_string(n), c.asPlayer);
@@ -115,9 +119,7 @@ TEST(StartUpProcess, FailuresEndTheProgramWithTheirStatusAndText) {
     const std::vector<std::string> env = {
         "HOME=" + home, std::string("SDL_VIDEODRIVER=") + (display ? "" : c.videoDriver),
         "SDL_AUDIODRIVER=dummy", std::string("DISPLAY=") + (display ? c.videoDriver : c.display),
-        "WAYLAND_DISPLAY=",
-        // Under the sanitizers: a buffer libdbus keeps for the process once video has started.
-        "LSAN_OPTIONS=suppressions=" + test_support::SourceDir() + "/tests/display/leaks.supp"};
+        "WAYLAND_DISPLAY=", "LSAN_OPTIONS=suppressions=" + suppressions};
     // The scratch game and the home must be open to a player who is not root.
     fs::permissions(test_support::TempHome(), fs::perms(0755));
     const app_test::ChildResult result = c.asPlayer ? RunAsPlayer(game + "/mirethorn", env)
