@@ -32,7 +32,8 @@ struct Case {
   const char* err;  // on standard error
   bool userFolder;  // the user data folder exists afterwards
   const char* options;  // a line of the options file afterwards, or none
-  bool asPlayer = false;  // run without root's rights, which write into any folder
+  bool asPlayer = false;  // run without root's rights, which write into any folder, on a game
+                          // folder of its own
   const char* display = "";  // DISPLAY beside a video driver named
 };
 
@@ -102,9 +103,13 @@ TEST(StartUpProcess, FailuresEndTheProgramWithTheirStatusAndText) {
        "Mirethorn cannot open its window.\nThe video driver x11 (SDL_VIDEODRIVER) cannot start on "
        "the display DISPLAY=:9999: ", false, nullptr, false, ":9999"},
   };
+  // Under the sanitizers: a buffer libdbus keeps for the process once video has started. A copy
+  // of the suppressions beside the scratch games, where the player reads it too.
+  const std::string suppressions = test_support::TempHome() + "/leaks.supp";
+  fs::copy_file(test_support::SourceDir() + "/tests/display/leaks.supp", suppressions);
   int n = 0;
   for (const Case& c : cases) {
-    const std::string game = app_test::ScratchGame("game" + std::to_string(n));
+    const std::string game = app_test::ScratchGame("game" + std::to_string(n), c.asPlayer);
     const std::string home = test_support::TempHome() + "/home" + std::to_string(n++);
     fs::create_directories(home);
     fs::copy_file(MIRETHORN_EXECUTABLE, game + "/mirethorn");
@@ -114,9 +119,7 @@ TEST(StartUpProcess, FailuresEndTheProgramWithTheirStatusAndText) {
     const std::vector<std::string> env = {
         "HOME=" + home, std::string("SDL_VIDEODRIVER=") + (display ? "" : c.videoDriver),
         "SDL_AUDIODRIVER=dummy", std::string("DISPLAY=") + (display ? c.videoDriver : c.display),
-        "WAYLAND_DISPLAY=",
-        // Under the sanitizers: a buffer libdbus keeps for the process once video has started.
-        "LSAN_OPTIONS=suppressions=" + test_support::SourceDir() + "/tests/display/leaks.supp"};
+        "WAYLAND_DISPLAY=", "LSAN_OPTIONS=suppressions=" + suppressions};
     // The scratch game and the home must be open to a player who is not root.
     fs::permissions(test_support::TempHome(), fs::perms(0755));
     const app_test::ChildResult result = c.asPlayer ? RunAsPlayer(game + "/mirethorn", env)
@@ -188,7 +191,8 @@ std::map<std::string, std::string> FilesIn(const std::string& folder) {
 struct LockCase {
   const char* name;
   std::function<void(const std::string& folder)> make;
-  bool asPlayer;  // the copies run without root's rights, which open any file
+  bool asPlayer;  // the copies run without root's rights, which open any file: a user who is not
+                  // root runs them as it is, on its own files
 };
 
 // Two copies started on one home: while the first plays, the second finds the user folder's
@@ -197,7 +201,8 @@ struct LockCase {
 // player may not open, none in a folder the player may not add to); a first copy that crashed
 // (killed) leaves no lock behind, and the next start plays.
 TEST(StartUpProcess, ASecondCopyOnTheSameHomeSaysSoAndWritesNothingUntilTheFirstHasGone) {
-  const std::string game = app_test::ScratchGame();
+  // A game folder the player reads, wherever the built one lies.
+  const std::string game = app_test::ScratchGame("game", true);
   fs::copy_file(MIRETHORN_EXECUTABLE, game + "/mirethorn");
   const std::string exe = game + "/mirethorn";
   fs::permissions(test_support::TempHome(), fs::perms(0755));
@@ -233,7 +238,8 @@ TEST(StartUpProcess, ASecondCopyOnTheSameHomeSaysSoAndWritesNothingUntilTheFirst
     const std::string folder = UserFolder(home);
     fs::create_directories(folder + "/data");
     fs::create_directories(folder + "/profiles-levelpack");
-    if (c.asPlayer) {
+    // Root hands the home to the player; any other user owns it already.
+    if (c.asPlayer && geteuid() == 0) {
       for (const auto& entry : fs::recursive_directory_iterator(home))
         ASSERT_EQ(lchown(entry.path().c_str(), app_test::kPlayerId, app_test::kPlayerId), 0);
       ASSERT_EQ(lchown(home.c_str(), app_test::kPlayerId, app_test::kPlayerId), 0);
@@ -267,6 +273,8 @@ TEST(StartUpProcess, ASecondCopyOnTheSameHomeSaysSoAndWritesNothingUntilTheFirst
     // Killed: nothing is left to keep the next copy out.
     StopCopy(first);
     StopCopy(startPlaying());
+    // The folder open again, so that its owner can remove what it holds.
+    fs::permissions(folder, fs::perms(0755));
   }
 }
 
@@ -478,6 +486,29 @@ TEST(StartUpProcess, AUserFolderGoneFromUnderARunningGameGetsNothingMoreFromIt) 
     EXPECT_NE(said.find("Mirethorn did not save the options"), std::string::npos) << said;
     EXPECT_NE(said.find("Mirethorn did not save the profile ann"), std::string::npos) << said;
   }
+}
+
+// The screenshot runner's script run plays in the game folder; a relative HOME still means the
+// folder under the one the command was started in, and nothing is written into the game folder.
+TEST(ScriptRun, ARelativeHomeIsTheOneUnderTheFolderTheRunWasStartedIn) {
+  const std::string start = test_support::TempHome() + "/started-here";
+  fs::create_directories(start);
+  const std::string script = start + "/stop.script";
+  std::ofstream(script) << "60 stop\n";
+  const std::string relative = "relative-home-" + std::to_string(getpid());
+  const app_test::ChildResult result = app_test::RunForked([&] {
+    if (chdir(start.c_str()) != 0) return 124;
+    setenv("HOME", relative.c_str(), 1);
+    execl(SCREENSHOT_RUNNER, "screenshot", "--script", script.c_str(), "shots",
+          static_cast<char*>(nullptr));
+    return 122;
+  });
+  const std::string inGame = test_support::GameDir() + "/" + relative;
+  const bool wroteIntoGame = fs::exists(inGame);
+  fs::remove_all(inGame);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(fs::is_directory(UserFolder(start + "/" + relative))) << result.err;
+  EXPECT_FALSE(wroteIntoGame) << "the user folder was made in the game folder";
 }
 #endif
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -214,25 +213,20 @@ TEST_F(ProfileScreen, AnEnterTypedWithTheNameInOneFrameConfirmsTheWholeName) {
   }
 }
 
-// The profiles folder cannot take a file while it lives: read-only, and, since permissions do
-// not hold for root, with a file size limit of 0 standing in for a full disk.
-class UnwritableFolder {
+// No file can grow while it lives, as on a full disk: a file size limit of 0, which holds for
+// whoever runs the tests (a read-only folder does not hold for root).
+class NoRoomForFiles {
  public:
-  explicit UnwritableFolder(const std::string& folder) : folder_(folder) {
-    chmod(folder_.c_str(), 0555);
+  NoRoomForFiles() {
     getrlimit(RLIMIT_FSIZE, &limit_);
     rlimit none = limit_;
     none.rlim_cur = 0;
     setrlimit(RLIMIT_FSIZE, &none);
     signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails instead of ending the tests
   }
-  ~UnwritableFolder() {
-    setrlimit(RLIMIT_FSIZE, &limit_);
-    chmod(folder_.c_str(), 0755);
-  }
+  ~NoRoomForFiles() { setrlimit(RLIMIT_FSIZE, &limit_); }
 
  private:
-  std::string folder_;
   rlimit limit_{};
 };
 
@@ -253,7 +247,7 @@ TEST_F(ProfileScreen, AFirstRunProfileThatCannotBeWrittenSaysSoAndTheEntryStaysO
   });
   std::string out;
   {
-    UnwritableFolder unwritable(profile_test::Folder());
+    NoRoomForFiles full;
     out = test_support::PipedOutput(
         [] { EXPECT_THROW(profileLoader->show(TProfileLoader::kFirstRun), ProgramEnded); });
   }

@@ -40,12 +40,27 @@ inline const char* const kLevelPacks[] = {"settings_lp.bca", "runes_levels_lp.bc
 
 // A scratch game folder under the test's temporary home: links to the built game's gfx/ and
 // sfx/, and a data/ of its own with copies of every archive. Returns its path (no trailing /).
-inline std::string ScratchGame(const std::string& name = "game") {
+// With `ownPictures`, gfx/ and sfx/ are folders of its own too, their files hard links to the
+// built ones (copies where the file systems differ): a child that is no longer root reads them
+// even where the built game lies in a folder only its owner may enter, as a private home is.
+// Such a folder's pictures and sounds must not be damaged: they are the built game's files.
+inline std::string ScratchGame(const std::string& name = "game", bool ownPictures = false) {
   const fs::path root = fs::path(test_support::TempHome()) / name;
   const fs::path game = test_support::GameDir();
   fs::create_directories(root / "data");
-  fs::create_symlink(game / "gfx", root / "gfx");
-  fs::create_symlink(game / "sfx", root / "sfx");
+  for (const char* part : {"gfx", "sfx"}) {
+    if (!ownPictures) {
+      fs::create_symlink(game / part, root / part);
+      continue;
+    }
+    std::error_code linked;
+    fs::copy(game / part, root / part,
+             fs::copy_options::recursive | fs::copy_options::create_hard_links, linked);
+    if (linked) {
+      fs::remove_all(root / part);
+      fs::copy(game / part, root / part, fs::copy_options::recursive);
+    }
+  }
   for (const fs::directory_entry& entry : fs::directory_iterator(game / "data"))
     fs::copy_file(entry.path(), root / "data" / entry.path().filename());
   return root.string();
@@ -108,7 +123,8 @@ inline ChildResult RunForked(const std::function<int()>& body) {
 }
 
 // The user a child runs as when it must be refused what a player is refused: "nobody". Root
-// writes into any folder.
+// writes into any folder. Such a child reads only what "nobody" may: a game folder of its own
+// (ScratchGame with its own pictures) under the temporary home made open to others.
 constexpr uid_t kPlayerId = 65534;
 // Gives root's rights up in this (child) process, for those of kPlayerId; true when it had none
 // or gave them up.

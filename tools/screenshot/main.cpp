@@ -1,12 +1,13 @@
 // screenshot --list | screenshot SCENARIO OUTDIR | screenshot --script FILE OUTDIR [--sparse N]
 // Runs a scenario headless in the game folder, with a throw-away home folder, and writes the
 // PNG files of the frames it names into OUTDIR. With --script it runs the whole game (start-up
-// and main loop) headless in the game folder with the home folder as given, following the input
-// script FILE (see platform/input_script.h), and writes the shots the script names; the message
-// boxes the game showed are written to standard error at the end. With --sparse N the pixels of
-// only every N-th frame and of the frames shot are drawn (for long runs that look at the game's
-// files and messages, not its pictures; a shot after frames left undrawn can differ where a
-// screen draws over what the frame before left).
+// and main loop) headless in the game folder with the home folder as given (a relative one
+// from the folder it was started in), following the input script FILE (see
+// platform/input_script.h), and writes the shots the script names; the message boxes the game
+// showed are written to standard error at the end. With --sparse N the pixels of only every
+// N-th frame and of the frames shot are drawn (for long runs that look at the game's files and
+// messages, not its pictures; a shot after frames left undrawn can differ where a screen draws
+// over what the frame before left).
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -81,6 +82,20 @@ bool EnterGameFolder() {
   return true;
 }
 
+// A relative $HOME made absolute against the folder the command was started in, as a shell
+// user means it, before the run moves into the game folder.
+bool KeepHomeWhereGiven() {
+  const char* home = std::getenv("HOME");
+  if (!home || !*home || home[0] == '/') return true;
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(home, ec);
+  if (ec || setenv("HOME", absolute.c_str(), 1) != 0) {
+    std::fprintf(stderr, "screenshot: cannot resolve the home folder %s\n", home);
+    return false;
+  }
+  return true;
+}
+
 int RunScript(const char* file, const char* outArg, int sparse) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
@@ -96,7 +111,7 @@ int RunScript(const char* file, const char* outArg, int sparse) {
     return kScriptMalformed;
   }
   const std::string outDir = MakeOutDir(outArg);
-  if (outDir.empty() || !EnterGameFolder()) return kScriptMalformed;
+  if (outDir.empty() || !KeepHomeWhereGiven() || !EnterGameFolder()) return kScriptMalformed;
 
   int stopFrame = INT_MAX, lastFrame = 0;
   for (const ScriptEvent& e : events) {

@@ -57,6 +57,8 @@ void StartGame() {
   timeManager->LoadResources();
   slides = std::make_shared<TSlidesManager>();
   magicSphere = std::make_shared<TMagicSphere>();
+  // The vials and the next block beside the board, as the loading screen loads them.
+  magicSphere->LoadResources();
   bossManager = std::make_shared<TBossManager>();
   bonusManagerAlt = std::make_shared<TBunusManagerA>();
   // The spell pictures, as the loading screen loads them: a spell popup shows its kind's icon.
