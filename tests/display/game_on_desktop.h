@@ -216,6 +216,15 @@ class GameOnADesktop : public ::testing::Test {
       if (!Matches(s)) return false;
     return true;
   }
+  // The screens of the road that the window shows now, for a failure's message.
+  std::string ScreensNow() const {
+    std::string names;
+    for (const GameScreen* screen : {&kNameEntry, &kTitle, &kHowToPlay, &kFirstHint, &kSecondHint,
+                                     &kQuestLevel, &kPauseMenu, &kGallery, &kProfileList, &kModes,
+                                     &kSelector, &kEndless, &kOptions, &kContinueOrNew, &kGameOver})
+      if (ShowsNow(*screen)) names += std::string(names.empty() ? "" : ", ") + screen->name;
+    return names.empty() ? "none of the road's screens" : names;
+  }
   // A wait on the game of at least `ms`: over once that has passed and the game has worked
   // kWorkSeconds since, or three times `ms` has passed (a game that has stopped working).
   class Waiting {
@@ -236,12 +245,15 @@ class GameOnADesktop : public ::testing::Test {
 
   // Waits for `screen` (see Waiting), seen twice at least 100 ms and some twenty of the game's
   // frames apart (WorkedOn): a fade passing through its colours does not count.
-  bool Shows(const GameScreen& screen, int ms) const {
+  bool Shows(const GameScreen& screen, int ms) {
     const Waiting waiting(game_, ms);
     do {
       if (ShowsNow(screen)) {
         WorkedOn(100, kSettleWorkSeconds);
-        if (ShowsNow(screen)) return true;
+        if (ShowsNow(screen)) {
+          shownAt_ = NowSeconds();
+          return true;
+        }
       }
       SDL_Delay(50);
     } while (!waiting.Over());
@@ -310,7 +322,9 @@ class GameOnADesktop : public ::testing::Test {
   bool Click(const char* what, int x, int y, const GameScreen& leadsTo, bool rest = false) {
     static const int kHolds[] = {20, 80, 150, 300};
     const bool longFrame = round_ % 2 == 1;
+    clickedAt_ = NowSeconds();
     for (int attempt = 0; attempt < 2; ++attempt) {
+      const double sentAt = NowSeconds();
       const int hold = kHolds[sent_ % 4];
       ++sent_;
       if (ClickLeadsTo(x, y, hold, longFrame, rest, leadsTo)) {
@@ -319,7 +333,9 @@ class GameOnADesktop : public ::testing::Test {
       }
       ADD_FAILURE() << "a click on " << what << " held " << hold << " ms"
                     << (longFrame ? " within one long frame" : "") << " did not lead to "
-                    << leadsTo.name;
+                    << leadsTo.name << "; the window shows " << ScreensNow() << " (sent "
+                    << sentAt - shownAt_ << " s after the screen before was seen, "
+                    << NowSeconds() - sentAt << " s ago)";
     }
     return ClickLeadsTo(x, y, kHolds[2], false, rest, leadsTo);
   }
@@ -333,11 +349,13 @@ class GameOnADesktop : public ::testing::Test {
     ASSERT_TRUE(Shows(kTitle, kActsWithinMs)) << "the title's menu did not show";
     ASSERT_TRUE(Click("Play Quest", 400, 288, kHowToPlay));
     ASSERT_TRUE(Click("Play on How to Play", 400, 580, kFirstHint));
-    SDL_Delay(300);  // the popup's fade-in
+    WorkedOn(300, kSettleWorkSeconds);  // the popup's fade-in
     ASSERT_TRUE(Click("OK of the first level's hint", 400, 380, kSecondHint));
-    SDL_Delay(300);
+    WorkedOn(300, kSettleWorkSeconds);
     ASSERT_TRUE(Click("OK of the second hint", 400, 357, kQuestLevel));
-    SDL_Delay(2500);  // the level's clock runs
+    // The level's clock runs by the clock: 2.5 s of it, then frames drawn since, which count it.
+    SDL_Delay(2500);
+    WorkedOn(0);
   }
 
   // The close a desktop sends when its window's close button or Alt+F4 is used.
@@ -367,6 +385,8 @@ class GameOnADesktop : public ::testing::Test {
   unsigned long window_ = 0;
   int left_ = 0, top_ = 0;
   int sent_ = 0, acted_ = 0;
+  // When the last screen was seen (Shows), and when the last Click began (NowSeconds).
+  double shownAt_ = 0, clickedAt_ = 0;
   int round_ = 0;
 };
 
