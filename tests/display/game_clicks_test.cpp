@@ -83,7 +83,7 @@ TEST_F(GameOnADesktop, EveryClickAfterTheScreenChangesWherePlayersLostClicksActs
 
     // A start with a profile: the first click once the menu shows.
     ASSERT_TRUE(StartGame()) << "the game's window did not show again";
-    ASSERT_TRUE(Shows(kTitle, kStartsWithinMs)) << "the title's menu did not show";
+    ASSERT_TRUE(Shows(kTitle, kStartsWithinMs, true)) << "the title's menu did not show";
     ASSERT_TRUE(Click("Game Modes, the first click after a start", 400, 332, kModes));
     ASSERT_TRUE(Click("Main Menu of the game modes", 400, 468, kTitle));
     ASSERT_TRUE(Click("Play Quest with a quest saved", 400, 288, kContinueOrNew));

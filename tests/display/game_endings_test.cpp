@@ -314,7 +314,7 @@ TEST_F(GameEndings, AClosedStandardOutputNeverEndsTheGame) {
   ASSERT_TRUE(Shows(kNameEntry, kStartsWithinMs)) << "no name to enter";
   TypeName("eve");
   Key("Return");
-  EXPECT_TRUE(Shows(kTitle, kActsWithinMs)) << "the title's menu did not show";
+  EXPECT_TRUE(Shows(kTitle, kActsWithinMs, true)) << "the title's menu did not show";
   CloseWindow();
   int signal = 0;
   EXPECT_EQ(EndedWith(20000, signal), 0)
@@ -349,7 +349,7 @@ TEST_P(GameStartedWithStreamsClosed, PlaysAndEndsOnATermination) {
   Key("Return");
   // The damaged profile's notice shows over the title.
   if (!c.damagedProfile) {
-    EXPECT_TRUE(Shows(kTitle, kActsWithinMs)) << "the title's menu did not show";
+    EXPECT_TRUE(Shows(kTitle, kActsWithinMs, true)) << "the title's menu did not show";
   } else {
     // The notice covers the title: the new profile's file, written as it is made, tells that
     // the name was taken; a few frames more and the title is on.
