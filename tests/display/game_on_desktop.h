@@ -392,7 +392,8 @@ class GameOnADesktop : public ::testing::Test {
     ASSERT_TRUE(Shows(kNameEntry, kStartsWithinMs)) << "no name to enter";
     TypeName("ann");
     Key("Return");
-    ASSERT_TRUE(Shows(kTitle, kActsWithinMs, true)) << "the title's menu did not show";
+    ASSERT_TRUE(Shows(kTitle, kActsWithinMs, true))
+        << "the title's menu did not show; the window shows " << ScreensNow();
     ASSERT_TRUE(Click("Play Quest", 400, 288, kHowToPlay));
     ASSERT_TRUE(Click("Play on How to Play", 400, 580, kFirstHint));
     WorkedOn(300, kSettleWorkSeconds);  // the popup's fade-in
