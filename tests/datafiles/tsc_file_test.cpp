@@ -191,10 +191,9 @@ TEST(TscFile, RepeatedNestedGroupPathsAreWrittenOnceEach) {
     return text;
   };
   TSCFilePtr file = FromText(chain("x=1") + "\n" + chain("y='two'") + "\n");
-  const auto start = std::chrono::steady_clock::now();
+  const double start = ThreadCpuSeconds();
   const String saved = file->SaveToText();
-  const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(took, std::chrono::milliseconds(250));
+  EXPECT_LT(ThreadCpuSeconds() - start, 0.25);
   EXPECT_LT(saved.size(), 2000u);
   TSCFilePtr back = CreateTSCFile();
   ASSERT_EQ(TextErrorOf([&] { back->LoadFromText(saved); }), "") << U8(saved);

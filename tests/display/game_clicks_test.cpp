@@ -51,9 +51,9 @@ TEST_F(GameOnADesktop, EveryClickAfterTheScreenChangesWherePlayersLostClicksActs
     ASSERT_TRUE(Shows(kTitle, kActsWithinMs)) << "the title's menu did not show";
     ASSERT_TRUE(Click("Play Quest after the first profile", -1, -1, kHowToPlay));
     ASSERT_TRUE(Click("Play on How to Play", 400, 580, kFirstHint));
-    SDL_Delay(300);  // the popup's fade-in
+    WorkedOn(300, kSettleWorkSeconds);  // the popup's fade-in
     ASSERT_TRUE(Click("OK of the first level's hint", 400, 380, kSecondHint));
-    SDL_Delay(300);
+    WorkedOn(300, kSettleWorkSeconds);
     ASSERT_TRUE(Click("OK of the second hint", 400, 357, kQuestLevel));
     ASSERT_TRUE(Click("the level's Menu", 102, 555, kPauseMenu));
     // Main Menu leaves the pointer resting on the title's Gallery.
@@ -83,12 +83,12 @@ TEST_F(GameOnADesktop, EveryClickAfterTheScreenChangesWherePlayersLostClicksActs
 
     // A start with a profile: the first click once the menu shows.
     ASSERT_TRUE(StartGame()) << "the game's window did not show again";
-    ASSERT_TRUE(Shows(kTitle, kStartsWithinMs)) << "the title's menu did not show";
+    ASSERT_TRUE(Shows(kTitle, kStartsWithinMs, true)) << "the title's menu did not show";
     ASSERT_TRUE(Click("Game Modes, the first click after a start", 400, 332, kModes));
     ASSERT_TRUE(Click("Main Menu of the game modes", 400, 468, kTitle));
     ASSERT_TRUE(Click("Play Quest with a quest saved", 400, 288, kContinueOrNew));
     ASSERT_TRUE(Click("Continue", 400, 288, kGameOver));
-    SDL_Delay(300);  // the popup's zoom
+    WorkedOn(300, kSettleWorkSeconds);  // the popup's zoom
     ASSERT_TRUE(Click("Back to menu of the game over", 400, 366, kTitle));
     ASSERT_TRUE(Click("Options after a game over", 400, 412, kOptions));
     StopGame();

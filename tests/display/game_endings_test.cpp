@@ -314,7 +314,7 @@ TEST_F(GameEndings, AClosedStandardOutputNeverEndsTheGame) {
   ASSERT_TRUE(Shows(kNameEntry, kStartsWithinMs)) << "no name to enter";
   TypeName("eve");
   Key("Return");
-  EXPECT_TRUE(Shows(kTitle, kActsWithinMs)) << "the title's menu did not show";
+  EXPECT_TRUE(Shows(kTitle, kActsWithinMs, true)) << "the title's menu did not show";
   CloseWindow();
   int signal = 0;
   EXPECT_EQ(EndedWith(20000, signal), 0)
@@ -349,9 +349,15 @@ TEST_P(GameStartedWithStreamsClosed, PlaysAndEndsOnATermination) {
   Key("Return");
   // The damaged profile's notice shows over the title.
   if (!c.damagedProfile) {
-    EXPECT_TRUE(Shows(kTitle, kActsWithinMs)) << "the title's menu did not show";
+    EXPECT_TRUE(Shows(kTitle, kActsWithinMs, true)) << "the title's menu did not show";
   } else {
-    SDL_Delay(3000);
+    // The notice covers the title: the new profile's file, written as it is made, tells that
+    // the name was taken; a few frames more and the title is on.
+    std::string why;
+    const Waiting written(game_, kActsWithinMs);
+    while (!TProfile::Read(ProfilePath("ann"), why) && !written.Over()) SDL_Delay(100);
+    EXPECT_TRUE(TProfile::Read(ProfilePath("ann"), why)) << why;
+    WorkedOn(500, kSettleWorkSeconds);
   }
   EXPECT_EQ(EndedOnSignal(SIGTERM), 0);
   EXPECT_NE(Options().find("lastProfile=\"ann\""), std::string::npos) << Options();
@@ -449,13 +455,53 @@ TEST_F(GameEndings, ATerminationClosesTheAlreadyRunningBoxOfASecondCopy) {
   EXPECT_TRUE(Shows(kNameEntry, kStartsWithinMs)) << "the first copy does not play on";
 }
 
+// The loading screen, its caption shown and its last ball still dark: the game is loading.
+const GameScreen kLoading{"the loading screen", {{330, 398, 0xE5B667u}, {300, 395, 0x614322u},
+                                                 {490, 455, 0x524A76u}, {580, 455, 0x524A76u}}};
+
 // SIGHUP while the game loads (a terminal closed right after the start) ends it as promptly as on
-// any other screen, with the options saved.
+// any other screen, with the options saved. The game is held still once its loading screen
+// shows, and seen still loading before the signal comes.
 TEST_F(GameEndings, ASignalWhileTheGameLoadsEndsItPromptly) {
   EmptyHome();
   ASSERT_TRUE(StartGame()) << "the game's window did not show";
-  EXPECT_EQ(EndedOnSignal(SIGHUP), 0);
-  EXPECT_LE(tookMs_, 2000);
+  bool loading = false;
+  const Waiting waiting(game_, kStartsWithinMs);
+  do {
+    if (ShowsNow(kLoading)) {
+      kill(game_, SIGSTOP);
+      // What the game drew before it was held reaches the screen meanwhile.
+      SDL_Delay(200);
+      loading = ShowsNow(kLoading);
+      if (loading) break;
+      kill(game_, SIGCONT);
+    }
+    SDL_Delay(10);
+  } while (!waiting.Over());
+  ASSERT_TRUE(loading) << "the loading screen did not show";
+  const double loaded = CpuSeconds(game_);
+  kill(game_, SIGHUP);
+  kill(game_, SIGCONT);
+  // Its exit, and the processor time it used in all, from wait4.
+  const int64_t start = NowMs();
+  int raw = 0;
+  rusage used{};
+  pid_t ended = 0;
+  while ((ended = wait4(game_, &raw, WNOHANG, &used)) == 0 && NowMs() - start < 20000) SDL_Delay(20);
+  const int64_t tookMs = NowMs() - start;
+  ASSERT_EQ(ended, game_) << "the game did not end";
+  game_ = -1;
+  ASSERT_TRUE(WIFEXITED(raw)) << "died of signal " << WTERMSIG(raw);
+  EXPECT_EQ(WEXITSTATUS(raw), 0);
+  const double total = static_cast<double>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
+                       static_cast<double>(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
+  std::printf("ended %lld ms after the signal, having worked %.2f s of processor time before it "
+              "and %.2f s after\n",
+              static_cast<long long>(tookMs), loaded, total - loaded);
+  // Promptly: the game does not load on (from here to the name entry it works over 5 s, its
+  // ending a few hundredths), and within the time any ending by signal is given.
+  EXPECT_LT(total - loaded, 0.5);
+  EXPECT_LE(tookMs, kEndsWithinMs);
   EXPECT_NE(Options().find("Settings{"), std::string::npos) << Options();
 }
 

@@ -62,8 +62,8 @@ TEST_F(MinimisedGame, RestsUntilItsWindowComesBackWithTheLevelsMenuAndItsClockSt
   ASSERT_TRUE(StartGame()) << "the game's window did not show";
   PlayIntoTheFirstLevel();
   if (HasFatalFailure()) return;
-  // The level showed before the 2.5 s it has been played.
-  const double levelShown = NowSeconds() - 2.6;
+  // The level's clock started no sooner than the click that closed its second hint.
+  const double levelStart = clickedAt_;
   const double visible = CoreSharesOver(game_, 2000).process;
 
   const double minimisedAt = NowSeconds();
@@ -73,8 +73,10 @@ TEST_F(MinimisedGame, RestsUntilItsWindowComesBackWithTheLevelsMenuAndItsClockSt
   // its last frames before the rest may take seconds, so the rest is looked for a second at a
   // time until it comes, then measured.
   SDL_Delay(1500);
-  for (int t = 0; t < kActsWithinMs && CoreSharesOver(game_, 1000).mainThread >= kRestingShare;
-       t += 1000) {
+  double restFrom = NowSeconds();
+  for (int t = 0; t < kActsWithinMs; t += 1000) {
+    restFrom = NowSeconds();
+    if (CoreSharesOver(game_, 1000).mainThread < kRestingShare) break;
   }
   const CoreShares minimised = CoreSharesOver(game_, 5000);
   std::printf("the game used %.1f %% of a core while visible, %.1f %% while minimised (its main "
@@ -100,9 +102,10 @@ TEST_F(MinimisedGame, RestsUntilItsWindowComesBackWithTheLevelsMenuAndItsClockSt
   ASSERT_TRUE(saved) << why;
   const double levelTime = saved->GetNumber(u"levelTime") / 1000.0;
   EXPECT_GE(levelTime, 2.0);
-  // Three seconds for what the clocks here cannot tell apart: the level's start before it
-  // showed, and the frames between the minimising and the menu.
-  EXPECT_LT(levelTime, minimisedAt - levelShown + 3.0)
+  // The menu stopped it before the game came to rest: at most the level's time until then, and
+  // a second for the last frames within the first second of rest. The window stayed away over
+  // 5 s after that, which a clock that ran on would have counted.
+  EXPECT_LT(levelTime, restFrom - levelStart + 1.0)
       << "the level's clock ran on for " << restoredAt - minimisedAt
       << " s while the window was minimised";
 }

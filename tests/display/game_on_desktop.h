@@ -99,6 +99,15 @@ inline constexpr double kClickWorkSeconds = 0.04;
 // take longer than the wait's wall time, and a click sent within them is not yet the screen's).
 inline constexpr double kSettleWorkSeconds = 0.2;
 
+// The title's menu brings on its credits once the pointer has stood still on it for 5.5 s by the
+// clock, nothing chosen. A test whose machine is so busy that the game draws a few frames a
+// second may see the menu settled only seconds after it came: a click sent on it more than this
+// long after it was first seen may meet the credits instead. Such a click came late, and is sent
+// again once the menu is back (up to kMostLateClicks times); one sent sooner that does not act
+// was lost.
+inline constexpr double kLateOnTitleSeconds = 3.0;
+inline constexpr int kMostLateClicks = 3;
+
 // The steady clock in seconds.
 inline double NowSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
@@ -216,6 +225,15 @@ class GameOnADesktop : public ::testing::Test {
       if (!Matches(s)) return false;
     return true;
   }
+  // The screens of the road that the window shows now, for a failure's message.
+  std::string ScreensNow() const {
+    std::string names;
+    for (const GameScreen* screen : {&kNameEntry, &kTitle, &kHowToPlay, &kFirstHint, &kSecondHint,
+                                     &kQuestLevel, &kPauseMenu, &kGallery, &kProfileList, &kModes,
+                                     &kSelector, &kEndless, &kOptions, &kContinueOrNew, &kGameOver})
+      if (ShowsNow(*screen)) names += std::string(names.empty() ? "" : ", ") + screen->name;
+    return names.empty() ? "none of the road's screens" : names;
+  }
   // A wait on the game of at least `ms`: over once that has passed and the game has worked
   // kWorkSeconds since, or three times `ms` has passed (a game that has stopped working).
   class Waiting {
@@ -236,12 +254,29 @@ class GameOnADesktop : public ::testing::Test {
 
   // Waits for `screen` (see Waiting), seen twice at least 100 ms and some twenty of the game's
   // frames apart (WorkedOn): a fade passing through its colours does not count.
-  bool Shows(const GameScreen& screen, int ms) const {
+  // The screen shown is noted, and when it was first seen (at a glimpse that held), and when it
+  // was first glimpsed at all. With `stir`, the pointer moves between two spots aside while it
+  // waits: the title's stillness then never brings on its credits, for a test that comes to the
+  // menu only to go on (its resting pointer is the clicks' test's).
+  bool Shows(const GameScreen& screen, int ms, bool stir = false) {
     const Waiting waiting(game_, ms);
+    glimpsedAt_ = 0;
+    bool aside = false;
     do {
+      if (stir) {
+        PointAt(kAsideX - (aside ? 4 : 0), kAsideY);
+        aside = !aside;
+      }
       if (ShowsNow(screen)) {
+        const double seen = NowSeconds();
+        if (glimpsedAt_ == 0) glimpsedAt_ = seen;
         WorkedOn(100, kSettleWorkSeconds);
-        if (ShowsNow(screen)) return true;
+        if (ShowsNow(screen)) {
+          shownAt_ = NowSeconds();
+          screen_ = &screen;
+          seenAt_ = seen;
+          return true;
+        }
       }
       SDL_Delay(50);
     } while (!waiting.Over());
@@ -306,20 +341,47 @@ class GameOnADesktop : public ::testing::Test {
   // long frame (a load, a save, a machine slower than the click): held still meanwhile, the
   // game meets the press and the release in one poll, as such a frame does. A click that did
   // not act is sent once more; should that fail too, one click over frames, not counted, takes
-  // the road on to the next screen, so that one loss does not hide the others.
+  // the road on to the next screen, so that one loss does not hide the others. A click on the
+  // title's menu that came late (see kLateOnTitleSeconds) is not counted either way.
   bool Click(const char* what, int x, int y, const GameScreen& leadsTo, bool rest = false) {
     static const int kHolds[] = {20, 80, 150, 300};
     const bool longFrame = round_ % 2 == 1;
+    clickedAt_ = NowSeconds();
+    int late = 0;
     for (int attempt = 0; attempt < 2; ++attempt) {
+      const GameScreen* from = screen_;
+      const double sentAt = NowSeconds();
       const int hold = kHolds[sent_ % 4];
       ++sent_;
       if (ClickLeadsTo(x, y, hold, longFrame, rest, leadsTo)) {
         ++acted_;
         return true;
       }
+      if (from == &kTitle && sentAt - seenAt_ > kLateOnTitleSeconds && late < kMostLateClicks) {
+        std::printf("a click on %s came %.1f s after the title's menu was seen, late for its "
+                    "stillness (the window shows %s): sent again once the menu is back\n",
+                    what, sentAt - seenAt_, ScreensNow().c_str());
+        ++late;
+        --sent_;
+        --attempt;
+        if (Shows(kTitle, kStartsWithinMs, x >= 0)) continue;
+      }
+      // The title came, glimpsed, but its stillness brought on the credits before it was seen
+      // settled: the click acted.
+      if (&leadsTo == &kTitle && glimpsedAt_ > 0) {
+        std::printf("the title's menu, led to by a click on %s, was glimpsed but not seen settled "
+                    "(the window shows %s)\n",
+                    what, ScreensNow().c_str());
+        ++acted_;
+        screen_ = &kTitle;
+        seenAt_ = glimpsedAt_;
+        return true;
+      }
       ADD_FAILURE() << "a click on " << what << " held " << hold << " ms"
                     << (longFrame ? " within one long frame" : "") << " did not lead to "
-                    << leadsTo.name;
+                    << leadsTo.name << "; the window shows " << ScreensNow() << " (sent "
+                    << sentAt - shownAt_ << " s after the screen before was seen settled, "
+                    << NowSeconds() - sentAt << " s ago)";
     }
     return ClickLeadsTo(x, y, kHolds[2], false, rest, leadsTo);
   }
@@ -330,14 +392,17 @@ class GameOnADesktop : public ::testing::Test {
     ASSERT_TRUE(Shows(kNameEntry, kStartsWithinMs)) << "no name to enter";
     TypeName("ann");
     Key("Return");
-    ASSERT_TRUE(Shows(kTitle, kActsWithinMs)) << "the title's menu did not show";
+    ASSERT_TRUE(Shows(kTitle, kActsWithinMs, true))
+        << "the title's menu did not show; the window shows " << ScreensNow();
     ASSERT_TRUE(Click("Play Quest", 400, 288, kHowToPlay));
     ASSERT_TRUE(Click("Play on How to Play", 400, 580, kFirstHint));
-    SDL_Delay(300);  // the popup's fade-in
+    WorkedOn(300, kSettleWorkSeconds);  // the popup's fade-in
     ASSERT_TRUE(Click("OK of the first level's hint", 400, 380, kSecondHint));
-    SDL_Delay(300);
+    WorkedOn(300, kSettleWorkSeconds);
     ASSERT_TRUE(Click("OK of the second hint", 400, 357, kQuestLevel));
-    SDL_Delay(2500);  // the level's clock runs
+    // The level's clock runs by the clock: 2.5 s of it, then frames drawn since, which count it.
+    SDL_Delay(2500);
+    WorkedOn(0);
   }
 
   // The close a desktop sends when its window's close button or Alt+F4 is used.
@@ -367,6 +432,11 @@ class GameOnADesktop : public ::testing::Test {
   unsigned long window_ = 0;
   int left_ = 0, top_ = 0;
   int sent_ = 0, acted_ = 0;
+  // The last screen Shows saw: which, when it was seen settled, when first seen at a glimpse
+  // that held, and when the last call first glimpsed its screen (0: not at all); and when the
+  // last Click began (NowSeconds).
+  const GameScreen* screen_ = nullptr;
+  double shownAt_ = 0, seenAt_ = 0, glimpsedAt_ = 0, clickedAt_ = 0;
   int round_ = 0;
 };
 

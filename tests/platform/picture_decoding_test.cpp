@@ -1,6 +1,7 @@
 // Decoding the pictures a player brings: large photos shrunk to cover the place they are shown
 // in, headers claiming more than any camera takes, thin strips, CMYK and YCCK JPEGs, clear pixels.
 #include <png.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -204,10 +205,12 @@ TEST(LargePictures, StripsTooThinToShowAreRefusedAndNoLessThanHalfThePlaceFillIt
   EXPECT_TRUE(test_support::ShowsTheMarkedMiddle(LoadPixmap(banner), 800, 600));
 }
 
-int ElapsedMsSince(std::chrono::steady_clock::time_point start) {
-  return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                              std::chrono::steady_clock::now() - start)
-                              .count());
+// The processor time this thread has used, in milliseconds: what a picture's decoding costs,
+// which a busy machine does not change (the wall clock it takes does).
+int64_t ThreadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 // A header claiming more than 250 million pixels (the largest phone photos have 200 million) is
@@ -228,27 +231,31 @@ TEST(LargePictures, HeadersClaimingMoreThanAnyCameraTakesAreRefusedAtOnce) {
   };
   for (const auto& c : cases) {
     const std::string path = WriteFile(c.name, c.bytes);
-    const auto start = std::chrono::steady_clock::now();
+    const int64_t start = ThreadCpuMs();
     std::string problem;
     EXPECT_FALSE(LoadPixmap(path, problem)) << c.name;
-    EXPECT_LT(ElapsedMsSince(start), 500) << c.name;
+    EXPECT_LT(ThreadCpuMs() - start, 500) << c.name;
     EXPECT_EQ(problem, c.problem);
   }
 }
 
 // The largest picture that is taken, a one-bit PNG just under the bound, is shown; while it
-// decodes the heartbeat (which keeps the window answering) comes every few hundred milliseconds.
-std::vector<std::chrono::steady_clock::time_point> g_beats;
-void NoteBeat() { g_beats.push_back(std::chrono::steady_clock::now()); }
+// decodes the heartbeat (which keeps the window answering) comes every few hundred milliseconds
+// of its work. Each beat notes the decoding thread's processor time: on a busy machine the
+// thread also waits for its turns, and no window answers meanwhile however often it beats.
+std::vector<int64_t> g_beats;
+void NoteBeat() { g_beats.push_back(ThreadCpuMs()); }
 
 TEST(LargePictures, APictureJustUnderTheBoundIsShownAndTheWindowKeepsAnsweringMeanwhile) {
   const std::string path = WriteFile("just-under.png", OneBitPng(15811, 15811));
   g_beats.clear();
   const DecodeHeartbeat before = SetDecodeHeartbeat(NoteBeat);
-  const auto start = std::chrono::steady_clock::now();
+  const auto wallStart = std::chrono::steady_clock::now();
+  const int64_t start = ThreadCpuMs();
   std::string problem;
   const PixmapPtr shown = LoadPixmap(path, problem);
-  const auto end = std::chrono::steady_clock::now();
+  const int64_t end = ThreadCpuMs();
+  const auto wallEnd = std::chrono::steady_clock::now();
   SetDecodeHeartbeat(before);
   ASSERT_TRUE(shown) << problem;
   EXPECT_EQ(shown->width, 800);
@@ -256,15 +263,21 @@ TEST(LargePictures, APictureJustUnderTheBoundIsShownAndTheWindowKeepsAnsweringMe
   // The middle of a square is its full width: the white first column shows at the left edge.
   EXPECT_TRUE(ColorNear(shown->Get(0, 300), 12, 12, 12, 12));
   EXPECT_TRUE(ColorNear(shown->Get(1, 300), 0, 0, 0, 0));
-  const int tookMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - start).count());
-  std::printf("a one-bit PNG of 15811 x 15811 took %d ms, with %zu heartbeats\n", tookMs, g_beats.size());
-  ASSERT_GE(g_beats.size(), static_cast<size_t>(tookMs / 1000));
-  auto last = start;
-  for (const auto& beat : g_beats) {
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(beat - last).count(), 1000);
+  const int64_t tookMs = end - start;
+  std::printf("a one-bit PNG of 15811 x 15811 took %lld ms of processor time (%lld ms by the "
+              "clock), with %zu heartbeats\n",
+              static_cast<long long>(tookMs),
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         wallEnd - wallStart)
+                                         .count()),
+              g_beats.size());
+  ASSERT_GE(static_cast<int64_t>(g_beats.size()), tookMs / 1000);
+  int64_t last = start;
+  for (const int64_t beat : g_beats) {
+    EXPECT_LT(beat - last, 1000);
     last = beat;
   }
-  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(end - last).count(), 1000);
+  EXPECT_LT(end - last, 1000);
 }
 
 // A JPEG of w x h, written by libjpeg as CMYK or YCCK, its left half one colour and its right

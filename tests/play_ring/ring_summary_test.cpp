@@ -1,6 +1,6 @@
 // The ring game's summary scroll step by step and its text, the ring game's keys in the
 // profile, and the spells that board levels copy from them.
-#include <chrono>
+#include <time.h>
 
 #include "game/spells/bonus_manager_a.h"
 #include "game_board/board_play_fixtures.h"
@@ -222,10 +222,12 @@ TEST_F(RingSummary, AHugeSavedSpellCountFillsTheBoardAndReturnsAtOnce) {
   play::MakePlay();
   bonusManagerAlt = std::make_shared<TBunusManagerA>();
   for (int y = 0; y < 2; ++y) play::PutRow(0, y, {1, 2, 3, 4, 5, 1, 2, 3});
-  const auto start = std::chrono::steady_clock::now();
+  // Measured in this thread's processor time, which a busy machine does not stretch.
+  timespec start{}, end{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
   TRingGame::CopySpells();
-  const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(took, std::chrono::seconds(1));
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+  EXPECT_LT(static_cast<double>(end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9, 1.0);
   std::vector<int32_t> kinds;
   for (const BonusAPtr& spell : *bonusManagerAlt->boardSpells) kinds.push_back(spell->kind);
   EXPECT_EQ(kinds, std::vector<int32_t>(16, 1)) << "every rune holds a spell of the first kind";

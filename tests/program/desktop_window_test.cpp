@@ -18,6 +18,7 @@
 
 #include "platform/pixmap.h"
 #include "support/process_fixtures.h"
+#include "support/process_time.h"
 #include "support/test_support.h"
 #include "support/virtual_display.h"
 
@@ -27,8 +28,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Generous: under the sanitizers, on a busy machine, the loading alone takes many seconds.
+// Generous: under the sanitizers, on a busy machine, the loading alone takes many seconds. A
+// machine so busy that the game gets little of a core stretches the wait: it ends unanswered
+// once the game has also worked kTitleWorkS of processor time (the title comes after some 6 s of
+// it, several times that under the sanitizers), or at three times kTitleWaitS (a game that has
+// stopped working).
 constexpr int kTitleWaitS = 50;
+constexpr double kTitleWorkS = 60.0;
 
 int64_t NowMs() {
   timespec ts{};
@@ -123,8 +129,12 @@ TEST(DesktopWindow, TheGameDrawsItsTitleOnTheAcceleratedRendererOrOnTheSoftwareO
     // The window shows the title (the picture behind the menu) within the time allowed.
     double share = 0;
     bool ended = false;
-    const int64_t deadline = NowMs() + kTitleWaitS * 1000;
-    while (NowMs() < deadline) {
+    const int64_t start = NowMs();
+    for (;;) {
+      const int64_t waited = NowMs() - start;
+      if (waited >= kTitleWaitS * 1000 &&
+          (waited >= 3 * kTitleWaitS * 1000 || CpuSeconds(game) >= kTitleWorkS))
+        break;
       share = std::max(share, display.ShowsPicture(*title));
       if (share >= 0.6) break;
       int status = 0;
