@@ -16,9 +16,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -58,12 +60,46 @@ int64_t NowMs() {
       .count();
 }
 
+// How long each thread of `pid` has waited for a processor since it was first looked at: on a
+// busy machine a game ready to end can wait its turn for seconds, which is the machine's time and
+// not the game's. No file to read (a kernel without scheduler statistics) counts as no wait.
+class QueueWaits {
+ public:
+  explicit QueueWaits(pid_t pid) : pid_(pid) { Look(); }
+
+  // Reads the threads' waits again; call it while the process lives.
+  void Look() {
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid_) + "/task", ec)) {
+      long long ranNs = 0, waitedNs = 0;
+      if (std::sscanf(ReadText(task.path() / "schedstat").c_str(), "%lld %lld", &ranNs,
+                      &waitedNs) != 2)
+        continue;
+      const std::string tid = task.path().filename();
+      const auto [first, added] = firstNs_.emplace(tid, waitedNs);
+      longestMs_ = std::max<int64_t>(longestMs_, (waitedNs - first->second) / 1000000);
+    }
+  }
+  // The longest any one thread waited: the most the ending's own path can have lost to the
+  // machine (what several threads waited side by side is not added up).
+  int64_t LongestMs() const { return longestMs_; }
+
+ private:
+  pid_t pid_;
+  std::map<std::string, long long> firstNs_;
+  int64_t longestMs_ = 0;
+};
+
 // The exit status of the child `pid` once it has ended within `ms`; -1 when it did not, or died
-// of a signal (its number in `signal`). `tookMs` is how long it took.
-int ChildEndedWith(pid_t pid, int ms, int& signal, int64_t& tookMs) {
+// of a signal (its number in `signal`). `tookMs` is how long it took, and `queuedMs` how much of
+// that its threads spent waiting for a processor (see QueueWaits).
+int ChildEndedWith(pid_t pid, int ms, int& signal, int64_t& tookMs, int64_t& queuedMs) {
   signal = 0;
   const int64_t start = NowMs();
+  QueueWaits waits(pid);
   while (NowMs() - start < ms) {
+    waits.Look();
+    queuedMs = waits.LongestMs();
     int raw = 0;
     if (waitpid(pid, &raw, WNOHANG) == pid) {
       tookMs = NowMs() - start;
@@ -95,11 +131,16 @@ std::vector<pid_t> ChildrenOf(pid_t pid) {
 
 class GameEndings : public GameOnADesktop {
  protected:
-  // As the fixture's, and tookMs_ is how long it took.
+  // As the fixture's, and tookMs_ is how long it took of the game's own time: without what it
+  // waited for a processor on a busy machine.
   int EndedWith(int ms, int& signal) {
-    const int64_t start = NowMs();
-    const int status = GameOnADesktop::EndedWith(ms, signal);
-    tookMs_ = NowMs() - start;
+    int64_t took = 0, queued = 0;
+    const int status = ChildEndedWith(game_, ms, signal, took, queued);
+    if (status != -1 || signal != 0) game_ = -1;
+    tookMs_ = took - queued;
+    if (queued > 0)
+      std::printf("ended %lld ms after, %lld ms of it waiting for a processor\n",
+                  static_cast<long long>(took), static_cast<long long>(queued));
     return status;
   }
 
@@ -433,8 +474,9 @@ TEST_F(GameEndings, ATerminationClosesTheAlreadyRunningBoxOfASecondCopy) {
   SDL_Delay(500);
   kill(second, SIGTERM);
   int signal = 0;
-  int64_t took = 0;
-  const int status = ChildEndedWith(second, 20000, signal, took);
+  int64_t took = 0, queued = 0;
+  const int status = ChildEndedWith(second, 20000, signal, took, queued);
+  took -= queued;
   if (status == -1 && signal == 0) {
     kill(second, SIGKILL);
     waitpid(second, nullptr, 0);
