@@ -105,6 +105,15 @@ int64_t NextMarker(Walk& walk, int64_t pos) {
 // The marker codes that have no length after them: the restart markers and TEM.
 bool Standalone(uint8_t code) { return (code >= 0xd0 && code <= 0xd7) || code == 0x01; }
 
+// Where the segment of the marker at `pos` ends: after the marker alone, or after the length
+// its segment gives; -1 for a length too short to be one.
+int64_t PastSegment(Walk& walk, int64_t pos, uint8_t code) {
+  if (Standalone(code)) return pos + 2;
+  const uint8_t* length = walk.At(pos + 2, 2);
+  if (!length || Big16(length) < 2) return -1;
+  return pos + 2 + int64_t{Big16(length)};
+}
+
 // The end marker follows the frame header that ends at `from`: the segments are passed over by
 // their lengths, and the coded data of each scan up to the marker after it (a coded 0xff is
 // followed by 0, and the restart markers lie within). What follows the end marker is left unread.
@@ -125,14 +134,10 @@ bool JpegEndsAfter(Walk& walk, int64_t from) {
     const uint8_t code = walk.At(pos, 2)[1];
     if (code == 0xd9) return true;
     if (code == 0xd8) return false;
-    if (Standalone(code)) {
-      pos += 2;
-      continue;
-    }
-    const uint8_t* length = walk.At(pos + 2, 2);
-    if (!length || Big16(length) < 2) return false;
-    pos += 2 + int64_t{Big16(length)};
-    inScan = code == 0xda;
+    pos = PastSegment(walk, pos, code);
+    if (pos < 0) return false;
+    // A restart marker lies within a scan's coded data, which goes on after it.
+    if (!Standalone(code)) inScan = code == 0xda;
   }
 }
 
@@ -171,13 +176,8 @@ bool JpegWhole(const StreamPtr& stream, int64_t size) {
     }
     // The start of a scan, or the file's start or end, before any frame header.
     if (code == 0xd8 || code == 0xd9 || code == 0xda) return false;
-    if (Standalone(code)) {
-      pos += 2;
-      continue;
-    }
-    const uint8_t* length = walk.At(pos + 2, 2);
-    if (!length || Big16(length) < 2) return false;
-    pos += 2 + int64_t{Big16(length)};
+    pos = PastSegment(walk, pos, code);
+    if (pos < 0) return false;
   }
 }
 

@@ -2,10 +2,6 @@
 // loader shows passes, more after its end among them, and every one cut short or damaged at its
 // head or tail is named.
 #include <gtest/gtest.h>
-// libjpeg needs FILE and size_t declared first.
-#include <cstdio>
-#include <jpeglib.h>
-
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -36,36 +32,6 @@ void Gradient(int y, uint8_t* rgb, int w) {
     rgb[3 * x + 1] = static_cast<uint8_t>(y * 5);
     rgb[3 * x + 2] = static_cast<uint8_t>(x + y);
   }
-}
-
-// A progressive JPEG of w x h: its scans have tables of their own between them.
-Bytes ProgressiveJpeg(int w, int h) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr jerr;
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = static_cast<JDIMENSION>(w);
-  cinfo.image_height = static_cast<JDIMENSION>(h);
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  cinfo.optimize_coding = TRUE;
-  jpeg_simple_progression(&cinfo);
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<uint8_t> row(static_cast<size_t>(w) * 3);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    Gradient(static_cast<int>(cinfo.next_scanline), row.data(), w);
-    JSAMPROW p = row.data();
-    jpeg_write_scanlines(&cinfo, &p, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  Bytes bytes(buffer, buffer + size);
-  jpeg_destroy_compress(&cinfo);
-  std::free(buffer);
-  return bytes;
 }
 
 // `n` bytes of a phone's film as far as the check is concerned: anything but an end marker.
@@ -102,7 +68,8 @@ TEST(GameFileCheck, EveryPictureTheLoaderShowsPassesAndEveryOneCutShortOrDamaged
   Bytes png;
   ASSERT_TRUE(LoadBytes(pngPath, png));
   const Bytes jpg = test_support::JpegBytes(64, 48, [](int y, uint8_t* rgb) { Gradient(y, rgb, 64); });
-  const Bytes progressive = ProgressiveJpeg(64, 48);
+  const Bytes progressive =
+      test_support::ProgressiveJpegBytes(64, 48, [](int y, uint8_t* rgb) { Gradient(y, rgb, 64); });
   const Bytes film = Film(3 << 20);
   Bytes badSignature = png;
   badSignature[1] = 'Q';

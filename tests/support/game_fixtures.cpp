@@ -88,10 +88,11 @@ ImagePtr SolidImage(int w, int h, uint32_t argb) { return LoadImage(SolidPixmap(
 namespace {
 
 // A JPEG of w x h pixels of `components` bytes each in the colour space `given` (painted row by
-// row), stored as `stored`, with Adobe's marker or without it.
+// row), stored as `stored`, with Adobe's marker or without it; a progressive one has tables of
+// its own between its scans.
 std::vector<uint8_t> WriteJpeg(int w, int h, int components, J_COLOR_SPACE given,
                                J_COLOR_SPACE stored, bool adobe, int quality,
-                               const RowPainter& paint) {
+                               const RowPainter& paint, bool progressive = false) {
   jpeg_compress_struct cinfo;
   jpeg_error_mgr jerr;
   cinfo.err = jpeg_std_error(&jerr);
@@ -107,6 +108,10 @@ std::vector<uint8_t> WriteJpeg(int w, int h, int components, J_COLOR_SPACE given
   jpeg_set_colorspace(&cinfo, stored);
   cinfo.write_Adobe_marker = adobe ? TRUE : FALSE;
   jpeg_set_quality(&cinfo, quality, TRUE);
+  if (progressive) {
+    cinfo.optimize_coding = TRUE;
+    jpeg_simple_progression(&cinfo);
+  }
   jpeg_start_compress(&cinfo, TRUE);
   std::vector<uint8_t> row(static_cast<size_t>(w) * static_cast<size_t>(components));
   while (cinfo.next_scanline < cinfo.image_height) {
@@ -133,6 +138,10 @@ std::vector<uint8_t> JpegBytes(int w, int h, uint32_t argb) {
 
 std::vector<uint8_t> JpegBytes(int w, int h, const RowPainter& paint) {
   return WriteJpeg(w, h, 3, JCS_RGB, JCS_YCbCr, false, 90, paint);
+}
+
+std::vector<uint8_t> ProgressiveJpegBytes(int w, int h, const RowPainter& paint) {
+  return WriteJpeg(w, h, 3, JCS_RGB, JCS_YCbCr, false, 90, paint, true);
 }
 
 std::vector<uint8_t> InkJpegBytes(int w, int h, bool ycck, bool adobe, const RowPainter& paint) {

@@ -55,6 +55,8 @@ std::vector<uint8_t> JpegBytes(int w, int h, uint32_t argb);
 using RowPainter = std::function<void(int y, uint8_t* rgb)>;
 // A JPEG of w x h pixels painted row by row.
 std::vector<uint8_t> JpegBytes(int w, int h, const RowPainter& paint);
+// The same, progressive: its scans have tables of their own between them.
+std::vector<uint8_t> ProgressiveJpegBytes(int w, int h, const RowPainter& paint);
 // A JPEG of w x h pixels of four inks, C, M, Y, K bytes each (painted row by row), stored as CMYK
 // or, when `ycck`, as YCCK; with Adobe's marker or without it.
 std::vector<uint8_t> InkJpegBytes(int w, int h, bool ycck, bool adobe, const RowPainter& paint);
