@@ -2,6 +2,8 @@
 #pragma once
 #include <SDL.h>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/text.h"
@@ -23,6 +25,13 @@ bool WindowGone();
 void PoolSdlMemory();
 // x11_window.cpp: the X window SDL made for `window`; 0 when it is not on X11.
 unsigned long X11WindowId(SDL_Window* window);
+// x11_message_box.cpp: asks the X11 window manager to keep the message box that the process
+// `boxProcess` shows, titled `title`, above the other windows and to give it the focus, once its
+// window is there. Looks for it until `boxGone` says the box has gone (or for 30 s); returns at
+// once without a window manager, or when SDL's video is not on X11. X calls made before the box's
+// process exists would leave that process a lock of Xlib's that nobody releases.
+void KeepMessageBoxInSight(const std::string& title, long boxProcess,
+                           const std::function<bool()>& boxGone);
 
 // input.cpp / system.cpp
 void HandleEvent(const SDL_Event& event);

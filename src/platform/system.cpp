@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -202,12 +203,13 @@ void PassOnEndingSignal() {
   if (ElapsedMs(now, g_endingSignalSeen) >= kSignalGraceMs) End();
 }
 
-// The message box the main thread waits on is a process of its own (SDL shows it from a child,
-// the only process the game starts): ended, the box gives the main thread back.
-void CloseMessageBoxes() {
+// The processes the game started: SDL shows a message box from a child, the only process the
+// game starts.
+std::vector<pid_t> ChildProcesses() {
+  std::vector<pid_t> children;
   const pid_t self = getpid();
   DIR* proc = opendir("/proc");
-  if (!proc) return;
+  if (!proc) return children;
   while (const dirent* entry = readdir(proc)) {
     char* end = nullptr;
     const long pid = std::strtol(entry->d_name, &end, 10);
@@ -224,9 +226,16 @@ void CloseMessageBoxes() {
     char state = 0;
     long parent = 0;
     if (close && std::sscanf(close + 1, " %c %ld", &state, &parent) == 2 && parent == self)
-      kill(static_cast<pid_t>(pid), SIGKILL);
+      children.push_back(static_cast<pid_t>(pid));
   }
   closedir(proc);
+  return children;
+}
+
+// The message box the main thread waits on is a process of its own: ended, the box gives the
+// main thread back.
+void CloseMessageBoxes() {
+  for (pid_t box : ChildProcesses()) kill(box, SIGKILL);
 }
 
 int32_t SinceMs(std::chrono::steady_clock::time_point start) {
@@ -519,6 +528,80 @@ namespace {
 // The longest a box the program shows as it ends waits for someone to close it.
 constexpr int32_t kEndingBoxMs = 60000;
 
+// How often the thread that keeps a box in sight looks whether the box's process is made, and
+// how long the box's end waits for that thread to let go of the X server.
+constexpr int32_t kLookForBoxMs = 20;
+constexpr int32_t kLetGoOfBoxMs = 1000;
+
+// The processes made so far (by fork), counted in the parent once each is made.
+std::atomic<unsigned> g_processesMade{0};
+void NoteProcessMade() { ++g_processesMade; }
+
+// While a box shows on an X11 desktop, a thread of its own asks the window manager to keep it
+// above the other windows (see KeepMessageBoxInSight): a box stacked under the window the player
+// works in waits unseen. SDL shows the box from a process of its own: the thread waits, holding
+// no lock, until that process is made, and only then looks for it and speaks to the X server,
+// so that the process inherits no lock held by the thread (of Xlib's, of the memory
+// allocator's). Its state outlives the box: a thread held by an X server that no longer answers
+// is left behind.
+class BoxInSight {
+ public:
+  explicit BoxInSight(const std::string& title) {
+    const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
+    if (!driver || std::strcmp(driver, "x11") != 0) return;
+    static const bool counting = pthread_atfork(nullptr, NoteProcessMade, nullptr) == 0;
+    if (!counting) return;
+    state_ = std::make_shared<State>();
+    const unsigned madeBefore = g_processesMade.load();
+    std::thread([state = state_, title, madeBefore] { Keep(*state, title, madeBefore); }).detach();
+    std::unique_lock<std::mutex> hold(state_->lock);
+    State& state = *state_;
+    state.changed.wait(hold, [&state] { return state.waiting; });
+  }
+  ~BoxInSight() {
+    if (!state_) return;
+    std::unique_lock<std::mutex> hold(state_->lock);
+    state_->gone = true;
+    state_->changed.notify_all();
+    State& state = *state_;
+    state.changed.wait_for(hold, std::chrono::milliseconds(kLetGoOfBoxMs),
+                           [&state] { return state.finished; });
+  }
+  BoxInSight(const BoxInSight&) = delete;
+  BoxInSight& operator=(const BoxInSight&) = delete;
+
+ private:
+  struct State {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool waiting = false;   // the thread waits for the box's process
+    bool gone = false;      // the box has been closed
+    bool finished = false;  // the thread is done with the X server
+  };
+
+  static void Keep(State& state, const std::string& title, unsigned madeBefore) {
+    std::unique_lock<std::mutex> hold(state.lock);
+    state.waiting = true;
+    state.changed.notify_all();
+    while (!state.gone && g_processesMade.load() == madeBefore)
+      state.changed.wait_for(hold, std::chrono::milliseconds(kLookForBoxMs));
+    if (!state.gone) {
+      hold.unlock();
+      const std::vector<pid_t> children = ChildProcesses();
+      if (!children.empty())
+        platform_internal::KeepMessageBoxInSight(title, children.front(), [&state] {
+          std::lock_guard<std::mutex> held(state.lock);
+          return state.gone;
+        });
+      hold.lock();
+    }
+    state.finished = true;
+    state.changed.notify_all();
+  }
+
+  std::shared_ptr<State> state_;
+};
+
 void ShowMessageBox(const String& text, bool serious, int32_t closesAfterMs) {
   if (headless::Enabled()) {
     platform_core::RecordMessageBox(text, serious);
@@ -561,8 +644,10 @@ void ShowMessageBox(const String& text, bool serious, int32_t closesAfterMs) {
       std::unique_lock<std::mutex> hold(closer.lock);
       closer.changed.wait(hold, [&closer] { return closer.waiting; });
     }
-    if (!EndingBySignal())
+    if (!EndingBySignal()) {
+      const BoxInSight inSight(title);
       shown = SDL_ShowSimpleMessageBox(flags, title.c_str(), message.c_str(), parent);
+    }
     if (closing.joinable()) {
       {
         std::lock_guard<std::mutex> hold(closer.lock);

@@ -6,7 +6,8 @@
 // in progress in the profile before the game ends, and an ending by signal takes at most ten
 // seconds; a closed standard output never ends the game, nor does a start with a standard stream
 // closed. An ending by signal waits on nobody: no message box, neither the notices still waiting
-// nor a second copy's "already running". A desktop smaller than the window gets the window whole
+// nor a second copy's "already running", which stays above the first copy's window while it
+// shows. A desktop smaller than the window gets the window whole
 // on it, made smaller.
 #include <fcntl.h>
 #include <poll.h>
@@ -494,6 +495,75 @@ TEST_F(GameEndings, ATerminationClosesTheAlreadyRunningBoxOfASecondCopy) {
   }
   // The X server takes the box's window away once it has seen its process go, which on a busy
   // machine can be after this look: the first copy is given the time a screen takes to show.
+  EXPECT_TRUE(Shows(kNameEntry, kStartsWithinMs)) << "the first copy does not play on";
+}
+
+// The message box of a copy of the game that has no window of its own: a dialog titled as the
+// game (0: none shows).
+unsigned long GamesMessageBox() {
+  for (unsigned long id : x_desktop::StackedWindows())
+    if (x_desktop::IsDialog(id) && x_desktop::WindowTitle(id) == "Mirethorn") return id;
+  return 0;
+}
+
+// Where the window `id` stands in the window manager's stacking, from the bottom (-1: not
+// there).
+int StackedAt(unsigned long id) {
+  const std::vector<unsigned long> stack = x_desktop::StackedWindows();
+  const auto at = std::find(stack.begin(), stack.end(), id);
+  return at == stack.end() ? -1 : static_cast<int>(at - stack.begin());
+}
+
+// A second copy started while the player clicks on in the first copy's window: its "already
+// running" box came up, and the next click brought that window back over it, where the box
+// waited unseen. The box stays above the window, and closing it (at its frame's close button)
+// ends the copy as that start ends (status 255), leaving no box behind; the first copy plays on.
+TEST_F(GameEndings, ASecondCopysBoxShowsAboveTheFirstCopysWindow) {
+  EmptyHome();
+  ASSERT_TRUE(StartGame()) << "the game's window did not show";
+  ASSERT_TRUE(Shows(kNameEntry, kStartsWithinMs)) << "no name to enter";
+  const pid_t second = StartGameWith({}, true, -1, false);
+  // Clicks on a bare corner of the name entry, a few a second, until the box shows and for a
+  // second after.
+  const auto click = [this] {
+    Xdotool("mousemove --window " + std::to_string(window_) + " 30 30 click 1");
+    SDL_Delay(100);
+  };
+  unsigned long box = 0;
+  const Waiting shows(second, kStartsWithinMs);
+  do {
+    click();
+    box = GamesMessageBox();
+  } while (box == 0 && !shows.Over());
+  for (int n = 0; n < 10 && box != 0; ++n) click();
+  const std::vector<pid_t> boxProcesses = ChildrenOf(second);
+  if (box == 0) {
+    kill(second, SIGKILL);
+    waitpid(second, nullptr, 0);
+  }
+  ASSERT_NE(box, 0ul) << "the second copy shows no message box\n" << TakeErr();
+  // The window manager and the copy have a few of the copy's frames of time to put it there.
+  const Waiting raised(second, 5000);
+  while (!(StackedAt(box) > StackedAt(window_)) && !raised.Over()) SDL_Delay(50);
+  EXPECT_GT(StackedAt(box), StackedAt(window_))
+      << "the box " << box << " is stacked under the first copy's window " << window_;
+  x_desktop::AskToClose(box);
+  int signal = 0;
+  int64_t took = 0, queued = 0;
+  const int status = ChildEndedWith(second, 20000, signal, took, queued);
+  if (status == -1 && signal == 0) {
+    kill(second, SIGKILL);
+    waitpid(second, nullptr, 0);
+  }
+  const std::string told = TakeErr();
+  EXPECT_EQ(status, 255) << (signal ? "died of signal " + std::to_string(signal)
+                                    : std::string("did not end once its box was closed"));
+  EXPECT_NE(told.find("already running"), std::string::npos) << told;
+  for (pid_t p : boxProcesses) {
+    const bool gone = kill(p, 0) != 0;
+    EXPECT_TRUE(gone) << "the message box's process " << p << " is left behind";
+    if (!gone) kill(p, SIGKILL);
+  }
   EXPECT_TRUE(Shows(kNameEntry, kStartsWithinMs)) << "the first copy does not play on";
 }
 

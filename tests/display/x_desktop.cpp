@@ -150,4 +150,75 @@ bool FrameExtents(unsigned long id, int& left, int& right, int& top, int& bottom
   return found;
 }
 
+namespace {
+// The values of the list property `name` of the window `id` (32-bit items of `type`).
+std::vector<unsigned long> ListProperty(unsigned long id, const char* name, Atom type) {
+  std::vector<unsigned long> items;
+  if (!g_display) return items;
+  const Atom property = XInternAtom(g_display, name, True);
+  if (property == None) return items;
+  Atom got = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(g_display, static_cast<Window>(id), property, 0, 4096, False, type, &got,
+                         &format, &count, &after, &data) == Success &&
+      data && format == 32) {
+    const unsigned long* values = reinterpret_cast<const unsigned long*>(data);
+    items.assign(values, values + count);
+  }
+  if (data) XFree(data);
+  return items;
+}
+
+std::string TextProperty(unsigned long id, Atom property) {
+  Atom got = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string text;
+  if (property != None &&
+      XGetWindowProperty(g_display, static_cast<Window>(id), property, 0, 1024, False,
+                         AnyPropertyType, &got, &format, &count, &after, &data) == Success &&
+      data && format == 8)
+    text.assign(reinterpret_cast<const char*>(data), count);
+  if (data) XFree(data);
+  return text;
+}
+}  // namespace
+
+std::vector<unsigned long> StackedWindows() {
+  if (!g_display) return {};
+  return ListProperty(DefaultRootWindow(g_display), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+}
+
+std::string WindowTitle(unsigned long id) {
+  if (!g_display) return {};
+  const std::string title = TextProperty(id, XInternAtom(g_display, "_NET_WM_NAME", True));
+  return title.empty() ? TextProperty(id, XA_WM_NAME) : title;
+}
+
+bool IsDialog(unsigned long id) {
+  if (!g_display) return false;
+  const Atom dialog = XInternAtom(g_display, "_NET_WM_WINDOW_TYPE_DIALOG", True);
+  for (unsigned long type : ListProperty(id, "_NET_WM_WINDOW_TYPE", XA_ATOM))
+    if (dialog != None && type == dialog) return true;
+  return false;
+}
+
+bool AskToClose(unsigned long id) {
+  if (!g_display) return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = static_cast<Window>(id);
+  event.xclient.message_type = XInternAtom(g_display, "_NET_CLOSE_WINDOW", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = CurrentTime;
+  event.xclient.data.l[1] = 2;  // asked by the user, through a pager or task bar
+  XSendEvent(g_display, DefaultRootWindow(g_display), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XFlush(g_display);
+  return true;
+}
+
 }  // namespace x_desktop

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace x_desktop {
 
@@ -45,5 +46,16 @@ bool WindowSize(unsigned long id, int& width, int& height);
 // The frame the window manager put around the window `id` (its _NET_FRAME_EXTENTS); false while
 // it has none.
 bool FrameExtents(unsigned long id, int& left, int& right, int& top, int& bottom);
+
+// The windows the window manager keeps, bottom to top (its _NET_CLIENT_LIST_STACKING); empty
+// without one.
+std::vector<unsigned long> StackedWindows();
+// The title of the window `id` (its _NET_WM_NAME, else its WM_NAME); empty when it has none.
+std::string WindowTitle(unsigned long id);
+// Whether the window `id` is a dialog (_NET_WM_WINDOW_TYPE_DIALOG), as a message box is.
+bool IsDialog(unsigned long id);
+// Asks the window manager to close the window `id`, as a click on its frame's close button does
+// (_NET_CLOSE_WINDOW); false without a connection.
+bool AskToClose(unsigned long id);
 
 }  // namespace x_desktop
