@@ -43,6 +43,9 @@ std::vector<GraphicsMode> g_modes;
 double g_nextFrameMs = 0.0;  // real-time pacing of Flip
 
 bool g_displayLost = false;
+// The X server opened but had no screen switched on (a shut lid, an unplugged monitor): nothing
+// shown on it can be seen.
+bool g_displayDark = false;
 // The X window of the game's window (0: none, or not on X11), and whether another program has
 // destroyed it. Read by the X error handler, on whichever thread met the error.
 std::atomic<unsigned long> g_windowId{0};
@@ -385,6 +388,47 @@ bool FitFramedWindow(SDL_Window* window, const SDL_Rect& usable) {
   SDL_SetWindowPosition(window, usable.x + left + (roomW - w) / 2, usable.y + top + (roomH - h) / 2);
   return true;
 }
+
+// ---- A window no larger than the displays ----
+
+// Another program may make the window any size X allows, up to 32767 x 32767: a desktop without
+// a window manager, or with one that ignores the window's fixed size, takes a tool's or a
+// script's resize as asked. The driver's buffers follow the window (at 16000 x 16000 Mesa's held
+// over 2 GB; the software renderer's window surface grows the same), while the picture gains
+// nothing from a window larger than any display. So before a frame is shown, the events that X
+// has sent are taken in (the window's latest size among them), and a window larger than the
+// largest display is made no larger than it, side by side, before anything is drawn at its size:
+// the picture is letterboxed in it as in any other size. The window's own size comes back with
+// the next screen the game opens.
+constexpr int kLargestSideUnknown = 8192;  // when no display tells its size
+
+void KeepWindowWithinDisplays() {
+  if (!g_window || headless::DummyVideo()) return;
+  SDL_PumpEvents();
+  int w = 0, h = 0;
+  SDL_GetWindowSize(g_window, &w, &h);
+  int mostW = 0, mostH = 0;
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(i, &bounds) != 0) continue;
+    mostW = std::max(mostW, bounds.w);
+    mostH = std::max(mostH, bounds.h);
+  }
+  if (mostW <= 0 || mostH <= 0) mostW = mostH = kLargestSideUnknown;
+  if (w <= mostW && h <= mostH) return;
+  const Uint32 fullScreen = SDL_GetWindowFlags(g_window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (fullScreen == 0) {
+    SDL_SetWindowSize(g_window, std::min(w, mostW), std::min(h, mostH));
+    return;
+  }
+  // A full-screen window's size is the display's, which SDL leaves to the window manager: it is
+  // given back through X, and SDL takes it in before the frame is drawn.
+  SDL_Rect display;
+  if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(g_window), 0), &display) == 0 &&
+      platform_internal::ResizeX11Window(g_window, std::min(display.w, mostW),
+                                         std::min(display.h, mostH)))
+    SDL_PumpEvents();
+}
 }  // namespace
 
 // ---- Internal services -------------------------------------------------------------------------
@@ -421,6 +465,8 @@ void EnsureVideo() {
 
 bool DisplayLost() { return g_displayLost; }
 
+bool DisplayDark() { return g_displayDark; }
+
 bool WindowGone() { return g_windowGone.load(); }
 
 }  // namespace platform_internal
@@ -442,7 +488,8 @@ std::string DisplayProblem() {
   std::string names;
   if (x && *x) names = std::string("DISPLAY=") + x;
   if (wayland && *wayland) names += (names.empty() ? "" : ", ") + std::string("WAYLAND_DISPLAY=") + wayland;
-  if (reason == "No available displays")
+  g_displayDark = reason == "No available displays";
+  if (g_displayDark)
     return "The display to show the game on (" + names +
            ") opens, but has no screen switched on: " + reason + ".";
   if (!reason.empty() && reason != "No available video device")
@@ -843,6 +890,7 @@ void SetClsColor(int r, int g, int b) {
 void Flip(int sync) {
   if (g_renderer && g_backBuffer && !headless::SkippingPixels()) {
     OutsideTheGame waiting;
+    KeepWindowWithinDisplays();
     const SDL_FRect box = gfx::ShowBackBuffer(g_renderer, g_backBuffer, nullptr);
     drawrec::hooks::Present(box);
     SDL_SetRenderTarget(g_renderer, g_backBuffer);

@@ -18,6 +18,9 @@ void WindowToScreen(int wx, int wy, int& sx, int& sy);
 void EnsureVideo();  // SDL video initialised (dummy driver in headless runs)
 // True once the X server has gone: nothing may ask it anything any more.
 bool DisplayLost();
+// True once DisplayProblem found the display open but with no screen switched on: a message box
+// shown on it would wait for its bound, unseen.
+bool DisplayDark();
 // True once another program destroyed the window (the X server told of it through an error):
 // a close request, as a closed window is, latched again on every poll.
 bool WindowGone();
@@ -25,6 +28,9 @@ bool WindowGone();
 void PoolSdlMemory();
 // x11_window.cpp: the X window SDL made for `window`; 0 when it is not on X11.
 unsigned long X11WindowId(SDL_Window* window);
+// x11_window.cpp: asks X to make `window` `width` x `height` and waits until it has (SDL learns
+// the new size from X's answer, with the next events taken); false when it is not on X11.
+bool ResizeX11Window(SDL_Window* window, int width, int height);
 // x11_message_box.cpp: asks the X11 window manager to keep the message box that the process
 // `boxProcess` shows, titled `title`, above the other windows and to give it the focus, once its
 // window is there. Looks for it until `boxGone` says the box has gone (or for 30 s); returns at

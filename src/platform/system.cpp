@@ -610,8 +610,10 @@ void ShowMessageBox(const String& text, bool serious, int32_t closesAfterMs) {
   const std::string title = ToUtf8(AppTitle);
   const std::string message = ToUtf8(text);
   // An ending that nobody asked for at the window waits on nobody: a signal, a display that has
-  // gone, a window another program took away.
-  if (DisplayOffLimits() || EndingBySignal() || platform_internal::WindowGone()) {
+  // gone, a window another program took away. Nor does a box on a display with no screen
+  // switched on, where nobody would see it.
+  if (DisplayOffLimits() || EndingBySignal() || platform_internal::WindowGone() ||
+      platform_internal::DisplayDark()) {
     std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
     return;
   }

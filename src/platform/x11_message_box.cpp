@@ -125,7 +125,8 @@ namespace platform_internal {
 
 // Looks for the box among the windows the window manager keeps: a dialog titled `title`, shown by
 // `boxProcess` where the window says which process it is (SDL's box does not say). Only a box
-// is a dialog of that title: the game's own window is a normal one.
+// is a dialog of that title (the game's own window is a normal one); of several, the box of
+// another copy of the game among them, the one managed last, which the list names last.
 void KeepMessageBoxInSight(const std::string& title, long boxProcess,
                            const std::function<bool()>& boxGone) {
   Xlib x;

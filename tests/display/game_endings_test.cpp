@@ -7,8 +7,7 @@
 // seconds; a closed standard output never ends the game, nor does a start with a standard stream
 // closed. An ending by signal waits on nobody: no message box, neither the notices still waiting
 // nor a second copy's "already running", which stays above the first copy's window while it
-// shows. A desktop smaller than the window gets the window whole
-// on it, made smaller.
+// shows. A desktop smaller than the window gets the window whole on it, made smaller.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -111,23 +110,6 @@ int ChildEndedWith(pid_t pid, int ms, int& signal, int64_t& tookMs, int64_t& que
   }
   tookMs = NowMs() - start;
   return -1;
-}
-
-// The processes whose parent is `pid` (a message box is one).
-std::vector<pid_t> ChildrenOf(pid_t pid) {
-  std::vector<pid_t> children;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string stat = ReadText(entry.path() / "stat");
-    const size_t close = stat.rfind(')');
-    char state = 0;
-    long parent = 0;
-    if (close != std::string::npos &&
-        std::sscanf(stat.c_str() + close + 1, " %c %ld", &state, &parent) == 2 && parent == pid)
-      children.push_back(static_cast<pid_t>(std::stol(name)));
-  }
-  return children;
 }
 
 class GameEndings : public GameOnADesktop {

@@ -10,6 +10,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 
 namespace x_desktop {
 
@@ -186,6 +187,28 @@ std::string TextProperty(unsigned long id, Atom property) {
   return text;
 }
 }  // namespace
+
+bool SwitchScreensOff() {
+  if (!g_display) return false;
+  XRRScreenResources* screens =
+      XRRGetScreenResourcesCurrent(g_display, DefaultRootWindow(g_display));
+  if (!screens) return false;
+  bool off = screens->ncrtc > 0;
+  for (int i = 0; i < screens->ncrtc; ++i)
+    off = XRRSetCrtcConfig(g_display, screens, screens->crtcs[i], CurrentTime, 0, 0, None,
+                           RR_Rotate_0, nullptr, 0) == Success &&
+          off;
+  XRRFreeScreenResources(screens);
+  return off;
+}
+
+bool ResizeWindow(unsigned long id, int width, int height) {
+  if (!g_display) return false;
+  XResizeWindow(g_display, static_cast<Window>(id), static_cast<unsigned>(width),
+                static_cast<unsigned>(height));
+  XSync(g_display, False);
+  return true;
+}
 
 std::vector<unsigned long> StackedWindows() {
   if (!g_display) return {};

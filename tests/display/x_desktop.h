@@ -47,6 +47,13 @@ bool WindowSize(unsigned long id, int& width, int& height);
 // it has none.
 bool FrameExtents(unsigned long id, int& left, int& right, int& top, int& bottom);
 
+// Switches every screen of the display off, as a shut lid or an unplugged monitor leaves it:
+// each CRTC without a mode or an output, the screen's size kept (Xvfb refuses a size of 0, which
+// `xrandr --output NAME --off` asks for). False when one could not be switched off.
+bool SwitchScreensOff();
+// Makes the window `id` `width` x `height`, as another program may (without a window manager
+// it takes effect as asked); false without a connection.
+bool ResizeWindow(unsigned long id, int width, int height);
 // The windows the window manager keeps, bottom to top (its _NET_CLIENT_LIST_STACKING); empty
 // without one.
 std::vector<unsigned long> StackedWindows();
