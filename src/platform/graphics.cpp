@@ -399,7 +399,7 @@ bool FitFramedWindow(SDL_Window* window, const SDL_Rect& usable) {
 // has sent are taken in (the window's latest size among them), and a window larger than the
 // largest display is made no larger than it, side by side, before anything is drawn at its size:
 // the picture is letterboxed in it as in any other size. The window's own size comes back with
-// the next screen the game opens.
+// the next window the game opens (a change of the screen mode).
 constexpr int kLargestSideUnknown = 8192;  // when no display tells its size
 
 void KeepWindowWithinDisplays() {
