@@ -539,11 +539,11 @@ void NoteProcessMade() { ++g_processesMade; }
 
 // While a box shows on an X11 desktop, a thread of its own asks the window manager to keep it
 // above the other windows (see KeepMessageBoxInSight): a box stacked under the window the player
-// works in waits unseen. SDL shows the box from a process of its own: the thread waits, holding
-// no lock, until that process is made, and only then looks for it and speaks to the X server,
-// so that the process inherits no lock held by the thread (of Xlib's, of the memory
-// allocator's). Its state outlives the box: a thread held by an X server that no longer answers
-// is left behind.
+// works in waits unseen. SDL shows the box from a process of its own: until that process is made
+// the thread only waits and reads a counter, and only then looks for it (allocating) and speaks
+// to the X server, so that the process inherits no lock held by the thread (of Xlib's, of the
+// memory allocator's). Its state outlives the box: a thread held by an X server that no longer
+// answers is left behind.
 class BoxInSight {
  public:
   explicit BoxInSight(const std::string& title) {
