@@ -213,6 +213,31 @@ class GameEndings : public GameOnADesktop {
     if (errFd_ >= 0) close(errFd_);
   }
 
+  // The exit status of a second copy `second` started by StartGameWith, once it has ended within
+  // 20 s (-1: it did not, and was killed, or died of a signal), and how long it took of its own
+  // time (see EndedWith). It said on standard error that the game is already running, and the
+  // processes of its message box `box` have gone with it.
+  int SecondCopyEnded(pid_t second, const std::vector<pid_t>& box, int64_t& tookMs) {
+    int signal = 0;
+    int64_t queued = 0;
+    const int status = ChildEndedWith(second, 20000, signal, tookMs, queued);
+    tookMs -= queued;
+    if (status == -1 && signal == 0) {
+      ADD_FAILURE() << "the second copy did not end";
+      kill(second, SIGKILL);
+      waitpid(second, nullptr, 0);
+    }
+    if (signal != 0) ADD_FAILURE() << "the second copy died of signal " << signal;
+    const std::string told = TakeErr();
+    EXPECT_NE(told.find("already running"), std::string::npos) << told;
+    for (pid_t p : box) {
+      const bool gone = kill(p, 0) != 0;
+      EXPECT_TRUE(gone) << "the message box's process " << p << " is left behind";
+      if (!gone) kill(p, SIGKILL);
+    }
+    return status;
+  }
+
   std::string UserFolder() const { return home_ + "/Library/Preferences/.Glyphor"; }
   // The names of the files of the profile folder, for a failure's message.
   std::string ProfilesWritten() const {
@@ -456,25 +481,10 @@ TEST_F(GameEndings, ATerminationClosesTheAlreadyRunningBoxOfASecondCopy) {
   ASSERT_FALSE(box.empty()) << "the second copy shows no message box\n" << TakeErr();
   SDL_Delay(500);
   kill(second, SIGTERM);
-  int signal = 0;
-  int64_t took = 0, queued = 0;
-  const int status = ChildEndedWith(second, 20000, signal, took, queued);
-  took -= queued;
-  if (status == -1 && signal == 0) {
-    kill(second, SIGKILL);
-    waitpid(second, nullptr, 0);
-  }
-  const std::string told = TakeErr();
-  EXPECT_EQ(status, 255) << (signal ? "died of signal " + std::to_string(signal)
-                                    : std::string("did not end as it should"));
+  int64_t took = 0;
+  EXPECT_EQ(SecondCopyEnded(second, box, took), 255);
   EXPECT_LE(took, kEndsWithinMs);
   std::printf("the second copy ended %lld ms after SIGTERM\n", static_cast<long long>(took));
-  EXPECT_NE(told.find("already running"), std::string::npos) << told;
-  for (pid_t p : box) {
-    const bool gone = kill(p, 0) != 0;
-    EXPECT_TRUE(gone) << "the message box's process " << p << " is left behind";
-    if (!gone) kill(p, SIGKILL);
-  }
   // The X server takes the box's window away once it has seen its process go, which on a busy
   // machine can be after this look: the first copy is given the time a screen takes to show.
   EXPECT_TRUE(Shows(kNameEntry, kStartsWithinMs)) << "the first copy does not play on";
@@ -530,22 +540,8 @@ TEST_F(GameEndings, ASecondCopysBoxShowsAboveTheFirstCopysWindow) {
   EXPECT_GT(StackedAt(box), StackedAt(window_))
       << "the box " << box << " is stacked under the first copy's window " << window_;
   x_desktop::AskToClose(box);
-  int signal = 0;
-  int64_t took = 0, queued = 0;
-  const int status = ChildEndedWith(second, 20000, signal, took, queued);
-  if (status == -1 && signal == 0) {
-    kill(second, SIGKILL);
-    waitpid(second, nullptr, 0);
-  }
-  const std::string told = TakeErr();
-  EXPECT_EQ(status, 255) << (signal ? "died of signal " + std::to_string(signal)
-                                    : std::string("did not end once its box was closed"));
-  EXPECT_NE(told.find("already running"), std::string::npos) << told;
-  for (pid_t p : boxProcesses) {
-    const bool gone = kill(p, 0) != 0;
-    EXPECT_TRUE(gone) << "the message box's process " << p << " is left behind";
-    if (!gone) kill(p, SIGKILL);
-  }
+  int64_t took = 0;
+  EXPECT_EQ(SecondCopyEnded(second, boxProcesses, took), 255) << "once its box was closed";
   EXPECT_TRUE(Shows(kNameEntry, kStartsWithinMs)) << "the first copy does not play on";
 }
 
