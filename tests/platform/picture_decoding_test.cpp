@@ -12,6 +12,7 @@
 
 #include "gfx_support.h"
 #include "support/game_fixtures.h"
+#include "support/picture_bytes.h"
 #include "support/sanitized_build.h"
 #include "support/test_support.h"
 
@@ -29,37 +30,12 @@ std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes
 }
 
 // A PNG of w x h of the colour type and bit depth given, each row's bytes (as the file holds
-// them, before filtering) made by `paint`; Adam7-interlaced when asked. Written a row at a time,
-// so that a camera-sized one costs one row.
+// them, before filtering) made by `paint`; Adam7-interlaced when asked.
 std::vector<uint8_t> PngBytes(uint32_t w, uint32_t h, int colourType, int bitDepth,
-                              const std::function<void(uint32_t y, std::vector<uint8_t>& row)>& paint,
-                              bool interlaced = false) {
-  std::vector<uint8_t> out;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_set_write_fn(
-      png, &out,
-      [](png_structp p, png_bytep data, size_t n) {
-        auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
-        bytes->insert(bytes->end(), data, data + n);
-      },
-      nullptr);
-  png_set_compression_level(png, 1);
-  png_set_IHDR(png, info, w, h, bitDepth, colourType,
-               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  std::vector<uint8_t> row(png_get_rowbytes(png, info));
-  const int passes = png_set_interlace_handling(png);
-  for (int pass = 0; pass < passes; ++pass) {
-    for (uint32_t y = 0; y < h; ++y) {
-      paint(y, row);
-      png_write_row(png, row.data());
-    }
-  }
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return out;
+                              const picture_bytes::RowBytes& paint, bool interlaced = false) {
+  picture_bytes::PngKind kind{.colourType = colourType, .bitDepth = bitDepth};
+  kind.interlaced = interlaced;
+  return picture_bytes::Png(w, h, kind, paint);
 }
 
 // An RGB PNG painted by a row painter of the shared fixtures.

@@ -13,6 +13,7 @@
 
 #include "platform/files.h"
 #include "platform/text.h"
+#include "support/picture_bytes.h"
 #include "support/test_support.h"
 
 namespace test_support {
@@ -93,37 +94,14 @@ namespace {
 std::vector<uint8_t> WriteJpeg(int w, int h, int components, J_COLOR_SPACE given,
                                J_COLOR_SPACE stored, bool adobe, int quality,
                                const RowPainter& paint, bool progressive = false) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr jerr;
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = static_cast<JDIMENSION>(w);
-  cinfo.image_height = static_cast<JDIMENSION>(h);
-  cinfo.input_components = components;
-  cinfo.in_color_space = given;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_colorspace(&cinfo, stored);
-  cinfo.write_Adobe_marker = adobe ? TRUE : FALSE;
-  jpeg_set_quality(&cinfo, quality, TRUE);
-  if (progressive) {
-    cinfo.optimize_coding = TRUE;
-    jpeg_simple_progression(&cinfo);
-  }
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<uint8_t> row(static_cast<size_t>(w) * static_cast<size_t>(components));
-  while (cinfo.next_scanline < cinfo.image_height) {
-    paint(static_cast<int>(cinfo.next_scanline), row.data());
-    JSAMPROW p = row.data();
-    jpeg_write_scanlines(&cinfo, &p, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  std::vector<uint8_t> bytes(buffer, buffer + size);
-  jpeg_destroy_compress(&cinfo);
-  std::free(buffer);
-  return bytes;
+  picture_bytes::JpegKind kind{.components = components, .given = given, .stored = stored};
+  kind.adobe = adobe;
+  kind.quality = quality;
+  kind.progressive = progressive;
+  return picture_bytes::Jpeg(static_cast<uint32_t>(w), static_cast<uint32_t>(h), kind,
+                             [&paint](uint32_t y, std::vector<uint8_t>& row) {
+                               paint(static_cast<int>(y), row.data());
+                             });
 }
 
 }  // namespace

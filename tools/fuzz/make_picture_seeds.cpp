@@ -9,10 +9,14 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <vector>
+
+#include "support/picture_bytes.h"
 
 namespace {
 
@@ -34,43 +38,26 @@ int Sample(uint32_t x, uint32_t y, int channel, int most) {
   return static_cast<int>(((x / 64) * 3 + (y / 64) * 5 + static_cast<uint32_t>(channel) * 7) % 4) * most / 3;
 }
 
+// Every sample of every channel at the bit depth given, packed as the file holds them.
 Bytes Png(uint32_t w, uint32_t h, int colourType, int depth, bool interlaced) {
-  Bytes out;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    std::fprintf(stderr, "make_picture_seeds: libpng failed\n");
-    std::exit(1);
-  }
-  png_set_write_fn(
-      png, &out,
-      [](png_structp p, png_bytep data, size_t n) {
-        auto* bytes = static_cast<Bytes*>(png_get_io_ptr(p));
-        bytes->insert(bytes->end(), data, data + n);
-      },
-      nullptr);
-  png_set_compression_level(png, 9);
-  png_set_IHDR(png, info, w, h, depth, colourType,
-               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+  picture_bytes::PngKind kind{.colourType = colourType, .bitDepth = depth};
+  kind.interlaced = interlaced;
+  kind.compression = 9;
   if (colourType == PNG_COLOR_TYPE_PALETTE) {
-    png_color palette[4] = {{200, 30, 30}, {30, 200, 30}, {30, 30, 200}, {250, 250, 250}};
-    png_set_PLTE(png, info, palette, 4);
-    png_byte clear[2] = {0, 128};
-    png_set_tRNS(png, info, clear, 2, nullptr);
+    kind.palette = {200, 30, 30, 30, 200, 30, 30, 30, 200, 250, 250, 250};
+    kind.paletteAlpha = {0, 128};
   }
-  png_write_info(png, info);
-  const int channels = png_get_channels(png, info);
-  const int most = (1 << depth) - 1;
-  const int paletteMost = colourType == PNG_COLOR_TYPE_PALETTE ? 3 : most;
-  Bytes row(png_get_rowbytes(png, info));
-  const int passes = png_set_interlace_handling(png);
-  for (int pass = 0; pass < passes; ++pass)
-    for (uint32_t y = 0; y < h; ++y) {
+  const int channels = colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                       : colourType == PNG_COLOR_TYPE_RGB       ? 3
+                       : colourType == PNG_COLOR_TYPE_RGB_ALPHA ? 4
+                                                                : 1;
+  const int most = colourType == PNG_COLOR_TYPE_PALETTE ? 3 : (1 << depth) - 1;
+  try {
+    return picture_bytes::Png(w, h, kind, [&](uint32_t y, Bytes& row) {
       std::fill(row.begin(), row.end(), 0);
       for (uint32_t x = 0; x < w; ++x)
         for (int c = 0; c < channels; ++c) {
-          const int v = Sample(x, y, c, paletteMost);
+          const int v = Sample(x, y, c, most);
           const size_t bit = (static_cast<size_t>(x) * channels + c) * depth;
           if (depth == 16) {
             row[bit / 8] = static_cast<uint8_t>(v >> 8);
@@ -79,53 +66,23 @@ Bytes Png(uint32_t w, uint32_t h, int colourType, int depth, bool interlaced) {
             row[bit / 8] |= static_cast<uint8_t>(v << (8 - depth - bit % 8));
           }
         }
-      png_write_row(png, row.data());
-    }
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return out;
+    });
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "make_picture_seeds: %s\n", e.what());
+    std::exit(1);
+  }
 }
 
-struct JpegKind {
-  int components;
-  J_COLOR_SPACE given, stored;
-  bool adobe, progressive, restarts;
-};
+using JpegKind = picture_bytes::JpegKind;
 
-Bytes Jpeg(uint32_t w, uint32_t h, const JpegKind& kind) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr jerr;
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = w;
-  cinfo.image_height = h;
-  cinfo.input_components = kind.components;
-  cinfo.in_color_space = kind.given;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_colorspace(&cinfo, kind.stored);
-  cinfo.write_Adobe_marker = kind.adobe ? TRUE : FALSE;
-  jpeg_set_quality(&cinfo, 50, TRUE);
-  cinfo.optimize_coding = TRUE;
-  if (kind.progressive) jpeg_simple_progression(&cinfo);
-  if (kind.restarts) cinfo.restart_in_rows = 1;
-  jpeg_start_compress(&cinfo, TRUE);
-  Bytes row(static_cast<size_t>(w) * kind.components);
-  while (cinfo.next_scanline < h) {
+Bytes Jpeg(uint32_t w, uint32_t h, JpegKind kind) {
+  kind.quality = 50;
+  kind.optimize = true;
+  return picture_bytes::Jpeg(w, h, kind, [&](uint32_t y, Bytes& row) {
     for (uint32_t x = 0; x < w; ++x)
       for (int c = 0; c < kind.components; ++c)
-        row[static_cast<size_t>(x) * kind.components + c] =
-            static_cast<uint8_t>(Sample(x, cinfo.next_scanline, c, 255));
-    JSAMPROW p = row.data();
-    jpeg_write_scanlines(&cinfo, &p, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  Bytes bytes(buffer, buffer + size);
-  jpeg_destroy_compress(&cinfo);
-  std::free(buffer);
-  return bytes;
+        row[static_cast<size_t>(x) * kind.components + c] = static_cast<uint8_t>(Sample(x, y, c, 255));
+  });
 }
 
 }  // namespace
@@ -160,15 +117,19 @@ int main(int argc, char** argv) {
     const char* name;
     JpegKind kind;
   } jpegs[] = {
-      {"grey", {1, JCS_GRAYSCALE, JCS_GRAYSCALE, false, false, false}},
-      {"colour", {3, JCS_RGB, JCS_YCbCr, false, false, false}},
-      {"colour-restarts", {3, JCS_RGB, JCS_YCbCr, false, false, true}},
-      {"colour-progressive", {3, JCS_RGB, JCS_YCbCr, false, true, false}},
-      {"grey-progressive", {1, JCS_GRAYSCALE, JCS_GRAYSCALE, false, true, false}},
-      {"cmyk", {4, JCS_CMYK, JCS_CMYK, true, false, false}},
-      {"cmyk-plain", {4, JCS_CMYK, JCS_CMYK, false, false, false}},
-      {"ycck", {4, JCS_CMYK, JCS_YCCK, true, false, false}},
-      {"ycck-progressive", {4, JCS_CMYK, JCS_YCCK, true, true, false}},
+      {"grey", {.components = 1, .given = JCS_GRAYSCALE, .stored = JCS_GRAYSCALE}},
+      {"colour", {.components = 3, .given = JCS_RGB, .stored = JCS_YCbCr}},
+      {"colour-restarts",
+       {.components = 3, .given = JCS_RGB, .stored = JCS_YCbCr, .restarts = true}},
+      {"colour-progressive",
+       {.components = 3, .given = JCS_RGB, .stored = JCS_YCbCr, .progressive = true}},
+      {"grey-progressive",
+       {.components = 1, .given = JCS_GRAYSCALE, .stored = JCS_GRAYSCALE, .progressive = true}},
+      {"cmyk", {.components = 4, .given = JCS_CMYK, .stored = JCS_CMYK, .adobe = true}},
+      {"cmyk-plain", {.components = 4, .given = JCS_CMYK, .stored = JCS_CMYK}},
+      {"ycck", {.components = 4, .given = JCS_CMYK, .stored = JCS_YCCK, .adobe = true}},
+      {"ycck-progressive",
+       {.components = 4, .given = JCS_CMYK, .stored = JCS_YCCK, .adobe = true, .progressive = true}},
   };
   for (const auto& size : sizes)
     for (const auto& jpeg : jpegs) {
