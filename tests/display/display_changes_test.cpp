@@ -120,6 +120,12 @@ TEST_P(AWindowMadeHuge, KeepsTheGamesMemoryBounded) {
     }
   }
   const long peak = PeakMegabytes(game_);
+  if (peak < 0) {
+    int signal = 0;
+    const int status = EndedWith(0, signal);
+    FAIL() << "the game ended while its window was made huge: "
+           << (signal ? "signal " + std::to_string(signal) : "status " + std::to_string(status));
+  }
   std::printf("the game's peak memory: %ld MB before the window was made huge, %ld MB after\n",
               before, peak);
   // A few buffers of the display's size are allowed for.
