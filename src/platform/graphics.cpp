@@ -389,24 +389,33 @@ bool FitFramedWindow(SDL_Window* window, const SDL_Rect& usable) {
   return true;
 }
 
+}  // namespace
+
 // ---- A window no larger than the displays ----
 
 // Another program may make the window any size X allows, up to 32767 x 32767: a desktop without
 // a window manager, or with one that ignores the window's fixed size, takes a tool's or a
 // script's resize as asked. The driver's buffers follow the window (at 16000 x 16000 Mesa's held
 // over 2 GB; the software renderer's window surface grows the same), while the picture gains
-// nothing from a window larger than any display. So before a frame is shown, the events that X
-// has sent are taken in (the window's latest size among them), and a window larger than the
-// largest display is made no larger than it, side by side, before anything is drawn at its size:
-// the picture is letterboxed in it as in any other size. The window's own size comes back with
-// the next window the game opens (a change of the screen mode).
+// nothing from a window larger than any display. The driver sizes its buffers by the X server's
+// word at the first drawing after SDL has seen the window's size change (the renderer binds its
+// context again), whatever the game draws into. So wherever the game takes in the window's events,
+// and again before a frame is shown, the window's size is asked of the X server itself (the
+// events read may be behind it), and a window larger than the largest display is made no larger
+// than it, side by side, and asked again, before anything is drawn: the picture is letterboxed in
+// it as in any other size. The window's own size comes
+// back with the next window the game opens (a change of the screen mode).
+namespace {
 constexpr int kLargestSideUnknown = 8192;  // when no display tells its size
+// A program that resizes the window again and again meets as many tries a frame.
+constexpr int kFitTries = 4;
+}  // namespace
+
+namespace platform_internal {
 
 void KeepWindowWithinDisplays() {
-  if (!g_window || headless::DummyVideo()) return;
+  if (!g_window || headless::DummyVideo() || platform_internal::WindowGone()) return;
   SDL_PumpEvents();
-  int w = 0, h = 0;
-  SDL_GetWindowSize(g_window, &w, &h);
   int mostW = 0, mostH = 0;
   for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
     SDL_Rect bounds;
@@ -415,21 +424,30 @@ void KeepWindowWithinDisplays() {
     mostH = std::max(mostH, bounds.h);
   }
   if (mostW <= 0 || mostH <= 0) mostW = mostH = kLargestSideUnknown;
-  if (w <= mostW && h <= mostH) return;
-  const Uint32 fullScreen = SDL_GetWindowFlags(g_window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-  if (fullScreen == 0) {
-    SDL_SetWindowSize(g_window, std::min(w, mostW), std::min(h, mostH));
-    return;
-  }
-  // A full-screen window's size is the display's, which SDL leaves to the window manager: it is
-  // given back through X, and SDL takes it in before the frame is drawn.
-  SDL_Rect display;
-  if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(g_window), 0), &display) == 0 &&
-      platform_internal::ResizeX11Window(g_window, std::min(display.w, mostW),
-                                         std::min(display.h, mostH)))
+  for (int tries = 0; tries < kFitTries; ++tries) {
+    int w = 0, h = 0;
+    const bool onX11 = platform_internal::X11WindowSize(g_window, w, h);
+    if (!onX11) SDL_GetWindowSize(g_window, &w, &h);
+    if (w <= mostW && h <= mostH) return;
+    int fitW = std::min(w, mostW), fitH = std::min(h, mostH);
+    // A full-screen window's size is the display's, which SDL leaves to the window manager.
+    SDL_Rect display;
+    if ((SDL_GetWindowFlags(g_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0 &&
+        SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(g_window), 0), &display) == 0) {
+      fitW = std::min(display.w, mostW);
+      fitH = std::min(display.h, mostH);
+    }
+    // Through X where the window is on X11, which has done it once this returns; SDL takes the
+    // new size in with the events that follow, before the frame is drawn.
+    if (!onX11 || !platform_internal::ResizeX11Window(g_window, fitW, fitH)) {
+      SDL_SetWindowSize(g_window, fitW, fitH);
+      return;
+    }
     SDL_PumpEvents();
+  }
 }
-}  // namespace
+
+}  // namespace platform_internal
 
 // ---- Internal services -------------------------------------------------------------------------
 
@@ -890,7 +908,7 @@ void SetClsColor(int r, int g, int b) {
 void Flip(int sync) {
   if (g_renderer && g_backBuffer && !headless::SkippingPixels()) {
     OutsideTheGame waiting;
-    KeepWindowWithinDisplays();
+    platform_internal::KeepWindowWithinDisplays();
     const SDL_FRect box = gfx::ShowBackBuffer(g_renderer, g_backBuffer, nullptr);
     drawrec::hooks::Present(box);
     SDL_SetRenderTarget(g_renderer, g_backBuffer);

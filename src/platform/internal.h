@@ -31,6 +31,13 @@ unsigned long X11WindowId(SDL_Window* window);
 // x11_window.cpp: asks X to make `window` `width` x `height` and waits until it has (SDL learns
 // the new size from X's answer, with the next events taken); false when it is not on X11.
 bool ResizeX11Window(SDL_Window* window, int width, int height);
+// graphics.cpp: takes in the window's events, and makes a window that another program made larger
+// than the largest display no larger than it, before the driver sizes its buffers by it: called
+// wherever events are taken in while the game may draw next.
+void KeepWindowWithinDisplays();
+// x11_window.cpp: the size the X server gives `window` now, asked of it (a round trip): another
+// program may have resized it after the last event the game has read. False when not on X11.
+bool X11WindowSize(SDL_Window* window, int& width, int& height);
 // x11_message_box.cpp: asks the X11 window manager to keep the message box that the process
 // `boxProcess` shows, titled `title`, above the other windows and to give it the focus, once its
 // window is there. Looks for it until `boxGone` says the box has gone (or for 30 s); returns at

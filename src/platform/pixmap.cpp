@@ -137,7 +137,7 @@ void TakeInWindowEvents() {
   if (platform_internal::Headless() || !SDL_WasInit(SDL_INIT_VIDEO) ||
       platform_internal::DisplayLost() || !platform_internal::Window())
     return;
-  SDL_PumpEvents();
+  platform_internal::KeepWindowWithinDisplays();
 }
 
 DecodeHeartbeat g_heartbeat = TakeInWindowEvents;

@@ -518,6 +518,9 @@ void PollSystem() {
     while (SDL_PollEvent(&event))
       if (!headlessRun) platform_internal::HandleEvent(event);
     if (!headlessRun) platform_internal::RestWhileUnseen([] { return g_endingSignal != 0; });
+    // The window's size the events just read may have changed is put right before anything is
+    // drawn at it.
+    if (!headlessRun) platform_internal::KeepWindowWithinDisplays();
   }
   PassOnEndingSignal();
   if (headlessRun) platform_core::RunInputScript(headless::FrameNumber());

@@ -8,6 +8,7 @@
 namespace platform_internal {
 unsigned long X11WindowId(SDL_Window* window);
 bool ResizeX11Window(SDL_Window* window, int width, int height);
+bool X11WindowSize(SDL_Window* window, int& width, int& height);
 }
 
 namespace platform_internal {
@@ -46,6 +47,36 @@ bool ResizeX11Window(SDL_Window* window, int width, int height) {
   }
   dlclose(x11);
   return resize && sync;
+#else
+  (void)window;
+  (void)width;
+  (void)height;
+  return false;
+#endif
+}
+
+bool X11WindowSize(SDL_Window* window, int& width, int& height) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (!window) return false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+    return false;
+  void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!x11) return false;
+  using Geometry = Status (*)(Display*, Drawable, Window*, int*, int*, unsigned*, unsigned*,
+                              unsigned*, unsigned*);
+  const auto geometry = reinterpret_cast<Geometry>(dlsym(x11, "XGetGeometry"));
+  Window root = 0;
+  int x = 0, y = 0;
+  unsigned w = 0, h = 0, border = 0, depth = 0;
+  const bool known = geometry && geometry(info.info.x11.display, info.info.x11.window, &root, &x,
+                                          &y, &w, &h, &border, &depth) != 0;
+  dlclose(x11);
+  if (!known) return false;
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return true;
 #else
   (void)window;
   (void)width;
