@@ -135,7 +135,9 @@ TEST(DesktopWindow, TheGameDrawsItsTitleOnTheAcceleratedRendererOrOnTheSoftwareO
       if (waited >= kTitleWaitS * 1000 &&
           (waited >= 3 * kTitleWaitS * 1000 || CpuSeconds(game) >= kTitleWorkS))
         break;
-      share = std::max(share, display.ShowsPicture(*title));
+      // The picture counts once this game has opened its window: the window of the case before,
+      // whose game was killed, may still stand for a moment on a busy display.
+      if (fs::exists(report)) share = std::max(share, display.ShowsPicture(*title));
       if (share >= 0.6) break;
       int status = 0;
       if (waitpid(game, &status, WNOHANG) == game) {
