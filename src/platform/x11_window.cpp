@@ -29,45 +29,53 @@ unsigned long X11WindowId(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
 namespace {
 
-// The X connection and window of an SDL window on X11, with the libX11 that SDL has loaded (the
-// game does not link it), held while the object lives; `x11` is null when there is none.
-struct X11Of {
-  explicit X11Of(SDL_Window* window) {
-    if (!window) return;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
-    display = info.info.x11.display;
-    id = info.info.x11.window;
-    x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-  }
-  ~X11Of() {
-    if (x11) dlclose(x11);
-  }
-  X11Of(const X11Of&) = delete;
-  X11Of& operator=(const X11Of&) = delete;
-  template <typename F>
-  F Function(const char* name) const {
-    return x11 ? reinterpret_cast<F>(dlsym(x11, name)) : nullptr;
-  }
-
-  void* x11 = nullptr;
-  Display* display = nullptr;
-  Window id = 0;
+// The Xlib functions used here, from the libX11 that SDL has loaded (the game does not link it),
+// looked up once: the size is asked twice a frame, and SDL keeps the library loaded.
+struct Xlib {
+  decltype(&XResizeWindow) resize = nullptr;
+  decltype(&XSync) sync = nullptr;
+  decltype(&XGetGeometry) geometry = nullptr;
 };
+
+const Xlib& LoadedXlib() {
+  static const Xlib xlib = [] {
+    Xlib x;
+    if (void* library = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD)) {
+      x.resize = reinterpret_cast<decltype(x.resize)>(dlsym(library, "XResizeWindow"));
+      x.sync = reinterpret_cast<decltype(x.sync)>(dlsym(library, "XSync"));
+      x.geometry = reinterpret_cast<decltype(x.geometry)>(dlsym(library, "XGetGeometry"));
+      // The library stays loaded for SDL; this handle is only a second count on it.
+      dlclose(library);
+    }
+    return x;
+  }();
+  return xlib;
+}
+
+// The X connection and window of an SDL window on X11; false when it is not on X11.
+bool X11Of(SDL_Window* window, Display*& display, Window& id) {
+  if (!window) return false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+    return false;
+  display = info.info.x11.display;
+  id = info.info.x11.window;
+  return true;
+}
 
 }  // namespace
 #endif
 
 bool ResizeX11Window(SDL_Window* window, int width, int height) {
 #if defined(SDL_VIDEO_DRIVER_X11)
-  if (width <= 0 || height <= 0) return false;
-  const X11Of x(window);
-  const auto resize = x.Function<int (*)(Display*, Window, unsigned, unsigned)>("XResizeWindow");
-  const auto sync = x.Function<int (*)(Display*, int)>("XSync");
-  if (!resize || !sync) return false;
-  resize(x.display, x.id, static_cast<unsigned>(width), static_cast<unsigned>(height));
-  sync(x.display, 0);
+  Display* display = nullptr;
+  Window id = 0;
+  const Xlib& x = LoadedXlib();
+  if (width <= 0 || height <= 0 || !X11Of(window, display, id) || !x.resize || !x.sync)
+    return false;
+  x.resize(display, id, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  x.sync(display, 0);
   return true;
 #else
   (void)window;
@@ -79,13 +87,13 @@ bool ResizeX11Window(SDL_Window* window, int width, int height) {
 
 bool X11WindowSize(SDL_Window* window, int& width, int& height) {
 #if defined(SDL_VIDEO_DRIVER_X11)
-  const X11Of x(window);
-  const auto geometry = x.Function<Status (*)(Display*, Drawable, Window*, int*, int*, unsigned*,
-                                              unsigned*, unsigned*, unsigned*)>("XGetGeometry");
-  Window root = 0;
+  Display* display = nullptr;
+  Window id = 0, root = 0;
   int left = 0, top = 0;
   unsigned w = 0, h = 0, border = 0, depth = 0;
-  if (!geometry || geometry(x.display, x.id, &root, &left, &top, &w, &h, &border, &depth) == 0)
+  const Xlib& x = LoadedXlib();
+  if (!X11Of(window, display, id) || !x.geometry ||
+      x.geometry(display, id, &root, &left, &top, &w, &h, &border, &depth) == 0)
     return false;
   width = static_cast<int>(w);
   height = static_cast<int>(h);
