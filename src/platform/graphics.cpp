@@ -116,6 +116,7 @@ void ApplyClip() {
 }
 
 void DestroyScreen() {
+  if (g_windowId != 0) platform_internal::TakeOverX11Resizes(nullptr, nullptr);
   if (g_backBuffer) SDL_DestroyTexture(g_backBuffer);
   if (g_renderer) SDL_DestroyRenderer(g_renderer);
   if (g_window) SDL_DestroyWindow(g_window);
@@ -398,24 +399,30 @@ bool FitFramedWindow(SDL_Window* window, const SDL_Rect& usable) {
 // script's resize as asked. The driver's buffers follow the window (at 16000 x 16000 Mesa's held
 // over 2 GB; the software renderer's window surface grows the same), while the picture gains
 // nothing from a window larger than any display. The driver sizes its buffers by the X server's
-// word at the first drawing after SDL has seen the window's size change (the renderer binds its
-// context again), whatever the game draws into. So wherever the game takes in the window's events,
-// and again before a frame is shown, the window's size is asked of the X server itself (the
-// events read may be behind it), and a window larger than the largest display is made no larger
-// than it, side by side, and asked again, before anything is drawn: the picture is letterboxed in
-// it as in any other size. The window's own size comes
-// back with the next window the game opens (a change of the screen mode).
+// word whenever it next draws, whatever the game draws into, so a window shrunk back after it was
+// drawn once at such a size is too late. On X11 without a window manager the game therefore takes
+// the window's resizes over (see TakeOverX11Resizes): another program's resize reaches it as a
+// request, and the window takes the size asked only once the game gives it, made no larger than
+// the largest display. A window manager keeps the window's fixed size itself. Where one ignores
+// it, another program holds the resizes, or the window is not on X11, wherever the game takes in
+// the window's events, and again before a frame is shown, the window's size is asked of the X
+// server itself (the events read may be behind it), and a window larger than the largest display
+// is made no larger than it, side by side, and asked again, before anything is drawn. Either way the picture is letterboxed in the window as in any other size,
+// and the window's own size comes back with the next window the game opens (a change of the
+// screen mode).
 namespace {
+
 constexpr int kLargestSideUnknown = 8192;  // when no display tells its size
 // A program that resizes the window again and again meets as many tries a frame.
 constexpr int kFitTries = 4;
-}  // namespace
+// How often the game looks whether a window manager has started or ended.
+constexpr int32_t kManagerLookMs = 250;
+uint32_t g_managerLooked = 0;  // SDL's ticks at the last look
 
-namespace platform_internal {
-
-void KeepWindowWithinDisplays() {
-  if (!g_window || headless::DummyVideo() || platform_internal::WindowGone()) return;
-  SDL_PumpEvents();
+// The size `w` x `h` made no larger than the largest display; a full-screen window that is larger
+// gets the display's own size (SDL leaves a full-screen window's size to the window manager).
+// True when it had to be made smaller.
+bool FitWithinDisplays(int& w, int& h) {
   int mostW = 0, mostH = 0;
   for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
     SDL_Rect bounds;
@@ -424,23 +431,42 @@ void KeepWindowWithinDisplays() {
     mostH = std::max(mostH, bounds.h);
   }
   if (mostW <= 0 || mostH <= 0) mostW = mostH = kLargestSideUnknown;
+  if (w <= mostW && h <= mostH) return false;
+  SDL_Rect display;
+  if (g_window && (SDL_GetWindowFlags(g_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0 &&
+      SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(g_window), 0), &display) == 0) {
+    w = std::min(display.w, mostW);
+    h = std::min(display.h, mostH);
+  } else {
+    w = std::min(w, mostW);
+    h = std::min(h, mostH);
+  }
+  return true;
+}
+
+void FitSizeAsked(int& w, int& h) { FitWithinDisplays(w, h); }
+
+}  // namespace
+
+namespace platform_internal {
+
+void KeepWindowWithinDisplays() {
+  if (!g_window || headless::DummyVideo() || platform_internal::WindowGone()) return;
+  SDL_PumpEvents();
+  const uint32_t now = SDL_GetTicks();
+  if (static_cast<int32_t>(now - g_managerLooked) >= kManagerLookMs) {
+    g_managerLooked = now;
+    platform_internal::LookAgainForAWindowManager();
+  }
   for (int tries = 0; tries < kFitTries; ++tries) {
     int w = 0, h = 0;
     const bool onX11 = platform_internal::X11WindowSize(g_window, w, h);
     if (!onX11) SDL_GetWindowSize(g_window, &w, &h);
-    if (w <= mostW && h <= mostH) return;
-    int fitW = std::min(w, mostW), fitH = std::min(h, mostH);
-    // A full-screen window's size is the display's, which SDL leaves to the window manager.
-    SDL_Rect display;
-    if ((SDL_GetWindowFlags(g_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0 &&
-        SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(g_window), 0), &display) == 0) {
-      fitW = std::min(display.w, mostW);
-      fitH = std::min(display.h, mostH);
-    }
+    if (!FitWithinDisplays(w, h)) return;
     // Through X where the window is on X11, which has done it once this returns; SDL takes the
     // new size in with the events that follow, before the frame is drawn.
-    if (!onX11 || !platform_internal::ResizeX11Window(g_window, fitW, fitH)) {
-      SDL_SetWindowSize(g_window, fitW, fitH);
+    if (!onX11 || !platform_internal::ResizeX11Window(g_window, w, h)) {
+      SDL_SetWindowSize(g_window, w, h);
       return;
     }
     SDL_PumpEvents();
@@ -843,6 +869,8 @@ GraphicsPtr Graphics(int width, int height, int depth, int hertz, int flags) {
   g_renderer = MakeRenderer(g_window);
   // Taken after the renderer: an OpenGL renderer makes the X window anew.
   g_windowId = platform_internal::X11WindowId(g_window);
+  if (g_windowId != 0 && !headless::DummyVideo())
+    platform_internal::TakeOverX11Resizes(g_window, FitSizeAsked);
   if (g_renderer) {
     g_backBuffer = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                      width, height);

@@ -38,6 +38,13 @@ void KeepWindowWithinDisplays();
 // x11_window.cpp: the size the X server gives `window` now, asked of it (a round trip): another
 // program may have resized it after the last event the game has read. False when not on X11.
 bool X11WindowSize(SDL_Window* window, int& width, int& height);
+// x11_window.cpp: from now on, while no window manager runs, a resize of `window` that another
+// program asks is given by the game, made to fit by `fit`; the window never takes another size
+// first. False when not on X11. A null `window` lets go of the window before it is destroyed.
+using SizeFitter = void (*)(int& width, int& height);
+bool TakeOverX11Resizes(SDL_Window* window, SizeFitter fit);
+// x11_window.cpp: takes the resizes over, or leaves them to a window manager, as one runs now.
+void LookAgainForAWindowManager();
 // x11_message_box.cpp: asks the X11 window manager to keep the message box that the process
 // `boxProcess` shows, titled `title`, above the other windows and to give it the focus, once its
 // window is there. Looks for it until `boxGone` says the box has gone (or for 30 s); returns at

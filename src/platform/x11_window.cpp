@@ -9,6 +9,9 @@ namespace platform_internal {
 unsigned long X11WindowId(SDL_Window* window);
 bool ResizeX11Window(SDL_Window* window, int width, int height);
 bool X11WindowSize(SDL_Window* window, int& width, int& height);
+using SizeFitter = void (*)(int& width, int& height);
+bool TakeOverX11Resizes(SDL_Window* window, SizeFitter fit);
+void LookAgainForAWindowManager();
 }
 
 namespace platform_internal {
@@ -35,6 +38,9 @@ struct Xlib {
   decltype(&XResizeWindow) resize = nullptr;
   decltype(&XSync) sync = nullptr;
   decltype(&XGetGeometry) geometry = nullptr;
+  decltype(&XGetWindowAttributes) attributes = nullptr;
+  decltype(&XSelectInput) select = nullptr;
+  decltype(&XFlush) flush = nullptr;
 };
 
 const Xlib& LoadedXlib() {
@@ -44,6 +50,10 @@ const Xlib& LoadedXlib() {
       x.resize = reinterpret_cast<decltype(x.resize)>(dlsym(library, "XResizeWindow"));
       x.sync = reinterpret_cast<decltype(x.sync)>(dlsym(library, "XSync"));
       x.geometry = reinterpret_cast<decltype(x.geometry)>(dlsym(library, "XGetGeometry"));
+      x.attributes =
+          reinterpret_cast<decltype(x.attributes)>(dlsym(library, "XGetWindowAttributes"));
+      x.select = reinterpret_cast<decltype(x.select)>(dlsym(library, "XSelectInput"));
+      x.flush = reinterpret_cast<decltype(x.flush)>(dlsym(library, "XFlush"));
       // The library stays loaded for SDL; this handle is only a second count on it.
       dlclose(library);
     }
@@ -103,6 +113,126 @@ bool X11WindowSize(SDL_Window* window, int& width, int& height) {
   (void)width;
   (void)height;
   return false;
+#endif
+}
+
+// ---- Resizes asked by other programs ----
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+namespace {
+
+// The window whose resizes the game takes over, and what makes a size asked fit.
+Display* g_resizedDisplay = nullptr;
+Window g_resizedWindow = 0;
+SizeFitter g_fit = nullptr;
+
+// Whether a window manager runs on the window's screen: it holds the root's redirection.
+bool WindowManagerRuns(Display* display, Window window) {
+  const Xlib& x = LoadedXlib();
+  XWindowAttributes attributes{};
+  if (x.attributes(display, window, &attributes) == 0 || !attributes.root) return true;
+  XWindowAttributes root{};
+  return x.attributes(display, attributes.root, &root) == 0 ||
+         (root.all_event_masks & SubstructureRedirectMask) != 0;
+}
+
+// Asks the X server for the window's resizes (on), or leaves them to it again (off); the events
+// SDL asked for stay asked for. False when another program holds them.
+bool RedirectResizes(bool on) {
+  const Xlib& x = LoadedXlib();
+  XWindowAttributes now{};
+  if (x.attributes(g_resizedDisplay, g_resizedWindow, &now) == 0) return false;
+  const long mine = now.your_event_mask & ResizeRedirectMask;
+  if (on && !mine && (now.all_event_masks & ResizeRedirectMask) != 0) return false;
+  if ((mine != 0) != on) {
+    x.select(g_resizedDisplay, g_resizedWindow,
+             on ? now.your_event_mask | ResizeRedirectMask
+                : now.your_event_mask & ~ResizeRedirectMask);
+    x.flush(g_resizedDisplay);
+  }
+  return true;
+}
+
+// The resizes are taken over only while no window manager runs. Under one, the window's own
+// resizes go to it as requests: with the resizes held by the game, the manager could never give
+// them (nor the game, whose answer would go to the manager again), and the manager keeps the
+// window's fixed size itself.
+void TakeResizesWhileNoManager() {
+  RedirectResizes(!WindowManagerRuns(g_resizedDisplay, g_resizedWindow));
+}
+
+// SDL passes every X event it takes in to the watchers (SDL_SYSWMEVENT) before it is queued: a
+// size another program asks of the window is given at once, made to fit. A window manager that
+// starts or ends reparents the window, or asks for its size: the resizes are then taken over or
+// left to it again.
+int AnswerResizeRequests(void* /*unused*/, SDL_Event* event) {
+  if (event->type != SDL_SYSWMEVENT || !event->syswm.msg ||
+      event->syswm.msg->subsystem != SDL_SYSWM_X11 || !g_fit)
+    return 0;
+  const XEvent& x = event->syswm.msg->msg.x11.event;
+  if (x.xany.display != g_resizedDisplay) return 0;
+  if (x.type == ReparentNotify && x.xreparent.window == g_resizedWindow) {
+    TakeResizesWhileNoManager();
+    return 0;
+  }
+  if (x.type != ResizeRequest || x.xresizerequest.window != g_resizedWindow) return 0;
+  int width = x.xresizerequest.width, height = x.xresizerequest.height;
+  g_fit(width, height);
+  // A manager that has just started asks through the redirection: it gets the window back and
+  // the size asked (made to fit) as the window's own request.
+  TakeResizesWhileNoManager();
+  const Xlib& xlib = LoadedXlib();
+  if (width > 0 && height > 0) {
+    xlib.resize(g_resizedDisplay, g_resizedWindow, static_cast<unsigned>(width),
+                static_cast<unsigned>(height));
+    xlib.flush(g_resizedDisplay);
+  }
+  return 0;
+}
+
+}  // namespace
+#endif
+
+// Another program may make the window any size X allows, up to 32767 x 32767, and the driver
+// sizes its buffers by the X server's word whenever it next draws: a window the game shrinks back
+// afterwards may still be drawn at its huge size once. So where no window manager keeps the
+// window's size, the game asks the X server for the window's resizes (ResizeRedirect): any other
+// program's resize then comes to the game as a request, and the window never takes the size
+// before the game gives it, made to fit by `fit`. False when the window is not on X11. A null
+// `window` lets go of the window before it is destroyed.
+bool TakeOverX11Resizes(SDL_Window* window, SizeFitter fit) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  g_resizedDisplay = nullptr;
+  g_resizedWindow = 0;
+  g_fit = nullptr;
+  Display* display = nullptr;
+  Window id = 0;
+  const Xlib& x = LoadedXlib();
+  if (!fit || !X11Of(window, display, id) || !x.attributes || !x.select || !x.flush || !x.resize)
+    return false;
+  g_resizedDisplay = display;
+  g_resizedWindow = id;
+  g_fit = fit;
+  static const bool watching = [] {
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    SDL_AddEventWatch(AnswerResizeRequests, nullptr);
+    return true;
+  }();
+  (void)watching;
+  TakeResizesWhileNoManager();
+  return true;
+#else
+  (void)window;
+  (void)fit;
+  return false;
+#endif
+}
+
+// A window manager that ends as it should gives the window back to the root while it still runs,
+// and tells nothing once it has gone: whether one runs is looked at again now and then.
+void LookAgainForAWindowManager() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (g_resizedWindow != 0 && g_fit) TakeResizesWhileNoManager();
 #endif
 }
 

@@ -97,16 +97,12 @@ class AWindowMadeHuge : public GameOnADesktop, public ::testing::WithParamInterf
 };
 
 // A desktop whose window manager has ended, where another program makes the game's window huge,
-// again and again: the game's memory stays bounded, its window comes back within the display,
-// and it plays on to a prompt end. The driver's buffers follow the window: at 16000 x 16000 they
-// alone held over 2 GB.
-// By hand (--gtest_also_run_disabled_tests): on a busy machine a resize that the X server takes
-// after the game has asked it for the window's size and before the driver asks can still be drawn
-// at its size once: the game has then been seen to hold over a gigabyte for that frame, or to end
-// on a segmentation fault, a few runs in a hundred under load. The game cannot hold
-// another program's resizes off; until it draws where no other program can resize, this is not
-// among the tests every run makes.
-TEST_P(AWindowMadeHuge, DISABLED_KeepsTheGamesMemoryBounded) {
+// again and again: the window never takes a size larger than the display, not even for a moment
+// before the game answers, so the game's memory stays bounded; the window is within the display
+// and the game plays on to a prompt end. The driver's buffers follow the window: at 16000 x 16000
+// they alone held over 2 GB, and a resize the game put right only after the X server had taken
+// it could still be drawn at its size once.
+TEST_P(AWindowMadeHuge, KeepsTheGamesMemoryBounded) {
   const Screen& screen = GetParam();
   EmptyHome();
   if (screen.fullScreen) {
@@ -118,13 +114,23 @@ TEST_P(AWindowMadeHuge, DISABLED_KeepsTheGamesMemoryBounded) {
   ASSERT_TRUE(Shows(kNameEntry, kStartsWithinMs)) << "no name to enter";
   const long before = PeakMegabytes(game_);
   wm_.reset();
+  // The game has a while of its own to see that the window manager has gone, and works on.
+  WorkedOn(500, 0);
+  WorkedOn(0, 0.1);
+  int widest = 0, highest = 0;  // the largest the window was seen, right after each resize
   for (int round = 0; round < 3; ++round) {
     for (const auto& [wide, high] : kHugeSizes) {
       ASSERT_TRUE(x_desktop::ResizeWindow(window_, wide, high));
+      int w = 0, h = 0;
+      ASSERT_TRUE(x_desktop::WindowSize(window_, w, h));
+      widest = std::max(widest, w);
+      highest = std::max(highest, h);
       // The game draws a few frames at the size given.
       WorkedOn(100, 0.1);
     }
   }
+  EXPECT_TRUE(widest <= screen.wide && highest <= screen.high)
+      << "the window took " << widest << " x " << highest << " before the game had a say";
   const long peak = PeakMegabytes(game_);
   if (peak < 0) {
     int signal = 0;

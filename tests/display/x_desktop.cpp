@@ -65,7 +65,7 @@ bool Installed(const char* program) {
 bool Xdotool(const std::string& args) { return system(("xdotool " + args).c_str()) == 0; }
 
 WindowManager::WindowManager(const std::string& name)
-    : pid_(test_support::StartTiedChild({"openbox"})) {
+    : name_(name), pid_(test_support::StartTiedChild({"openbox"})) {
   Display* display = XOpenDisplay(name.c_str());
   if (!display) return;
   for (int t = 0; t < 20000 && !running_; t += 50) {
@@ -76,7 +76,21 @@ WindowManager::WindowManager(const std::string& name)
   XCloseDisplay(display);
 }
 
-WindowManager::~WindowManager() { test_support::StopChild(pid_); }
+// Once ended, the manager has also let go of the display: the X server has closed its connection,
+// and the windows it framed are back on the root.
+WindowManager::~WindowManager() {
+  test_support::StopChild(pid_);
+  Display* display = XOpenDisplay(name_.c_str());
+  if (!display) return;
+  for (int t = 0; t < 20000; t += 20) {
+    XWindowAttributes root{};
+    if (!XGetWindowAttributes(display, DefaultRootWindow(display), &root) ||
+        (root.all_event_masks & SubstructureRedirectMask) == 0)
+      break;
+    usleep(20 * 1000);
+  }
+  XCloseDisplay(display);
+}
 
 bool Open(const std::string& name) {
   Close();

@@ -19,6 +19,7 @@ bool Xdotool(const std::string& args);
 class WindowManager {
  public:
   explicit WindowManager(const std::string& name);
+  // Ends openbox, and returns once it has let go of the display.
   ~WindowManager();
   WindowManager(const WindowManager&) = delete;
   WindowManager& operator=(const WindowManager&) = delete;
@@ -26,6 +27,7 @@ class WindowManager {
   bool Running() const { return running_; }
 
  private:
+  std::string name_;
   pid_t pid_;
   bool running_ = false;
 };
