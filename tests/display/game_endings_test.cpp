@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -60,49 +62,118 @@ int64_t NowMs() {
       .count();
 }
 
-// How long each thread of `pid` has waited for a processor since it was first looked at: on a
-// busy machine a game ready to end can wait its turn for seconds, which is the machine's time and
-// not the game's. No file to read (a kernel without scheduler statistics) counts as no wait.
-class QueueWaits {
+// The game's process `pid` as seen from outside while it ends: how long each of its threads has
+// waited for a processor, and whether it has called its exit yet. On a busy machine a game ready
+// to end can wait its turn for seconds, which is the machine's time and not the game's. Once it
+// has called its exit, what is left is the kernel's: each thread is given a processor once more to
+// die, and the last to go, which also frees the memory, holds the exit back from the parent. That
+// last one is Mesa's shader cache thread, which runs at the lowest priority (nice 19): with every
+// processor taken it has been seen to wait seconds for its turn, a wait that its statistics count
+// only once it has run, and then it is gone. No file to read (a kernel without scheduler
+// statistics) counts as no wait.
+class EndingSeenFromOutside {
  public:
-  explicit QueueWaits(pid_t pid) : pid_(pid) { Look(); }
+  explicit EndingSeenFromOutside(pid_t pid) : pid_(pid) {
+    Look();
+    firstLook_ = false;
+  }
 
-  // Reads the threads' waits again; call it while the process lives.
+  // Reads the threads again; call it while the process has not been waited for.
   void Look() {
+    if (exited_) return;
     std::error_code ec;
     for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid_) + "/task", ec)) {
+      const std::string status = ReadText(task.path() / "status");
+      // The exit has every other thread called to die by a SIGKILL of its own; a thread that
+      // has died already is a zombie.
+      const std::string state = Field(status, "State:");
+      const unsigned long long pending =
+          std::strtoull(Field(status, "SigPnd:").c_str(), nullptr, 16);
+      if (state.rfind('Z', 0) == 0 || state.rfind('X', 0) == 0 ||
+          ((pending >> (SIGKILL - 1)) & 1) != 0) {
+        exited_ = true;
+        return;
+      }
       long long ranNs = 0, waitedNs = 0;
       if (std::sscanf(ReadText(task.path() / "schedstat").c_str(), "%lld %lld", &ranNs,
                       &waitedNs) != 2)
         continue;
-      const std::string tid = task.path().filename();
-      const auto [first, added] = firstNs_.emplace(tid, waitedNs);
+      // A thread made after the first look (one the ending starts) has waited only since.
+      const auto [first, added] =
+          firstNs_.emplace(task.path().filename().string(), firstLook_ ? waitedNs : 0);
       longestMs_ = std::max<int64_t>(longestMs_, (waitedNs - first->second) / 1000000);
     }
   }
   // The longest any one thread waited: the most the ending's own path can have lost to the
   // machine (what several threads waited side by side is not added up).
   int64_t LongestMs() const { return longestMs_; }
+  // The process has called its exit, or died.
+  bool Exited() const { return exited_; }
 
  private:
+  // The value of the line `name` of a /proc status file ("" when it has none).
+  static std::string Field(const std::string& status, const std::string& name) {
+    const size_t at = status.find("\n" + name);
+    if (at == std::string::npos) return {};
+    const size_t begin = status.find_first_not_of(" \t", at + 1 + name.size());
+    if (begin == std::string::npos) return {};
+    return status.substr(begin, status.find('\n', begin) - begin);
+  }
+
   pid_t pid_;
+  bool firstLook_ = true;
+  bool exited_ = false;
   std::map<std::string, long long> firstNs_;
   int64_t longestMs_ = 0;
 };
 
+// How long the calling thread has waited for a processor in all, in ns (0: not known).
+long long OwnQueueWaitNs() {
+  long long ranNs = 0, waitedNs = 0;
+  if (std::sscanf(ReadText("/proc/thread-self/schedstat").c_str(), "%lld %lld", &ranNs,
+                  &waitedNs) != 2)
+    return 0;
+  return waitedNs;
+}
+
 // The exit status of the child `pid` once it has ended within `ms`; -1 when it did not, or died
-// of a signal (its number in `signal`). `tookMs` is how long it took, and `queuedMs` how much of
-// that its threads spent waiting for a processor (see QueueWaits).
-int ChildEndedWith(pid_t pid, int ms, int& signal, int64_t& tookMs, int64_t& queuedMs) {
+// of a signal (its number in `signal`). `tookMs` is how long it took to call its exit, and
+// `queuedMs` how much of that went on waiting for a processor (see EndingSeenFromOutside): its
+// threads', and this thread's own while it was late to look again and see the exit. `goneMs` is
+// how long its threads took to die after that. A process seen to call its exit in time is given
+// as long again to be gone.
+int ChildEndedWith(pid_t pid, int ms, int& signal, int64_t& tookMs, int64_t& queuedMs,
+                   int64_t& goneMs) {
   signal = 0;
+  queuedMs = 0;
+  goneMs = 0;
   const int64_t start = NowMs();
-  QueueWaits waits(pid);
-  while (NowMs() - start < ms) {
-    waits.Look();
-    queuedMs = waits.LongestMs();
+  EndingSeenFromOutside ending(pid);
+  int64_t exitedAt = -1;
+  long long ownWaitNs = OwnQueueWaitNs();
+  while (NowMs() - (exitedAt >= 0 ? exitedAt : start) < ms) {
+    int64_t ownLateMs = 0;
+    if (exitedAt < 0) {
+      ending.Look();
+      queuedMs = ending.LongestMs();
+      const long long ownNs = OwnQueueWaitNs();
+      ownLateMs = (ownNs - ownWaitNs) / 1000000;
+      ownWaitNs = ownNs;
+      if (ending.Exited()) {
+        exitedAt = NowMs();
+        queuedMs += ownLateMs;
+      }
+    }
     int raw = 0;
     if (waitpid(pid, &raw, WNOHANG) == pid) {
-      tookMs = NowMs() - start;
+      const int64_t now = NowMs();
+      // Gone between two looks: it called its exit since the last.
+      if (exitedAt < 0) {
+        exitedAt = now;
+        queuedMs += ownLateMs;
+      }
+      tookMs = exitedAt - start;
+      goneMs = now - exitedAt;
       if (WIFSIGNALED(raw)) signal = WTERMSIG(raw);
       return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     }
@@ -114,16 +185,19 @@ int ChildEndedWith(pid_t pid, int ms, int& signal, int64_t& tookMs, int64_t& que
 
 class GameEndings : public GameOnADesktop {
  protected:
-  // As the fixture's, and tookMs_ is how long it took of the game's own time: without what it
-  // waited for a processor on a busy machine.
+  // As the fixture's, and tookMs_ is how long it took of the game's own time to call its exit:
+  // without what it waited for a processor on a busy machine, nor the kernel's clearing away of
+  // its threads after it.
   int EndedWith(int ms, int& signal) {
-    int64_t took = 0, queued = 0;
-    const int status = ChildEndedWith(game_, ms, signal, took, queued);
+    int64_t took = 0, queued = 0, gone = 0;
+    const int status = ChildEndedWith(game_, ms, signal, took, queued, gone);
     if (status != -1 || signal != 0) game_ = -1;
     tookMs_ = took - queued;
-    if (queued > 0)
-      std::printf("ended %lld ms after, %lld ms of it waiting for a processor\n",
-                  static_cast<long long>(took), static_cast<long long>(queued));
+    if (queued > 0 || gone > 0)
+      std::printf("called its exit %lld ms after, %lld ms of it waiting for a processor; its "
+                  "threads were gone %lld ms later\n",
+                  static_cast<long long>(took), static_cast<long long>(queued),
+                  static_cast<long long>(gone));
     return status;
   }
 
@@ -219,8 +293,8 @@ class GameEndings : public GameOnADesktop {
   // processes of its message box `box` have gone with it.
   int SecondCopyEnded(pid_t second, const std::vector<pid_t>& box, int64_t& tookMs) {
     int signal = 0;
-    int64_t queued = 0;
-    const int status = ChildEndedWith(second, 20000, signal, tookMs, queued);
+    int64_t queued = 0, gone = 0;
+    const int status = ChildEndedWith(second, 20000, signal, tookMs, queued, gone);
     tookMs -= queued;
     if (status == -1 && signal == 0) {
       ADD_FAILURE() << "the second copy did not end";
