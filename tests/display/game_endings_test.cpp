@@ -141,9 +141,9 @@ long long OwnQueueWaitNs() {
 // `queuedMs` how much of that went on waiting for a processor (see EndingSeenFromOutside): its
 // threads', and this thread's own while it was late to look again and see the exit. `goneMs` is
 // how long its threads took to die after that. A process seen to call its exit in time is given
-// as long again to be gone.
+// as long again to be gone. `used`, when given, gets the processor time it used in all.
 int ChildEndedWith(pid_t pid, int ms, int& signal, int64_t& tookMs, int64_t& queuedMs,
-                   int64_t& goneMs) {
+                   int64_t& goneMs, rusage* used = nullptr) {
   signal = 0;
   queuedMs = 0;
   goneMs = 0;
@@ -165,7 +165,7 @@ int ChildEndedWith(pid_t pid, int ms, int& signal, int64_t& tookMs, int64_t& que
       }
     }
     int raw = 0;
-    if (waitpid(pid, &raw, WNOHANG) == pid) {
+    if (wait4(pid, &raw, WNOHANG, used) == pid) {
       const int64_t now = NowMs();
       // Gone between two looks: it called its exit since the last.
       if (exitedAt < 0) {
@@ -646,22 +646,23 @@ TEST_F(GameEndings, ASignalWhileTheGameLoadsEndsItPromptly) {
   const double loaded = CpuSeconds(game_);
   kill(game_, SIGHUP);
   kill(game_, SIGCONT);
-  // Its exit, and the processor time it used in all, from wait4.
-  const int64_t start = NowMs();
-  int raw = 0;
+  // Its exit, and the processor time it used in all.
+  int signal = 0;
+  int64_t took = 0, queued = 0, gone = 0;
   rusage used{};
-  pid_t ended = 0;
-  while ((ended = wait4(game_, &raw, WNOHANG, &used)) == 0 && NowMs() - start < 20000) SDL_Delay(20);
-  const int64_t tookMs = NowMs() - start;
-  ASSERT_EQ(ended, game_) << "the game did not end";
+  const int status = ChildEndedWith(game_, 20000, signal, took, queued, gone, &used);
+  ASSERT_TRUE(status != -1 || signal != 0) << "the game did not end";
   game_ = -1;
-  ASSERT_TRUE(WIFEXITED(raw)) << "died of signal " << WTERMSIG(raw);
-  EXPECT_EQ(WEXITSTATUS(raw), 0);
+  ASSERT_EQ(signal, 0) << "died of signal " << signal;
+  EXPECT_EQ(status, 0);
+  const int64_t tookMs = took - queued;
   const double total = static_cast<double>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
                        static_cast<double>(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
-  std::printf("ended %lld ms after the signal, having worked %.2f s of processor time before it "
+  std::printf("called its exit %lld ms after the signal (%lld ms of it waiting for a processor, "
+              "its threads gone %lld ms later), having worked %.2f s of processor time before it "
               "and %.2f s after\n",
-              static_cast<long long>(tookMs), loaded, total - loaded);
+              static_cast<long long>(took), static_cast<long long>(queued),
+              static_cast<long long>(gone), loaded, total - loaded);
   // Promptly: the game does not load on (from here to the name entry it works over 5 s, its
   // ending a few hundredths), and within the time any ending by signal is given.
   EXPECT_LT(total - loaded, 0.5);
