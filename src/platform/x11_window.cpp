@@ -16,20 +16,8 @@ void LookAgainForAWindowManager();
 
 namespace platform_internal {
 
-unsigned long X11WindowId(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
-  if (!window) return 0;
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return 0;
-  return static_cast<unsigned long>(info.info.x11.window);
-#else
-  (void)window;
-  return 0;
-#endif
-}
 
-#if defined(SDL_VIDEO_DRIVER_X11)
 namespace {
 
 // The Xlib functions used here, from the libX11 that SDL has loaded (the game does not link it),
@@ -75,10 +63,14 @@ bool X11Of(SDL_Window* window, Display*& display, Window& id) {
 }
 
 }  // namespace
-#endif
+
+unsigned long X11WindowId(SDL_Window* window) {
+  Display* display = nullptr;
+  Window id = 0;
+  return X11Of(window, display, id) ? static_cast<unsigned long>(id) : 0;
+}
 
 bool ResizeX11Window(SDL_Window* window, int width, int height) {
-#if defined(SDL_VIDEO_DRIVER_X11)
   Display* display = nullptr;
   Window id = 0;
   const Xlib& x = LoadedXlib();
@@ -87,16 +79,9 @@ bool ResizeX11Window(SDL_Window* window, int width, int height) {
   x.resize(display, id, static_cast<unsigned>(width), static_cast<unsigned>(height));
   x.sync(display, 0);
   return true;
-#else
-  (void)window;
-  (void)width;
-  (void)height;
-  return false;
-#endif
 }
 
 bool X11WindowSize(SDL_Window* window, int& width, int& height) {
-#if defined(SDL_VIDEO_DRIVER_X11)
   Display* display = nullptr;
   Window id = 0, root = 0;
   int left = 0, top = 0;
@@ -108,17 +93,10 @@ bool X11WindowSize(SDL_Window* window, int& width, int& height) {
   width = static_cast<int>(w);
   height = static_cast<int>(h);
   return true;
-#else
-  (void)window;
-  (void)width;
-  (void)height;
-  return false;
-#endif
 }
 
 // ---- Resizes asked by other programs ----
 
-#if defined(SDL_VIDEO_DRIVER_X11)
 namespace {
 
 // The window whose resizes the game takes over, and what makes a size asked fit.
@@ -191,7 +169,6 @@ int AnswerResizeRequests(void* /*unused*/, SDL_Event* event) {
 }
 
 }  // namespace
-#endif
 
 // Another program may make the window any size X allows, up to 32767 x 32767, and the driver
 // sizes its buffers by the X server's word whenever it next draws: a window the game shrinks back
@@ -201,7 +178,6 @@ int AnswerResizeRequests(void* /*unused*/, SDL_Event* event) {
 // before the game gives it, made to fit by `fit`. False when the window is not on X11. A null
 // `window` lets go of the window before it is destroyed.
 bool TakeOverX11Resizes(SDL_Window* window, SizeFitter fit) {
-#if defined(SDL_VIDEO_DRIVER_X11)
   g_resizedDisplay = nullptr;
   g_resizedWindow = 0;
   g_fit = nullptr;
@@ -221,19 +197,21 @@ bool TakeOverX11Resizes(SDL_Window* window, SizeFitter fit) {
   (void)watching;
   TakeResizesWhileNoManager();
   return true;
-#else
-  (void)window;
-  (void)fit;
-  return false;
-#endif
 }
 
 // A window manager that ends as it should gives the window back to the root while it still runs,
 // and tells nothing once it has gone: whether one runs is looked at again now and then.
 void LookAgainForAWindowManager() {
-#if defined(SDL_VIDEO_DRIVER_X11)
   if (g_resizedWindow != 0 && g_fit) TakeResizesWhileNoManager();
-#endif
 }
+
+#else
+// Not on X11: there is no X window to ask or to resize.
+unsigned long X11WindowId(SDL_Window*) { return 0; }
+bool ResizeX11Window(SDL_Window*, int, int) { return false; }
+bool X11WindowSize(SDL_Window*, int&, int&) { return false; }
+bool TakeOverX11Resizes(SDL_Window*, SizeFitter) { return false; }
+void LookAgainForAWindowManager() {}
+#endif
 
 }  // namespace platform_internal
