@@ -407,9 +407,9 @@ bool FitFramedWindow(SDL_Window* window, const SDL_Rect& usable) {
 // it, another program holds the resizes, or the window is not on X11, wherever the game takes in
 // the window's events, and again before a frame is shown, the window's size is asked of the X
 // server itself (the events read may be behind it), and a window larger than the largest display
-// is made no larger than it, side by side, and asked again, before anything is drawn. Either way the picture is letterboxed in the window as in any other size,
-// and the window's own size comes back with the next window the game opens (a change of the
-// screen mode).
+// is made no larger than it, side by side, and asked again, before anything is drawn. Either way
+// the picture is letterboxed in the window as in any other size, and the window's own size comes
+// back with the next window the game opens (a change of the screen mode).
 namespace {
 
 constexpr int kLargestSideUnknown = 8192;  // when no display tells its size
@@ -443,8 +443,6 @@ bool FitWithinDisplays(int& w, int& h) {
   }
   return true;
 }
-
-void FitSizeAsked(int& w, int& h) { FitWithinDisplays(w, h); }
 
 }  // namespace
 
@@ -869,8 +867,7 @@ GraphicsPtr Graphics(int width, int height, int depth, int hertz, int flags) {
   g_renderer = MakeRenderer(g_window);
   // Taken after the renderer: an OpenGL renderer makes the X window anew.
   g_windowId = platform_internal::X11WindowId(g_window);
-  if (g_windowId != 0 && !headless::DummyVideo())
-    platform_internal::TakeOverX11Resizes(g_window, FitSizeAsked);
+  if (g_windowId != 0) platform_internal::TakeOverX11Resizes(g_window, FitWithinDisplays);
   if (g_renderer) {
     g_backBuffer = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                      width, height);

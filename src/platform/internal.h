@@ -41,7 +41,7 @@ bool X11WindowSize(SDL_Window* window, int& width, int& height);
 // x11_window.cpp: from now on, while no window manager runs, a resize of `window` that another
 // program asks is given by the game, made to fit by `fit`; the window never takes another size
 // first. False when not on X11. A null `window` lets go of the window before it is destroyed.
-using SizeFitter = void (*)(int& width, int& height);
+using SizeFitter = bool (*)(int& width, int& height);
 bool TakeOverX11Resizes(SDL_Window* window, SizeFitter fit);
 // x11_window.cpp: takes the resizes over, or leaves them to a window manager, as one runs now.
 void LookAgainForAWindowManager();

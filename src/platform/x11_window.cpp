@@ -9,7 +9,7 @@ namespace platform_internal {
 unsigned long X11WindowId(SDL_Window* window);
 bool ResizeX11Window(SDL_Window* window, int width, int height);
 bool X11WindowSize(SDL_Window* window, int& width, int& height);
-using SizeFitter = void (*)(int& width, int& height);
+using SizeFitter = bool (*)(int& width, int& height);
 bool TakeOverX11Resizes(SDL_Window* window, SizeFitter fit);
 void LookAgainForAWindowManager();
 }
@@ -104,39 +104,24 @@ Display* g_resizedDisplay = nullptr;
 Window g_resizedWindow = 0;
 SizeFitter g_fit = nullptr;
 
-// Whether a window manager runs on the window's screen: it holds the root's redirection.
-bool WindowManagerRuns(Display* display, Window window) {
-  const Xlib& x = LoadedXlib();
-  XWindowAttributes attributes{};
-  if (x.attributes(display, window, &attributes) == 0 || !attributes.root) return true;
-  XWindowAttributes root{};
-  return x.attributes(display, attributes.root, &root) == 0 ||
-         (root.all_event_masks & SubstructureRedirectMask) != 0;
-}
-
-// Asks the X server for the window's resizes (on), or leaves them to it again (off); the events
-// SDL asked for stay asked for. False when another program holds them.
-bool RedirectResizes(bool on) {
-  const Xlib& x = LoadedXlib();
-  XWindowAttributes now{};
-  if (x.attributes(g_resizedDisplay, g_resizedWindow, &now) == 0) return false;
-  const long mine = now.your_event_mask & ResizeRedirectMask;
-  if (on && !mine && (now.all_event_masks & ResizeRedirectMask) != 0) return false;
-  if ((mine != 0) != on) {
-    x.select(g_resizedDisplay, g_resizedWindow,
-             on ? now.your_event_mask | ResizeRedirectMask
-                : now.your_event_mask & ~ResizeRedirectMask);
-    x.flush(g_resizedDisplay);
-  }
-  return true;
-}
-
-// The resizes are taken over only while no window manager runs. Under one, the window's own
-// resizes go to it as requests: with the resizes held by the game, the manager could never give
-// them (nor the game, whose answer would go to the manager again), and the manager keeps the
-// window's fixed size itself.
+// The resizes are taken over (ResizeRedirect) only while no window manager runs, one holding the
+// root's redirection: under one, the window's own resizes go to it as requests, and with the
+// resizes held by the game the manager could never give them (nor the game, whose answer would go
+// to the manager again); the manager keeps the window's fixed size itself. The events SDL asked
+// for stay asked for. Nothing is taken while another program holds the window's resizes.
 void TakeResizesWhileNoManager() {
-  RedirectResizes(!WindowManagerRuns(g_resizedDisplay, g_resizedWindow));
+  const Xlib& x = LoadedXlib();
+  XWindowAttributes now{}, root{};
+  if (x.attributes(g_resizedDisplay, g_resizedWindow, &now) == 0) return;
+  const bool manager = !now.root || x.attributes(g_resizedDisplay, now.root, &root) == 0 ||
+                       (root.all_event_masks & SubstructureRedirectMask) != 0;
+  const bool mine = (now.your_event_mask & ResizeRedirectMask) != 0;
+  const bool on = !manager && (mine || (now.all_event_masks & ResizeRedirectMask) == 0);
+  if (on == mine) return;
+  x.select(g_resizedDisplay, g_resizedWindow,
+           on ? now.your_event_mask | ResizeRedirectMask
+              : now.your_event_mask & ~ResizeRedirectMask);
+  x.flush(g_resizedDisplay);
 }
 
 // SDL passes every X event it takes in to the watchers (SDL_SYSWMEVENT) before it is queued: a
