@@ -62,6 +62,13 @@ int64_t NowMs() {
       .count();
 }
 
+// How long a thread has waited for a processor in all, in ns, from its `schedstat` file; false
+// when it cannot be read (a thread gone, a kernel without scheduler statistics).
+bool QueueWaitNs(const fs::path& schedstat, long long& waitedNs) {
+  long long ranNs = 0;
+  return std::sscanf(ReadText(schedstat).c_str(), "%lld %lld", &ranNs, &waitedNs) == 2;
+}
+
 // The game's process `pid` as seen from outside while it ends: how long each of its threads has
 // waited for a processor, and whether it has called its exit yet. On a busy machine a game ready
 // to end can wait its turn for seconds, which is the machine's time and not the game's. Once it
@@ -94,10 +101,8 @@ class EndingSeenFromOutside {
         exited_ = true;
         return;
       }
-      long long ranNs = 0, waitedNs = 0;
-      if (std::sscanf(ReadText(task.path() / "schedstat").c_str(), "%lld %lld", &ranNs,
-                      &waitedNs) != 2)
-        continue;
+      long long waitedNs = 0;
+      if (!QueueWaitNs(task.path() / "schedstat", waitedNs)) continue;
       // A thread made after the first look (one the ending starts) has waited only since.
       const auto [first, added] =
           firstNs_.emplace(task.path().filename().string(), firstLook_ ? waitedNs : 0);
@@ -129,11 +134,8 @@ class EndingSeenFromOutside {
 
 // How long the calling thread has waited for a processor in all, in ns (0: not known).
 long long OwnQueueWaitNs() {
-  long long ranNs = 0, waitedNs = 0;
-  if (std::sscanf(ReadText("/proc/thread-self/schedstat").c_str(), "%lld %lld", &ranNs,
-                  &waitedNs) != 2)
-    return 0;
-  return waitedNs;
+  long long waitedNs = 0;
+  return QueueWaitNs("/proc/thread-self/schedstat", waitedNs) ? waitedNs : 0;
 }
 
 // The exit status of the child `pid` once it has ended within `ms`; -1 when it did not, or died
