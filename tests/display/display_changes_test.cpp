@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -36,6 +38,13 @@ long PeakMegabytes(pid_t pid) {
   return -1;
 }
 
+// Whether the process `pid` sleeps, waiting on something (state S in its /proc stat).
+bool Asleep(pid_t pid) {
+  const std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
+  const size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'S';
+}
+
 using DisplayChanges = GameOnADesktop;
 
 // The X server opens, but none of its screens is on: the start says so and why (SDL's reason),
@@ -49,14 +58,25 @@ TEST_F(DisplayChanges, NoScreenSwitchedOnEndsTheStartAtOnceWithoutAMessageBox) {
   game_ = test_support::StartTiedChild({GameDir() + "/mirethorn"}, -1, -1, err);
   if (err >= 0) close(err);
   ASSERT_GT(game_, 0);
-  // The start ends within the time a start takes to show its window; a message box is a process
-  // of the game's own.
+  // The start ends within the time a start takes to show its window. A message box is a process
+  // of the game's own that waits for a person: a child seen asleep over half a second. Not every
+  // child is a box: SDL's start runs D-Bus's autolaunch, a child that works and is gone at once.
   bool box = false;
   int raw = 0;
   pid_t ended = 0;
+  std::map<pid_t, std::chrono::steady_clock::time_point> asleepSince;
   const Waiting waiting(game_, kActsWithinMs);
   while ((ended = waitpid(game_, &raw, WNOHANG)) == 0 && !box && !waiting.Over()) {
-    box = !ChildrenOf(game_).empty();
+    const auto now = std::chrono::steady_clock::now();
+    std::map<pid_t, std::chrono::steady_clock::time_point> stillAsleep;
+    for (pid_t child : ChildrenOf(game_)) {
+      if (!Asleep(child)) continue;
+      const auto seen = asleepSince.find(child);
+      const auto since = seen == asleepSince.end() ? now : seen->second;
+      stillAsleep.emplace(child, since);
+      box = box || now - since >= std::chrono::milliseconds(500);
+    }
+    asleepSince.swap(stillAsleep);
     SDL_Delay(20);
   }
   EXPECT_FALSE(box) << "a message box waits on a display with no screen on";
