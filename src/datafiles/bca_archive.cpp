@@ -42,9 +42,9 @@ constexpr int kMaxPatternLength = 127;
 
 int64_t g_entriesExpanded = 0;
 
-// The parses the start's check kept, by archive path and folded entry name.
-std::map<std::pair<std::string, String>, TSCFilePtr>& KeptEntries() {
-  static std::map<std::pair<std::string, String>, TSCFilePtr> kept;
+// The expanded entries the start's check kept, by archive path and folded entry name.
+std::map<std::pair<std::string, String>, std::vector<uint8_t>>& KeptEntries() {
+  static std::map<std::pair<std::string, String>, std::vector<uint8_t>> kept;
   return kept;
 }
 
@@ -202,11 +202,14 @@ BBEntryStatus ReadBBEntry(const StreamPtr& archive, const String& entryName,
 
 int64_t BBEntriesExpanded() { return g_entriesExpanded; }
 
-void KeepParsedBBEntry(const std::string& archivePath, const String& entryName, TSCFilePtr parsed) {
-  KeptEntries()[{archivePath, Lower(entryName)}] = std::move(parsed);
+void KeepExpandedBBEntry(const std::string& archivePath, const String& entryName,
+                         std::vector<uint8_t> content) {
+  KeptEntries()[{archivePath, Lower(entryName)}] = std::move(content);
 }
 
 void ForgetKeptBBEntries() { KeptEntries().clear(); }
+
+size_t KeptBBEntries() { return KeptEntries().size(); }
 
 BBEntryStatus ReadBBEntry(const std::string& archivePath, const String& entryName,
                           std::vector<uint8_t>& content) {
@@ -225,16 +228,15 @@ String DamagedBBNotice(const String& entryName) {
 }
 
 int LoadTSCFileBB(const TSCFilePtr& tsc, const std::string& archivePath, const String& entryName) {
-  const auto kept = KeptEntries().find({archivePath, Lower(entryName)});
-  if (kept != KeptEntries().end()) {
-    // As a load does: the store holds what was parsed.
-    tsc->keys = kept->second->keys;
-    tsc->groups = kept->second->groups;
-    KeptEntries().erase(kept);
-    return 1;
-  }
   std::vector<uint8_t> content;
-  switch (ReadBBEntry(archivePath, entryName, content)) {
+  const auto kept = KeptEntries().find({archivePath, Lower(entryName)});
+  const BBEntryStatus status =
+      kept != KeptEntries().end() ? BBEntryStatus::Found : ReadBBEntry(archivePath, entryName, content);
+  if (kept != KeptEntries().end()) {
+    content = std::move(kept->second);
+    KeptEntries().erase(kept);
+  }
+  switch (status) {
     case BBEntryStatus::NotFound:
       return 0;
     case BBEntryStatus::NotSupported:

@@ -66,17 +66,20 @@ BBEntryStatus ReadBBEntry(const std::string& archivePath, const String& entryNam
 int64_t BBEntriesExpanded();
 
 // The start's check of the game folder reads every entry the game reads, whole (lp_check.h): it
-// keeps each one parsed, and the first LoadTSCFileBB of the same archive path and entry takes it
-// instead of reading the archive again. ForgetKeptBBEntries lets go of those not taken (once the
-// start-up is done), so that later loads read the archives as they are then.
-void KeepParsedBBEntry(const std::string& archivePath, const String& entryName, TSCFilePtr parsed);
+// keeps each one expanded, and the first LoadTSCFileBB of the same archive path and entry parses
+// it instead of reading the archive again. ForgetKeptBBEntries lets go of those not taken (once
+// the start-up is done), so that later loads read the archives as they are then.
+void KeepExpandedBBEntry(const std::string& archivePath, const String& entryName,
+                         std::vector<uint8_t> content);
 void ForgetKeptBBEntries();
+// The number of entries kept and not yet taken.
+size_t KeptBBEntries();
 
 // The notice shown for an entry of a damaged archive.
 String DamagedBBNotice(const String& entryName);
 
-// Loads the entry `entryName` + ".bbc" of the archive into `tsc` (the kept parse of it, when
-// there is one). 1 when it was found, expanded and loaded; 0 without a message when there is no such entry; 0 after a notice when the archive
+// Loads the entry `entryName` + ".bbc" of the archive into `tsc` (from the kept expansion of it,
+// when there is one). 1 when it was found, expanded and loaded; 0 without a message when there is no such entry; 0 after a notice when the archive
 // is not a BCA archive, the entry is damaged, or its text does not load. A missing archive ends
 // the program (runtime error).
 int LoadTSCFileBB(const TSCFilePtr& tsc, const std::string& archivePath, const String& entryName);

@@ -35,23 +35,6 @@ const std::vector<GameArchive>& GameArchives() {
   return archives;
 }
 
-namespace {
-// The entry of the archive that starts at `start`, parsed; null when it is missing, does not
-// expand or its text does not load.
-TSCFilePtr EntryParsed(const StreamPtr& archive, int64_t start, const String& entry) {
-  archive->Seek(start);
-  std::vector<uint8_t> content;
-  if (ReadBBEntry(archive, entry, content) != BBEntryStatus::Found) return nullptr;
-  TSCFilePtr parsed = CreateTSCFile();
-  try {
-    LoadTSCFile(parsed, CreateRamStream(std::move(content)));
-  } catch (const TextError&) {
-    return nullptr;
-  }
-  return parsed;
-}
-}  // namespace
-
 std::vector<std::string> DamagedGameArchives() {
   ForgetKeptBBEntries();
   std::vector<std::string> damaged;
@@ -61,19 +44,22 @@ std::vector<std::string> DamagedGameArchives() {
     bool whole = stream != nullptr;
     // The archive may sit inside the executable, past its code.
     const int64_t start = stream ? stream->Pos() : 0;
-    std::vector<TSCFilePtr> parsed;
+    // Each entry is expanded, which finds every break of its layout; its text is parsed only by
+    // the load that wants it, once: parsing all of them here cost a quarter of the start, and
+    // the start loads few of them.
+    std::vector<std::vector<uint8_t>> contents(archive.entries.size());
     for (size_t i = 0; whole && i < archive.entries.size(); ++i) {
-      parsed.push_back(EntryParsed(stream, start, archive.entries[i]));
-      whole = parsed.back() != nullptr;
+      stream->Seek(start);
+      whole = ReadBBEntry(stream, archive.entries[i], contents[i]) == BBEntryStatus::Found;
     }
     if (stream) CloseFile(stream);
     if (!whole) {
       damaged.push_back(archive.path);
       continue;
     }
-    // Each entry is kept parsed for the game's first load of it: none is parsed twice.
+    // Each entry is kept expanded for the game's first load of it: none is read twice.
     for (size_t i = 0; i < archive.entries.size(); ++i)
-      KeepParsedBBEntry(archive.path, archive.entries[i], std::move(parsed[i]));
+      KeepExpandedBBEntry(archive.path, archive.entries[i], std::move(contents[i]));
   }
   return damaged;
 }

@@ -23,7 +23,8 @@ struct GameArchive {
 // Every archive of the game folder with every entry the game reads from it.
 const std::vector<GameArchive>& GameArchives();
 // The archives of the game folder that cannot give the game every entry it reads from them: an
-// archive missing or unreadable, cut short or damaged, or an entry that is missing, does not
-// expand or whose text does not load. In the order of GameArchives; nothing is shown or raised.
-// Each entry read whole is kept parsed for the game's first load of it (KeepParsedBBEntry).
+// archive missing or unreadable, cut short or damaged, or an entry that is missing or does not
+// expand. In the order of GameArchives; nothing is shown or raised. The entries' text is not
+// parsed: a text that does not load is told by the load that reads it (LoadTSCFileBB). Each
+// entry read whole is kept expanded for the game's first load of it (KeepExpandedBBEntry).
 std::vector<std::string> DamagedGameArchives();

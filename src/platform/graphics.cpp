@@ -143,8 +143,27 @@ void KeepHeapForTheDriver() {
   mallopt(M_TRIM_THRESHOLD, 128 << 20);
 }
 
+// Why the game chose the renderer it did, where it chose against SDL's own first choice; empty
+// otherwise. For the screen report.
+std::string g_rendererWhy;
+
+// SDL takes its first accelerated renderer, OpenGL on X11, and calls it accelerated even where
+// Mesa draws it on the processor (llvmpipe: virtual machines, remote desktops, a laptop whose
+// graphics driver is missing). There the software renderer draws every scene in about a quarter
+// of the processor time, and opens the first frame in half the time and a fifth of the memory:
+// it is taken instead. A player's SDL_RENDER_DRIVER (or SDL's hint of it) names the renderer and
+// always wins. Mesa is asked once: the answer is the machine's.
+bool SoftwareDrawsBetter(SDL_Window* window) {
+  static int known = -1;  // -1: not asked yet, else the answer
+  static std::string device;
+  if (known < 0) known = platform_internal::OpenGLDrawsOnTheProcessor(window, device) ? 1 : 0;
+  if (known == 1) g_rendererWhy = "OpenGL draws on the processor here: " + device;
+  return known == 1;
+}
+
 SDL_Renderer* MakeRenderer(SDL_Window* window) {
   SDL_Renderer* renderer = nullptr;
+  g_rendererWhy.clear();
   // The software renderer draws into the window's own surface. Unless told otherwise, SDL on X11
   // shows that surface through an OpenGL renderer as a texture of its own, and the picture is
   // drawn twice: once by SDL's blitters and once more by the OpenGL driver (on a machine without
@@ -152,9 +171,15 @@ SDL_Renderer* MakeRenderer(SDL_Window* window) {
   // the window straight. A player's own setting of the hint in the environment still wins; an
   // accelerated renderer never uses the window's surface.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (!headless::DummyVideo()) {
+  const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  const bool named = asked && *asked;
+  if (!headless::DummyVideo() && (named || !SoftwareDrawsBetter(window))) {
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    if (renderer) KeepHeapForTheDriver();
+    if (renderer) {
+      SDL_RendererInfo info{};
+      if (SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_ACCELERATED))
+        KeepHeapForTheDriver();
+    }
   }
   if (!renderer) {
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
@@ -163,16 +188,19 @@ SDL_Renderer* MakeRenderer(SDL_Window* window) {
 }
 
 // With the environment variable MIRETHORN_SCREEN_FILE set, every screen opened adds a line to
-// that file: the SDL renderer's name, "accelerated" or "software", and the size. The test of the
-// game in a desktop's window reads it; a player never sets it.
+// that file: the SDL renderer's name, "accelerated" or "software", and the size, then in
+// brackets why the game chose the software renderer where it did so over SDL's own choice. The
+// test of the game in a desktop's window reads it; a player never sets it.
 void ReportScreen(SDL_Renderer* renderer, int width, int height) {
   const char* path = getenv("MIRETHORN_SCREEN_FILE");
   if (!path || !*path) return;
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(renderer, &info) != 0) return;
   if (FILE* f = std::fopen(path, "a")) {
-    std::fprintf(f, "%s %s %d x %d\n", info.name ? info.name : "?",
-                 info.flags & SDL_RENDERER_ACCELERATED ? "accelerated" : "software", width, height);
+    std::fprintf(f, "%s %s %d x %d%s%s%s\n", info.name ? info.name : "?",
+                 info.flags & SDL_RENDERER_ACCELERATED ? "accelerated" : "software", width, height,
+                 g_rendererWhy.empty() ? "" : " (", g_rendererWhy.c_str(),
+                 g_rendererWhy.empty() ? "" : ")");
     std::fclose(f);
   }
 }
@@ -419,12 +447,21 @@ constexpr int kFitTries = 4;
 constexpr int32_t kManagerLookMs = 250;
 uint32_t g_managerLooked = 0;  // SDL's ticks at the last look
 
+// Flips shown so far, and the Flip at which the X server was last asked the window's size: it
+// is asked once a frame at most (each ask is a round trip, a network's delay on a remote
+// display), whether the events are taken in by the poll, by Flip or by both.
+uint64_t g_flips = 0;
+uint64_t g_sizeAskedAt = UINT64_MAX;
+
 // The size `w` x `h` made no larger than the largest display; a full-screen window that is larger
-// gets the display's own size (SDL leaves a full-screen window's size to the window manager).
-// True when it had to be made smaller.
-bool FitWithinDisplays(int& w, int& h) {
+// gets the display's own size and place (SDL leaves a full-screen window's size to the window
+// manager). A window made smaller is also placed (`x`, `y`, on the desktop) wholly on the display
+// it was over, or the first one: kept where it was, it could run off the screen, with the
+// buttons near its edges out of reach. True when it had to be made smaller.
+bool FitWithinDisplays(int& x, int& y, int& w, int& h) {
   int mostW = 0, mostH = 0;
-  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+  const int displays = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < displays; ++i) {
     SDL_Rect bounds;
     if (SDL_GetDisplayBounds(i, &bounds) != 0) continue;
     mostW = std::max(mostW, bounds.w);
@@ -437,9 +474,23 @@ bool FitWithinDisplays(int& w, int& h) {
       SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(g_window), 0), &display) == 0) {
     w = std::min(display.w, mostW);
     h = std::min(display.h, mostH);
-  } else {
-    w = std::min(w, mostW);
-    h = std::min(h, mostH);
+    x = display.x;
+    y = display.y;
+    return true;
+  }
+  w = std::min(w, mostW);
+  h = std::min(h, mostH);
+  // The display under the window's old centre.
+  const SDL_Point centre{x + w / 2, y + h / 2};
+  SDL_Rect on{0, 0, 0, 0};
+  for (int i = 0; i < displays; ++i) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(i, &bounds) != 0) continue;
+    if (on.w == 0 || SDL_PointInRect(&centre, &bounds)) on = bounds;
+  }
+  if (on.w > 0 && on.h > 0) {
+    x = std::clamp(x, on.x, std::max(on.x, on.x + on.w - w));
+    y = std::clamp(y, on.y, std::max(on.y, on.y + on.h - h));
   }
   return true;
 }
@@ -456,14 +507,25 @@ void KeepWindowWithinDisplays() {
     g_managerLooked = now;
     platform_internal::LookAgainForAWindowManager();
   }
+  // A window manager that has come frames the window: the frame must fit on the desktop too.
+  if (platform_internal::TakeWindowManagerArrival() && g_graphics && g_graphics->depth == 0 &&
+      UsableArea(g_fitUsable))
+    g_fitFramesLeft = kFitFrameFrames;
   for (int tries = 0; tries < kFitTries; ++tries) {
-    int w = 0, h = 0;
-    const bool onX11 = platform_internal::X11WindowSize(g_window, w, h);
-    if (!onX11) SDL_GetWindowSize(g_window, &w, &h);
-    if (!FitWithinDisplays(w, h)) return;
+    int x = 0, y = 0, w = 0, h = 0;
+    bool placed = false;
+    // After a resize of its own the game asks again: a program that resizes the window again
+    // and again meets as many tries a frame.
+    const bool mayAsk = g_sizeAskedAt != g_flips || tries > 0;
+    if (platform_internal::X11WindowPlace(g_window, mayAsk, x, y, w, h, placed)) {
+      if (mayAsk) g_sizeAskedAt = g_flips;
+    } else {
+      SDL_GetWindowSize(g_window, &w, &h);
+    }
+    if (!FitWithinDisplays(x, y, w, h)) return;
     // Through X where the window is on X11, which has done it once this returns; SDL takes the
     // new size in with the events that follow, before the frame is drawn.
-    if (!onX11 || !platform_internal::ResizeX11Window(g_window, w, h)) {
+    if (g_windowId == 0 || !platform_internal::PlaceX11Window(g_window, x, y, w, h, placed)) {
       SDL_SetWindowSize(g_window, w, h);
       return;
     }
@@ -944,6 +1006,7 @@ void Flip(int sync) {
     else --g_fitFramesLeft;
   }
   if (sync != 0 && !platform_internal::Headless()) PaceFrame();
+  ++g_flips;
   platform_internal::AfterFlip();
 }
 

@@ -28,23 +28,37 @@ bool WindowGone();
 void PoolSdlMemory();
 // x11_window.cpp: the X window SDL made for `window`; 0 when it is not on X11.
 unsigned long X11WindowId(SDL_Window* window);
-// x11_window.cpp: asks X to make `window` `width` x `height` and waits until it has (SDL learns
-// the new size from X's answer, with the next events taken); false when it is not on X11.
-bool ResizeX11Window(SDL_Window* window, int width, int height);
+// x11_window.cpp: asks X to make `window` `width` x `height`, and to put it at (`x`, `y`) of
+// its parent when `move`, and waits until it has (SDL learns the new size from X's answer, with
+// the next events taken); false when it is not on X11.
+bool PlaceX11Window(SDL_Window* window, int x, int y, int width, int height, bool move);
 // graphics.cpp: takes in the window's events, and makes a window that another program made larger
-// than the largest display no larger than it, before the driver sizes its buffers by it: called
-// wherever events are taken in while the game may draw next.
+// than the largest display no larger than it, and places it on a display, before the driver sizes
+// its buffers by it: called wherever events are taken in while the game may draw next.
 void KeepWindowWithinDisplays();
-// x11_window.cpp: the size the X server gives `window` now, asked of it (a round trip): another
-// program may have resized it after the last event the game has read. False when not on X11.
-bool X11WindowSize(SDL_Window* window, int& width, int& height);
+// x11_window.cpp: the size the X server gives `window` now. While the game holds the window's
+// resizes that is the size it last told, without asking; otherwise it is asked of it (a round
+// trip: another program may have resized it after the last event the game has read) when
+// `mayAsk`, and false is returned when not. `placed` is true when (`x`, `y`) is the window's
+// place on the desktop (no window manager frames it). False when not on X11.
+bool X11WindowPlace(SDL_Window* window, bool mayAsk, int& x, int& y, int& width, int& height,
+                    bool& placed);
 // x11_window.cpp: from now on, while no window manager runs, a resize of `window` that another
-// program asks is given by the game, made to fit by `fit`; the window never takes another size
-// first. False when not on X11. A null `window` lets go of the window before it is destroyed.
-using SizeFitter = bool (*)(int& width, int& height);
-bool TakeOverX11Resizes(SDL_Window* window, SizeFitter fit);
+// program asks is given by the game, made to fit (and placed) by `fit`; the window never takes
+// another size first. False when not on X11. A null `window` lets go of the window before it is
+// destroyed.
+using PlaceFitter = bool (*)(int& x, int& y, int& width, int& height);
+bool TakeOverX11Resizes(SDL_Window* window, PlaceFitter fit);
 // x11_window.cpp: takes the resizes over, or leaves them to a window manager, as one runs now.
 void LookAgainForAWindowManager();
+// x11_window.cpp: true once after a window manager has come to the display where none ran
+// since the game took the window's resizes over: it is to frame the window.
+bool TakeWindowManagerArrival();
+// x11_window.cpp: true when OpenGL on the display of `window` is drawn on the processor (Mesa's
+// llvmpipe, softpipe or swrast: a machine without a graphics driver), as Mesa tells without a GL
+// context; `renderer` gets the OpenGL renderer's name where it is told. False when not on X11,
+// or when the driver does not tell (taken to be a graphics card's).
+bool OpenGLDrawsOnTheProcessor(SDL_Window* window, std::string& renderer);
 // x11_message_box.cpp: asks the X11 window manager to keep the message box that the process
 // `boxProcess` shows, titled `title`, above the other windows and to give it the focus, once its
 // window is there. Looks for it until `boxGone` says the box has gone (or for 30 s); returns at

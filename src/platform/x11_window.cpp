@@ -3,15 +3,27 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
 
 // Declared in platform/internal.h, which this file cannot include after Xlib's macros.
 namespace platform_internal {
 unsigned long X11WindowId(SDL_Window* window);
-bool ResizeX11Window(SDL_Window* window, int width, int height);
-bool X11WindowSize(SDL_Window* window, int& width, int& height);
-using SizeFitter = bool (*)(int& width, int& height);
-bool TakeOverX11Resizes(SDL_Window* window, SizeFitter fit);
+bool PlaceX11Window(SDL_Window* window, int x, int y, int width, int height, bool move);
+bool X11WindowPlace(SDL_Window* window, bool mayAsk, int& x, int& y, int& width, int& height,
+                    bool& placed);
+using PlaceFitter = bool (*)(int& x, int& y, int& width, int& height);
+bool TakeOverX11Resizes(SDL_Window* window, PlaceFitter fit);
 void LookAgainForAWindowManager();
+bool TakeWindowManagerArrival();
+bool OpenGLDrawsOnTheProcessor(SDL_Window* window, std::string& renderer);
 }
 
 namespace platform_internal {
@@ -21,9 +33,12 @@ namespace platform_internal {
 namespace {
 
 // The Xlib functions used here, from the libX11 that SDL has loaded (the game does not link it),
-// looked up once: the size is asked twice a frame, and SDL keeps the library loaded.
+// looked up once: the size may be asked every frame, and SDL keeps the library loaded.
 struct Xlib {
   decltype(&XResizeWindow) resize = nullptr;
+  decltype(&XMoveResizeWindow) moveResize = nullptr;
+  decltype(&XQueryTree) tree = nullptr;
+  decltype(&XFree) free = nullptr;
   decltype(&XSync) sync = nullptr;
   decltype(&XGetGeometry) geometry = nullptr;
   decltype(&XGetWindowAttributes) attributes = nullptr;
@@ -36,6 +51,10 @@ const Xlib& LoadedXlib() {
     Xlib x;
     if (void* library = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD)) {
       x.resize = reinterpret_cast<decltype(x.resize)>(dlsym(library, "XResizeWindow"));
+      x.moveResize =
+          reinterpret_cast<decltype(x.moveResize)>(dlsym(library, "XMoveResizeWindow"));
+      x.tree = reinterpret_cast<decltype(x.tree)>(dlsym(library, "XQueryTree"));
+      x.free = reinterpret_cast<decltype(x.free)>(dlsym(library, "XFree"));
       x.sync = reinterpret_cast<decltype(x.sync)>(dlsym(library, "XSync"));
       x.geometry = reinterpret_cast<decltype(x.geometry)>(dlsym(library, "XGetGeometry"));
       x.attributes =
@@ -70,31 +89,6 @@ unsigned long X11WindowId(SDL_Window* window) {
   return X11Of(window, display, id) ? static_cast<unsigned long>(id) : 0;
 }
 
-bool ResizeX11Window(SDL_Window* window, int width, int height) {
-  Display* display = nullptr;
-  Window id = 0;
-  const Xlib& x = LoadedXlib();
-  if (width <= 0 || height <= 0 || !X11Of(window, display, id) || !x.resize || !x.sync)
-    return false;
-  x.resize(display, id, static_cast<unsigned>(width), static_cast<unsigned>(height));
-  x.sync(display, 0);
-  return true;
-}
-
-bool X11WindowSize(SDL_Window* window, int& width, int& height) {
-  Display* display = nullptr;
-  Window id = 0, root = 0;
-  int left = 0, top = 0;
-  unsigned w = 0, h = 0, border = 0, depth = 0;
-  const Xlib& x = LoadedXlib();
-  if (!X11Of(window, display, id) || !x.geometry ||
-      x.geometry(display, id, &root, &left, &top, &w, &h, &border, &depth) == 0)
-    return false;
-  width = static_cast<int>(w);
-  height = static_cast<int>(h);
-  return true;
-}
-
 // ---- Resizes asked by other programs ----
 
 namespace {
@@ -102,7 +96,23 @@ namespace {
 // The window whose resizes the game takes over, and what makes a size asked fit.
 Display* g_resizedDisplay = nullptr;
 Window g_resizedWindow = 0;
-SizeFitter g_fit = nullptr;
+PlaceFitter g_fit = nullptr;
+// Whether the game holds the window's resizes now (ResizeRedirect selected by it): the window
+// then takes no size the game has not given, and its size needs no asking.
+bool g_holding = false;
+// The window's place and size as the X server last told them (ConfigureNotify, ReparentNotify),
+// its place relative to its parent; `onRoot` while that parent is the root (no window manager
+// frames it), when the place is the desktop's too.
+struct KnownPlace {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool onRoot = false;
+};
+KnownPlace g_known;
+Window g_root = 0;  // the root of the window's screen
+// Whether a window manager ran at the last look, and whether one has come since the game took
+// the window's resizes over (until TakeWindowManagerArrival is asked).
+bool g_managerSeen = true;
+bool g_managerArrived = false;
 
 // The resizes are taken over (ResizeRedirect) only while no window manager runs, one holding the
 // root's redirection: under one, the window's own resizes go to it as requests, and with the
@@ -117,6 +127,9 @@ void TakeResizesWhileNoManager() {
                        (root.all_event_masks & SubstructureRedirectMask) != 0;
   const bool mine = (now.your_event_mask & ResizeRedirectMask) != 0;
   const bool on = !manager && (mine || (now.all_event_masks & ResizeRedirectMask) == 0);
+  if (manager && !g_managerSeen) g_managerArrived = true;
+  g_managerSeen = manager;
+  g_holding = on;
   if (on == mine) return;
   x.select(g_resizedDisplay, g_resizedWindow,
            on ? now.your_event_mask | ResizeRedirectMask
@@ -134,20 +147,41 @@ int AnswerResizeRequests(void* /*unused*/, SDL_Event* event) {
     return 0;
   const XEvent& x = event->syswm.msg->msg.x11.event;
   if (x.xany.display != g_resizedDisplay) return 0;
+  if (x.type == ConfigureNotify && x.xconfigure.window == g_resizedWindow) {
+    g_known.width = x.xconfigure.width;
+    g_known.height = x.xconfigure.height;
+    // A window manager's own notice gives the place on the root, whatever the parent.
+    if (!x.xconfigure.send_event) {
+      g_known.x = x.xconfigure.x;
+      g_known.y = x.xconfigure.y;
+    }
+    return 0;
+  }
   if (x.type == ReparentNotify && x.xreparent.window == g_resizedWindow) {
+    g_known.onRoot = x.xreparent.parent == g_root;
+    g_known.x = x.xreparent.x;
+    g_known.y = x.xreparent.y;
     TakeResizesWhileNoManager();
     return 0;
   }
   if (x.type != ResizeRequest || x.xresizerequest.window != g_resizedWindow) return 0;
+  int left = g_known.x, top = g_known.y;
   int width = x.xresizerequest.width, height = x.xresizerequest.height;
-  g_fit(width, height);
+  // A size made to fit is placed on the display too, where the place is the desktop's.
+  // The request comes to the game because it holds the resizes, which it does only while no
+  // window manager frames the window: the place is the desktop's.
+  const bool move = g_fit(left, top, width, height);
   // A manager that has just started asks through the redirection: it gets the window back and
   // the size asked (made to fit) as the window's own request.
   TakeResizesWhileNoManager();
   const Xlib& xlib = LoadedXlib();
   if (width > 0 && height > 0) {
-    xlib.resize(g_resizedDisplay, g_resizedWindow, static_cast<unsigned>(width),
-                static_cast<unsigned>(height));
+    if (move)
+      xlib.moveResize(g_resizedDisplay, g_resizedWindow, left, top, static_cast<unsigned>(width),
+                      static_cast<unsigned>(height));
+    else
+      xlib.resize(g_resizedDisplay, g_resizedWindow, static_cast<unsigned>(width),
+                  static_cast<unsigned>(height));
     xlib.flush(g_resizedDisplay);
   }
   return 0;
@@ -160,17 +194,35 @@ int AnswerResizeRequests(void* /*unused*/, SDL_Event* event) {
 // afterwards may still be drawn at its huge size once. So where no window manager keeps the
 // window's size, the game asks the X server for the window's resizes (ResizeRedirect): any other
 // program's resize then comes to the game as a request, and the window never takes the size
-// before the game gives it, made to fit by `fit`. False when the window is not on X11. A null
-// `window` lets go of the window before it is destroyed.
-bool TakeOverX11Resizes(SDL_Window* window, SizeFitter fit) {
+// before the game gives it, made to fit by `fit` (and placed by it where the window's place is
+// the desktop's). False when the window is not on X11. A null `window` lets go of the window
+// before it is destroyed. The window's place and size are then followed from the X server's
+// notices of them, looked at once here.
+bool TakeOverX11Resizes(SDL_Window* window, PlaceFitter fit) {
   g_resizedDisplay = nullptr;
   g_resizedWindow = 0;
   g_fit = nullptr;
+  g_holding = false;
+  g_known = KnownPlace{};
+  g_managerSeen = true;
+  g_managerArrived = false;
   Display* display = nullptr;
   Window id = 0;
   const Xlib& x = LoadedXlib();
-  if (!fit || !X11Of(window, display, id) || !x.attributes || !x.select || !x.flush || !x.resize)
+  if (!fit || !X11Of(window, display, id) || !x.attributes || !x.select || !x.flush ||
+      !x.resize || !x.moveResize || !x.geometry || !x.tree || !x.free)
     return false;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0, w = 0, h = 0, border = 0, depth = 0;
+  if (x.geometry(display, id, &root, &g_known.x, &g_known.y, &w, &h, &border, &depth) == 0)
+    return false;
+  g_known.width = static_cast<int>(w);
+  g_known.height = static_cast<int>(h);
+  g_root = root;
+  if (x.tree(display, id, &root, &parent, &children, &count) != 0) {
+    g_known.onRoot = parent == root;
+    if (children) x.free(children);
+  }
   g_resizedDisplay = display;
   g_resizedWindow = id;
   g_fit = fit;
@@ -190,13 +242,193 @@ void LookAgainForAWindowManager() {
   if (g_resizedWindow != 0 && g_fit) TakeResizesWhileNoManager();
 }
 
+bool TakeWindowManagerArrival() {
+  const bool arrived = g_managerArrived;
+  g_managerArrived = false;
+  return arrived;
+}
+
+bool PlaceX11Window(SDL_Window* window, int x, int y, int width, int height, bool move) {
+  Display* display = nullptr;
+  Window id = 0;
+  const Xlib& xlib = LoadedXlib();
+  if (width <= 0 || height <= 0 || !X11Of(window, display, id) || !xlib.resize ||
+      !xlib.moveResize || !xlib.sync)
+    return false;
+  if (move)
+    xlib.moveResize(display, id, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  else
+    xlib.resize(display, id, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  xlib.sync(display, 0);
+  return true;
+}
+
+bool X11WindowPlace(SDL_Window* window, bool mayAsk, int& x, int& y, int& width, int& height,
+                    bool& placed) {
+  Display* display = nullptr;
+  Window id = 0;
+  placed = false;
+  if (!X11Of(window, display, id)) return false;
+  const bool followed = id == g_resizedWindow && display == g_resizedDisplay;
+  // While the game holds the resizes, the window has the size the X server last told: any other
+  // would have been asked of the game first. No window manager frames it then.
+  if (followed && g_holding) {
+    x = g_known.x;
+    y = g_known.y;
+    width = g_known.width;
+    height = g_known.height;
+    placed = true;
+    return true;
+  }
+  const Xlib& xlib = LoadedXlib();
+  Window root = 0;
+  unsigned w = 0, h = 0, border = 0, depth = 0;
+  if (!mayAsk || !xlib.geometry ||
+      xlib.geometry(display, id, &root, &x, &y, &w, &h, &border, &depth) == 0)
+    return false;
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  placed = followed && g_known.onRoot;
+  return true;
+}
+
+// ---- Whether OpenGL draws on the processor ----
+
+namespace {
+
+// GLX_MESA_query_renderer's names (GL/glxext.h), asked of a screen's renderer without a context.
+constexpr int kGlxRendererDeviceId = 0x8184;     // GLX_RENDERER_DEVICE_ID_MESA
+constexpr int kGlxRendererAccelerated = 0x8186;  // GLX_RENDERER_ACCELERATED_MESA
+// Mesa's renderers that draw on the processor; they say so themselves too, but an older Mesa
+// may call the accelerated attribute unknown.
+constexpr const char* kProcessorRenderers[] = {"llvmpipe", "softpipe", "swrast"};
+
+}  // namespace
+
+namespace {
+
+// The question asked of Mesa on a connection of its own to the display `name`.
+bool AskMesa(const char* name, std::string& renderer) {
+  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!xlib) return false;
+  using OpenDisplay = Display* (*)(const char*);
+  using CloseDisplay = int (*)(Display*);
+  using DefaultScreenOf = int (*)(Display*);
+  auto open = reinterpret_cast<OpenDisplay>(dlsym(xlib, "XOpenDisplay"));
+  auto close = reinterpret_cast<CloseDisplay>(dlsym(xlib, "XCloseDisplay"));
+  auto screenOf = reinterpret_cast<DefaultScreenOf>(dlsym(xlib, "XDefaultScreen"));
+  void* gl = dlopen("libGL.so.1", RTLD_LAZY | RTLD_LOCAL);
+  if (!gl || !open || !close || !screenOf) return false;
+  using GetProc = void* (*)(const unsigned char*);
+  using QueryInteger = int (*)(Display*, int, int, int, unsigned*);
+  using QueryString = const char* (*)(Display*, int, int, int);
+  using Extensions = const char* (*)(Display*, int);
+  auto getProc = reinterpret_cast<GetProc>(dlsym(gl, "glXGetProcAddressARB"));
+  auto extensions = reinterpret_cast<Extensions>(dlsym(gl, "glXQueryExtensionsString"));
+  Display* display = getProc && extensions ? open(name) : nullptr;
+  if (!display) return false;
+  const int screen = screenOf(display);
+  // The screen's OpenGL library (libglvnd's vendor, Mesa's) is loaded by a first question about
+  // the screen; only then do the extension's names lead to it.
+  const char* offered = extensions(display, screen);
+  auto integer = reinterpret_cast<QueryInteger>(
+      getProc(reinterpret_cast<const unsigned char*>("glXQueryRendererIntegerMESA")));
+  auto text = reinterpret_cast<QueryString>(
+      getProc(reinterpret_cast<const unsigned char*>("glXQueryRendererStringMESA")));
+  if (!offered || !std::strstr(offered, "GLX_MESA_query_renderer")) {
+    integer = nullptr;
+    text = nullptr;
+  }
+  bool onProcessor = false;
+  unsigned accelerated = 1;
+  // Without the extension (another vendor's driver) OpenGL is taken to be the card's.
+  if (integer && integer(display, screen, 0, kGlxRendererAccelerated, &accelerated))
+    onProcessor = accelerated == 0;
+  if (const char* device = text ? text(display, screen, 0, kGlxRendererDeviceId) : nullptr) {
+    renderer = device;
+    for (const char* known : kProcessorRenderers)
+      if (std::strstr(device, known)) onProcessor = true;
+  }
+  close(display);
+  return onProcessor;
+}
+
+// How long the game waits for Mesa's answer before it takes SDL's own choice.
+constexpr int kAskMesaMs = 5000;
+
+}  // namespace
+
+// Asked in a child process: what is loaded for the question (libGL and Mesa's driver, tens of
+// megabytes of it) cannot be let go again once loaded, and the software renderer chosen after it
+// would carry it all. The child asks on a connection of its own and tells the answer through a
+// pipe; one that does not answer in time is ended, and SDL's own choice stands.
+bool OpenGLDrawsOnTheProcessor(SDL_Window* window, std::string& renderer) {
+  renderer.clear();
+  Display* sdlDisplay = nullptr;
+  Window id = 0;
+  if (!X11Of(window, sdlDisplay, id)) return false;
+  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!xlib) return false;
+  using DisplayName = char* (*)(Display*);
+  auto displayName = reinterpret_cast<DisplayName>(dlsym(xlib, "XDisplayString"));
+  dlclose(xlib);
+  if (!displayName) return false;
+  const std::string name = displayName(sdlDisplay);
+  int answer[2];
+  if (pipe2(answer, O_CLOEXEC) != 0) return false;
+  const pid_t child = fork();
+  if (child < 0) {
+    ::close(answer[0]);
+    ::close(answer[1]);
+    return false;
+  }
+  if (child == 0) {
+    ::close(answer[0]);
+    std::string device;
+    const std::string told = (AskMesa(name.c_str(), device) ? "1" : "0") + device;
+    if (write(answer[1], told.data(), told.size()) < 0) _exit(1);
+    // Not exit(): the game's end hooks and SDL's are the parent's.
+    _exit(0);
+  }
+  ::close(answer[1]);
+  std::string told;
+  pollfd wait{answer[0], POLLIN, 0};
+  char buffer[256];
+  for (;;) {
+    const int ready = poll(&wait, 1, kAskMesaMs);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) {
+      kill(child, SIGKILL);
+      break;
+    }
+    const ssize_t got = read(answer[0], buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    told.append(buffer, static_cast<size_t>(got));
+  }
+  ::close(answer[0]);
+  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  if (told.empty()) return false;
+  renderer = told.substr(1);
+  return told[0] == '1';
+}
+
 #else
 // Not on X11: there is no X window to ask or to resize.
 unsigned long X11WindowId(SDL_Window*) { return 0; }
-bool ResizeX11Window(SDL_Window*, int, int) { return false; }
-bool X11WindowSize(SDL_Window*, int&, int&) { return false; }
-bool TakeOverX11Resizes(SDL_Window*, SizeFitter) { return false; }
+bool PlaceX11Window(SDL_Window*, int, int, int, int, bool) { return false; }
+bool X11WindowPlace(SDL_Window*, bool, int&, int&, int&, int&, bool& placed) {
+  placed = false;
+  return false;
+}
+bool TakeOverX11Resizes(SDL_Window*, PlaceFitter) { return false; }
 void LookAgainForAWindowManager() {}
+bool TakeWindowManagerArrival() { return false; }
+bool OpenGLDrawsOnTheProcessor(SDL_Window*, std::string& renderer) {
+  renderer.clear();
+  return false;
+}
 #endif
 
 }  // namespace platform_internal

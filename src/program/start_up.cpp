@@ -227,7 +227,7 @@ void StartUp() {
   LoadEverything();
   deltaTime = TDeltaTime::Create(kFramesPerSecond);
   if (profile->profiles->Count() != 0) LoadProfile();
-  // What the check of the game folder kept parsed and the start-up did not load is let go: a
+  // What the check of the game folder kept expanded and the start-up did not load is let go: a
   // later load reads the archive as it is then.
   ForgetKeptBBEntries();
 }

@@ -118,8 +118,8 @@ class AWindowMadeHuge : public GameOnADesktop, public ::testing::WithParamInterf
 
 // A desktop whose window manager has ended, where another program makes the game's window huge,
 // again and again: the window never takes a size larger than the display, not even for a moment
-// before the game answers, so the game's memory stays bounded; the window is within the display
-// and the game plays on to a prompt end. The driver's buffers follow the window: at 16000 x 16000
+// before the game answers, so the game's memory stays bounded; the window lies wholly on the
+// display and the game plays on to a prompt end. The driver's buffers follow the window: at 16000 x 16000
 // they alone held over 2 GB, and a resize the game put right only after the X server had taken
 // it could still be drawn at its size once.
 TEST_P(AWindowMadeHuge, KeepsTheGamesMemoryBounded) {
@@ -162,12 +162,16 @@ TEST_P(AWindowMadeHuge, KeepsTheGamesMemoryBounded) {
               before, peak);
   // A few buffers of the display's size are allowed for.
   EXPECT_LT(peak, before + 200);
-  int w = 0, h = 0;
+  int w = 0, h = 0, x = 0, y = 0;
   ASSERT_TRUE(x_desktop::WindowSize(window_, w, h));
   if (screen.fullScreen)
     EXPECT_TRUE(w == screen.wide && h == screen.high) << "the window is " << w << " x " << h;
   else
     EXPECT_TRUE(w <= screen.wide && h <= screen.high) << "the window is " << w << " x " << h;
+  // Wholly on the display, where every button of the game can be reached.
+  ASSERT_TRUE(x_desktop::WindowOrigin(window_, x, y));
+  EXPECT_TRUE(x >= 0 && y >= 0 && x + w <= screen.wide && y + h <= screen.high)
+      << "the window lies at " << x << ", " << y << ", " << w << " x " << h;
   kill(game_, SIGTERM);
   int signal = 0;
   EXPECT_EQ(EndedWith(20000, signal), 0)

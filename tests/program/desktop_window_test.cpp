@@ -1,8 +1,9 @@
 // The built game started as a player starts it, in a window on an X display (a virtual X server
-// of the test's own): it opens SDL's accelerated renderer when the display offers one (OpenGL;
-// Mesa's drawing on the CPU where there is no graphics card), the software renderer when the
-// player asks for it with SDL_RENDER_DRIVER=software, and either way the window shows the title.
-// The software renderer puts its picture in the window itself: no OpenGL driver is loaded to
+// of the test's own, without a graphics card): where OpenGL would be drawn on the processor
+// (Mesa's llvmpipe) it opens SDL's software renderer, which draws every scene for a fraction of
+// the processor time, and says why in its screen report; a player's SDL_RENDER_DRIVER still
+// names the renderer (OpenGL, or the software one), and either way the window shows the title.
+// The software renderer puts its picture in the window itself: no OpenGL driver stays loaded to
 // draw it a second time.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -99,10 +100,11 @@ struct Case {
   const char* name;
   std::vector<std::string> env;
   const char* renderer;  // the word the screen report gives
-  bool noOpenGL;         // the process must not load OpenGL
+  const char* why;       // what the report gives after it (after the size), or none
+  bool noOpenGL;         // the process must not keep OpenGL loaded
 };
 
-TEST(DesktopWindow, TheGameDrawsItsTitleOnTheAcceleratedRendererOrOnTheSoftwareOneWhenAsked) {
+TEST(DesktopWindow, TheGameDrawsItsTitleInSoftwareWhereOpenGLIsDrawnOnTheProcessorUnlessAskedOtherwise) {
   const std::string shots = test_support::TempHome() + "/x";
   fs::create_directories(shots);
   test_support::VirtualDisplay display(800, 600, shots);
@@ -111,8 +113,10 @@ TEST(DesktopWindow, TheGameDrawsItsTitleOnTheAcceleratedRendererOrOnTheSoftwareO
   ASSERT_TRUE(title && title->width == 800 && title->height == 600);
 
   const Case cases[] = {
-      {"a player's desktop", {}, "accelerated", false},
-      {"the software renderer asked for", {"SDL_RENDER_DRIVER=software"}, "software", true},
+      {"a player's desktop without a graphics card", {}, "software",
+       " (OpenGL draws on the processor here: llvmpipe", true},
+      {"OpenGL asked for", {"SDL_RENDER_DRIVER=opengl"}, "accelerated", "\n", false},
+      {"the software renderer asked for", {"SDL_RENDER_DRIVER=software"}, "software", "\n", true},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -159,7 +163,7 @@ TEST(DesktopWindow, TheGameDrawsItsTitleOnTheAcceleratedRendererOrOnTheSoftwareO
 
     // The renderer the game opened its window with (one screen, in a window of 800 x 600).
     const std::string opened = app_test::ReadText(report);
-    EXPECT_NE(opened.find(std::string(" ") + c.renderer + " 800 x 600\n"), std::string::npos)
+    EXPECT_NE(opened.find(std::string(" ") + c.renderer + " 800 x 600" + c.why), std::string::npos)
         << "the game opened: " << opened
         << (std::string(c.renderer) == "accelerated"
                 ? " (an accelerated renderer needs OpenGL on the display: the packages "

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/process_fixtures.h"
+#include "datafiles/bca_archive.h"
 #include "datafiles/game_files.h"
 #include "datafiles/lp_check.h"
 #include "services/data_folders.h"
@@ -89,6 +90,22 @@ TEST_F(StartUpRun, FirstStartInAFreshHomeReachesTheFirstProfileEntry) {
             "\tsoundVol=0.699999988\n\tstartingLevel=0.00000000\n}\n");
   EXPECT_EQ(profile->profiles->Count(), 0);
   EXPECT_EQ(Boxes(), 0u);
+}
+
+// The start's check of the archives keeps what it read for the start's own loads; what they
+// did not take is let go once the start is done, so that every later load reads the archive as
+// it is then (a player's own levels put in meanwhile) and the memory is free again.
+TEST_F(StartUpRun, AfterTheStartEveryLoadReadsTheArchiveAsItIsThen) {
+  StartUp();
+  int64_t entries = 0;
+  const int64_t before = BBEntriesExpanded();
+  for (const GameArchive& archive : GameArchives())
+    for (const String& entry : archive.entries) {
+      ++entries;
+      EXPECT_EQ(LoadTSCFileBB(CreateTSCFile(), archive.path, entry), 1) << ToUtf8(entry);
+    }
+  ASSERT_GT(entries, 50);
+  EXPECT_EQ(BBEntriesExpanded() - before, entries) << "each load read its archive";
 }
 
 // The options' last profile picks the profile a start loads; one it does not name leaves the
