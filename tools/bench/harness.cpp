@@ -51,8 +51,8 @@ struct Finished {};
 
 struct RunState {
   Pass pass = Pass::kMeasure;
-  bool accelerated = false;
-  bool window = false;
+  bool inWindow = false;
+  int windowWidth = 0, windowHeight = 0;
   int warmup = 0;
   int frames = 0;
   int shown = 0;
@@ -68,7 +68,7 @@ struct RunState {
   size_t drawFrames = 0;
   int blockStart = 0;   // the recorded frame that begins the block in progress
   int64_t blockNs = 0;  // the block's frames so far
-  int64_t blockCpuNs = 0;  // accelerated: the process's CPU over them
+  int64_t blockCpuNs = 0;  // in a window: the process's CPU over them
   RunResult* result = nullptr;
 };
 
@@ -91,8 +91,23 @@ void WaitForRenderer() {
 }
 
 // The clock a frame is timed on (see RunResult).
-int64_t FrameClock(const RunState& s) {
-  return s.accelerated ? MonotonicNs() : s.window ? ProcessCpuNs() : ThreadCpuNs();
+int64_t FrameClock(const RunState& s) { return s.inWindow ? MonotonicNs() : ThreadCpuNs(); }
+
+// What the game's poll does every frame in a window besides taking the events in: the look at
+// the window's size and place. Headless runs take scripted input instead, and their poll makes
+// no look; the window runs make it here, within the frame's time.
+void LookAtTheWindow(const RunState& s) {
+  if (s.inWindow) platform_internal::KeepWindowWithinDisplays();
+}
+
+// The window made the size asked, at the desktop's corner, as a player's enlarged window or a
+// full screen is.
+void SizeTheWindow(const RunState& s) {
+  SDL_Window* window = platform_internal::Window();
+  if (!s.inWindow || !window || s.windowWidth <= 0 || s.windowHeight <= 0) return;
+  SDL_SetWindowPosition(window, 0, 0);
+  SDL_SetWindowSize(window, s.windowWidth, s.windowHeight);
+  SDL_PumpEvents();
 }
 
 void ReplayBlock(RunState& s);
@@ -109,10 +124,11 @@ void FrameShown(int) {
   const int64_t now = FrameClock(s);
   const int64_t cpu = ProcessCpuNs();
   const int k = ++s.shown;
+  if (k == 1) SizeTheWindow(s);
   if (k > s.warmup && s.last >= 0) {
     s.result->frameNs.push_back(now - s.last);
     s.blockNs += now - s.last;
-    if (s.accelerated) {
+    if (s.inWindow) {
       s.result->frameCpuNs.push_back(cpu - s.lastCpu);
       s.blockCpuNs += cpu - s.lastCpu;
     }
@@ -134,6 +150,7 @@ void FrameShown(int) {
   }
   s.last = FrameClock(s);
   s.lastCpu = ProcessCpuNs();
+  LookAtTheWindow(s);
 }
 
 // Puts a captured picture back into the back buffer as it was, whatever the drawing state; the
@@ -157,9 +174,9 @@ void Restore(const PixmapPtr& picture) {
 
 // The frames of the block just shown replayed one by one and timed as the floor, then the game's
 // picture put back, so that the game goes on over its own picture. The block's ratio is its
-// frames' time over their replay's: the same frames, on the same core, a moment apart. On the
-// accelerated renderer it is the process's CPU over both, the driver's threads with it: their
-// wall time also holds whatever else the core ran meanwhile.
+// frames' time over their replay's: the same frames, on the same core, a moment apart. In a
+// window it is the process's CPU over both, the driver's threads with it: their wall time also
+// holds whatever else the core ran meanwhile.
 void ReplayBlock(RunState& s) {
   const PixmapPtr after = headless::CaptureBackBuffer();
   drawrec::Stop();
@@ -172,13 +189,13 @@ void ReplayBlock(RunState& s) {
     const int64_t took = FrameClock(s) - start;
     s.result->floorNs.push_back(took);
     floorNs += took;
-    if (s.accelerated) {
+    if (s.inWindow) {
       s.result->floorCpuNs.push_back(ProcessCpuNs() - startCpu);
       floorCpuNs += s.result->floorCpuNs.back();
     }
   }
-  const int64_t frames = s.accelerated ? s.blockCpuNs : s.blockNs;
-  const int64_t floor = s.accelerated ? floorCpuNs : floorNs;
+  const int64_t frames = s.inWindow ? s.blockCpuNs : s.blockNs;
+  const int64_t floor = s.inWindow ? floorCpuNs : floorNs;
   if (floor > 0) s.result->blockRatios.push_back(static_cast<double>(frames) / floor);
   s.blockNs = 0;
   s.blockCpuNs = 0;
@@ -304,8 +321,9 @@ void Forever(const std::function<void()>& frame) {
 
 void RunScene(const Scene& scene, Pass pass, const RunOptions& options, RunResult& result) {
   RunState& s = S();
-  s.accelerated = options.accelerated;
-  s.window = options.window;
+  s.inWindow = options.InWindow();
+  s.windowWidth = options.windowWidth;
+  s.windowHeight = options.windowHeight;
   if (pass == Pass::kProbe) {
     if (Graphics(800, 600, 0, 60, 0)) result.renderer = DescribeRenderer();
     else result.error = "the screen did not open";

@@ -21,17 +21,17 @@ constexpr int kBlockFrames = 10;
 
 struct RunResult {
   // Each measured frame and each frame's replay, timed up to the point where the renderer has
-  // finished drawing it: on the software renderer headless the drawing thread's CPU time; on
-  // the software renderer in a window the process's CPU time, every thread of it (SDL may hand
-  // the window's picture to an OpenGL driver, which draws in threads of its own); on the
-  // accelerated one the wall time (the driver draws in threads of its own, or on a graphics
-  // card, while the game's thread waits), with the process's CPU over the same span beside it.
+  // finished drawing it: on the software renderer headless the drawing thread's CPU time; in a
+  // window, whichever the renderer, the wall time, as a player waits for the frame (an OpenGL
+  // driver draws in threads of its own, or on a graphics card, while the game's thread waits;
+  // the X server answers the game's questions meanwhile), the look at the window that the
+  // game's poll makes included, with the process's CPU over the same span beside it.
   std::vector<int64_t> frameNs;
   std::vector<int64_t> floorNs;
   // Per block of frames: the frames' time over their replay's (the process's CPU on the
   // accelerated renderer).
   std::vector<double> blockRatios;
-  std::vector<int64_t> frameCpuNs;  // accelerated only: the process's CPU, all its threads
+  std::vector<int64_t> frameCpuNs;  // in a window only: the process's CPU, all its threads
   std::vector<int64_t> floorCpuNs;
   std::string renderer;  // the SDL renderer's name, "accelerated" or "software", and the driver's
   double drawsPerFrame = 0;      // drawing calls of a recorded frame, on average
@@ -47,6 +47,12 @@ struct RunOptions {
   bool accelerated = false;
   // The software renderer in a real window on the display (DISPLAY), instead of headless.
   bool window = false;
+  // The renderer the game chooses itself (SDL_RENDER_DRIVER unset), in a real window.
+  bool gameChoice = false;
+  // The inside of the window in the window runs, made so at the scene's first frame (a player's
+  // window enlarged, or a full screen, which is a window of the desktop's size); 0: as opened.
+  int windowWidth = 0, windowHeight = 0;
+  bool InWindow() const { return accelerated || window || gameChoice; }
   int warmup = 60;
   int frames = 300;
   // The floor pass also replays the first recorded frame over the picture before it and

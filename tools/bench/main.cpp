@@ -1,6 +1,6 @@
-// bench [--renderer software|accelerated] [--window] [--frames N] [--warmup N] [--cpu N] [--check]
-//       [--no-pin] [--breakdown] [--slow MS] [--no-startup] [--content] [--playthrough PROGRAM]
-//       [--json FILE] [--skip SCENE]... [SCENE...]
+// bench [--renderer software|accelerated|game] [--window] [--size WxH] [--frames N] [--warmup N]
+//       [--cpu N] [--check] [--no-pin] [--breakdown] [--slow MS] [--no-startup] [--content]
+//       [--playthrough PROGRAM] [--json FILE] [--skip SCENE]... [SCENE...]
 // bench --idle SECONDS
 // bench --list
 //
@@ -10,12 +10,15 @@
 // block replayed for the floor on the same renderer, so frame and floor alternate over the same
 // frames; the ratio is the median of the blocks' ratios, with its quartiles (with --check, the
 // replay of the first recorded frame is also compared with the game's picture). With the
-// software renderer (the default) the scenes run headless and a frame's figure is its CPU time;
-// with --window the software renderer draws in a real window as a player's game does when asked
-// for it (SDL_RENDER_DRIVER=software), and a frame's figure is the CPU time of all the process's
-// threads; with --renderer accelerated they run in a real window with SDL's accelerated
-// renderer, OpenGL where the machine has it, as a player's desktop opens it, and a frame's
-// figure is its wall time up to the renderer's finish, with the process's CPU beside it.
+// software renderer (the default) the scenes run headless and a frame's figure is its CPU time.
+// The others draw in a real window: --window the software renderer, as a player's game does when
+// asked for it (SDL_RENDER_DRIVER=software); --renderer accelerated SDL's OpenGL renderer (asked
+// for by name: the game itself takes the software one where OpenGL is drawn on the CPU);
+// --renderer game whichever the game chooses itself, as a player's desktop opens it. In a window
+// a frame's figure is its wall time up to the renderer's finish, the look at the window that the
+// game's poll makes every frame included, with the process's CPU (all its threads) beside it,
+// and the target is a 60 Hz frame; --size makes the window that large (a player's enlarged
+// window, or a full screen: a window of the desktop's size) on a virtual display of its size.
 // Without a display (DISPLAY unset) a window's run starts a virtual X server (Xvfb) for it:
 // where there is no graphics card, OpenGL there is Mesa's drawing on the CPU (llvmpipe), which is
 // what a desktop without a graphics driver gets too. Then the start-up (exec to the first frame;
@@ -49,7 +52,7 @@ namespace {
 struct Options {
   bench::RunOptions run;
   int cpu = -1;
-  int idle = 0;  // --idle SECONDS: only the game idle on the title, on both renderers
+  int idle = 0;  // --idle SECONDS: only the game idle on the title, on each renderer
   // --no-pin: the scenes' processes run on any CPU (and an OpenGL driver's threads with them).
   bool pin = true;
   bool startup = true;
@@ -63,7 +66,8 @@ struct Options {
 struct SceneReport {
   std::string name;
   bench::Stats frame, floor;
-  bench::Stats frameCpu, floorCpu;  // accelerated only
+  bench::Stats frameCpu, floorCpu;  // in a window only
+  bool inWindow = false;
   bench::Ratio ratio;
   double draws = 0;
   long peakRssKb = 0;
@@ -73,15 +77,17 @@ struct SceneReport {
   std::string error;
 };
 
-// Targets of a scene on one core, on either renderer.
+// Targets of a scene on one core, on either renderer, headless.
 constexpr double kMedianTargetMs = 4.0;
 constexpr double kP95TargetMs = 8.0;
+// In a window the frame must come within a frame of a 60 Hz display, by the wall clock.
+constexpr double kWindowP95TargetMs = 1000.0 / 60.0;
 constexpr double kFloorRatioTarget = 1.3;
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: bench [--renderer software|accelerated] [--window] [--frames N] [--warmup N]\n"
-               "             [--cpu N]\n"
+               "usage: bench [--renderer software|accelerated|game] [--window] [--size WxH]\n"
+               "             [--frames N] [--warmup N] [--cpu N]\n"
                "             [--no-pin] [--check] [--breakdown] [--slow MS] [--no-startup] [--content]\n"
                "             [--playthrough PROGRAM] [--json FILE] [--skip SCENE]... [SCENE...]\n"
                "       bench --idle SECONDS\n"
@@ -157,8 +163,10 @@ ChildOutput RunChild(const bench::Scene& scene, bench::Pass pass, const Options&
       r.error = "cannot enter the game folder " MIRETHORN_GAME_DIR;
     } else {
       AppFile = std::string(MIRETHORN_GAME_DIR) + "/mirethorn";
-      if (o.run.accelerated || o.run.window) headless::KeepDisplay();
+      if (o.run.InWindow()) headless::KeepDisplay();
       if (o.run.window) setenv("SDL_RENDER_DRIVER", "software", 1);
+      if (o.run.accelerated) setenv("SDL_RENDER_DRIVER", "opengl", 1);
+      if (o.run.gameChoice) unsetenv("SDL_RENDER_DRIVER");
       headless::Enable();
       headless::SetFrameCap(o.run.warmup + o.run.frames + 100000);
       bench::RunScene(scene, pass, o.run, r);
@@ -234,6 +242,7 @@ SceneReport Measure(const bench::Scene& scene, const Options& o) {
   rep.floor = bench::Summarise(r.floorNs);
   rep.floorCpu = bench::Summarise(r.floorCpuNs);
   rep.ratio = bench::SummariseRatios(r.blockRatios);
+  rep.inWindow = o.run.InWindow();
   rep.draws = r.drawsPerFrame;
   rep.checked = r.checked;
   rep.comparedPixels = r.comparedPixels;
@@ -245,9 +254,13 @@ SceneReport Measure(const bench::Scene& scene, const Options& o) {
 std::string Misses(const SceneReport& r) {
   if (!r.error.empty()) return "FAILED";
   std::string m;
-  if (r.frame.median >= kMedianTargetMs) m += " median";
-  if (r.frame.p95 >= kP95TargetMs) m += " p95";
-  if (r.ratio.median >= kFloorRatioTarget) m += " floor";
+  if (r.inWindow) {
+    if (r.frame.p95 > kWindowP95TargetMs) m += " p95";
+  } else {
+    if (r.frame.median >= kMedianTargetMs) m += " median";
+    if (r.frame.p95 >= kP95TargetMs) m += " p95";
+    if (r.ratio.median >= kFloorRatioTarget) m += " floor";
+  }
   if (r.checked && r.differingPixels != 0) m += " replay-differs";
   return m.empty() ? "ok" : "MISS:" + m;
 }
@@ -290,8 +303,14 @@ int main(int argc, char** argv) {
       return 0;
     } else if (a == "--renderer" && hasValue) {
       const std::string which = argv[++i];
-      if (which != "software" && which != "accelerated") return Usage();
+      if (which != "software" && which != "accelerated" && which != "game") return Usage();
       o.run.accelerated = which == "accelerated";
+      o.run.gameChoice = which == "game";
+    } else if (a == "--size" && hasValue) {
+      if (std::sscanf(argv[++i], "%dx%d", &o.run.windowWidth, &o.run.windowHeight) != 2 ||
+          o.run.windowWidth < 1 || o.run.windowHeight < 1 || o.run.windowWidth > 16384 ||
+          o.run.windowHeight > 16384)
+        return Usage();
     } else if (a == "--window") {
       o.run.window = true;
     } else if (a == "--frames" && hasValue) {
@@ -351,9 +370,10 @@ int main(int argc, char** argv) {
                 LoadAverage().c_str());
     std::fflush(stdout);
     bool failed = false;
-    for (bool accelerated : {true, false}) {
+    // The game's own choice, then OpenGL and the software renderer asked for by name.
+    for (const char* driver : {static_cast<const char*>(nullptr), "opengl", "software"}) {
       const bench::IdleReport idle =
-          bench::MeasureIdle(MIRETHORN_GAME_EXE, MIRETHORN_GAME_DIR, o.idle, accelerated);
+          bench::MeasureIdle(MIRETHORN_GAME_EXE, MIRETHORN_GAME_DIR, o.idle, driver);
       bench::PrintIdle(idle);
       std::fflush(stdout);
       failed = failed || !idle.error.empty();
@@ -362,7 +382,8 @@ int main(int argc, char** argv) {
     return failed ? 1 : 0;
   }
 
-  if (o.run.accelerated && o.run.window) return Usage();
+  if ((o.run.accelerated || o.run.gameChoice) && o.run.window) return Usage();
+  if (o.run.windowWidth > 0 && !o.run.InWindow()) return Usage();
   // An OpenGL driver's frames vary more from block to block: twice the blocks hold its ratio as
   // still as the software renderer's.
   if (o.run.accelerated && !framesGiven) o.run.frames = 600;
@@ -370,12 +391,14 @@ int main(int argc, char** argv) {
   // high as the window, so that the window is all of its screen.
   std::unique_ptr<test_support::VirtualDisplay> display;
   std::string where = "headless";
-  if (o.run.accelerated || o.run.window) {
+  if (o.run.InWindow()) {
     const char* current = getenv("DISPLAY");
     if (current && *current) {
       where = std::string("in a window on the display ") + current;
     } else {
-      display = std::make_unique<test_support::VirtualDisplay>(800, 600);
+      display = std::make_unique<test_support::VirtualDisplay>(
+          o.run.windowWidth > 0 ? o.run.windowWidth : 800,
+          o.run.windowHeight > 0 ? o.run.windowHeight : 600);
       if (!display->Running()) {
         std::fprintf(stderr, "bench: no display, and no virtual one: %s\n",
                      display->Error().c_str());
@@ -396,26 +419,27 @@ int main(int argc, char** argv) {
 
   const std::string loadBefore = LoadAverage();
   const std::string cpuText = o.pin ? "CPU " + std::to_string(o.cpu) : "on any CPU";
-  std::printf("bench: %d frames after %d of warm-up, %s, %s renderer 800 x 600 %s: %s; "
+  const std::string size = o.run.windowWidth > 0 ? std::to_string(o.run.windowWidth) + " x " +
+                                                       std::to_string(o.run.windowHeight)
+                                                 : "800 x 600";
+  std::printf("bench: %d frames after %d of warm-up, %s, %s renderer %s %s: %s; "
               "load average %s\n",
               o.run.frames, o.run.warmup, cpuText.c_str(),
-              o.run.accelerated ? "accelerated" : "software",
-              where.c_str(), renderer.c_str(), loadBefore.c_str());
-  if (o.run.accelerated) {
-    if (renderer.find(" accelerated") == std::string::npos)
-      std::printf("bench: NOTE: SDL found no accelerated renderer here and fell back to %s\n",
-                  renderer.c_str());
-    std::printf("bench: frame and floor: wall time up to the renderer's finish; cpu: the process's "
-                "CPU over the frame, the driver's threads included (the X server's not)\n");
-  } else if (o.run.window) {
-    std::printf("bench: frame and floor: the process's CPU, all its threads (the X server's not)\n");
-  }
+              o.run.accelerated ? "accelerated" : o.run.gameChoice ? "the game's own" : "software",
+              size.c_str(), where.c_str(), renderer.c_str(), loadBefore.c_str());
+  if (o.run.accelerated && renderer.find(" accelerated") == std::string::npos)
+    std::printf("bench: NOTE: SDL found no accelerated renderer here and fell back to %s\n",
+                renderer.c_str());
+  if (o.run.InWindow())
+    std::printf("bench: frame and floor: wall time up to the renderer's finish, the poll's look at "
+                "the window included; cpu: the process's CPU over the frame, the driver's threads "
+                "included (the X server's not)\n");
   std::printf("bench: ratio: frame over floor, the median of %d-frame blocks each replayed after "
               "it is shown, with the blocks' quartiles%s\n",
-              bench::kBlockFrames, o.run.accelerated ? " (of the process's CPU)" : "");
+              bench::kBlockFrames, o.run.InWindow() ? " (of the process's CPU)" : "");
   std::printf("%-16s %8s %8s %8s %8s %7s %11s %7s %8s", "scene", "median", "p95", "max", "floor",
               "ratio", "quartiles", "draws", "rss MB");
-  if (o.run.accelerated) std::printf(" %8s %9s", "cpu", "floor cpu");
+  if (o.run.InWindow()) std::printf(" %8s %8s %9s", "cpu", "cpu p95", "floor cpu");
   std::printf("  %s\n", "targets");
   std::fflush(stdout);
   std::vector<SceneReport> reports;
@@ -426,7 +450,8 @@ int main(int argc, char** argv) {
     std::printf("%-16s %8.3f %8.3f %8.3f %8.3f %7.3f %5.3f-%5.3f %7.0f %8.1f", r.name.c_str(),
                 r.frame.median, r.frame.p95, r.frame.max, r.floor.median, r.ratio.median, r.ratio.low,
                 r.ratio.high, r.draws, r.peakRssKb / 1024.0);
-    if (o.run.accelerated) std::printf(" %8.3f %9.3f", r.frameCpu.median, r.floorCpu.median);
+    if (o.run.InWindow())
+      std::printf(" %8.3f %8.3f %9.3f", r.frameCpu.median, r.frameCpu.p95, r.floorCpu.median);
     std::printf("  %s", Misses(r).c_str());
     if (r.checked) std::printf("  (replay: %lld of %lld pixels differ)",
                                static_cast<long long>(r.differingPixels),
@@ -474,7 +499,7 @@ int main(int argc, char** argv) {
          << r.ratio.high << "], \"ratio_blocks\": " << r.ratio.blocks
          << ", \"draws_per_frame\": " << r.draws
          << ", \"peak_rss_kb\": " << r.peakRssKb;
-      if (o.run.accelerated)
+      if (o.run.InWindow())
         js << ", \"cpu_median_ms\": " << r.frameCpu.median << ", \"cpu_p95_ms\": " << r.frameCpu.p95
            << ", \"floor_cpu_median_ms\": " << r.floorCpu.median;
       js

@@ -310,7 +310,7 @@ long StatusKb(pid_t pid, const std::string& key) {
 }  // namespace
 
 IdleReport MeasureIdle(const std::string& gameExe, const std::string& gameDir, int seconds,
-                       bool accelerated) {
+                       const char* driver) {
   IdleReport r;
   char folder[] = "/tmp/mirethorn-bench-idle-XXXXXX";
   if (!mkdtemp(folder)) {
@@ -346,8 +346,8 @@ IdleReport MeasureIdle(const std::string& gameExe, const std::string& gameDir, i
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("MIRETHORN_SCREEN_FILE", report.c_str(), 1);
     unsetenv("SDL_VIDEODRIVER");
-    if (accelerated) unsetenv("SDL_RENDER_DRIVER");
-    else setenv("SDL_RENDER_DRIVER", "software", 1);
+    if (driver) setenv("SDL_RENDER_DRIVER", driver, 1);
+    else unsetenv("SDL_RENDER_DRIVER");
     const int devnull = open("/dev/null", O_WRONLY);
     if (devnull >= 0) {
       dup2(devnull, STDOUT_FILENO);

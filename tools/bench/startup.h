@@ -35,9 +35,9 @@ void PrintMemory(const MemoryReport& r);
 std::string MemoryJson(const MemoryReport& r);
 
 // The real game sitting on the title in a window (a virtual X server of its own), as a player
-// leaves it: its CPU over `seconds` and its resident memory, on the accelerated renderer or on
-// the software one (SDL_RENDER_DRIVER=software). A profile is made first, so that the title
-// shows its menu and no first-run entry.
+// leaves it: its CPU over `seconds` and its resident memory, on the renderer SDL_RENDER_DRIVER
+// names (`driver`), or on the one the game chooses itself (`driver` null). A profile is made
+// first, so that the title shows its menu and no first-run entry.
 struct IdleReport {
   std::string renderer;     // as the game reports it
   double seconds = 0;
@@ -47,7 +47,7 @@ struct IdleReport {
   std::string error;
 };
 IdleReport MeasureIdle(const std::string& gameExe, const std::string& gameDir, int seconds,
-                       bool accelerated);
+                       const char* driver);
 void PrintIdle(const IdleReport& r);
 
 struct ContentReport {
