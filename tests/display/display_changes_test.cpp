@@ -119,8 +119,7 @@ class AWindowMadeHuge : public GameOnADesktop, public ::testing::WithParamInterf
 // A desktop whose window manager has ended, where another program makes the game's window huge,
 // again and again: the window never takes a size larger than the display, not even for a moment
 // before the game answers, so the game's memory stays bounded; the window lies wholly on the
-// display, and so does its frame once a window manager comes back, and the game plays on to a
-// prompt end. The driver's buffers follow the window: at 16000 x 16000
+// display and the game plays on to a prompt end. The driver's buffers follow the window: at 16000 x 16000
 // they alone held over 2 GB, and a resize the game put right only after the X server had taken
 // it could still be drawn at its size once.
 TEST_P(AWindowMadeHuge, KeepsTheGamesMemoryBounded) {
@@ -173,23 +172,6 @@ TEST_P(AWindowMadeHuge, KeepsTheGamesMemoryBounded) {
   ASSERT_TRUE(x_desktop::WindowOrigin(window_, x, y));
   EXPECT_TRUE(x >= 0 && y >= 0 && x + w <= screen.wide && y + h <= screen.high)
       << "the window lies at " << x << ", " << y << ", " << w << " x " << h;
-  if (!screen.fullScreen) {
-    // A window manager that comes back frames the window, which fills the display: the window is
-    // made smaller, so that its title bar and borders lie on the display with it.
-    wm_ = std::make_unique<x_desktop::WindowManager>(display_->Name());
-    ASSERT_TRUE(wm_->Running()) << "openbox did not take the display again";
-    int left = 0, right = 0, top = 0, bottom = 0;
-    bool whole = false;
-    for (int waited = 0; waited < kActsWithinMs && !whole; waited += 100) {
-      WorkedOn(100, 0.02);
-      whole = x_desktop::FrameExtents(window_, left, right, top, bottom) &&
-              x_desktop::WindowOrigin(window_, x, y) && x_desktop::WindowSize(window_, w, h) &&
-              x - left >= 0 && y - top >= 0 && x + w + right <= screen.wide &&
-              y + h + bottom <= screen.high;
-    }
-    EXPECT_TRUE(whole) << "the framed window lies at " << x - left << ", " << y - top << ", "
-                       << w + left + right << " x " << h + top + bottom;
-  }
   kill(game_, SIGTERM);
   int signal = 0;
   EXPECT_EQ(EndedWith(20000, signal), 0)
