@@ -26,6 +26,7 @@
 
 #include "platform/headless.h"
 #include "platform/internal.h"
+#include "platform/sound_internal.h"
 #include "support/game_fixtures.h"
 #include "support/test_support.h"
 
@@ -156,6 +157,19 @@ std::vector<int16_t> Pull(int frames, int chunk = 1000) {
 bool AllSilent(const std::vector<int16_t>& samples, size_t from = 0) {
   return std::all_of(samples.begin() + static_cast<std::ptrdiff_t>(from), samples.end(),
                      [](int16_t s) { return s == 0; });
+}
+
+// Whether `heard` is the mixer's sample for channels whose samples sum to `sum`: the sum itself
+// up to the limiter's knee, above it a sample of the sum's sign between the knee and full scale,
+// no larger than the sum.
+testing::AssertionResult Mixed(int16_t heard, int sum) {
+  const int knee = static_cast<int>(sound_internal::kMixKnee);
+  const int size = std::abs(static_cast<int>(heard));
+  if (std::abs(sum) <= knee ? heard == sum
+                            : (heard < 0) == (sum < 0) && size >= knee &&
+                                  size <= std::abs(sum) && size < 32767)
+    return testing::AssertionSuccess();
+  return testing::AssertionFailure() << heard << " heard for a sum of " << sum;
 }
 
 int ZeroCrossings(const std::vector<int16_t>& samples) {
@@ -491,9 +505,8 @@ TEST(Sound, LongSoundsPlayTheSamplesOfTheirWholeDecoding) {
         for (size_t i = 0; i < again.size(); ++i) ASSERT_EQ(again[i], whole[i]) << "sample " << i;
         ChannelPtr second = PlaySound(sound);
         const std::vector<int16_t> both = Pull(1000, 512);
-        for (size_t i = 0; i < both.size(); ++i) {
-          ASSERT_EQ(both[i], std::clamp(whole[i + 6000] + whole[i], -32768, 32767)) << i;
-        }
+        for (size_t i = 0; i < both.size(); ++i)
+          ASSERT_TRUE(Mixed(both[i], whole[i + 6000] + whole[i])) << "sample " << i;
         StopAllChannels();
       }
     }
@@ -591,7 +604,7 @@ TEST(Sound, ASongWhoseDiskStallsMidwayPlaysOnFromWhereItIsWithoutReadingItAgain)
   StopAllChannels();
 }
 
-TEST(Sound, TwoChannelsAreSummedAndClamped) {
+TEST(Sound, TwoChannelsAreSummedAndTheirLoudestSumsLimitedSoftly) {
   SoundPtr a = ToneSound("a.ogg", 300.0, 0.7f);
   SoundPtr b = ToneSound("b.ogg", 300.0, 0.6f);
   ASSERT_TRUE(a && b);
@@ -602,13 +615,45 @@ TEST(Sound, TwoChannelsAreSummedAndClamped) {
   EXPECT_NE(ca->state, cb->state);
   const int frames = static_cast<int>(std::min(a->data->Frames(), b->data->Frames()));
   const std::vector<int16_t> out = Pull(frames, 333);
-  int clamped = 0;
+  int beyondFullScale = 0;
   for (size_t i = 0; i < out.size(); ++i) {
     const int sum = a->data->samples[i] + b->data->samples[i];
-    ASSERT_EQ(out[i], std::clamp(sum, -32768, 32767)) << i;
-    if (sum > 32767 || sum < -32768) ++clamped;
+    ASSERT_TRUE(Mixed(out[i], sum)) << "sample " << i;
+    if (sum > 32767 || sum < -32768) ++beyondFullScale;
+    // Larger sums stay larger: the curve bends the wave, it does not fold it.
+    if (i >= kMixChannels) {
+      const int before = a->data->samples[i - kMixChannels] + b->data->samples[i - kMixChannels];
+      if (sum > before) ASSERT_GE(out[i], out[i - kMixChannels]) << i;
+    }
   }
-  EXPECT_GT(clamped, 100);
+  EXPECT_GT(beyondFullScale, 100);
+}
+
+// The loudest moment the game can make: every sound it ships (its songs and every effect) at
+// once, each at full volume. No sample reaches full scale, where the sum was cut flat: 41 samples
+// did in a recorded half hour. And any one of them alone is heard as it was decoded.
+TEST(Sound, EverySoundOfTheGameAtOnceAtFullVolumeNeverReachesFullScale) {
+  std::vector<SoundPtr> sounds;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator("sfx")) {
+    if (entry.path().extension() != ".ogg") continue;
+    SoundPtr sound = LoadSound(entry.path().string());
+    ASSERT_TRUE(sound) << entry.path();
+    sounds.push_back(sound);
+  }
+  ASSERT_GT(sounds.size(), 40u);
+  for (const SoundPtr& sound : sounds) {
+    if (sound->data->encoded) continue;  // a song: heard alone in the tests above
+    ChannelPtr channel = PlaySound(sound);
+    const std::vector<int16_t> alone = Pull(static_cast<int>(sound->data->Frames()), 4096);
+    ASSERT_EQ(alone, sound->data->samples);
+  }
+  for (const SoundPtr& sound : sounds) SetChannelVolume(PlaySound(sound), 1.0f);
+  const std::vector<int16_t> out = Pull(3 * kMixRate, 1024);
+  const auto [low, high] = std::minmax_element(out.begin(), out.end());
+  EXPECT_GT(*low, -32768);
+  EXPECT_LT(*high, 32767);
+  EXPECT_FALSE(AllSilent(out));
+  StopAllChannels();
 }
 
 TEST(Sound, LoopingSoundWrapsWithoutAGap) {
