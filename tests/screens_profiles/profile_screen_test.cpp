@@ -213,6 +213,51 @@ TEST_F(ProfileScreen, AnEnterTypedWithTheNameInOneFrameConfirmsTheWholeName) {
   }
 }
 
+// OK is the same choice as Enter, and waits as it does: a name that arrives at once (an input
+// method's word, an on-screen keyboard) with OK clicked in the same frame, or in the next one,
+// makes the profile of the whole name. OK made "a" of "Annabelle", and "an" a frame later.
+TEST_F(ProfileScreen, OkClickedAsTheNameArrivesConfirmsTheWholeName) {
+  struct Case {
+    const char* name;
+    int clickAfter;  // frames from the name's arrival to the click
+  };
+  const Case cases[] = {{"OK clicked in the name's frame", 0}, {"OK clicked a frame later", 1}};
+  for (const int32_t mode :
+       {TProfileLoader::kFirstRun, TProfileLoader::kNewName, TProfileLoader::kRename}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", mode " + std::to_string(mode));
+      for (const String& n : Names(profile->GetProfilesList())) profile->DeleteProfile(n);
+      if (mode == TProfileLoader::kFirstRun) {
+        profileLoader->entryText->text.clear();  // the entry of the case before
+        headless::TypeAt(In(5), u"Annabelle");
+        ClickButton(profileLoader->okMenu, TProfileLoader::kOk, 4 + c.clickAfter);
+        EXPECT_EQ(profileLoader->show(TProfileLoader::kFirstRun), 0);
+        EXPECT_EQ(Names(profile->GetProfilesList()), std::vector<String>{u"annabelle"});
+        continue;
+      }
+      Profiles({u"zoe"});
+      OpenList();
+      ClickButton(profileLoader->listMenu,
+                  mode == TProfileLoader::kNewName ? TProfileLoader::kNew
+                                                   : TProfileLoader::kRenameButton,
+                  1);
+      Frames(3);
+      ASSERT_EQ(profileLoader->mode, mode);
+      const String erase = mode == TProfileLoader::kRename ? u"\b\b\b" : u"";
+      headless::TypeAt(In(2), erase + u"Annabelle");
+      ClickButton(profileLoader->confirmMenu, TProfileLoader::kOk, 1 + c.clickAfter);
+      Frames(20);
+      EXPECT_EQ(profileLoader->mode, TProfileLoader::kList);
+      EXPECT_EQ(Current(), u"annabelle");
+      std::vector<String> names = Names(profile->GetProfilesList());
+      std::sort(names.begin(), names.end());
+      EXPECT_EQ(names, mode == TProfileLoader::kNewName
+                           ? (std::vector<String>{u"annabelle", u"zoe"})
+                           : std::vector<String>{u"annabelle"});
+    }
+  }
+}
+
 // No file can grow while it lives, as on a full disk: a file size limit of 0, which holds for
 // whoever runs the tests (a read-only folder does not hold for root).
 class NoRoomForFiles {
