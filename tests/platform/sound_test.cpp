@@ -505,8 +505,9 @@ TEST(Sound, LongSoundsPlayTheSamplesOfTheirWholeDecoding) {
         for (size_t i = 0; i < again.size(); ++i) ASSERT_EQ(again[i], whole[i]) << "sample " << i;
         ChannelPtr second = PlaySound(sound);
         const std::vector<int16_t> both = Pull(1000, 512);
-        for (size_t i = 0; i < both.size(); ++i)
+        for (size_t i = 0; i < both.size(); ++i) {
           ASSERT_TRUE(Mixed(both[i], whole[i + 6000] + whole[i])) << "sample " << i;
+        }
         StopAllChannels();
       }
     }
@@ -623,7 +624,9 @@ TEST(Sound, TwoChannelsAreSummedAndTheirLoudestSumsLimitedSoftly) {
     // Larger sums stay larger: the curve bends the wave, it does not fold it.
     if (i >= kMixChannels) {
       const int before = a->data->samples[i - kMixChannels] + b->data->samples[i - kMixChannels];
-      if (sum > before) ASSERT_GE(out[i], out[i - kMixChannels]) << i;
+      if (sum > before) {
+        ASSERT_GE(out[i], out[i - kMixChannels]) << i;
+      }
     }
   }
   EXPECT_GT(beyondFullScale, 100);
@@ -860,6 +863,52 @@ TEST(Sound, ASoundDeviceThatGoesAwayIsOpenedAgainWhenItComesBackAndTheSongPlaysO
   EXPECT_EQ(ChannelPlaying(channel), 1);
   StopAllChannels();
   close(server);
+}
+
+// The steady clock's milliseconds now, as the keeper's record of its tries reads it.
+int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// A game started with no sound device (no sound server yet) looks for one a quarter of a second
+// later, then twice as long after each try (up to once a minute), and takes the device at the
+// first try after it comes: its sound plays. The game had no sound for the whole run, and a lost
+// device was tried every 2 s for as long as it was gone. SDL's disk driver stands for the
+// server: its file lies in a folder that is not there until the server comes.
+TEST(Sound, ADeviceMissingAtTheStartIsLookedForEverLessOftenAndTakenWhenItComes) {
+  const std::string folder = test_support::TempHome() + "/server";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", (folder + "/card.raw").c_str(), 1);
+  SoundPtr sound = ToneSound("late.ogg", 441.0, 0.5f);
+  ASSERT_TRUE(sound);
+  EXPECT_FALSE(AudioDeviceOpen());
+  const int64_t start = SteadyMs();
+  // Tries after 250, 500, 1000 and 2000 ms find nothing; the server comes after the fourth, and
+  // the next try, 4000 ms later, takes it.
+  const size_t kMissed = 4;
+  const bool missed =
+      WaitUntil([] { return platform_internal::SoundDeviceTries().size() >= kMissed; });
+  ASSERT_TRUE(missed);
+  EXPECT_FALSE(AudioDeviceOpen());
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const int64_t came = SteadyMs();
+  const bool opened = WaitUntil([] { return AudioDeviceOpen(); });
+  EXPECT_TRUE(opened);
+  const std::vector<int64_t> tries = platform_internal::SoundDeviceTries();
+  ASSERT_EQ(tries.size(), kMissed + 1);
+  int64_t gap = 250;
+  int64_t previous = start;
+  // A busy machine only makes a gap longer.
+  for (size_t i = 0; i <= kMissed; ++i, gap *= 2) {
+    EXPECT_GE(tries[i] - previous, gap - 5) << "try " << i;
+    previous = tries[i];
+  }
+  EXPECT_GE(tries[kMissed], came);  // the first try after it came opened it
+  EXPECT_EQ(platform_internal::SoundDeviceOpens(), 1);
+  const bool writes = WaitUntil([&] { return std::filesystem::file_size(folder + "/card.raw") > 0; });
+  EXPECT_TRUE(writes);
 }
 
 // Without a device pulling samples, a headless run's sounds would never end: a long run would
