@@ -171,7 +171,6 @@ class DeviceKeeper {
       if (late) {
         silentFor = Clock::duration(0);
         movedTo = now;
-        if (retryAt < now) retryAt = now;
       }
       if (device_ != 0) {
         if (still != paused) {
