@@ -12,7 +12,8 @@
 constexpr int kMixRate = 44100;
 constexpr int kMixChannels = 2;
 
-// A sound's Ogg file, kept in memory or read where it lies, decoded as it plays (sound.cpp).
+// A sound's Ogg file, kept in memory or read where it lies, decoded as it plays
+// (sound_internal.h).
 struct EncodedSound;
 
 // A sound in the mixer's format: decoded whole, or (one of a second or more) kept encoded and
@@ -68,6 +69,7 @@ int ChannelPlaying(const ChannelPtr& channel);
 void MixAudio(int16_t* out, int frames);
 // Stops every channel (the end of the program).
 void StopAllChannels();
-// Whether an SDL audio device is open (it is opened by the first sound loaded or played). In
-// headless runs it stays paused, so that only MixAudio pulls move the channels on.
+// Whether an SDL audio device is open (it is opened by the first sound loaded or played; when
+// none opens then, or one goes away, it is looked for again until one does). In headless runs it
+// stays paused, so that only MixAudio pulls move the channels on.
 bool AudioDeviceOpen();

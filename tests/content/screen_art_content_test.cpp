@@ -215,27 +215,27 @@ TEST(ScreenArt, TheGalleryFrameEnclosesItsPlayPuzzleButton) {
   EXPECT_NEAR(low.right, high.right, 2) << "the frame's right edge under the button and above it";
 }
 
-// The gallery's "Play Puzzle" button lies over the picture window's bottom-right corner: the
-// gilt slip round the window stops short of it, so the button stands on bare velvet with a
-// margin of it all round, while the slip still runs along the rest of the window's sides.
-TEST(ScreenArt, TheGallerysGiltSlipStopsShortOfItsPlayPuzzleButton) {
+// The gallery's "Play Puzzle" button lies over the picture window's bottom-right corner, where
+// its place covers the window's bottom 3 px from x 600: the frame's window is clear to its every
+// edge and corner, so that the frame hides nothing of the picture and the button no more than it
+// must. The slip stepped in round the button and hid the picture's corner, 99 x 22 px of it.
+TEST(ScreenArt, TheGallerysFrameHidesNoneOfThePicturesWindow) {
   const PixmapPtr frame = ShippedPicture("gfx/title/galeria.png");
   ASSERT_TRUE(frame);
+  const InkBox covered =
+      FindInk(frame, [](const ArtPixel& p) { return p.a > 0; }, 80, 500, 120, 680);
+  EXPECT_EQ(covered.count, 0) << "the frame covers x " << covered.left << ".." << covered.right
+                              << ", y " << covered.top << ".." << covered.bottom;
+  // The slip's rails run on past the window's corner, under the button.
   auto gilt = [](const ArtPixel& p) { return p.a > 0 && p.r + p.g > 150; };
-  // The button's place, (600, 497) to (740, 527), and a margin of 4 pixels round it; the outer
-  // frame's right rail lies beyond x 750.
-  const InkBox onButton = FindInk(frame, gilt, 493, 532, 596, 745);
-  EXPECT_EQ(onButton.count, 0) << "gilt at x " << onButton.left << ".." << onButton.right << ", y "
-                               << onButton.top << ".." << onButton.bottom;
-  // The slip's bottom rail under the window and its right rail beside it, short of the button.
-  EXPECT_GT(FindInk(frame, gilt, 500, 512, 120, 580).count, 12 * 400);
-  EXPECT_GT(FindInk(frame, gilt, 80, 480, 680, 692).count, 12 * 350);
+  EXPECT_GT(FindInk(frame, gilt, 500, 512, 580, 692).count, 12 * 95);
+  EXPECT_GT(FindInk(frame, gilt, 470, 512, 680, 692).count, 12 * 37);
 }
 
 // The gallery's picture shows through the frame's window, and the gilt slip rings it whole: from
 // inside the window, every way out along a row or a column meets gilt within a few pixels of
-// the window's edge, also at the bottom-right corner, where the slip steps in round the Play
-// Puzzle button (no rail that stops short, leaving that corner of the picture on bare velvet).
+// the window's edge, also at the bottom-right corner, under the Play Puzzle button (no rail that
+// stops short, leaving that corner of the picture on bare velvet).
 TEST(ScreenArt, TheGallerysGiltSlipRingsThePictureWhole) {
   const PixmapPtr frame = ShippedPicture("gfx/title/galeria.png");
   ASSERT_TRUE(frame);

@@ -26,6 +26,7 @@
 
 #include "platform/headless.h"
 #include "platform/internal.h"
+#include "platform/sound_internal.h"
 #include "support/game_fixtures.h"
 #include "support/test_support.h"
 
@@ -156,6 +157,19 @@ std::vector<int16_t> Pull(int frames, int chunk = 1000) {
 bool AllSilent(const std::vector<int16_t>& samples, size_t from = 0) {
   return std::all_of(samples.begin() + static_cast<std::ptrdiff_t>(from), samples.end(),
                      [](int16_t s) { return s == 0; });
+}
+
+// Whether `heard` is the mixer's sample for channels whose samples sum to `sum`: the sum itself
+// up to the limiter's knee, above it a sample of the sum's sign between the knee and full scale,
+// no larger than the sum.
+testing::AssertionResult Mixed(int16_t heard, int sum) {
+  const int knee = static_cast<int>(sound_internal::kMixKnee);
+  const int size = std::abs(static_cast<int>(heard));
+  if (std::abs(sum) <= knee ? heard == sum
+                            : (heard < 0) == (sum < 0) && size >= knee &&
+                                  size <= std::abs(sum) && size < 32767)
+    return testing::AssertionSuccess();
+  return testing::AssertionFailure() << heard << " heard for a sum of " << sum;
 }
 
 int ZeroCrossings(const std::vector<int16_t>& samples) {
@@ -492,7 +506,7 @@ TEST(Sound, LongSoundsPlayTheSamplesOfTheirWholeDecoding) {
         ChannelPtr second = PlaySound(sound);
         const std::vector<int16_t> both = Pull(1000, 512);
         for (size_t i = 0; i < both.size(); ++i) {
-          ASSERT_EQ(both[i], std::clamp(whole[i + 6000] + whole[i], -32768, 32767)) << i;
+          ASSERT_TRUE(Mixed(both[i], whole[i + 6000] + whole[i])) << "sample " << i;
         }
         StopAllChannels();
       }
@@ -591,7 +605,7 @@ TEST(Sound, ASongWhoseDiskStallsMidwayPlaysOnFromWhereItIsWithoutReadingItAgain)
   StopAllChannels();
 }
 
-TEST(Sound, TwoChannelsAreSummedAndClamped) {
+TEST(Sound, TwoChannelsAreSummedAndTheirLoudestSumsLimitedSoftly) {
   SoundPtr a = ToneSound("a.ogg", 300.0, 0.7f);
   SoundPtr b = ToneSound("b.ogg", 300.0, 0.6f);
   ASSERT_TRUE(a && b);
@@ -602,13 +616,47 @@ TEST(Sound, TwoChannelsAreSummedAndClamped) {
   EXPECT_NE(ca->state, cb->state);
   const int frames = static_cast<int>(std::min(a->data->Frames(), b->data->Frames()));
   const std::vector<int16_t> out = Pull(frames, 333);
-  int clamped = 0;
+  int beyondFullScale = 0;
   for (size_t i = 0; i < out.size(); ++i) {
     const int sum = a->data->samples[i] + b->data->samples[i];
-    ASSERT_EQ(out[i], std::clamp(sum, -32768, 32767)) << i;
-    if (sum > 32767 || sum < -32768) ++clamped;
+    ASSERT_TRUE(Mixed(out[i], sum)) << "sample " << i;
+    if (sum > 32767 || sum < -32768) ++beyondFullScale;
+    // Larger sums stay larger: the curve bends the wave, it does not fold it.
+    if (i >= kMixChannels) {
+      const int before = a->data->samples[i - kMixChannels] + b->data->samples[i - kMixChannels];
+      if (sum > before) {
+        ASSERT_GE(out[i], out[i - kMixChannels]) << i;
+      }
+    }
   }
-  EXPECT_GT(clamped, 100);
+  EXPECT_GT(beyondFullScale, 100);
+}
+
+// The loudest moment the game can make: every sound it ships (its songs and every effect) at
+// once, each at full volume. No sample reaches full scale, where the sum was cut flat: 41 samples
+// did in a recorded half hour. And any one of them alone is heard as it was decoded.
+TEST(Sound, EverySoundOfTheGameAtOnceAtFullVolumeNeverReachesFullScale) {
+  std::vector<SoundPtr> sounds;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator("sfx")) {
+    if (entry.path().extension() != ".ogg") continue;
+    SoundPtr sound = LoadSound(entry.path().string());
+    ASSERT_TRUE(sound) << entry.path();
+    sounds.push_back(sound);
+  }
+  ASSERT_GT(sounds.size(), 40u);
+  for (const SoundPtr& sound : sounds) {
+    if (sound->data->encoded) continue;  // a song: heard alone in the tests above
+    ChannelPtr channel = PlaySound(sound);
+    const std::vector<int16_t> alone = Pull(static_cast<int>(sound->data->Frames()), 4096);
+    ASSERT_EQ(alone, sound->data->samples);
+  }
+  for (const SoundPtr& sound : sounds) SetChannelVolume(PlaySound(sound), 1.0f);
+  const std::vector<int16_t> out = Pull(3 * kMixRate, 1024);
+  const auto [low, high] = std::minmax_element(out.begin(), out.end());
+  EXPECT_GT(*low, -32768);
+  EXPECT_LT(*high, 32767);
+  EXPECT_FALSE(AllSilent(out));
+  StopAllChannels();
 }
 
 TEST(Sound, LoopingSoundWrapsWithoutAGap) {
@@ -815,6 +863,52 @@ TEST(Sound, ASoundDeviceThatGoesAwayIsOpenedAgainWhenItComesBackAndTheSongPlaysO
   EXPECT_EQ(ChannelPlaying(channel), 1);
   StopAllChannels();
   close(server);
+}
+
+// The steady clock's milliseconds now, as the keeper's record of its tries reads it.
+int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// A game started with no sound device (no sound server yet) looks for one a quarter of a second
+// later, then twice as long after each try (up to once a minute), and takes the device at the
+// first try after it comes: its sound plays. The game had no sound for the whole run, and a lost
+// device was tried every 2 s for as long as it was gone. SDL's disk driver stands for the
+// server: its file lies in a folder that is not there until the server comes.
+TEST(Sound, ADeviceMissingAtTheStartIsLookedForEverLessOftenAndTakenWhenItComes) {
+  const std::string folder = test_support::TempHome() + "/server";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", (folder + "/card.raw").c_str(), 1);
+  SoundPtr sound = ToneSound("late.ogg", 441.0, 0.5f);
+  ASSERT_TRUE(sound);
+  EXPECT_FALSE(AudioDeviceOpen());
+  const int64_t start = SteadyMs();
+  // Tries after 250, 500, 1000 and 2000 ms find nothing; the server comes after the fourth, and
+  // the next try, 4000 ms later, takes it.
+  const size_t kMissed = 4;
+  const bool missed =
+      WaitUntil([] { return platform_internal::SoundDeviceTries().size() >= kMissed; });
+  ASSERT_TRUE(missed);
+  EXPECT_FALSE(AudioDeviceOpen());
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const int64_t came = SteadyMs();
+  const bool opened = WaitUntil([] { return AudioDeviceOpen(); });
+  EXPECT_TRUE(opened);
+  const std::vector<int64_t> tries = platform_internal::SoundDeviceTries();
+  ASSERT_EQ(tries.size(), kMissed + 1);
+  int64_t gap = 250;
+  int64_t previous = start;
+  // A busy machine only makes a gap longer.
+  for (size_t i = 0; i <= kMissed; ++i, gap *= 2) {
+    EXPECT_GE(tries[i] - previous, gap - 5) << "try " << i;
+    previous = tries[i];
+  }
+  EXPECT_GE(tries[kMissed], came);  // the first try after it came opened it
+  EXPECT_EQ(platform_internal::SoundDeviceOpens(), 1);
+  const bool writes = WaitUntil([&] { return std::filesystem::file_size(folder + "/card.raw") > 0; });
+  EXPECT_TRUE(writes);
 }
 
 // Without a device pulling samples, a headless run's sounds would never end: a long run would

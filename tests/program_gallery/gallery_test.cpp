@@ -186,6 +186,51 @@ TEST_F(Gallery, ACameraPhotoFillsTheWindowAndOneThatCannotBeIsTold) {
   EXPECT_EQ(notices[0].back(), u"(it is not a PNG or JPEG picture).");
 }
 
+// A player's 4032 x 3024 photo, green with a red mark in each corner, in the gallery's own frame
+// and under its buttons: all four marks show, and nothing hides the picture but the Play Puzzle
+// button where its place covers the window (its bottom 3 px from x 600). The frame's gilt stepped
+// in round the button and hid the bottom-right mark, 99 x 22 px of the picture.
+TEST_F(Gallery, APlayersPhotoShowsItsFourCornersInTheFrame) {
+  constexpr int kW = 4032, kH = 3024, kMark = 300;
+  const std::string photo = test_support::TempHome() + "/slides/photo.jpg";
+  std::filesystem::create_directories(test_support::TempHome() + "/slides");
+  ASSERT_TRUE(SaveBytesSafely(photo, test_support::JpegBytes(kW, kH, [](int y, uint8_t* rgb) {
+    for (int x = 0; x < kW; ++x) {
+      const bool mark = (x < kMark || x >= kW - kMark) && (y < kMark || y >= kH - kMark);
+      rgb[3 * x] = mark ? 230 : 0;
+      rgb[3 * x + 1] = mark ? 0 : 200;
+      rgb[3 * x + 2] = 0;
+    }
+  })));
+  Reveal({FromPath(photo)});
+  gallery->loadGfx();
+  ASSERT_TRUE(gallery->backgroundPixmap);
+  gallery->Start(1);
+  Settle();
+  Cls();
+  gallery->Draw();
+  const uint32_t kRedMark = Argb(255, 230, 0, 0), kGreen = Argb(255, 0, 200, 0);
+  // The window is (120, 80) to (680, 500); a mark is some 40 px a side on the screen.
+  const struct {
+    const char* corner;
+    int x, y;
+  } marks[] = {{"top left", 126, 86}, {"top right", 673, 86}, {"bottom left", 126, 493},
+               {"bottom right", 673, 493}};
+  for (const auto& m : marks)
+    EXPECT_LE(test_support::ChannelDifference(ScreenPixel(m.x, m.y), kRedMark), 40) << m.corner;
+  int hidden = 0;
+  for (int y = 80; y < 500; ++y)
+    for (int x = 120; x < 680; ++x) {
+      const uint32_t shown = ScreenPixel(x, y);
+      if (test_support::ChannelDifference(shown, kGreen) > 60 &&
+          test_support::ChannelDifference(shown, kRedMark) > 60)
+        ++hidden;
+    }
+  // The button's place over the window, and a little of the filtered blend where a mark meets
+  // the green.
+  EXPECT_LE(hidden, 80 * 3 + 60);
+}
+
 // Clicks on the previous, next and puzzle buttons of an empty gallery only click; the back
 // button leaves, the menu window on its main menu with the title music as its music.
 TEST_F(Gallery, EmptyGalleryButtonsOnlyClickAndBackLeavesToTheMainMenu) {

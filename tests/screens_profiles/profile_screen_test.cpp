@@ -166,17 +166,30 @@ TEST_F(ProfileScreen, FirstRunIgnoresEscapeAndEndsByCreatingTheTypedProfile) {
 // A name typed faster than the entry takes it, Enter in the same frame: the entry takes one
 // character a frame, and the Enter makes the profile of the whole name once every character
 // typed before it is in. A window's Enter comes with a character of its own ("\r" here), which
-// keeps its place among them: what was typed after it is not part of the name.
-TEST_F(ProfileScreen, AnEnterTypedWithTheNameInOneFrameConfirmsTheWholeName) {
+// keeps its place among them: what was typed after it is not part of the name. OK is the same
+// choice as Enter and waits as it does: a name that arrives at once (an input method's word, an
+// on-screen keyboard) with OK clicked in the same frame, or in the next one, is taken whole. OK
+// made "a" of "Annabelle", and "an" a frame later.
+TEST_F(ProfileScreen, AnEnterOrOkWithTheNameInOneFrameConfirmsTheWholeName) {
+  constexpr int kEnterKey = -1;
   struct Case {
     const char* name;
-    const char16_t* typed;  // with a press of Enter in the same frame
+    const char16_t* typed;  // all in one frame
+    int okAfter;            // frames from the name to a click on OK, or kEnterKey in its frame
     const char16_t* made;
   };
   const Case cases[] = {
-      {"Enter after the name", u"Annabelle", u"annabelle"},
-      {"Enter with its character after the name", u"Gwendolyn\r", u"gwendolyn"},
-      {"letters typed after the Enter", u"ann\rbob", u"ann"},
+      {"Enter after the name", u"Annabelle", kEnterKey, u"annabelle"},
+      {"Enter with its character after the name", u"Gwendolyn\r", kEnterKey, u"gwendolyn"},
+      {"letters typed after the Enter", u"ann\rbob", kEnterKey, u"ann"},
+      {"OK clicked in the name's frame", u"Annabelle", 0, u"annabelle"},
+      {"OK clicked a frame later", u"Annabelle", 1, u"annabelle"},
+  };
+  // The name at frame `at` from now, and its confirmation.
+  auto typeAndConfirm = [](const MenuPtr& okMenu, const Case& c, int at) {
+    headless::TypeAt(In(at), c.typed);
+    if (c.okAfter == kEnterKey) headless::KeyPressAt(In(at), KEY_ENTER);
+    else ClickButton(okMenu, TProfileLoader::kOk, at - 1 + c.okAfter);
   };
   for (const int32_t mode :
        {TProfileLoader::kFirstRun, TProfileLoader::kNewName, TProfileLoader::kRename}) {
@@ -185,8 +198,7 @@ TEST_F(ProfileScreen, AnEnterTypedWithTheNameInOneFrameConfirmsTheWholeName) {
       for (const String& n : Names(profile->GetProfilesList())) profile->DeleteProfile(n);
       if (mode == TProfileLoader::kFirstRun) {
         profileLoader->entryText->text.clear();  // the entry of the case before
-        headless::TypeAt(In(5), c.typed);
-        headless::KeyPressAt(In(5), KEY_ENTER);
+        typeAndConfirm(profileLoader->okMenu, c, 5);
         EXPECT_EQ(profileLoader->show(TProfileLoader::kFirstRun), 0);
         EXPECT_EQ(Names(profile->GetProfilesList()), std::vector<String>{c.made});
         continue;
@@ -199,9 +211,9 @@ TEST_F(ProfileScreen, AnEnterTypedWithTheNameInOneFrameConfirmsTheWholeName) {
                   1);
       Frames(3);
       ASSERT_EQ(profileLoader->mode, mode);
-      const String erase = mode == TProfileLoader::kRename ? u"\b\b\b" : u"";
-      headless::TypeAt(In(1), erase + c.typed);
-      headless::KeyPressAt(In(1), KEY_ENTER);
+      // In the rename entry the name typed replaces "zoe".
+      if (mode == TProfileLoader::kRename) headless::TypeAt(In(2), u"\b\b\b");
+      typeAndConfirm(profileLoader->confirmMenu, c, 2);
       Frames(20);
       EXPECT_EQ(profileLoader->mode, TProfileLoader::kList);
       EXPECT_EQ(Current(), c.made);

@@ -134,10 +134,11 @@ void dimScene(Canvas& c, int kind) {
 }
 
 // The gallery's frame: an outer gilded frame (x 30..770, y 44..556) around a dark velvet mount,
-// and a gilt slip around the picture's window (120, 80)..(680, 500), stepped in at its
-// bottom-right corner round the "Play Puzzle" button (600, 497)..(740, 527). The button and the
-// two arrows (365..465, 502..542) rest on the mount, inside the outer frame, and the outer
-// frame's four gems stand at its corners, clear of them.
+// and a gilt slip ringing the picture's window (120, 80)..(680, 500) whole. The "Play Puzzle"
+// button (600, 497)..(740, 527) rests over the slip's bottom-right corner, where it must: its
+// place covers the window's bottom 3 px from x 600, and the slip hides nothing more of the
+// picture. The button and the two arrows (365..465, 502..542) lie inside the outer frame, and its
+// four gems stand at its corners, clear of them.
 void galleryFrame(Canvas& c) {
     // Dark panelled wall.
     fillPixels(c, [](int x, int y, double& r, double& g, double& b, double& a) {
@@ -163,25 +164,12 @@ void galleryFrame(Canvas& c) {
     cairo_fill(cr);
     cairo_pattern_destroy(velvet);
     metalFrame(cr, kOuterX, kOuterY, kOuterW, kOuterH, 6, kOuterRim, true);
-    // The gilt slip around the window, with its shadow on the mount. The "Play Puzzle" button
-    // stands over the window's bottom-right corner, (600, 497) to (740, 527): the slip steps in
-    // round it there, its bottom rail turning up short of the button and running across above it
-    // into the right rail, so that the slip stays whole and the button lies on bare velvet.
+    // The gilt slip around the window, with its shadow on the mount: a rail of kSlipRail px whose
+    // inner edge is the window's edge all round.
     constexpr double kSlipX = 108, kSlipY = 68, kSlipW = 584, kSlipH = 444, kSlipRail = 12;
-    constexpr double kButtonLeft = 600, kButtonTop = 497, kButtonClear = 7;
-    constexpr double kStepX = kButtonLeft - kButtonClear, kStepY = kButtonTop - kButtonClear;
-    // The slip's outline, `in` pixels inside its outer edge: a rectangle with its bottom-right
-    // corner stepped in.
+    // The slip's outline, `in` pixels inside its outer edge.
     auto slipOutline = [&](cairo_t* g, double in) {
-        const double left = kSlipX + in, top = kSlipY + in;
-        const double right = kSlipX + kSlipW - in, bottom = kSlipY + kSlipH - in;
-        cairo_move_to(g, left, top);
-        cairo_line_to(g, right, top);
-        cairo_line_to(g, right, kStepY - in);
-        cairo_line_to(g, kStepX - in, kStepY - in);
-        cairo_line_to(g, kStepX - in, bottom);
-        cairo_line_to(g, left, bottom);
-        cairo_close_path(g);
+        cairo_rectangle(g, kSlipX + in, kSlipY + in, kSlipW - 2 * in, kSlipH - 2 * in);
     };
     glow(c, [&](cairo_t* g) { cairo_translate(g, 0, 2); slipOutline(g, 0); cairo_fill(g); }, {0, 0, 0},
          0.6, 5);

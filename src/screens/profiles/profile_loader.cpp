@@ -207,9 +207,7 @@ int32_t TProfileLoader::updateListMode() {
 }
 
 void TProfileLoader::updateNameEntry() {
-  const bool enter = UpdateText();
-  centreEntry();
-  const int32_t k = confirmChoice(enter);
+  const int32_t k = confirmChoice(confirmMenu->State());
   if (k == kOk && entryValid()) {
     if (!createProfileFromEntry()) return;
     profile->SelectProfile(entryText->text);
@@ -225,9 +223,7 @@ void TProfileLoader::updateNameEntry() {
 }
 
 void TProfileLoader::updateRename() {
-  const bool enter = UpdateText();
-  centreEntry();
-  const int32_t k = confirmChoice(enter);
+  const int32_t k = confirmChoice(confirmMenu->State());
   if (k == kOk && entryValid() && profile) {
     // The manager makes its first profile current after a rename; the profile that was current
     // stays so, under its new name when it was the one renamed.
@@ -249,7 +245,10 @@ void TProfileLoader::updateRename() {
 }
 
 void TProfileLoader::updateDeleteConfirm() {
-  const int32_t k = confirmChoice(KeyHit(kEnter) != 0);
+  int32_t k = confirmMenu->State();
+  // Escape is read every frame and wins over Enter.
+  if (KeyHit(kEnter)) k = kOk;
+  if (KeyHit(kEscape)) k = kCancel;
   if (k == kOk) {
     if (!profile || profile->profiles->Count() <= 1) return;
     const String wasCurrent = currentName();
@@ -271,11 +270,9 @@ void TProfileLoader::updateDeleteConfirm() {
 }
 
 int32_t TProfileLoader::updateFirstRun() {
-  const bool enter = UpdateText();
+  const bool confirmed = UpdateText(okMenu->State() != 0);
   centreEntry();
-  int32_t k = okMenu->State();
-  if (enter) k = kOk;
-  if (k != 0 && entryValid()) {
+  if (confirmed && entryValid()) {
     if (!createProfileFromEntry()) return 0;
     LoadProfile();
     SaveLastProfile();
@@ -293,10 +290,13 @@ void TProfileLoader::updateMessage() {
   }
 }
 
-int32_t TProfileLoader::confirmChoice(bool enter) {
-  int32_t k = confirmMenu->State();
-  // Escape is read every frame and wins over Enter.
-  if (enter) k = kOk;
+int32_t TProfileLoader::confirmChoice(int32_t chosen) {
+  // OK waits behind the letters typed before it, as Enter does; Cancel does not wait.
+  const bool confirmed = UpdateText(chosen == kOk);
+  centreEntry();
+  int32_t k = confirmed ? kOk : 0;
+  if (chosen == kCancel) k = kCancel;
+  // Escape is read every frame and wins over OK.
   if (KeyHit(kEscape)) k = kCancel;
   return k;
 }
@@ -315,10 +315,12 @@ void TProfileLoader::centreEntry() {
   entryText->dim->x = kLoaderCentreX - entryText->Width() / 2.0f;
 }
 
-bool TProfileLoader::UpdateText() {
+bool TProfileLoader::UpdateText(bool okClicked) {
   // What came since the last frame queues behind what still waits, in the order it was typed.
   // Enter takes its place there: at the key's own character where the system gives it one, else
-  // after the characters that came with it.
+  // after the characters that came with it. A click on OK is the same choice as Enter and waits
+  // the same way: a name that arrives whole (an input method's word, an on-screen keyboard) in
+  // the click's frame or just before it is taken whole.
   bool enter = KeyHit(kEnter) != 0;
   for (int c = GetChar(); c != 0; c = GetChar()) {
     if (c != kEnter) {
@@ -329,6 +331,7 @@ bool TProfileLoader::UpdateText() {
     }
   }
   if (enter) typed.push_back(kEnter);
+  if (okClicked && (typed.empty() || typed.back() != kEnter)) typed.push_back(kEnter);
   if (typed.empty()) return false;
   const int c = typed.front();
   typed.pop_front();

@@ -85,9 +85,10 @@ class TProfileLoader {
   // most, scrolled so that the selected profile (or else the current one) is among them.
   virtual void UpdateList();
   // Takes at most one typed character into the entry, one a frame: what is typed faster waits,
-  // Enter among it in the order it was typed. True when what it takes is the Enter key, which
-  // so confirms the name only once every character typed before it is in the entry.
-  virtual bool UpdateText();
+  // Enter among it in the order it was typed, and a click on OK (`okClicked`) after everything
+  // that came before it. True when what it takes is Enter or OK, which so confirms the name only
+  // once every character typed before it is in the entry.
+  virtual bool UpdateText(bool okClicked = false);
 
  private:
   int32_t updateListMode();
@@ -96,8 +97,10 @@ class TProfileLoader {
   void updateDeleteConfirm();
   int32_t updateFirstRun();
   void updateMessage();
-  // The choice of modes 2 to 4: the menu's answer, then Enter (OK), then Escape (Cancel).
-  int32_t confirmChoice(bool enter);
+  // The choice of the entry modes 2 and 3, given the menu's answer `chosen`: OK (the button or
+  // Enter) once the letters typed before it are in, Cancel at once, Escape (Cancel) over both.
+  // Takes the frame's typing into the entry.
+  int32_t confirmChoice(int32_t chosen);
   // Opens an entry mode with `text` in the entry, forgetting keys typed before.
   void openEntry(int32_t newMode, const String& text);
   void centreEntry();

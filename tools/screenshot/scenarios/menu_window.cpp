@@ -1,5 +1,6 @@
 // The menu window's screens as their hosts show them: the title menus over the title picture,
-// the puzzle size over the gallery, the in-game options over a board in play.
+// the puzzle size over the gallery. (The in-game options are shown over games in play with the
+// pause menus.)
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,7 +11,6 @@
 #include "services/mouse.h"
 #include "services/options.h"
 #include "program/main_loop.h"
-#include "game/levels/points_manager.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/system.h"
@@ -130,26 +130,5 @@ SCENARIO("menu-puzzle-size", "the puzzle size of the gallery's replay, over the 
   Open(TOptionsWindow::kPuzzleSize, 1);
   headless::MouseMoveAt(0, 400, 243);
   ctx.capture(60, "menu-puzzle-size.png");
-  Host(60, scene);
-}
-
-SCENARIO("menu-ingame-options", "the in-game options over a board in play, full screen ticked") {
-  if (!Setup(1)) return;
-  auto level = Picture("gfx/slides/7a.jpg");
-  ImagePtr boardPicture = LoadImage(bundleDir + "gfx/bg/deski/deska-3.jpg", 0);
-  data->Add(LoadImage(bundleDir + "gfx/gui/lina.png"), 5000);
-  points = std::make_shared<TPointsManager>();
-  points->loadGfx();
-  points->totalPoints = 31750;
-  auto scene = [&] {
-    level();
-    SetBlend(ALPHABLEND);
-    DrawImage(boardPicture, 240, 60, 0);
-    points->Draw(0);
-  };
-  optionsWindow->context = TOptionsWindow::kInGameMenu;
-  Open(TOptionsWindow::kInGameOptions, 1);
-  headless::MouseMoveAt(0, 400, 368);
-  ctx.capture(60, "menu-ingame-options.png");
   Host(60, scene);
 }

@@ -1,0 +1,118 @@
+// The built game and its sound device, as a player's session treats them: the game stopped for a
+// while (Ctrl+Z then fg, a debugger, a frozen group) keeps its device, and says nothing of it.
+// SDL's disk driver stands for the sound card: the game plays into a file of the test's home.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "support/process_fixtures.h"
+#include "support/process_time.h"
+#include "support/test_support.h"
+
+namespace {
+
+// Waits while the game at `pid` works: until `done` holds, or the game has used `cpuSeconds` of
+// processor time, or 60 s have gone (a game that stopped working).
+template <typename Done>
+bool WaitOnGame(pid_t pid, double cpuSeconds, Done done) {
+  const double from = CpuSeconds(pid);
+  for (int i = 0; i < 6000 && !done(); ++i) {
+    if (CpuSeconds(pid) - from > cpuSeconds) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return done();
+}
+
+// The game stopped for 5 s by SIGSTOP and let go on by SIGCONT, while its device plays: the device
+// stood still with the rest of the process, and is not lost. The game said "lost its sound device
+// (it stopped playing)" and took SDL's audio down and up again. The card is a FIFO that the test
+// reads, as a sound server takes a client's sound: it stops reading half a second before the stop
+// and goes on a second after it, so that the device's passes, held by the full pipe, cannot come
+// before the keeper's first look after the stop.
+TEST(SoundDeviceProcess, AGameStoppedForFiveSecondsKeepsItsDeviceWithoutAWord) {
+  std::signal(SIGPIPE, SIG_IGN);
+  const std::string home = test_support::TempHome() + "/player";
+  const std::string card = test_support::TempHome() + "/card";
+  const std::string err = test_support::TempHome() + "/game.err";
+  ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+  ASSERT_EQ(mkfifo(card.c_str(), 0600), 0);
+  const int server = open(card.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(server, 0);
+  std::atomic<bool> reading{true}, done{false};
+  std::atomic<int64_t> heard{0};
+  std::thread reader([&] {
+    char bytes[65536];
+    while (!done) {
+      pollfd ready{server, POLLIN, 0};
+      if (!reading || poll(&ready, 1, 20) != 1) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        continue;
+      }
+      const ssize_t n = read(server, bytes, sizeof bytes);
+      if (n > 0) heard += n;
+    }
+  });
+  const std::string exe = std::string(MIRETHORN_GAME_DIR) + "/mirethorn";
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const pid_t game = fork();
+  if (game == 0) {
+    setenv("HOME", home.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", card.c_str(), 1);
+    const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int nowhere = open("/dev/null", O_WRONLY);
+    if (errFd < 0 || nowhere < 0 || dup2(errFd, 2) < 0 || dup2(nowhere, 1) < 0) _exit(121);
+    char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
+    execv(exe.c_str(), argv);
+    _exit(122);
+  }
+  ASSERT_GT(game, 0);
+  // The game plays: its device writes block after block.
+  const bool plays = WaitOnGame(game, 30.0, [&] { return heard > 64 * 1024; });
+  EXPECT_TRUE(plays);
+  if (plays) {
+    reading = false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    kill(game, SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    kill(game, SIGCONT);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    reading = true;
+    // The keeper looks ten times a second: within three more seconds of the game's running it
+    // has looked many times, and the device has passed on.
+    const int64_t resumed = heard;
+    const double cpu = CpuSeconds(game);
+    const auto from = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - from < std::chrono::seconds(3) ||
+           CpuSeconds(game) - cpu < 0.05) {
+      if (std::chrono::steady_clock::now() - from > std::chrono::seconds(60)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_GT(heard - resumed, 64 * 1024);
+  }
+  kill(game, SIGTERM);
+  int status = 0;
+  EXPECT_EQ(waitpid(game, &status, 0), game);
+  done = true;
+  reader.join();
+  close(server);
+  const std::string told = app_test::ReadText(err);
+  EXPECT_EQ(told.find("sound device"), std::string::npos) << told;
+}
+
+}  // namespace
