@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <system_error>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -30,6 +31,7 @@
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/internal.h"
+#include "platform/saver.h"
 
 String AppTitle = u"Mirethorn";
 std::string AppFile;
@@ -60,21 +62,32 @@ int32_t g_endingSignalSeen = 0;
 constexpr int32_t kSignalGraceMs = 3000;
 
 // The watch: a thread that wakes when a signal asks the program to end, and makes sure it ends
-// within ten seconds of it whatever the main thread is doing. The game's state is only ever
-// worked on by one thread: the main thread ends the program itself whenever it can (the screens
-// answer the close request; the start-up's loads notice it between their steps).
+// whatever the main thread is doing. The game's state is only ever worked on by one thread: the
+// main thread ends the program itself whenever it can (the screens answer the close request; the
+// start-up's loads notice it between their steps).
 // - A message box the main thread waits on is closed at once (its text goes to standard error).
-// - A main thread that has not ended the program after kWatchMs and is stuck in a stretch
-//   outside the game (OutsideTheGame: a display that does not answer, a load that does not
-//   come back) is parked for good, and the watch runs the end hooks in its place, without the
-//   display; the program ends with status 0.
-// - A main thread busy in the game's own work, or in a save that does not come back, keeps the
-//   game: after kGiveUpMs the program ends without what it still meant to save, with a failure
-//   status, and standard error says which files were saved and which were not.
+// - A main thread that has not ended the program after kWatchMs, and is stuck in a stretch
+//   outside the game (OutsideTheGame: a display that does not answer, a load that does not come
+//   back), is parked for good, and the watch runs the end hooks in its place, without the
+//   display; the program ends with status 0. Stuck means it has used no processor time for
+//   kStillMs: a thread that waits in a call holds no lock of the memory allocator's or of
+//   standard output's in the middle of its work. A main thread that works on (a loaded machine,
+//   a large picture decoding) is never parked: parked inside malloc or a print, it would leave
+//   the end hooks waiting for a lock nobody releases. It ends the game itself.
+// - A main thread stuck in the game's own work or in a save that does not come back (its own
+//   end routine's, on a disk that does not answer) keeps the game: once it has been still after
+//   kGiveUpMs, the program ends without what it still meant to save, with a failure status, and
+//   standard error says which files were saved and which were not. One that works on without
+//   ending is given up on after kLongestLiveEndingMs.
 constexpr int32_t kWatchMs = 5000;
+constexpr int32_t kStillMs = 1000;
 constexpr int32_t kGiveUpMs = 8500;
-// However the end hooks fare, nothing is left running after this.
-constexpr int32_t kLastMs = 9500;
+constexpr int32_t kLongestLiveEndingMs = 60000;
+// However the end hooks fare on the watch, nothing is left running this long after it took over.
+constexpr int32_t kLastMs = 4500;
+// How long the last words wait for the record of the saves, and the end for the last words.
+constexpr int32_t kLastWordsMs = 50;
+constexpr int32_t kEndAfterLastWordsMs = 150;
 
 // Signals whose default ends the program and that someone sends to end it: a closed terminal
 // (SIGHUP), a logout or a service manager (SIGTERM, then SIGHUP), Ctrl+C and Ctrl+\ in a terminal
@@ -167,7 +180,7 @@ void NoteSave(const std::string& path, int stage) {
 // The files of the ending's saves, as they stand on the disk: saved, replaced but not yet
 // confirmed by the disk, not saved (the file keeps its last save), failed.
 std::string SavesAsTheyStand() {
-  if (!g_savesLock.try_lock_for(std::chrono::milliseconds(200)))
+  if (!g_savesLock.try_lock_for(std::chrono::milliseconds(kLastWordsMs)))
     return " What it was saving could not be told.";
   std::string saved, replaced, unsaved, failed;
   for (const SaveRecord& r : g_saves) {
@@ -232,10 +245,21 @@ std::vector<pid_t> ChildProcesses() {
   return children;
 }
 
+// The game's child processes before its box showed: the box is the one made after them.
+std::mutex g_boxLock;
+std::vector<pid_t> g_childrenBeforeBox;
+
 // The message box the main thread waits on is a process of its own: ended, the box gives the
-// main thread back.
+// main thread back. Only the box is ended, never another process the game (or a library of its)
+// started before.
 void CloseMessageBoxes() {
-  for (pid_t box : ChildProcesses()) kill(box, SIGKILL);
+  std::vector<pid_t> before;
+  {
+    std::lock_guard<std::mutex> hold(g_boxLock);
+    before = g_childrenBeforeBox;
+  }
+  for (pid_t child : ChildProcesses())
+    if (std::find(before.begin(), before.end(), child) == before.end()) kill(child, SIGKILL);
 }
 
 int32_t SinceMs(std::chrono::steady_clock::time_point start) {
@@ -263,9 +287,25 @@ void TellFromTheWatch(const std::string& words) {
   EndFromTheWatch(words + SavesAsTheyStand(), kFailureStatus);
 }
 
+// Ends the program kLastMs from now with what the saves have come to, whatever the thread that
+// runs the end routine meanwhile does.
+void BoundTheEnding() {
+  std::thread([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kLastMs));
+    // Told from a thread of its own: a standard error that nobody reads does not hold the end.
+    std::thread([] {
+      EndCutShort("ended on a signal before its end routine had finished: what it had still to "
+                  "save is not saved.");
+    }).detach();
+    std::this_thread::sleep_for(std::chrono::milliseconds(kEndAfterLastWordsMs));
+    _exit(kFailureStatus);
+  }).detach();
+}
+
 // The watch holds the game: the main thread is parked, the end hooks run without the display,
 // and the program ends.
 [[noreturn]] void EndWithTheHooks() {
+  BoundTheEnding();
   ParkMainThread();
   g_watchEnds = true;
   TellFromTheWatch("was asked to end by a signal while it waited on the display or loaded; it "
@@ -275,26 +315,55 @@ void TellFromTheWatch(const std::string& words) {
   EndFromTheWatch("has saved and ended.", 0);
 }
 
+// The main thread's processor time, read by the watch: whether it works or waits in a call.
+class MainThreadWork {
+ public:
+  MainThreadWork() {
+    if (pthread_getcpuclockid(g_mainPthread, &clock_) != 0) readable_ = false;
+    Look();
+  }
+  // Looks again; true while the thread has used no processor time for `ms`.
+  bool StillFor(int32_t ms) {
+    Look();
+    return SinceMs(lastWork_) >= ms;
+  }
+
+ private:
+  void Look() {
+    struct timespec used {};
+    // Unreadable, the thread counts as working: it is never taken for one that waits.
+    if (!readable_ || clock_gettime(clock_, &used) != 0) {
+      lastWork_ = std::chrono::steady_clock::now();
+      return;
+    }
+    const int64_t ns = static_cast<int64_t>(used.tv_sec) * 1000000000 + used.tv_nsec;
+    if (ns != lastUsedNs_) lastWork_ = std::chrono::steady_clock::now();
+    lastUsedNs_ = ns;
+  }
+
+  clockid_t clock_{};
+  bool readable_ = true;
+  int64_t lastUsedNs_ = -1;
+  std::chrono::steady_clock::time_point lastWork_ = std::chrono::steady_clock::now();
+};
+
 void Watch() {
   while (sem_wait(&g_signalNoted) != 0) {
   }
   const auto noted = std::chrono::steady_clock::now();
-  std::thread([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(kLastMs));
-    // Told from a thread of its own: a standard error that nobody reads does not hold the end.
-    std::thread([] {
-      EndCutShort("ended on a signal before its end routine had finished: what it had still to "
-                  "save is not saved.");
-    }).detach();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    _exit(kFailureStatus);
-  }).detach();
-  while (SinceMs(noted) < kWatchMs) {
+  MainThreadWork mainThread;
+  for (;; std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
     if (g_inMessageBox.load()) CloseMessageBoxes();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const bool still = mainThread.StillFor(kStillMs);
+    const int32_t since = SinceMs(noted);
+    if (since < kWatchMs) continue;
+    // Only a main thread that waits in a stretch outside the game has let go of it.
+    if (still && GameHeld().try_lock()) {
+      if (mainThread.StillFor(kStillMs)) EndWithTheHooks();
+      GameHeld().unlock();
+    }
+    if ((still && since >= kGiveUpMs) || since >= kLongestLiveEndingMs) break;
   }
-  const int32_t left = kGiveUpMs - SinceMs(noted);
-  if (GameHeld().try_lock_for(std::chrono::milliseconds(left > 0 ? left : 0))) EndWithTheHooks();
   if (g_mainThreadEnds.load())
     EndCutShort("ended on a signal before its end routine had finished: what it had still to "
                 "save is not saved.");
@@ -307,9 +376,15 @@ void StartWatch() {
   if (sem_init(&g_signalNoted, 0, 0) != 0) return;
   g_mainThread = std::this_thread::get_id();
   g_mainPthread = pthread_self();
+  try {
+    std::thread(Watch).detach();
+  } catch (const std::system_error&) {
+    // No thread can be made (a process limit): the game plays on without the watch, and a
+    // signal is answered by the main thread alone.
+    return;
+  }
   GameHeld().lock();
   g_watchOn = true;
-  std::thread(Watch).detach();
 }
 
 // ---- The random number generator: xoshiro128** seeded through splitmix64 ----
@@ -522,6 +597,8 @@ void PollSystem() {
     // drawn at it.
     if (!headlessRun) platform_internal::KeepWindowWithinDisplays();
   }
+  // What became of the saves the saver finished meanwhile is told here, on the main thread.
+  TellFinishedSaves();
   PassOnEndingSignal();
   if (headlessRun) platform_core::RunInputScript(headless::FrameNumber());
 }
@@ -556,7 +633,15 @@ class BoxInSight {
     if (!counting) return;
     state_ = std::make_shared<State>();
     const unsigned madeBefore = g_processesMade.load();
-    std::thread([state = state_, title, madeBefore] { Keep(*state, title, madeBefore); }).detach();
+    try {
+      std::thread([state = state_, title, madeBefore] { Keep(*state, title, madeBefore); })
+          .detach();
+    } catch (const std::system_error&) {
+      // No thread can be made (a process limit): the box shows all the same, where the window
+      // manager puts it.
+      state_.reset();
+      return;
+    }
     std::unique_lock<std::mutex> hold(state_->lock);
     State& state = *state_;
     state.changed.wait(hold, [&state] { return state.waiting; });
@@ -590,7 +675,12 @@ class BoxInSight {
       state.changed.wait_for(hold, std::chrono::milliseconds(kLookForBoxMs));
     if (!state.gone) {
       hold.unlock();
-      const std::vector<pid_t> children = ChildProcesses();
+      std::vector<pid_t> children = ChildProcesses();
+      {
+        std::lock_guard<std::mutex> held(g_boxLock);
+        for (pid_t before : g_childrenBeforeBox)
+          children.erase(std::remove(children.begin(), children.end(), before), children.end());
+      }
       if (!children.empty())
         platform_internal::KeepMessageBoxInSight(title, children.front(), [&state] {
           std::lock_guard<std::mutex> held(state.lock);
@@ -605,7 +695,22 @@ class BoxInSight {
   std::shared_ptr<State> state_;
 };
 
-void ShowMessageBox(const String& text, bool serious, int32_t closesAfterMs) {
+// Starts the thread that closes a box after its bound; false when no thread can be made (a
+// process limit), and the box then waits for the player alone.
+template <typename Closing>
+bool StartCloser(std::thread& closing, Closing&& close) {
+  try {
+    closing = std::thread(std::forward<Closing>(close));
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  }
+}
+
+// `toldAlready`: the words are on standard error already; a box that cannot show does not say
+// them again.
+void ShowMessageBox(const String& text, bool serious, int32_t closesAfterMs,
+                    bool toldAlready = false) {
   if (headless::Enabled()) {
     platform_core::RecordMessageBox(text, serious);
     return;
@@ -617,8 +722,13 @@ void ShowMessageBox(const String& text, bool serious, int32_t closesAfterMs) {
   // switched on, where nobody would see it.
   if (DisplayOffLimits() || EndingBySignal() || platform_internal::WindowGone() ||
       platform_internal::DisplayDark()) {
-    std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
+    if (!toldAlready) std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
     return;
+  }
+  {
+    std::vector<pid_t> children = ChildProcesses();
+    std::lock_guard<std::mutex> hold(g_boxLock);
+    g_childrenBeforeBox.swap(children);
   }
   SDL_Window* parent = SDL_WasInit(SDL_INIT_VIDEO) ? platform_internal::Window() : nullptr;
   Uint32 flags = serious ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
@@ -637,15 +747,14 @@ void ShowMessageBox(const String& text, bool serious, int32_t closesAfterMs) {
       bool done = false;
     } closer;
     std::thread closing;
-    if (closesAfterMs > 0) {
-      closing = std::thread([&closer, closesAfterMs] {
-        std::unique_lock<std::mutex> hold(closer.lock);
-        closer.waiting = true;
-        closer.changed.notify_all();
-        if (!closer.changed.wait_for(hold, std::chrono::milliseconds(closesAfterMs),
-                                     [&closer] { return closer.done; }))
-          CloseMessageBoxes();
-      });
+    if (closesAfterMs > 0 && StartCloser(closing, [&closer, closesAfterMs] {
+          std::unique_lock<std::mutex> hold(closer.lock);
+          closer.waiting = true;
+          closer.changed.notify_all();
+          if (!closer.changed.wait_for(hold, std::chrono::milliseconds(closesAfterMs),
+                                       [&closer] { return closer.done; }))
+            CloseMessageBoxes();
+        })) {
       std::unique_lock<std::mutex> hold(closer.lock);
       closer.changed.wait(hold, [&closer] { return closer.waiting; });
     }
@@ -663,7 +772,7 @@ void ShowMessageBox(const String& text, bool serious, int32_t closesAfterMs) {
     }
     g_inMessageBox = false;
   }
-  if (shown != 0) std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
+  if (shown != 0 && !toldAlready) std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
 }
 
 }  // namespace
@@ -675,6 +784,12 @@ void Notify(const String& text, bool serious) {
 
 void NotifyAtEnd(const String& text, bool serious) {
   ShowMessageBox(text, serious, kEndingBoxMs);
+}
+
+void RefuseToStart(const std::string& words) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s\n", words.c_str());
+  ShowMessageBox(FromPath(words), false, 0, true);
 }
 
 String CurrentDate() {
@@ -714,6 +829,9 @@ void RunEndHooks() {
     std::function<void()> hook = EndHooks()[g_nextHook++];
     try {
       hook();
+      // A hook's saves are on disk before the next hook (the notices of the saves that failed)
+      // and before the program ends.
+      FinishSaves();
     } catch (const ProgramEnded&) {
       // A hook that ended the program again: the hooks after it have run already.
     } catch (const std::exception& e) {
@@ -722,6 +840,7 @@ void RunEndHooks() {
       std::fprintf(stderr, "An end hook failed\n");
     }
   }
+  FinishSaves();
 }
 
 void End(int status) {

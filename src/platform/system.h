@@ -71,6 +71,10 @@ void Notify(const String& text, bool serious = false);
 // box left on a screen nobody looks at, or on one that is switched off); after a minute the box
 // closes itself, and its words go to standard error.
 void NotifyAtEnd(const String& text, bool serious = false);
+// For a start that cannot go on, before any game: the words go to standard error once (for a
+// start from a shell, as bytes: a path keeps its own), and a modal box shows them until it is
+// closed; the program ends then.
+void RefuseToStart(const std::string& words);
 // The local date as "%d %b %Y" with English month names ("07 Mar 2026").
 String CurrentDate();
 void HideMouse();
