@@ -14,6 +14,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +25,7 @@
 #include <set>
 
 #include "platform/errors.h"
+#include "platform/saver.h"
 
 namespace {
 
@@ -809,9 +813,34 @@ void RemoveCutShortSaves(const std::string& target) {
   CloseDir(listing);
 }
 
+// A disk that does not answer, for the tests of the saver: while held, each flush of a save waits
+// for the hold to end (at most kLongestHeldFlush, so that a test that fails cannot hang).
+struct FlushHold {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool held = false;
+  int waiting = 0;
+};
+FlushHold& TheFlushHold() {
+  static FlushHold* hold = new FlushHold;
+  return *hold;
+}
+constexpr std::chrono::seconds kLongestHeldFlush{20};
+
+void WaitWhileFlushesHeld() {
+  FlushHold& flushes = TheFlushHold();
+  std::unique_lock<std::mutex> hold(flushes.lock);
+  if (!flushes.held) return;
+  ++flushes.waiting;
+  flushes.changed.notify_all();
+  flushes.changed.wait_for(hold, kLongestHeldFlush, [&flushes] { return !flushes.held; });
+  --flushes.waiting;
+}
+
 // Flushes a file to its disk. A file system that has no flush to give (EINVAL, ENOTSUP: some
 // FUSE and network mounts) has written what it was given all the same.
 bool Synced(int fd) {
+  WaitWhileFlushesHeld();
   if (fsync(fd) == 0) return true;
   return errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS;
 }
@@ -870,6 +899,19 @@ void TellSave(const std::string& file, int stage) {
 }
 }  // namespace
 
+void platform_internal::HoldSaveFlushes(bool held) {
+  FlushHold& flushes = TheFlushHold();
+  std::lock_guard<std::mutex> hold(flushes.lock);
+  flushes.held = held;
+  flushes.changed.notify_all();
+}
+
+int platform_internal::SaveFlushesHeld() {
+  FlushHold& flushes = TheFlushHold();
+  std::lock_guard<std::mutex> hold(flushes.lock);
+  return flushes.waiting;
+}
+
 void SetSaveObserver(void (*observer)(const std::string& file, int stage)) {
   g_saveObserver = observer;
 }
@@ -924,6 +966,7 @@ bool SaveBytesSafely(const std::string& path, const std::vector<uint8_t>& bytes)
   // Make the rename itself durable.
   int dfd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
+    WaitWhileFlushesHeld();
     fsync(dfd);
     close(dfd);
   }

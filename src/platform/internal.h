@@ -67,6 +67,23 @@ bool OpenGLDrawsOnTheProcessor(SDL_Window* window, std::string& renderer);
 void KeepMessageBoxInSight(const std::string& title, long boxProcess,
                            const std::function<bool()>& boxGone);
 
+// ending.cpp: catches the signals that end the program and starts the watch (PlatformStartup).
+void StartEnding();
+// ending.cpp: a signal that asked the program to end becomes a close request at each poll of the
+// system's events, and ends the program itself where no screen answers it.
+void AnswerEndingSignal();
+// ending.cpp: nothing asks the display anything once it has gone, or while the watch ends the
+// program (the main thread may be stuck inside a call to it).
+bool DisplayOffLimits();
+// ending.cpp: the main thread takes the game back before it runs the end hooks.
+void TakeTheGameBackToEnd();
+// ending.cpp: the main thread waits on a message box (the watch closes it at a signal).
+void NoteMessageBoxShown(bool shown);
+// message_box.cpp: ends the process of the message box that shows, and only it.
+void CloseMessageBoxes();
+// system.cpp: true once the end hooks have begun to run.
+bool EndHooksRunning();
+
 // input.cpp / system.cpp
 void HandleEvent(const SDL_Event& event);
 void ClearInput();

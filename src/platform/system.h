@@ -26,9 +26,9 @@ bool EndingBySignal();
 
 // A stretch in which the main thread changes nothing that the end hooks save: it waits on the
 // display or a message box, or loads the start-up's pictures and sounds. A signal that ends the
-// program and finds the main thread still inside one after the watch's bound (a display that
-// does not answer, a disk that does not) has the main thread parked for good and the end hooks
-// run without it. In a stretch that `endsAtOnce` (the start-up's loads, with no screen to answer
+// program and finds the main thread still inside one after the watch's bound, waiting there
+// without working (a display that does not answer, a disk that does not), has the main thread
+// parked for good and the end hooks run without it; one that works on ends the game itself. In a stretch that `endsAtOnce` (the start-up's loads, with no screen to answer
 // a close) the main thread's next poll of the system's events ends the program, with the options
 // saved. Only the main thread's stretches count; they nest. Nothing happens in headless runs.
 class OutsideTheGame {
@@ -71,6 +71,10 @@ void Notify(const String& text, bool serious = false);
 // box left on a screen nobody looks at, or on one that is switched off); after a minute the box
 // closes itself, and its words go to standard error.
 void NotifyAtEnd(const String& text, bool serious = false);
+// For a start that cannot go on, before any game: the words go to standard error once (for a
+// start from a shell, as bytes: a path keeps its own), and a modal box shows them until it is
+// closed; the program ends then.
+void RefuseToStart(const std::string& words);
 // The local date as "%d %b %Y" with English month names ("07 Mar 2026").
 String CurrentDate();
 void HideMouse();

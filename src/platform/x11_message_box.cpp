@@ -10,10 +10,12 @@
 // copy that SDL's X11 driver has loaded.
 #include <dlfcn.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -114,6 +116,36 @@ void AskWindowManager(const Xlib& x, Display* display, Window window, Atom messa
               SubstructureRedirectMask | SubstructureNotifyMask, &event);
 }
 
+// Xlib's handler of a lost X server is the process's, and the game's ends the program with its
+// game saved: right for the game's own display, wrong on this thread, which holds no part of the
+// game and would run the end hooks beside the main thread, without the game's lock. A display
+// of this thread's that is lost stops this thread for good, and ends nothing: the game's own
+// display, on the same server, tells the main thread. Any other display goes to the handler
+// that was there before.
+using IOErrorHandler = int (*)(Display*);
+std::atomic<IOErrorHandler> g_gameIOErrorHandler{nullptr};
+thread_local Display* t_boxDisplay = nullptr;
+
+int BoxDisplayLost(Display* display) {
+  if (display == t_boxDisplay)
+    for (;;) pause();
+  const IOErrorHandler game = g_gameIOErrorHandler.load();
+  return game ? game(display) : 0;
+}
+
+// Puts BoxDisplayLost in front of the handler in place; false when it cannot be.
+bool TakeDisplayLossOnThisThread() {
+  void* library = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!library) return false;
+  using SetHandler = IOErrorHandler (*)(IOErrorHandler);
+  auto set = reinterpret_cast<SetHandler>(dlsym(library, "XSetIOErrorHandler"));
+  dlclose(library);
+  if (!set) return false;
+  const IOErrorHandler before = set(BoxDisplayLost);
+  if (before != BoxDisplayLost) g_gameIOErrorHandler = before;
+  return true;
+}
+
 void Sleep(int ms) {
   struct timespec rest {ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
   nanosleep(&rest, nullptr);
@@ -130,9 +162,10 @@ namespace platform_internal {
 void KeepMessageBoxInSight(const std::string& title, long boxProcess,
                            const std::function<bool()>& boxGone) {
   Xlib x;
-  if (!x.Load()) return;
+  if (!x.Load() || !TakeDisplayLossOnThisThread()) return;
   Display* display = x.openDisplay(nullptr);
   if (!display) return;
+  t_boxDisplay = display;
   const Window root = x.rootWindow(display);
   const auto atom = [&](const char* name) { return x.internAtom(display, name, False); };
   const Atom managerCheck = atom("_NET_SUPPORTING_WM_CHECK");
@@ -164,6 +197,7 @@ void KeepMessageBoxInSight(const std::string& title, long boxProcess,
     Sleep(kLookEveryMs);
   }
   x.closeDisplay(display);
+  t_boxDisplay = nullptr;
 }
 
 }  // namespace platform_internal

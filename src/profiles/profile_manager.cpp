@@ -11,6 +11,7 @@
 #include "datafiles/bca_archive.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/saver.h"
 
 ProfileManagerPtr profile;
 
@@ -204,19 +205,30 @@ constexpr int kFolderGone = -1;
 // The profile's name as the player is told it ("the profile ann").
 std::string ProfileWhat(const std::string& path) { return "the profile " + StripExt(StripDir(path)); }
 
-// The cause of a failed write, 0 after a write that went through.
-int WriteScrambled(const std::string& path, const TSCFilePtr& tsc) {
-  if (!MayWriteUserFolder(ProfileWhat(path), path)) return kFolderGone;
-  // A profile's path ends in the name its folder listed: written where that name is.
-  PathsAsWritten asListed;
-  errno = 0;
-  if (SaveBytesSafely(path, ScrambledText(tsc))) return 0;
+// Tells of a profile's write that failed for `cause`; the cause, never 0.
+int TellUnwritten(const std::string& path, int cause) {
   // The system's own words name the cause: a folder that is read-only, a full disk, ...
-  const int cause = errno;
   Print("The profile " + path + " could not be written (" + CauseText(cause) +
         "); the file on disk is unchanged.");
   return cause != 0 ? cause : EIO;
 }
+
+// The cause of a failed write, 0 after a write that went through. Written at once, after the
+// saves still on their way: a new profile's file, whose answer the profile screen gives.
+int WriteScrambled(const std::string& path, const TSCFilePtr& tsc) {
+  if (!MayWriteUserFolder(ProfileWhat(path), path)) return kFolderGone;
+  FinishSaves();
+  // A profile's path ends in the name its folder listed: written where that name is.
+  PathsAsWritten asListed;
+  errno = 0;
+  if (SaveBytesSafely(path, ScrambledText(tsc))) return 0;
+  return TellUnwritten(path, errno);
+}
+
+// Saves of the current profile asked for while keys are set together (ProfileSavesTogether):
+// how many groups are open, and whether a save waits for the last one to close.
+int g_keysSetTogether = 0;
+bool g_saveWaitsForTheGroup = false;
 
 }  // namespace
 
@@ -377,6 +389,8 @@ ProfilePtr TProfile::Read(const std::string& path, std::string& why) {
   loaded->name = FromPath(StripExt(StripDir(path)));
   loaded->tscFile = CreateTSCFile();
   std::vector<uint8_t> bytes, plain;
+  // The file as the game last saved it, not as it was before a save still on its way.
+  FinishSaves();
   const int outcome = LoadBoundedBytes(path, kMostProfileBytes, bytes);
   if (outcome != LOAD_READ) {
     why = LoadOutcomeText(outcome, kMostProfileBytes);
@@ -406,11 +420,15 @@ ProfilePtr TProfile::Create(const std::string& path) {
   return loaded;
 }
 
-bool TProfile::CreateNew(const std::string& path, const String& portalName) {
-  TSCFilePtr tsc = CreateTSCFile();
-  CreateTSCGroup(tsc, u"", kProfileGroup);
-  SetTSCStringKey(tsc, kProfileGroup, kPortalKey, portalName, 0);
-  return WriteScrambled(path, tsc) == 0;
+bool TProfile::CreateNew(const std::string& path, const String& portalName,
+                         const std::function<void(TProfile&)>& firstKeys) {
+  TProfile made;
+  made.path = path;
+  made.tscFile = CreateTSCFile();
+  CreateTSCGroup(made.tscFile, u"", kProfileGroup);
+  SetTSCStringKey(made.tscFile, kProfileGroup, kPortalKey, portalName, 0);
+  if (firstKeys) firstKeys(made);
+  return WriteScrambled(path, made.tscFile) == 0;
 }
 
 void TProfile::SetNumber(const String& key, int32_t value) {
@@ -460,13 +478,23 @@ TListPtr<String> TProfile::GetList(const String& key) const {
 }
 
 bool TProfile::Save() const {
-  const int cause = WriteScrambled(path, tscFile);
-  if (cause == 0) {
-    NoteSaveWentThrough(path);
-    return true;
-  }
-  if (cause != kFolderGone) NoteFailedSave(SAVED_PROFILE, path, cause);
-  return false;
+  if (!MayWriteUserFolder(ProfileWhat(path), path)) return false;
+  // A profile's path ends in the name its folder listed: written where that name is.
+  return SaveInTurn(path, ScrambledText(tscFile), true, [path = path](int cause) {
+    if (cause == 0) {
+      NoteSaveWentThrough(path);
+      return;
+    }
+    NoteFailedSave(SAVED_PROFILE, path, TellUnwritten(path, cause));
+  });
+}
+
+ProfileSavesTogether::ProfileSavesTogether() { ++g_keysSetTogether; }
+
+ProfileSavesTogether::~ProfileSavesTogether() {
+  if (--g_keysSetTogether > 0 || !g_saveWaitsForTheGroup) return;
+  g_saveWaitsForTheGroup = false;
+  if (profile) profile->SaveProfile();
 }
 
 // ---- TProfileManager ---------------------------------------------------------------------------
@@ -549,6 +577,8 @@ int32_t TProfileManager::DeleteProfile(const String& name) {
   ProfilePtr found = Find(name);
   if (!found) return 0;
   if (!MayWriteUserFolder("the deletion of " + ProfileWhat(found->path), found->path)) return 0;
+  // A save still on its way would make the file again.
+  FinishSaves();
   bool deleted = false;
   {
     PathsAsWritten asListed;
@@ -564,6 +594,8 @@ int32_t TProfileManager::RenameProfile(const String& oldName, const String& newN
   if (!found || !IsProfileNameAllowed(newName)) return 0;
   const std::string newFile = ToPath(newName) + "." + extension;
   if (!MayWriteUserFolder("the new name of " + ProfileWhat(found->path), found->path)) return 0;
+  // A save still on its way would make the file of the old name again.
+  FinishSaves();
   // Another player's file (or a damaged or foreign one) is never replaced; a change of letter
   // case of the profile's own name is allowed.
   bool renamed = false;
@@ -588,7 +620,8 @@ int32_t TProfileManager::SelectProfile(const String& name) {
   return 1;
 }
 
-int32_t TProfileManager::NewProfile(const String& name) {
+int32_t TProfileManager::NewProfile(const String& name,
+                                    const std::function<void(TProfile&)>& firstKeys) {
   if (!IsProfileNameAllowed(name)) return kNameRefused;
   // Any profile file of that name counts, listed or not: a profile of another portal, a damaged
   // one, or one differing only in letter case (the font shows no capitals, so the two could not
@@ -610,7 +643,7 @@ int32_t TProfileManager::NewProfile(const String& name) {
       TellMaintainer("The empty file " + path + " was moved to " + movedTo +
                      " to make way for the new profile of its name.");
     }
-    if (!TProfile::CreateNew(path, portalName)) return kNotWritten;
+    if (!TProfile::CreateNew(path, portalName, firstKeys)) return kNotWritten;
   }
   UpdateList();
   return SelectProfile(name);
@@ -622,12 +655,19 @@ TListPtr<String> TProfileManager::GetProfilesList() const {
   return names;
 }
 
-bool TProfileManager::SaveProfile() { return current && current->Save(); }
+bool TProfileManager::SaveProfile() {
+  if (!current) return false;
+  if (g_keysSetTogether > 0) {
+    g_saveWaitsForTheGroup = true;
+    return true;
+  }
+  return current->Save();
+}
 
 void TProfileManager::SetNumber(const String& key, int32_t value, int32_t saveNow) {
   if (!current) return;
   current->SetNumber(key, value);
-  if (saveNow != 0) current->Save();
+  if (saveNow != 0) SaveProfile();
 }
 
 int32_t TProfileManager::GetNumber(const String& key) const {
@@ -637,7 +677,7 @@ int32_t TProfileManager::GetNumber(const String& key) const {
 void TProfileManager::SetString(const String& key, const String& value, int32_t saveNow) {
   if (!current) return;
   current->SetString(key, value);
-  if (saveNow != 0) current->Save();
+  if (saveNow != 0) SaveProfile();
 }
 
 int32_t TProfileManager::GetCount(const String& key, int32_t most) const {
@@ -651,7 +691,7 @@ String TProfileManager::GetString(const String& key) const {
 void TProfileManager::SetList(const String& key, const TListPtr<String>& items, int32_t saveNow) {
   if (!current) return;
   current->SetList(key, items);
-  if (saveNow != 0) current->Save();
+  if (saveNow != 0) SaveProfile();
 }
 
 TListPtr<String> TProfileManager::GetList(const String& key) const {

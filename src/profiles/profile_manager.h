@@ -9,6 +9,7 @@
 // plain-text or half-written profile, and a file that cannot be read is left as it was found.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,8 +67,11 @@ class TProfile {
   // Reads it without a word: null, with `why` saying what is wrong, when it cannot be read, is
   // empty, cannot be unscrambled or parsed.
   static ProfilePtr Read(const std::string& path, std::string& why);
-  // Writes a new profile file at `path` holding only PortalName. False when it was not written.
-  static bool CreateNew(const std::string& path, const String& portalName);
+  // Writes a new profile file at `path` holding PortalName and the keys `firstKeys` sets (none
+  // when not given), at once and whole: a profile is never on disk without its first keys.
+  // False when it was not written.
+  static bool CreateNew(const std::string& path, const String& portalName,
+                        const std::function<void(TProfile&)>& firstKeys = {});
 
   int32_t isValid() const { return 1; }
 
@@ -83,8 +87,9 @@ class TProfile {
   void SetList(const String& key, const TListPtr<String>& items);
   // The values of the first key named exactly `key`; an empty list when there is none.
   TListPtr<String> GetList(const String& key) const;
-  // Writes the whole profile, scrambled, over its file. False, with a line printed and the old
-  // file kept, when it could not be written.
+  // Hands the whole profile, scrambled, to the saver (platform/saver.h), which writes it over its
+  // file while the game goes on. False when the user folder is no longer the one locked; a write
+  // that fails prints a line and notes a notice when the saver tells of it, the old file kept.
   bool Save() const;
 };
 
@@ -131,7 +136,8 @@ class TProfileManager {
   // the profile file could not be written (the folder is read-only or full), the cause is on
   // standard output; 0 (kNameRefused): the name is refused, or the profile could not be found
   // afterwards.
-  int32_t NewProfile(const String& name);
+  // `firstKeys` sets the new profile's first keys before its file is written.
+  int32_t NewProfile(const String& name, const std::function<void(TProfile&)>& firstKeys = {});
   // The names of the listed profiles in list order.
   TListPtr<String> GetProfilesList() const;
 
@@ -156,6 +162,17 @@ class TProfileManager {
   // Whether a profile file of the folder other than `except` is `fileName`, letter case ignored.
   bool FolderHolds(const std::string& fileName, const std::string& except) const;
   ProfilePtr Find(const String& name) const;
+};
+
+// Keys set together (a new quest, a level's end) reach the disk as one file: while one of these
+// lives, the saves of the current profile that are asked for wait, and once the last one goes
+// the profile is saved once if any was asked for. Scopes hold no ending of the program.
+class ProfileSavesTogether {
+ public:
+  ProfileSavesTogether();
+  ~ProfileSavesTogether();
+  ProfileSavesTogether(const ProfileSavesTogether&) = delete;
+  ProfileSavesTogether& operator=(const ProfileSavesTogether&) = delete;
 };
 
 // Made by start-up once, over the user data folder's "profiles-levelpack" with extension "dat".

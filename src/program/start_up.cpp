@@ -91,12 +91,11 @@ void CheckGameFolder() {
   End(kFailureStatus);
 }
 
-// A start that cannot go on before anything is written: the message box, the same words on
-// standard error for a start from a shell, and a failure status.
+// A start that cannot go on before anything is written: the same words on standard error for a
+// start from a shell, once, and the modal box that ends the program when it is closed (no game is
+// in progress: it waits for the player), and a failure status.
 [[noreturn]] void EndBeforePlaying(const std::string& text) {
-  std::fflush(stdout);
-  std::fprintf(stderr, "%s\n", text.c_str());
-  NotifyAtEnd(FromPath(text), false);
+  RefuseToStart(text);
   End(kFailureStatus);
 }
 

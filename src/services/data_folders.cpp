@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -18,13 +19,36 @@ namespace {
 // Why the user data folder cannot hold the player's files; empty while it can.
 std::string g_folderProblem;
 
+// The link at `path` or at one of the folders above it that leads to nothing (a disk that is not
+// mounted, a folder moved away), and where it leads; false when there is none.
+bool LinkToNowhere(const std::string& path, std::string& link, std::string& leadsTo) {
+  namespace fs = std::filesystem;
+  std::error_code failed;
+  for (fs::path at = path; !at.empty() && at != at.root_path(); at = at.parent_path()) {
+    if (!fs::is_symlink(fs::symlink_status(at, failed)) || fs::exists(at, failed)) continue;
+    link = at.string();
+    leadsTo = fs::read_symlink(at, failed).string();
+    return true;
+  }
+  return false;
+}
+
 void CreateFolderIfMissing(const std::string& path, bool withParents) {
   // A file standing where the folder belongs is left alone; the check after names it.
   errno = 0;
   if (FileType(path) != FILETYPE_NONE || CreateDir(path, withParents)) return;
-  if (g_folderProblem.empty()) {
-    g_folderProblem = "The folder " + path + " could not be made (" + CauseText(errno) + ").";
+  if (!g_folderProblem.empty()) return;
+  const int cause = errno;
+  std::string link, leadsTo;
+  // The system would say "File exists" of a link that leads nowhere: the player is told of the
+  // link instead.
+  if (cause == EEXIST && LinkToNowhere(path, link, leadsTo)) {
+    g_folderProblem = "The folder " + path + " could not be made: " + link +
+                      " is a link to " + leadsTo +
+                      ", which leads nowhere (is the disk it is on mounted?).";
+    return;
   }
+  g_folderProblem = "The folder " + path + " could not be made (" + CauseText(cause) + ").";
 }
 
 // The folders the game writes its files into, under the user data folder.

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "datafiles/tsc_file.h"
+#include "platform/saver.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/system.h"
@@ -44,16 +45,30 @@ TSCFilePtr DefaultOptionsStore() {
 std::string OptionsFilePath() { return myDocsFolder + "/data/options.tsc"; }
 
 namespace {
-// Writes the store to the options file; a failure waits to be shown to the player.
+// What became of a save of the options file; a failure waits to be shown to the player.
+void NoteOptionsSave(const std::string& path, int cause) {
+  if (cause == 0) {
+    NoteSaveWentThrough(path);
+  } else {
+    NoteFailedSave(SAVED_OPTIONS, path, cause);
+  }
+}
+
+// Writes the store to the options file at once: the first start reads back the file it made.
 void WriteOptionsFile(const TSCFilePtr& store) {
   const std::string path = OptionsFilePath();
   if (!MayWriteUserFolder("the options", path)) return;
+  FinishSaves();
   errno = 0;
-  if (store->Save(path)) {
-    NoteSaveWentThrough(path);
-  } else {
-    NoteFailedSave(SAVED_OPTIONS, path, errno);
-  }
+  NoteOptionsSave(path, store->Save(path) ? 0 : errno);
+}
+
+// Hands the store to the saver: the game goes on while the disk writes it.
+void SaveOptionsFile(const TSCFilePtr& store) {
+  const std::string path = OptionsFilePath();
+  if (!MayWriteUserFolder("the options", path)) return;
+  SaveInTurn(path, EncodeText(store->SaveToText()), false,
+             [path](int cause) { NoteOptionsSave(path, cause); });
 }
 }  // namespace
 
@@ -124,7 +139,7 @@ void TOptions::SaveOptionsOnly() {
   if (HasProfiles() && optionsLinks.currentProfile && optionsLinks.currentProfile(lastProfile)) {
     SetTSCStringKey(tscFile, kGroup, u"lastProfile", lastProfile, 0);
   }
-  WriteOptionsFile(tscFile);
+  SaveOptionsFile(tscFile);
   tscFile = nullptr;
 }
 

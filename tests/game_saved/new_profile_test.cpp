@@ -1,7 +1,13 @@
 // A new player's profile and a quest cleared for a new start: the defaults in their order, what
-// a cleared quest keeps, and a taken or refused name that leaves every profile as it was.
+// a cleared quest keeps, and a taken or refused name that leaves every profile as it was. Each
+// reaches the disk as one file while the frames go on, and a game ended at any moment of its
+// save leaves a profile that loads whole, as it was or as it became.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -9,7 +15,13 @@
 #include "game/levels/level_manager.h"
 #include "game/saved/new_profile.h"
 #include "game/saved/saved_block.h"
+#include "game/saved/saved_game.h"
 #include "game_saved/saved_fixtures.h"
+#include "platform/graphics.h"
+#include "platform/headless.h"
+#include "platform/saver.h"
+#include "services/options.h"
+#include "support/process_fixtures.h"
 
 using namespace modes;
 
@@ -117,5 +129,129 @@ TEST_F(NewProfile, ClearingTheQuestKeepsEverythingButTheQuestInProgress) {
     EXPECT_EQ(profile->GetNumber(u"gameState"), flag ? -3 : 5) << why;
     EXPECT_EQ(profile->GetNumber(u"difficulty"), flag ? 3 : 5) << why;
     EXPECT_EQ(Items(profile->GetList(u"revealedLevels")), std::vector<std::string>{"level_01.tsc"});
+  }
+}
+
+namespace {
+
+// The finished saves of each file, by its name.
+std::map<std::string, int> g_savesDone;
+void CountSave(const std::string& file, int stage) {
+  if (stage == SAVE_DONE) ++g_savesDone[StripDir(file)];
+}
+
+// A quest in progress in anna's profile, saved: what a new quest replaces.
+void QuestInProgress() {
+  ASSERT_EQ(CreateNewProfile(u"anna"), 0);
+  profile->SetList(u"runes1", profile_test::ListOf({u"1:2:3"}), 0);
+  for (const char16_t* key : {u"level", u"pointsActual", u"pointsTotal", u"gameState"})
+    profile->SetNumber(key, 7, 0);
+  ASSERT_TRUE(profile->SaveProfile());
+  sequencer->firstLevel = 1;
+}
+
+struct KeysSetTogether {
+  const char* name;
+  std::function<void()> set;
+};
+
+const KeysSetTogether kKeysSetTogether[] = {
+    {"a new quest", [] { ClearProfile(1); }},
+    {"a level's end", [] { SaveProfile(1); }},
+    {"leaving a level", [] {
+       options->SaveOptionsOnly();
+       profile->SaveProfile();
+     }},
+};
+
+}  // namespace
+
+TEST_F(NewProfile, ANewProfileANewQuestAndALevelsEndWriteTheFileOnce) {
+  options = std::make_shared<TOptions>();
+  SetSaveObserver(CountSave);
+  CreateNewProfile(u"ilse");
+  EXPECT_EQ(g_savesDone["ilse.dat"], 1) << "a new profile";
+  for (const KeysSetTogether& keys : kKeysSetTogether) {
+    g_savesDone.clear();
+    keys.set();
+    EXPECT_EQ(g_savesDone["ilse.dat"], 1) << keys.name;
+  }
+  SetSaveObserver(nullptr);
+}
+
+// The disk holds every flush of a save (a slow stick, a network home that does not answer): the
+// game draws its frames all the same, and the file is whole once the disk answers.
+TEST_F(NewProfile, FramesGoOnWhileTheDiskHoldsTheSave) {
+  constexpr int kFramesDrawn = 30;  // frames the test draws while the flush is held
+  ASSERT_TRUE(Graphics(800, 600, 0) != nullptr);
+  options = std::make_shared<TOptions>();
+  ASSERT_NO_FATAL_FAILURE(QuestInProgress());
+  SetSavesInBackground(true);
+  for (const KeysSetTogether& keys : kKeysSetTogether) {
+    platform_internal::HoldSaveFlushes(true);
+    keys.set();
+    int held = 0;
+    for (int frame = 0; frame < kFramesDrawn; ++frame) {
+      Flip();
+      if (platform_internal::SaveFlushesHeld() > 0 || SavesPending()) ++held;
+    }
+    EXPECT_EQ(held, kFramesDrawn) << keys.name;
+    platform_internal::HoldSaveFlushes(false);
+    FinishSaves();
+    EXPECT_FALSE(SavesPending()) << keys.name;
+  }
+  SetSavesInBackground(false);
+  // The newest save is the one on disk.
+  EXPECT_EQ(profile_test::ReadRaw("anna.dat"),
+            ScrambleProfileBytes(EncodeText(profile->current->tscFile->SaveToText())));
+}
+
+// A game ended by a signal or killed at each step of each save of a new profile and of a new
+// quest: the profile on disk is the one before or the one after, whole.
+TEST_F(NewProfile, AGameEndedAtAnyStepOfItsSaveLeavesTheProfileWhole) {
+  ASSERT_NO_FATAL_FAILURE(QuestInProgress());
+  const std::vector<uint8_t> questBefore = profile_test::ReadRaw("anna.dat");
+  ClearProfile(1);
+  const std::vector<uint8_t> questAfter = profile_test::ReadRaw("anna.dat");
+  profile_test::WriteRaw("anna.dat", questBefore);
+  Restart();
+  sequencer->firstLevel = 1;
+  const std::vector<uint8_t> created =
+      profile_test::Scrambled(profile_test::ProfileText("Mirethorn", NewProfileKeys()));
+  struct Change {
+    const char* name;
+    const char* file;
+    std::function<void()> make;
+    std::vector<std::vector<uint8_t>> whole;  // what the file may hold afterwards
+  };
+  const Change changes[] = {
+      {"a new profile", "bob.dat", [] { CreateNewProfile(u"bob"); }, {{}, created}},
+      {"a new quest", "anna.dat", [] { ClearProfile(1); }, {questBefore, questAfter}},
+  };
+  static int stepsToGo = 0;
+  static int signalSent = 0;
+  for (const Change& change : changes) {
+    for (int sig : {SIGTERM, SIGKILL}) {
+      // Each step of a save (begun, replaced, done) in turn, until the change ends before it.
+      for (int step = 1;; ++step) {
+        stepsToGo = step;
+        signalSent = sig;
+        const app_test::ChildResult child = app_test::RunForked([&change] {
+          SetSaveObserver([](const std::string&, int) {
+            if (--stepsToGo == 0) raise(signalSent);
+          });
+          change.make();
+          return 0;
+        });
+        std::vector<uint8_t> left;
+        LoadBytes(profile_test::Folder() + "/" + change.file, left);
+        EXPECT_NE(std::find(change.whole.begin(), change.whole.end(), left), change.whole.end())
+            << change.name << ", signal " << sig << " at step " << step;
+        profile_test::WriteRaw("anna.dat", questBefore);
+        DeleteFile(profile_test::Folder() + "/bob.dat");
+        if (child.status == 0) break;
+        ASSERT_LT(step, 1000) << change.name;
+      }
+    }
   }
 }

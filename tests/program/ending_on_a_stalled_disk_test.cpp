@@ -1,6 +1,7 @@
 // The built executable ended by a signal during its start-up's loads, on a disk that answers
-// as disks do and on one that stalls: the ending runs on the main thread when that thread
-// comes back, the watch takes over only from one that does not, and an ending that could not
+// as disks do and on one that stalls, and with a main thread that works on for seconds: the
+// ending runs on the main thread when that thread comes back, the watch takes over only from one
+// that waits and does not come back (never from one that works), and an ending that could not
 // save what it meant to says so, file by file, in words that match the disk and in its status.
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@ namespace fs = std::filesystem;
 struct Stall {
   const char* name;
   const char* openMs;      // the load that meets the signal waits so long (-1: for ever)
+  const char* busyMs;      // or works so long (allocating, printing) instead
   const char* fsyncMs;     // from the signal on, each flush of a file waits so long
   const char* dirFsyncMs;  // and each flush of a folder
   int status;
@@ -34,15 +36,18 @@ TEST(EndingOnAStalledDisk, EachEndingSavesOnOneThreadAndTellsWhatTheDiskHolds) {
   const char* const kWatchTakesOver = "waited on the display or loaded; it saves and ends.";
   const Stall stalls[] = {
       {"a load that comes back after a second: the main thread ends the game", "1000", "0", "0",
-       0, {}, {kWatchTakesOver, "not saved"}, true},
-      {"a load that never comes back: the watch takes over", "-1", "0", "0", 0,
+       "0", 0, {}, {kWatchTakesOver, "not saved"}, true},
+      {"a load that works for 8 s, allocating and printing: the main thread, never parked, ends "
+       "the game",
+       "0", "8000", "0", "0", 0, {}, {kWatchTakesOver, "not saved"}, true},
+      {"a load that never comes back: the watch takes over", "-1", "0", "0", "0", 0,
        {kWatchTakesOver, "has saved and ended."}, {"not saved"}, true},
       {"the folder's flush never comes back: the options file is replaced all the same", "0",
-       "0", "-1", 255,
+       "0", "0", "-1", 255,
        {"before its end routine had finished", "Saved, though the disk had not yet confirmed it: "},
        {kWatchTakesOver}, true},
-      {"the file's flush never comes back: the options file the start wrote stays", "0", "-1",
-       "0", 255,
+      {"the file's flush never comes back: the options file the start wrote stays", "0", "0",
+       "-1", "0", 255,
        {"before its end routine had finished", "Not saved, each keeps what its last save wrote: "},
        {kWatchTakesOver}, false},
   };
@@ -58,6 +63,7 @@ TEST(EndingOnAStalledDisk, EachEndingSavesOnOneThreadAndTellsWhatTheDiskHolds) {
         {"HOME=" + home, "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
          std::string("LD_PRELOAD=") + STALLED_DISK_LIBRARY,
          "STALL_OPEN_FILE=gfx/title/load1.png", std::string("STALL_OPEN_MS=") + stall.openMs,
+         std::string("STALL_OPEN_BUSY_MS=") + stall.busyMs,
          std::string("STALL_FSYNC_MS=") + stall.fsyncMs,
          std::string("STALL_DIR_FSYNC_MS=") + stall.dirFsyncMs,
          "LSAN_OPTIONS=suppressions=" + test_support::SourceDir() + "/tests/display/leaks.supp"});

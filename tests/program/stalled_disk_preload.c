@@ -1,7 +1,9 @@
 // Loaded first into the game (LD_PRELOAD) by the ending tests: a disk that stalls, and the
 // signal that ends the game sent at a moment the game itself marks.
 // - STALL_OPEN_FILE: the first open of a path ending so sends the game SIGTERM, then waits
-//   STALL_OPEN_MS milliseconds (-1: for ever) before it opens the file.
+//   STALL_OPEN_MS milliseconds (-1: for ever) before it opens the file; or, with STALL_OPEN_BUSY_MS,
+//   works that long first, as a main thread that is slow but alive does (it allocates and frees
+//   memory and prints, taking the allocator's and standard output's locks again and again).
 // - From then on every fsync (and fdatasync) of a file waits STALL_FSYNC_MS milliseconds first,
 //   and of a folder STALL_DIR_FSYNC_MS (-1: for ever).
 #define _GNU_SOURCE
@@ -10,6 +12,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdarg.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -33,6 +36,29 @@ static void Stall(long ms) {
 
 static volatile sig_atomic_t done = 0;
 
+static long NowMs(void) {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
+}
+
+static void Work(long ms) {
+  const long until = NowMs() + ms;
+  unsigned long sum = 0;
+  while (NowMs() < until) {
+    for (int i = 0; i < 64; ++i) {
+      char* block = malloc(64 + (size_t)i * 97);
+      if (block) {
+        block[0] = (char)i;
+        sum += (unsigned char)block[0];
+      }
+      free(block);
+    }
+    printf("working %lu\n", sum);
+  }
+  fflush(stdout);
+}
+
 static void StallOpen(const char* path) {
   const char* file = getenv("STALL_OPEN_FILE");
   if (done || !path || !file || !*file) return;
@@ -41,7 +67,10 @@ static void StallOpen(const char* path) {
   done = 1;
   const int saved = errno;
   kill(getpid(), SIGTERM);
-  Stall(Setting("STALL_OPEN_MS"));
+  if (Setting("STALL_OPEN_BUSY_MS") > 0)
+    Work(Setting("STALL_OPEN_BUSY_MS"));
+  else
+    Stall(Setting("STALL_OPEN_MS"));
   errno = saved;
 }
 

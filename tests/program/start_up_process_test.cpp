@@ -126,6 +126,8 @@ TEST(StartUpProcess, FailuresEndTheProgramWithTheirStatusAndText) {
                                                     : app_test::RunExecutable(game + "/mirethorn", env);
     EXPECT_EQ(result.status, c.status) << c.name << "\n" << result.err;
     EXPECT_NE(result.err.find(c.err), std::string::npos) << c.name << ": " << result.err;
+    // Said once: the box that cannot show on this display does not say it again.
+    EXPECT_EQ(result.err.find(c.err), result.err.rfind(c.err)) << c.name << ": " << result.err;
     EXPECT_EQ(result.err.find("Files corrupted") != std::string::npos,
               std::string(c.err).find("Files corrupted") == 0)
         << c.name;
@@ -135,6 +137,24 @@ TEST(StartUpProcess, FailuresEndTheProgramWithTheirStatusAndText) {
       EXPECT_NE(written.find(c.options), std::string::npos) << c.name << ": " << written;
     }
   }
+}
+
+// A process limit reached: no thread can be made for the box's closer, for the watch or for the
+// saver. The box that tells of a damaged game folder shows all the same and returns, and the
+// start ends with its own status and words: nothing aborts.
+TEST(StartUpProcess, ABoxShowsAndReturnsWhenNoThreadCanBeMade) {
+  const std::string game = app_test::ScratchGame("threadless");
+  const std::string home = test_support::TempHome() + "/threadless-home";
+  fs::create_directories(home);
+  fs::copy_file(MIRETHORN_EXECUTABLE, game + "/mirethorn");
+  fs::remove(game + "/data/settings_lp.bca");
+  const app_test::ChildResult result = app_test::RunExecutable(
+      game + "/mirethorn", {"HOME=" + home, "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
+                            std::string("LD_PRELOAD=") + NO_THREADS_LIBRARY});
+  EXPECT_EQ(result.status, 255) << result.err;
+  EXPECT_NE(result.err.find("Files corrupted\ndata/settings_lp.bca"), std::string::npos)
+      << result.err;
+  EXPECT_EQ(result.err.find("terminate"), std::string::npos) << result.err;
 }
 
 // A copy of the game started on `home` as a child: as the player (not root) when asked, its

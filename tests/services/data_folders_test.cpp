@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdlib.h>
 
 #include <string>
@@ -93,6 +94,46 @@ TEST(DataFolders, TheHomeIsTakenAsGivenBeforeTheGameEntersItsOwnFolder) {
   }
   EXPECT_FALSE(std::filesystem::exists(root + "/back/slash"));
   EXPECT_FALSE(std::filesystem::exists(test_support::GameDir() + "/rel-home"));
+  setenv("HOME", root.c_str(), 1);
+}
+
+// A user folder that cannot be made is told with the system's cause; one behind a link that leads
+// nowhere (its disk not mounted) is told as such, not as a file that exists.
+TEST(DataFolders, AFolderThatCannotBeMadeIsToldWhyAndALinkToNowhereAsSuch) {
+  namespace fs = std::filesystem;
+  const std::string root = test_support::TempHome();
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& home)> block;  // what stands in the folder's way
+    std::vector<std::string> told;
+  };
+  const Case cases[] = {
+      {"the home is a link to a disk not mounted",
+       [](const std::string& home) { fs::create_directory_symlink("/nowhere/stick", home); },
+       {"could not be made: ", " is a link to /nowhere/stick, which leads nowhere"}},
+      {"the folder's parent is a link to a folder gone",
+       [](const std::string& home) {
+         fs::create_directories(home + "/Library");
+         fs::create_directory_symlink(home + "/gone", home + "/Library/Preferences");
+       },
+       {"/Library/Preferences is a link to ", "/gone, which leads nowhere"}},
+      {"the folder's parent is a file",
+       [](const std::string& home) {
+         fs::create_directories(home + "/Library");
+         std::ofstream(home + "/Library/Preferences") << "x";
+       },
+       {"could not be made (Not a directory)."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string home = root + "/blocked" + std::to_string(&c - cases);
+    c.block(home);
+    setenv("HOME", home.c_str(), 1);
+    GetDataFolders();
+    for (const std::string& words : c.told)
+      EXPECT_NE(UserFolderProblem().find(words), std::string::npos) << UserFolderProblem();
+    EXPECT_EQ(UserFolderProblem().find("File exists"), std::string::npos) << UserFolderProblem();
+  }
   setenv("HOME", root.c_str(), 1);
 }
 

@@ -16,6 +16,39 @@ constexpr int32_t kSpellKinds = 6;  // "RMGRecivedSpell" 1 to 6
 void Number(const String& key, int32_t value) { profile->SetNumber(key, value, 1); }
 void EmptyList(const String& key) { profile->SetList(key, CreateList<String>(), 1); }
 
+// The keys of a new profile, in their fixed order, set in the profile before its file is first
+// written.
+void SetFirstKeys(TProfile& made) {
+  auto number = [&made](const String& key, int32_t value) { made.SetNumber(key, value); };
+  auto emptyList = [&made](const String& key) { made.SetList(key, CreateList<String>()); };
+  for (const char16_t* key : {u"runes1", u"runes2", u"runes3", u"runesActualBlockSet",
+                              u"runesActualBlockColor", u"puzzles"})
+    emptyList(key);
+  number(u"puzzlesTime", 0);
+  number(u"puzzlesClicks", 0);
+  emptyList(u"revealedImages");
+  made.SetString(u"revealedLevels", kFirstRevealedLevel);
+  for (const char16_t* key : {u"runesPrevBlock0", u"runesPrevBlock1", u"runesPrevBlock2"})
+    number(key, 0);
+  number(u"level", 1);
+  number(u"difficulty", 2);
+  for (const char16_t* key :
+       {u"pointsActual", u"pointsTotal", u"gameState", u"endlessResume", u"timeResume",
+        u"timeTime", u"runesSpellsCounter", u"endlessSpellsCounter", u"timeSpellsCounter",
+        u"runesMultipler", u"endlessMultipler", u"timeMultipler", u"runesMultiplerTime",
+        u"endlessMultiplerTime", u"timeMultiplerTime", u"seqHits", u"rgTime", u"recivedSpells"})
+    number(key, 0);
+  number(u"showTutorial", 1);
+  for (const char16_t* key :
+       {u"levelRrecivedSpells", u"levelDroppedSpells", u"levelTime", u"levelUsedBlocks"})
+    number(key, 0);
+  for (int32_t i = 0; i < kVials; ++i) {
+    number(u"ballsFil" + FromInt(i), 0);
+    number(u"ballsLod" + FromInt(i), 0);
+  }
+  for (int32_t kind = 1; kind <= kSpellKinds; ++kind) number(u"RMGRecivedSpell" + FromInt(kind), 0);
+}
+
 String RefusalCause(int32_t answer) {
   switch (answer) {
     case TProfileManager::kNameTaken:
@@ -32,43 +65,21 @@ String RefusalCause(int32_t answer) {
 int32_t CreateNewProfile(const String& name, int32_t* answer) {
   if (answer) *answer = TProfileManager::kNameRefused;
   if (!profile) return 0;
-  const int32_t created = profile->NewProfile(name);
+  // The file is written once, with every key: an ending at any moment leaves no profile that
+  // lacks one.
+  const int32_t created = profile->NewProfile(name, SetFirstKeys);
   if (answer) *answer = created;
   if (created != TProfileManager::kCreated) {
     Print(u"No new profile \"" + name + u"\": " + RefusalCause(created) + u"; nothing was written.");
     return 0;
   }
-  for (const char16_t* key : {u"runes1", u"runes2", u"runes3", u"runesActualBlockSet",
-                              u"runesActualBlockColor", u"puzzles"})
-    EmptyList(key);
-  Number(u"puzzlesTime", 0);
-  Number(u"puzzlesClicks", 0);
-  EmptyList(u"revealedImages");
-  profile->SetString(u"revealedLevels", kFirstRevealedLevel, 1);
-  for (const char16_t* key : {u"runesPrevBlock0", u"runesPrevBlock1", u"runesPrevBlock2"})
-    Number(key, 0);
-  Number(u"level", 1);
-  Number(u"difficulty", 2);
-  for (const char16_t* key :
-       {u"pointsActual", u"pointsTotal", u"gameState", u"endlessResume", u"timeResume",
-        u"timeTime", u"runesSpellsCounter", u"endlessSpellsCounter", u"timeSpellsCounter",
-        u"runesMultipler", u"endlessMultipler", u"timeMultipler", u"runesMultiplerTime",
-        u"endlessMultiplerTime", u"timeMultiplerTime", u"seqHits", u"rgTime", u"recivedSpells"})
-    Number(key, 0);
-  Number(u"showTutorial", 1);
-  for (const char16_t* key :
-       {u"levelRrecivedSpells", u"levelDroppedSpells", u"levelTime", u"levelUsedBlocks"})
-    Number(key, 0);
-  for (int32_t i = 0; i < kVials; ++i) {
-    Number(u"ballsFil" + FromInt(i), 0);
-    Number(u"ballsLod" + FromInt(i), 0);
-  }
-  for (int32_t kind = 1; kind <= kSpellKinds; ++kind) Number(u"RMGRecivedSpell" + FromInt(kind), 0);
   return 0;
 }
 
 int32_t ClearProfile(int32_t flag) {
   if (!profile) return 0;
+  // One file: an ending never leaves the new quest half set beside the old one.
+  ProfileSavesTogether together;
   for (const char16_t* key : {u"runes1", u"runes2", u"runes3", u"runesActualBlockSet",
                               u"runesActualBlockColor", u"puzzles"})
     EmptyList(key);

@@ -1,5 +1,5 @@
 // A new player's profile with every key that has a default, and the quest cleared for a new
-// start. Every key is written to the file the moment it is set.
+// start. Each writes the profile's file once, with all its keys.
 #pragma once
 #include <cstdint>
 

@@ -1,0 +1,413 @@
+// The end of the program asked by a signal: the signals that end it caught, the watch that makes
+// sure it ends whatever the main thread is doing, the stretches in which the main thread lets go
+// of the game, and the record of the ending's saves for its last words.
+#include <pthread.h>
+#include <semaphore.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/headless.h"
+#include "platform/internal.h"
+#include "platform/system.h"
+
+namespace {
+
+// ---- Signals that end the program ----
+
+// The signal that asked the program to end (0: none yet). The handler only notes it and wakes
+// the watch; the next poll of the system's events turns it into a close request, which the
+// screens answer as they answer a closed window: the options and the game in progress are saved,
+// the status is 0.
+volatile sig_atomic_t g_endingSignal = 0;
+// The clock when the first poll met the signal (0: not yet met).
+int32_t g_endingSignalSeen = 0;
+// A screen that has not ended the program this long after a close request that a signal made
+// (one that reads no close requests, or reads one and goes on) is ended through the end routine
+// at its next poll all the same.
+constexpr int32_t kSignalGraceMs = 3000;
+
+// The watch: a thread that wakes when a signal asks the program to end, and makes sure it ends
+// whatever the main thread is doing. The game's state is only ever worked on by one thread: the
+// main thread ends the program itself whenever it can (the screens answer the close request; the
+// start-up's loads notice it between their steps).
+// - A message box the main thread waits on is closed at once (its text goes to standard error).
+// - A main thread that has not ended the program after kWatchMs, and is stuck in a stretch
+//   outside the game (OutsideTheGame: a display that does not answer, a load that does not come
+//   back), is parked for good, and the watch runs the end hooks in its place, without the
+//   display; the program ends with status 0. Stuck means it has used no processor time for
+//   kStillMs: a thread that waits in a call holds no lock of the memory allocator's or of
+//   standard output's in the middle of its work. A main thread that works on (a loaded machine,
+//   a large picture decoding) is never parked: parked inside malloc or a print, it would leave
+//   the end hooks waiting for a lock nobody releases. It ends the game itself.
+// - A main thread stuck in the game's own work or in a save that does not come back (its own
+//   end routine's, on a disk that does not answer) keeps the game: once it has been still after
+//   kGiveUpMs, the program ends without what it still meant to save, with a failure status, and
+//   standard error says which files were saved and which were not. One that works on without
+//   ending is given up on after kLongestLiveEndingMs.
+constexpr int32_t kWatchMs = 5000;
+constexpr int32_t kStillMs = 1000;
+constexpr int32_t kGiveUpMs = 8500;
+constexpr int32_t kLongestLiveEndingMs = 60000;
+// However the end hooks fare on the watch, nothing is left running this long after it took over.
+constexpr int32_t kLastMs = 4500;
+// How long the last words wait for the record of the saves, and the end for the last words.
+constexpr int32_t kLastWordsMs = 50;
+constexpr int32_t kEndAfterLastWordsMs = 150;
+
+// Signals whose default ends the program and that someone sends to end it: a closed terminal
+// (SIGHUP), a logout or a service manager (SIGTERM, then SIGHUP), Ctrl+C and Ctrl+\ in a terminal
+// (SIGINT, SIGQUIT), kill with a signal the game has no use for (SIGUSR1, SIGUSR2), a timer set
+// by whoever started the game to end it (SIGALRM, SIGVTALRM, SIGPROF), the processor time
+// limit's warning before it kills (SIGXCPU), a power failure (SIGPWR), and the rest that end a
+// program which did not ask for them (SIGIO, SIGSTKFLT). Each is a close. Those that tell of the
+// program's own fault (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP) keep their
+// core dump: memory may be damaged, and saving it could overwrite a good save.
+constexpr int kEndingSignals[] = {SIGHUP,    SIGINT,  SIGTERM, SIGQUIT, SIGUSR1, SIGUSR2,
+                                  SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR,  SIGIO,
+                                  SIGSTKFLT};
+
+std::atomic<bool> g_watchOn{false};
+sem_t g_signalNoted;
+std::thread::id g_mainThread;
+pthread_t g_mainPthread;
+// Held by the main thread except in its stretches outside the game; whoever runs the end hooks
+// holds it. Never destroyed: the program may end while it is held.
+std::timed_mutex& GameHeld() {
+  static std::timed_mutex* held = new std::timed_mutex;
+  return *held;
+}
+int g_outsideDepth = 0;              // the main thread's stretches outside the game, nested
+std::atomic<int> g_endsAtOnceDepth{0};  // those of them in which a signal ends the program at once
+std::atomic<bool> g_mainThreadEnds{false};  // the main thread runs the end hooks
+std::atomic<bool> g_inMessageBox{false};  // the main thread waits on a message box
+std::atomic<bool> g_watchEnds{false};  // the watch runs the end hooks: the display is not asked
+
+// The signal that parks the main thread when the watch takes the game over from it: from then
+// on it runs nothing of the game's (a call it is stuck in may still come back; the handler
+// runs before anything after it).
+int ParkingSignal() { return SIGRTMIN + 4; }
+
+void ParkHere(int) {
+  for (;;) pause();
+}
+
+void ParkMainThread() {
+  struct sigaction action {};
+  action.sa_handler = ParkHere;
+  sigfillset(&action.sa_mask);  // parked, it takes no other signal: they go to other threads
+  sigaction(ParkingSignal(), &action, nullptr);
+  pthread_kill(g_mainPthread, ParkingSignal());
+}
+
+bool OnMainThread() { return std::this_thread::get_id() == g_mainThread; }
+
+
+void NoteEndingSignal(int signal) {
+  const int saved = errno;
+  const bool first = g_endingSignal == 0;
+  g_endingSignal = signal;
+  if (first && g_watchOn.load()) sem_post(&g_signalNoted);
+  errno = saved;
+}
+
+// ---- The saves of an ending ----
+
+// Each file the saves write, as far as its latest save has come: the saves in flight when the
+// signal came and every one after it, in order, so that an ending cut short can say which files
+// hold what.
+struct SaveRecord {
+  std::string path;
+  int stage = SAVE_BEGUN;
+};
+std::timed_mutex g_savesLock;
+std::vector<SaveRecord> g_saves;
+
+void NoteSave(const std::string& path, int stage) {
+  std::lock_guard<std::timed_mutex> hold(g_savesLock);
+  auto it = std::find_if(g_saves.begin(), g_saves.end(),
+                         [&path](const SaveRecord& r) { return r.path == path; });
+  if (it != g_saves.end())
+    it->stage = stage;
+  else
+    g_saves.push_back(SaveRecord{path, stage});
+  // Before an ending only the saves in flight are kept.
+  if (g_endingSignal == 0)
+    g_saves.erase(std::remove_if(g_saves.begin(), g_saves.end(),
+                                 [](const SaveRecord& r) {
+                                   return r.stage == SAVE_DONE || r.stage == SAVE_FAILED;
+                                 }),
+                  g_saves.end());
+}
+
+// The files of the ending's saves, as they stand on the disk: saved, replaced but not yet
+// confirmed by the disk, not saved (the file keeps its last save), failed.
+std::string SavesAsTheyStand() {
+  if (!g_savesLock.try_lock_for(std::chrono::milliseconds(kLastWordsMs)))
+    return " What it was saving could not be told.";
+  std::string saved, replaced, unsaved, failed;
+  for (const SaveRecord& r : g_saves) {
+    std::string& list = r.stage == SAVE_DONE       ? saved
+                        : r.stage == SAVE_REPLACED ? replaced
+                        : r.stage == SAVE_FAILED   ? failed
+                                                   : unsaved;
+    list += (list.empty() ? "" : ", ") + r.path;
+  }
+  g_savesLock.unlock();
+  std::string words;
+  if (!saved.empty()) words += " Saved: " + saved + ".";
+  if (!replaced.empty())
+    words += " Saved, though the disk had not yet confirmed it: " + replaced + ".";
+  if (!unsaved.empty())
+    words += " Not saved, each keeps what its last save wrote: " + unsaved + ".";
+  if (!failed.empty())
+    words += " The save failed, each keeps what its last save wrote: " + failed + ".";
+  return words;
+}
+
+// The close request a signal made, latched again on every poll until the program has ended:
+// a screen that reads it and goes on (the title's fade-in, the first tutorial) leaves it for
+// the next one. A window that another program took away asks the same.
+void PassOnEndingSignal() {
+  if (g_endingSignal == 0 && !platform_internal::WindowGone()) return;
+  platform_core::InputClose();
+  // While the start-up loads, nothing is on screen to answer a close: the options are saved and
+  // the program ends at once, on the main thread.
+  if (g_endsAtOnceDepth.load() > 0) End();
+  const int32_t now = MilliSecs();
+  if (g_endingSignalSeen == 0) g_endingSignalSeen = now;
+  if (ElapsedMs(now, g_endingSignalSeen) >= kSignalGraceMs) End();
+}
+
+int32_t SinceMs(std::chrono::steady_clock::time_point start) {
+  return static_cast<int32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::steady_clock::now() - start)
+                                  .count());
+}
+
+// The watch's last words go straight to the descriptor: the main thread may hold standard
+// error's lock, stuck in a print of its own.
+void TellFromTheWatch(const std::string& words) {
+  const std::string line = "Mirethorn " + words + "\n";
+  const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
+  (void)written;
+}
+
+[[noreturn]] void EndFromTheWatch(const std::string& words, int status) {
+  TellFromTheWatch(words);
+  _exit(status);
+}
+
+// An ending that did not save all it meant to: the words say which files hold what, and the
+// status is a failure.
+[[noreturn]] void EndCutShort(const char* words) {
+  EndFromTheWatch(words + SavesAsTheyStand(), kFailureStatus);
+}
+
+// Ends the program kLastMs from now with what the saves have come to, whatever the thread that
+// runs the end routine meanwhile does.
+void BoundTheEnding() {
+  std::thread([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kLastMs));
+    // Told from a thread of its own: a standard error that nobody reads does not hold the end.
+    std::thread([] {
+      EndCutShort("ended on a signal before its end routine had finished: what it had still to "
+                  "save is not saved.");
+    }).detach();
+    std::this_thread::sleep_for(std::chrono::milliseconds(kEndAfterLastWordsMs));
+    _exit(kFailureStatus);
+  }).detach();
+}
+
+// The watch holds the game: the main thread is parked, the end hooks run without the display,
+// and the program ends.
+[[noreturn]] void EndWithTheHooks() {
+  BoundTheEnding();
+  ParkMainThread();
+  g_watchEnds = true;
+  TellFromTheWatch("was asked to end by a signal while it waited on the display or loaded; it "
+                   "saves and ends.");
+  RunEndHooks();
+  std::fflush(stdout);
+  EndFromTheWatch("has saved and ended.", 0);
+}
+
+// The main thread's processor time, read by the watch: whether it works or waits in a call.
+class MainThreadWork {
+ public:
+  MainThreadWork() {
+    if (pthread_getcpuclockid(g_mainPthread, &clock_) != 0) readable_ = false;
+    Look();
+  }
+  // Looks again; true while the thread has used no processor time for `ms`.
+  bool StillFor(int32_t ms) {
+    Look();
+    return SinceMs(lastWork_) >= ms;
+  }
+
+ private:
+  void Look() {
+    struct timespec used {};
+    // Unreadable, the thread counts as working: it is never taken for one that waits.
+    if (!readable_ || clock_gettime(clock_, &used) != 0) {
+      lastWork_ = std::chrono::steady_clock::now();
+      return;
+    }
+    const int64_t ns = static_cast<int64_t>(used.tv_sec) * 1000000000 + used.tv_nsec;
+    if (ns != lastUsedNs_) lastWork_ = std::chrono::steady_clock::now();
+    lastUsedNs_ = ns;
+  }
+
+  clockid_t clock_{};
+  bool readable_ = true;
+  int64_t lastUsedNs_ = -1;
+  std::chrono::steady_clock::time_point lastWork_ = std::chrono::steady_clock::now();
+};
+
+void Watch() {
+  while (sem_wait(&g_signalNoted) != 0) {
+  }
+  const auto noted = std::chrono::steady_clock::now();
+  MainThreadWork mainThread;
+  for (;; std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
+    if (g_inMessageBox.load()) platform_internal::CloseMessageBoxes();
+    const bool still = mainThread.StillFor(kStillMs);
+    const int32_t since = SinceMs(noted);
+    if (since < kWatchMs) continue;
+    // Only a main thread that waits in a stretch outside the game has let go of it.
+    if (still && GameHeld().try_lock()) {
+      if (mainThread.StillFor(kStillMs)) EndWithTheHooks();
+      GameHeld().unlock();
+    }
+    if ((still && since >= kGiveUpMs) || since >= kLongestLiveEndingMs) break;
+  }
+  if (g_mainThreadEnds.load())
+    EndCutShort("ended on a signal before its end routine had finished: what it had still to "
+                "save is not saved.");
+  EndCutShort("was asked to end by a signal while it was busy, and ended before it had saved "
+              "what it meant to.");
+}
+
+void StartWatch() {
+  if (g_watchOn.load() || headless::Enabled()) return;
+  if (sem_init(&g_signalNoted, 0, 0) != 0) return;
+  g_mainThread = std::this_thread::get_id();
+  g_mainPthread = pthread_self();
+  try {
+    std::thread(Watch).detach();
+  } catch (const std::system_error&) {
+    // No thread can be made (a process limit): the game plays on without the watch, and a
+    // signal is answered by the main thread alone.
+    return;
+  }
+  GameHeld().lock();
+  g_watchOn = true;
+}
+
+
+// ---- The signals of the processes the game starts ----
+
+
+// What the signals were before the game took them, for the processes it starts.
+struct sigaction g_startPipe {}, g_startFileSize {};
+bool g_caught[NSIG] = {};
+
+// A process the game starts (SDL shows a message box from a child) takes signals as any
+// program does, not through the game's handlers: a box sent SIGTERM ends.
+void GiveChildTheStartSignals() {
+  for (int sig : kEndingSignals)
+    if (g_caught[sig]) signal(sig, SIG_DFL);
+  sigaction(SIGPIPE, &g_startPipe, nullptr);
+  sigaction(SIGXFSZ, &g_startFileSize, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  pthread_sigmask(SIG_SETMASK, &none, nullptr);
+}
+
+void CatchEndingSignals() {
+  static bool once = [] {
+    sigaction(SIGPIPE, nullptr, &g_startPipe);
+    sigaction(SIGXFSZ, nullptr, &g_startFileSize);
+    return pthread_atfork(nullptr, nullptr, GiveChildTheStartSignals) == 0;
+  }();
+  (void)once;
+  // A closed pipe or a file over the size limit fails the write (EPIPE, EFBIG), which the game
+  // already answers; neither ends the program.
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+  for (int sig : kEndingSignals) {
+    struct sigaction old {};
+    // A signal the starter ignores (nohup's SIGHUP, a background shell's SIGINT) stays ignored,
+    // and one a library took before is left to it.
+    if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
+    struct sigaction action {};
+    action.sa_handler = NoteEndingSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    g_caught[sig] = sigaction(sig, &action, nullptr) == 0;
+  }
+}
+
+
+}  // namespace
+
+bool EndingBySignal() { return g_endingSignal != 0; }
+
+OutsideTheGame::OutsideTheGame(bool endsAtOnce) {
+  if (!g_watchOn.load() || !OnMainThread() || g_mainThreadEnds) return;
+  counted_ = true;
+  endsAtOnce_ = endsAtOnce;
+  if (g_outsideDepth++ == 0) GameHeld().unlock();
+  if (endsAtOnce_) ++g_endsAtOnceDepth;
+}
+
+OutsideTheGame::~OutsideTheGame() {
+  if (!counted_) return;
+  if (endsAtOnce_) --g_endsAtOnceDepth;
+  if (--g_outsideDepth == 0 && !g_mainThreadEnds) GameHeld().lock();
+}
+
+void EndIfAskedWhileLoading() {
+  if (g_endingSignal != 0 && g_endsAtOnceDepth.load() > 0 && OnMainThread() && !g_mainThreadEnds)
+    End();
+}
+
+namespace platform_internal {
+
+void StartEnding() {
+  SetSaveObserver(NoteSave);
+  StartWatch();
+  CatchEndingSignals();
+}
+
+void AnswerEndingSignal() { PassOnEndingSignal(); }
+
+// Nothing asks the display anything once it has gone, or while the watch ends the program (the
+// main thread may be stuck inside a call to it).
+bool DisplayOffLimits() { return DisplayLost() || g_watchEnds.load(); }
+
+void TakeTheGameBackToEnd() {
+  // The watch may be running the hooks: then the main thread waits here until the watch ends the
+  // program.
+  if (g_watchOn.load() && OnMainThread() && !g_mainThreadEnds) {
+    if (g_outsideDepth > 0) GameHeld().lock();
+    g_mainThreadEnds = true;
+  }
+}
+
+void NoteMessageBoxShown(bool shown) { g_inMessageBox = shown; }
+
+}  // namespace platform_internal

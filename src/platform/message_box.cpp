@@ -1,0 +1,266 @@
+// Message boxes: shown from a process of SDL's while the game waits, kept in sight on an X11
+// desktop, closed after a bound at the end of the program; each still shows, without the threads
+// that tend it, when no thread can be made.
+#include <SDL.h>
+#include <dirent.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/headless.h"
+#include "platform/internal.h"
+#include "platform/system.h"
+
+namespace {
+
+// The processes the game started: SDL shows a message box from a child, the only process the
+// game starts.
+std::vector<pid_t> ChildProcesses() {
+  std::vector<pid_t> children;
+  const pid_t self = getpid();
+  DIR* proc = opendir("/proc");
+  if (!proc) return children;
+  while (const dirent* entry = readdir(proc)) {
+    char* end = nullptr;
+    const long pid = std::strtol(entry->d_name, &end, 10);
+    if (pid <= 0 || *end != '\0') continue;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+    FILE* stat = std::fopen(path, "r");
+    if (!stat) continue;
+    char line[512];
+    const bool read = std::fgets(line, sizeof line, stat) != nullptr;
+    std::fclose(stat);
+    // "pid (name) state ppid ...": the name may hold anything but its last ')'.
+    const char* close = read ? std::strrchr(line, ')') : nullptr;
+    char state = 0;
+    long parent = 0;
+    if (close && std::sscanf(close + 1, " %c %ld", &state, &parent) == 2 && parent == self)
+      children.push_back(static_cast<pid_t>(pid));
+  }
+  closedir(proc);
+  return children;
+}
+
+// The game's child processes before its box showed: the box is the one made after them.
+std::mutex g_boxLock;
+std::vector<pid_t> g_childrenBeforeBox;
+
+}  // namespace
+
+// The message box the main thread waits on is a process of its own: ended, the box gives the
+// main thread back. Only the box is ended, never another process the game (or a library of its)
+// started before.
+void platform_internal::CloseMessageBoxes() {
+  std::vector<pid_t> before;
+  {
+    std::lock_guard<std::mutex> hold(g_boxLock);
+    before = g_childrenBeforeBox;
+  }
+  for (pid_t child : ChildProcesses())
+    if (std::find(before.begin(), before.end(), child) == before.end()) kill(child, SIGKILL);
+}
+
+namespace {
+
+// The longest a box the program shows as it ends waits for someone to close it.
+constexpr int32_t kEndingBoxMs = 60000;
+
+// How often the thread that keeps a box in sight looks whether the box's process is made, and
+// how long the box's end waits for that thread to let go of the X server.
+constexpr int32_t kLookForBoxMs = 20;
+constexpr int32_t kLetGoOfBoxMs = 1000;
+
+// The processes made so far (by fork), counted in the parent once each is made.
+std::atomic<unsigned> g_processesMade{0};
+void NoteProcessMade() { ++g_processesMade; }
+
+// While a box shows on an X11 desktop, a thread of its own asks the window manager to keep it
+// above the other windows (see KeepMessageBoxInSight): a box stacked under the window the player
+// works in waits unseen. SDL shows the box from a process of its own: until that process is made
+// the thread only waits and reads a counter, and only then looks for it (allocating) and speaks
+// to the X server, so that the process inherits no lock held by the thread (of Xlib's, of the
+// memory allocator's). Its state outlives the box: a thread held by an X server that no longer
+// answers is left behind.
+class BoxInSight {
+ public:
+  explicit BoxInSight(const std::string& title) {
+    const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
+    if (!driver || std::strcmp(driver, "x11") != 0) return;
+    static const bool counting = pthread_atfork(nullptr, NoteProcessMade, nullptr) == 0;
+    if (!counting) return;
+    state_ = std::make_shared<State>();
+    const unsigned madeBefore = g_processesMade.load();
+    try {
+      std::thread([state = state_, title, madeBefore] { Keep(*state, title, madeBefore); })
+          .detach();
+    } catch (const std::system_error&) {
+      // No thread can be made (a process limit): the box shows all the same, where the window
+      // manager puts it.
+      state_.reset();
+      return;
+    }
+    std::unique_lock<std::mutex> hold(state_->lock);
+    State& state = *state_;
+    state.changed.wait(hold, [&state] { return state.waiting; });
+  }
+  ~BoxInSight() {
+    if (!state_) return;
+    std::unique_lock<std::mutex> hold(state_->lock);
+    state_->gone = true;
+    state_->changed.notify_all();
+    State& state = *state_;
+    state.changed.wait_for(hold, std::chrono::milliseconds(kLetGoOfBoxMs),
+                           [&state] { return state.finished; });
+  }
+  BoxInSight(const BoxInSight&) = delete;
+  BoxInSight& operator=(const BoxInSight&) = delete;
+
+ private:
+  struct State {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool waiting = false;   // the thread waits for the box's process
+    bool gone = false;      // the box has been closed
+    bool finished = false;  // the thread is done with the X server
+  };
+
+  static void Keep(State& state, const std::string& title, unsigned madeBefore) {
+    std::unique_lock<std::mutex> hold(state.lock);
+    state.waiting = true;
+    state.changed.notify_all();
+    while (!state.gone && g_processesMade.load() == madeBefore)
+      state.changed.wait_for(hold, std::chrono::milliseconds(kLookForBoxMs));
+    if (!state.gone) {
+      hold.unlock();
+      std::vector<pid_t> children = ChildProcesses();
+      {
+        std::lock_guard<std::mutex> held(g_boxLock);
+        for (pid_t before : g_childrenBeforeBox)
+          children.erase(std::remove(children.begin(), children.end(), before), children.end());
+      }
+      if (!children.empty())
+        platform_internal::KeepMessageBoxInSight(title, children.front(), [&state] {
+          std::lock_guard<std::mutex> held(state.lock);
+          return state.gone;
+        });
+      hold.lock();
+    }
+    state.finished = true;
+    state.changed.notify_all();
+  }
+
+  std::shared_ptr<State> state_;
+};
+
+// Starts the thread that closes a box after its bound; false when no thread can be made (a
+// process limit), and the box then waits for the player alone.
+template <typename Closing>
+bool StartCloser(std::thread& closing, Closing&& close) {
+  try {
+    closing = std::thread(std::forward<Closing>(close));
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  }
+}
+
+// `toldAlready`: the words are on standard error already; a box that cannot show does not say
+// them again.
+void ShowMessageBox(const String& text, bool serious, int32_t closesAfterMs,
+                    bool toldAlready = false) {
+  if (headless::Enabled()) {
+    platform_core::RecordMessageBox(text, serious);
+    return;
+  }
+  const std::string title = ToUtf8(AppTitle);
+  const std::string message = ToUtf8(text);
+  // An ending that nobody asked for at the window waits on nobody: a signal, a display that has
+  // gone, a window another program took away. Nor does a box on a display with no screen
+  // switched on, where nobody would see it.
+  if (platform_internal::DisplayOffLimits() || EndingBySignal() || platform_internal::WindowGone() ||
+      platform_internal::DisplayDark()) {
+    if (!toldAlready) std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
+    return;
+  }
+  {
+    std::vector<pid_t> children = ChildProcesses();
+    std::lock_guard<std::mutex> hold(g_boxLock);
+    g_childrenBeforeBox.swap(children);
+  }
+  SDL_Window* parent = SDL_WasInit(SDL_INIT_VIDEO) ? platform_internal::Window() : nullptr;
+  Uint32 flags = serious ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+  int shown = -1;
+  {
+    // A signal meanwhile closes the box (see Watch); its text then goes to standard error.
+    OutsideTheGame waiting;
+    platform_internal::NoteMessageBoxShown(true);
+    // A box with a bound is closed by a thread of its own once the bound has passed. The box is
+    // shown from a child process: the thread is waiting, holding no lock, before the child is
+    // made, so that the child does not inherit a lock that nobody would release.
+    struct Closer {
+      std::mutex lock;
+      std::condition_variable changed;
+      bool waiting = false;
+      bool done = false;
+    } closer;
+    std::thread closing;
+    if (closesAfterMs > 0 && StartCloser(closing, [&closer, closesAfterMs] {
+          std::unique_lock<std::mutex> hold(closer.lock);
+          closer.waiting = true;
+          closer.changed.notify_all();
+          if (!closer.changed.wait_for(hold, std::chrono::milliseconds(closesAfterMs),
+                                       [&closer] { return closer.done; }))
+            platform_internal::CloseMessageBoxes();
+        })) {
+      std::unique_lock<std::mutex> hold(closer.lock);
+      closer.changed.wait(hold, [&closer] { return closer.waiting; });
+    }
+    if (!EndingBySignal()) {
+      const BoxInSight inSight(title);
+      shown = SDL_ShowSimpleMessageBox(flags, title.c_str(), message.c_str(), parent);
+    }
+    if (closing.joinable()) {
+      {
+        std::lock_guard<std::mutex> hold(closer.lock);
+        closer.done = true;
+      }
+      closer.changed.notify_all();
+      closing.join();
+    }
+    platform_internal::NoteMessageBoxShown(false);
+  }
+  if (shown != 0 && !toldAlready) std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
+}
+
+}  // namespace
+
+// A box the end hooks show (the notices still waiting) is one of the end's too.
+void Notify(const String& text, bool serious) {
+  ShowMessageBox(text, serious, platform_internal::EndHooksRunning() ? kEndingBoxMs : 0);
+}
+
+void NotifyAtEnd(const String& text, bool serious) {
+  ShowMessageBox(text, serious, kEndingBoxMs);
+}
+
+void RefuseToStart(const std::string& words) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s\n", words.c_str());
+  ShowMessageBox(FromPath(words), false, 0, true);
+}
