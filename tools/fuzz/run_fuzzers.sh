@@ -281,8 +281,10 @@ for k in "${!targets[@]}"; do
     tail -n 60 "$log"
     if [ -n "${stalled[$k]:-}" ]; then
       echo "FAILED: fuzz_$t used no processor time for ${stall_seconds}s: a hang (see $log)" >&2
-    elif ((ended == 128 + 24)); then
-      echo "FAILED: fuzz_$t used its ${cpu_seconds} CPU-s before all its inputs (see $log)" >&2
+    elif ((by_inputs && (ended == 128 + 24 || ended == 128 + 9))); then
+      # The kernel sends SIGXCPU at the limit, and SIGKILL to a process that goes on past it.
+      echo "FAILED: fuzz_$t was stopped by SIGXCPU or SIGKILL: its ${cpu_seconds} CPU-s used before all" \
+           "its inputs, or memory gone (see $log)" >&2
     else
       echo "FAILED: fuzz_$t (see $artifacts and $log)" >&2
     fi
@@ -293,4 +295,9 @@ for k in "${!targets[@]}"; do
     status=1
   fi
 done
+# The processor time of the whole run (the fuzzers, and the builds and seeds before them), for
+# the test command's account of its stages.
+read -r -a self < "/proc/$$/stat"
+used=$((self[15] + self[16]))
+echo "== the fuzzers' run used $((used / $(getconf CLK_TCK))) CPU-s"
 exit "$status"
