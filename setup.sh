@@ -45,7 +45,22 @@ jobs=$(nproc)
 # one place a processor the test stages waited on them, and the fuzzers beside the tests, at their
 # low priority, are no reason to keep the tests' own stages long.
 slots=$((2 * jobs))
-stage() { echo "== $1 ($SECONDS s since start)"; }
+# Each stage's line tells what the one before it took: its wall time and the processor time of
+# everything it ran (this shell's reaped children, from /proc: user and system, in clock ticks).
+# The fuzzers run beside the test stages: their processor time counts in the stage during which
+# they ended, and their log's last line gives it.
+ticks_per_second=$(getconf CLK_TCK)
+children_ticks() { local s; read -r -a s < /proc/$$/stat; echo $((s[15] + s[16])); }
+stage_started=0 stage_name="the packages"
+stage_ticks=$(children_ticks)
+stage() {
+  local ticks
+  ticks=$(children_ticks)
+  printf '== %s took %d s, %d.%02d CPU-s\n' "$stage_name" $((SECONDS - stage_started)) \
+    $(((ticks - stage_ticks) / ticks_per_second)) $(((ticks - stage_ticks) % ticks_per_second * 100 / ticks_per_second))
+  stage_started=$SECONDS stage_ticks=$ticks stage_name=$1
+  echo "== $1 ($SECONDS s since start)"
+}
 case "$what" in play|test) ;; *)
   echo "usage: $0 play|test" >&2
   exit 2
@@ -83,7 +98,8 @@ case "$what" in
     # The fuzzers run beside both test runs, at a lower priority, so that they take the processors
     # the tests leave idle (the tests that wait on windows, timers and child processes). Each
     # runs a fixed number of inputs, whatever else the machine does: as many as it ran alone in
-    # its minute or two. A share of each kept corpus, so that every fuzzer is soon past its
+    # its minute or two. No clock bounds them, only processor time: a loaded machine makes them
+    # slower, never failed. A share of each kept corpus, so that every fuzzer is soon past its
     # seeds; the game-level targets, near a second an input, take a dozen seeds in all, so that
     # they play inputs of their own making and not only the seeds. Their output goes to
     # build-asan/fuzzers.log, shown when they are done.
@@ -103,7 +119,7 @@ case "$what" in
     trap - EXIT
     cat build-asan/fuzzers.log
     if ((fuzzed != 0)); then
-      echo "The fuzzers failed (their logs: build-asan/fuzz_*.log)" >&2
+      echo "The fuzzers failed (their logs: the run's folder named above)" >&2
       exit 1
     fi
     stage "done"

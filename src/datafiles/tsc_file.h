@@ -30,7 +30,7 @@
 
 class TTSCFile {
  public:
-  virtual ~TTSCFile() = default;
+  ~TTSCFile() = default;
 
   TSCLexerPtr lexer = std::make_shared<TTSCLexer>();
   TSCParserPtr parser = std::make_shared<TTSCParser>();
@@ -38,35 +38,35 @@ class TTSCFile {
   TListPtr<TSCKeyPtr> keys = CreateList<TSCKeyPtr>();
   TListPtr<TSCGroupPtr> groups = CreateList<TSCGroupPtr>();
 
-  virtual TSCKeyPtr ResolveKey(const TSCPath& path, const String& name);
+  TSCKeyPtr ResolveKey(const TSCPath& path, const String& name);
   // Replaces the whole content with the text of a file or a stream. Errors of the text (and a
   // source that cannot be read) raise TextError and leave the store empty.
-  virtual void Load(const std::string& path);
-  virtual void Load(const StreamPtr& stream);
+  void Load(const std::string& path);
+  void Load(const StreamPtr& stream);
   // Loads an already decoded text.
-  virtual void LoadFromText(const String& source);
+  void LoadFromText(const String& source);
   // Writes the whole content (safely: temporary file, then rename). False when it failed.
-  virtual bool Save(const std::string& path);
+  bool Save(const std::string& path);
   // The text that Save writes.
-  virtual String SaveToText();
+  String SaveToText();
   // The text of one group and everything below it. A full path is written once, at its first
   // group record, with every key and child group of that path (letter case folded as in
   // lookups), so the text reads back answering every lookup as the store does. Each level
   // below the group is indented by one more TAB, up to TSC_MOST_INDENT of them: deeper groups
   // (which no file of the game has) take no more, so that the text grows with the content and
   // not with its depth times its lines; the reader ignores the TABs either way.
-  virtual String SaveGroup(const TSCGroupPtr& group, const String& indent);
+  String SaveGroup(const TSCGroupPtr& group, const String& indent);
   // A missing key prints "The key PATH::NAME does not exist" and gives "" / 0.
-  virtual String GetStringKey(const String& path, const String& name, int index);
-  virtual float GetNumberKey(const String& path, const String& name, int index);
+  String GetStringKey(const String& path, const String& name, int index);
+  float GetNumberKey(const String& path, const String& name, int index);
   // Indices outside 0..999 are ignored by the setters and read as "" / 0 by the getters.
-  virtual void SetStringKey(const String& path, const String& name, const String& value,
-                            int index);
-  virtual void SetNumberKey(const String& path, const String& name, float value, int index);
-  virtual TListPtr<TSCKeyPtr> GetKeyList(const TSCPath& path);
-  virtual TListPtr<TSCGroupPtr> GetGroupList(const TSCPath& parentPath);
-  virtual TSCKeyPtr CreateKey(const TSCPath& path, const String& name);
-  virtual TSCGroupPtr CreateGroup(const TSCPath& parentPath, const String& name);
+  void SetStringKey(const String& path, const String& name, const String& value,
+                    int index);
+  void SetNumberKey(const String& path, const String& name, float value, int index);
+  TListPtr<TSCKeyPtr> GetKeyList(const TSCPath& path);
+  TListPtr<TSCGroupPtr> GetGroupList(const TSCPath& parentPath);
+  TSCKeyPtr CreateKey(const TSCPath& path, const String& name);
+  TSCGroupPtr CreateGroup(const TSCPath& parentPath, const String& name);
 
  private:
   void SetKey(const TSCPath& path, const String& name, const String& value, int32_t kind,

@@ -69,7 +69,7 @@ int IsStringIdent(const String& s);
 
 class TTSCLexer {
  public:
-  virtual ~TTSCLexer() = default;
+  ~TTSCLexer() = default;
 
   TListPtr<TSCTokenPtr> tokens = CreateList<TSCTokenPtr>();
   // The same tokens, kept compactly; the Cut functions fill only these.
@@ -88,23 +88,23 @@ class TTSCLexer {
   [[noreturn]] virtual void ErrorAtPos(const String& message);
   // Reads the whole source, decodes it by its first bytes and cuts it into `tokens`.
   // A source that cannot be read raises a TextError as well.
-  virtual void Lex(const std::string& path);
-  virtual void Lex(const StreamPtr& stream);
+  void Lex(const std::string& path);
+  void Lex(const StreamPtr& stream);
   // Cuts an already decoded text into `tokens`.
-  virtual void LexText(const String& source);
+  void LexText(const String& source);
   // As Lex and LexText, but the tokens go only into `lexemes` (with the same errors).
   void Cut(const std::string& path);
   void Cut(const StreamPtr& stream);
   void CutText(String source);
   // Back to a new lexer's state: no tokens, line 1, column 0, no text.
   void Restart();
-  virtual int koniecS(const String& text);
-  virtual void NextChar();
-  virtual String LexString(const String& quote);
-  virtual String LexIdent();
-  virtual String LexNumber();
+  int koniecS(const String& text);
+  void NextChar();
+  String LexString(const String& quote);
+  String LexIdent();
+  String LexNumber();
   // One token at the current position, into `lexemes` and `tokens` alike.
-  virtual TSCTokenPtr NewToken(int32_t kind, const String& tokenText);
+  TSCTokenPtr NewToken(int32_t kind, const String& tokenText);
 
  private:
   // One token into `lexemes`, at the current position.

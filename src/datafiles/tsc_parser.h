@@ -120,7 +120,7 @@ TSCPath GroupFullPath(const TTSCGroup& group);
 
 class TTSCParser {
  public:
-  virtual ~TTSCParser() = default;
+  ~TTSCParser() = default;
 
   TListPtr<TSCKeyPtr> keys = CreateList<TSCKeyPtr>();
   TListPtr<TSCGroupPtr> groups = CreateList<TSCGroupPtr>();
@@ -129,27 +129,27 @@ class TTSCParser {
   std::array<TSCPath, TSC_MAX_DEPTH> pathStack{};
   int32_t pathDepth = 0;
 
-  virtual TSCPath PeekPath();
-  virtual void PushPath(const TSCPath& path);
-  virtual void PopPath();
+  TSCPath PeekPath();
+  void PushPath(const TSCPath& path);
+  void PopPath();
   // Raises "ERROR: " + message + " at line L, character C" (the current token's position).
   [[noreturn]] virtual void ErrorAtPos(const String& message);
   // Parses a whole token list; new key and group lists each time, the defines are kept.
-  virtual void Parse(const TListPtr<TSCTokenPtr>& tokenList);
+  void Parse(const TListPtr<TSCTokenPtr>& tokenList);
   // The same from a lexer's compact tokens.
   void Parse(const TSCLexemes& lexemes);
-  virtual void ParseStatement();
-  virtual void ParseDirective();
-  virtual void ParseDefine();
-  virtual void ParseIdent();
-  virtual void ParseGroup();
-  virtual void ParseKey();
+  void ParseStatement();
+  void ParseDirective();
+  void ParseDefine();
+  void ParseIdent();
+  void ParseGroup();
+  void ParseKey();
   // Past the last token NextToken raises "ERROR: Unexpected end of file at line L, character C"
   // (the position of the last token) and LookAheadToken gives null.
-  virtual const TSCLexeme& NextToken();
-  virtual const TSCLexeme* LookAheadToken();
-  virtual void ReadToken(int32_t kind);
-  virtual bool EOTS();
+  const TSCLexeme& NextToken();
+  const TSCLexeme* LookAheadToken();
+  void ReadToken(int32_t kind);
+  bool EOTS();
 
  private:
   // The latest define of a name (folded), the one a key's value takes; null when none.

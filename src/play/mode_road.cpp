@@ -126,7 +126,7 @@ bool ClickOnBoardSide() { return mouse->x > board->originX - board->cellSize; }
 
 int32_t PlaceHeldBlock() {
   blocks->rotation = blocks->targetRotation;
-  board->placeBlock(nullptr, -1, -1, 1);
+  board->placeBlock(nullptr, -1, -1, TBoardManager::kCommit);
   return board->clearMatchingRunes(0);
 }
 

@@ -43,9 +43,6 @@ using namespace modes;
 
 namespace {
 
-// The level goal of an empty board: such levels do not join the level selector's list.
-constexpr int32_t kEmptyBoardGoal = 2;
-
 // What one call keeps between frames.
 struct QuestLoop {
   int32_t wheel = 0;         // the wheel position last seen
@@ -73,6 +70,7 @@ void StartLevel(int32_t resume) {
   } else {
     blocks->buildNextBlock();
     blocks->buildNextBlock();
+    // Levels won by an empty board do not join the level selector's list.
     if (level->goalType != kEmptyBoardGoal && boardSelector)
       boardSelector->AddLevel(level->fileName);
     popupManager->AddEvent(S("BEGIN_LEVEL"));

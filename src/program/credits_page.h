@@ -26,15 +26,15 @@ class TCreditsText {
   int32_t lastStepTime = 0;   // MilliSecs of the last step; the creation time at first
   int32_t stepInterval = 20;  // ms that must be exceeded between two steps
 
-  virtual ~TCreditsText() = default;
+  ~TCreditsText() = default;
 
   // A line with nothing written, its top at y, placed so that the whole line will be centred on
   // x 400. The left edge stays put while the line grows.
   static CreditsTextPtr Create(const String& text, const TextFont& font, int32_t y);
-  virtual void Draw();
+  void Draw();
   // At most one step when more than stepInterval ms have passed: the next character with seven
   // sparks, and after the last character one silent step. 1 once the line is done, else 0.
-  virtual int32_t Update();
+  int32_t Update();
 };
 
 class TCreditsPage;
@@ -49,16 +49,16 @@ class TCreditsPage {
   int32_t lineSpacing = 40; // pixels from one field to the next
   int32_t titleGap = 30;    // extra pixels between the title and the first field
 
-  virtual ~TCreditsPage() = default;
+  ~TCreditsPage() = default;
 
   // The title line (a second call replaces the first); the text font fonts[1].
-  virtual void AddTitle(const String& text);
+  void AddTitle(const String& text);
   // One more field line, below the others.
-  virtual void AddField(const String& text);
+  void AddField(const String& text);
   // Counts the fields and places every line: the block of 40n + 70 pixels centred on y 300.
-  virtual void Prepare();
+  void Prepare();
   // Draws every line at `alpha`, then writes on the current line. Returns 0.
-  virtual int32_t Update(float alpha);
+  int32_t Update(float alpha);
 };
 
 // The credits as the credits screen shows them: sixteen pages of a title and its fields, lower

@@ -36,32 +36,32 @@ class TLoading {
   float ballAlpha = 0.0f;   // the ball being lit; in phases 1 to 3 the caption's and all balls'
   int32_t magicPhase = kLoadingPhase;
 
-  virtual ~TLoading() = default;
+  ~TLoading() = default;
 
   // Loads the five pictures (a missing one is named on standard output and draws nothing) and
   // puts the fades at their start with no ball lit. Keeps the phase.
-  virtual void setup();
+  void setup();
   // One frame of fading: the background, the ball being lit (phase 0), the logo rising and the
   // caption and balls going (phase 1).
-  virtual void Update();
+  void Update();
   // Clears the back buffer and draws the screen from the fields alone; does not flip. Leaves
   // white, no rotation, scale 1, alpha blending and the alpha of the last element drawn: the
   // portal screens draw in that state.
-  virtual void Draw();
+  void Draw();
   // Frames until the background is opaque: 20 from the 0 that setup leaves, ending at exactly 1.
-  virtual void fadeInBg();
+  void fadeInBg();
   // Lights ball n: 10 frames, ending at exactly 1. Works in phase 0 only.
-  virtual void fadeInBall(int32_t n);
+  void fadeInBall(int32_t n);
   // The closing animation for `time` ms: the title music starts, the logo fades in for 200
   // frames under 82 rising sparks (2 a frame). Ends with the first frame, still flipped, after
   // which more than `time` ms have passed. A close request is left pending for the title.
-  virtual void doMagic(int32_t time);
+  void doMagic(int32_t time);
   // The start-up loading of every resource that lives for the whole run, between the five ball
   // fades. Returns 0.
-  virtual int32_t loadEverything();
+  int32_t loadEverything();
   // The portal screens of the settings archive, after the matching hand-over from this screen.
   // Returns 0.
-  virtual int32_t PortalScreens();
+  int32_t PortalScreens();
 
  private:
   // One frame of the fade loops: Update, Draw, Flip, PollSystem.

@@ -35,7 +35,7 @@ class TPortalScreen {
   int32_t fadeDirection = kHolding;
   int32_t active = 0;      // 1 from Create until the fade-out reaches 0
 
-  virtual ~TPortalScreen() = default;
+  ~TPortalScreen() = default;
 
   // A screen fading in from 0. An empty path gives a screen without a picture that is never
   // full screen; a picture that does not load is named on standard output and keeps the flag.
@@ -43,7 +43,7 @@ class TPortalScreen {
                                 int32_t fullscreen);
   // One fade step, then the picture at the fade's alpha in the drawing state the loading screen
   // left. Returns 0.
-  virtual int32_t Draw();
+  int32_t Draw();
 };
 
 // The screens of a portal list, in file order. Missing keys read as "" or 0 (with the store's

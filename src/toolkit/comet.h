@@ -14,7 +14,7 @@ using CometPtr = std::shared_ptr<TCometEmiter>;
 class TCometEmiter : public std::enable_shared_from_this<TCometEmiter> {
  public:
   TCometEmiter() : sparks(CreateList<SparkPtr>()) {}
-  virtual ~TCometEmiter() = default;
+  ~TCometEmiter() = default;
 
   float x = 0.0f;  // the head handed to the previous frame's emission (start point at first)
   float y = 0.0f;
@@ -42,15 +42,15 @@ class TCometEmiter : public std::enable_shared_from_this<TCometEmiter> {
   int32_t active = 0;  // 1 while flying
 
   // One frame: advance along the curve, shed four sparks, leave cometList once past the end.
-  virtual void update();
+  void update();
   // Sheds `count` sparks around the previous head and records (headX, headY) as the new one.
-  virtual void _update(int32_t headX, int32_t headY, int32_t count);
+  void _update(int32_t headX, int32_t headY, int32_t count);
   static void updateAll();
   // A new comet at the back of cometList, black until setRGB.
   static CometPtr start(int32_t x, int32_t y, int32_t endX, int32_t endY, int32_t controlX,
                         int32_t controlY, float speed, int32_t range1Min, int32_t range1Max,
                         int32_t range2Min, int32_t range2Max, float sparkScale);
-  virtual void setRGB(int32_t red, int32_t green, int32_t blue);
+  void setRGB(int32_t red, int32_t green, int32_t blue);
 };
 
 // Every flying comet, in the order they were started.

@@ -23,17 +23,17 @@ using ContainerObject =
 
 class TContainerItem {
  public:
-  virtual ~TContainerItem() = default;
+  ~TContainerItem() = default;
 
   int id = 0;
   DimPtr dim;  // where an image or pixmap is drawn; may be null
   ContainerObject object;
 
-  virtual void Draw();
+  void Draw();
   // Polls a button (its answer is dropped); other kinds do nothing.
-  virtual void State();
-  virtual void Play();
-  virtual void Stop();
+  void State();
+  void Play();
+  void Stop();
 };
 using ContainerItemPtr = std::shared_ptr<TContainerItem>;
 
@@ -42,35 +42,35 @@ ContainerItemPtr CreateContainerItem(int id, ContainerObject object, const DimPt
 class TContainer {
  public:
   TContainer() : items(CreateList<ContainerItemPtr>()) {}
-  virtual ~TContainer() = default;
+  ~TContainer() = default;
 
   TListPtr<ContainerItemPtr> items;  // in insertion order; an id may occur any number of times
 
   // Note the order: object first. An id already present gets a further item.
-  virtual void Add(ContainerObject object, int id, const DimPtr& dim = nullptr);
+  void Add(ContainerObject object, int id, const DimPtr& dim = nullptr);
   // The first item of the id, or null.
-  virtual ContainerItemPtr Get(int id);
-  virtual ContainerObject GetObject(int id);
+  ContainerItemPtr Get(int id);
+  ContainerObject GetObject(int id);
   // The first item's object as the asked type; null when it holds another kind (later items
   // of the id are not looked at) or when there is no such id.
-  virtual ImagePtr GetImage(int id);
-  virtual PixmapPtr GetPixmap(int id);
-  virtual TextPtr GetText(int id);
-  virtual FontPtr GetFont(int id);
-  virtual ImageFontPtr GetTTFont(int id);
-  virtual MemoPtr GetMemo(int id);
-  virtual FramePtr GetFrame(int id);
-  virtual SFXPtr GetSFX(int id);
-  virtual DimPtr GetDim(int id);  // a rectangle filed as the object, never the item's own
-  virtual ButtonPtr GetButton(int id);
+  ImagePtr GetImage(int id);
+  PixmapPtr GetPixmap(int id);
+  TextPtr GetText(int id);
+  FontPtr GetFont(int id);
+  ImageFontPtr GetTTFont(int id);
+  MemoPtr GetMemo(int id);
+  FramePtr GetFrame(int id);
+  SFXPtr GetSFX(int id);
+  DimPtr GetDim(int id);  // a rectangle filed as the object, never the item's own
+  ButtonPtr GetButton(int id);
   // These act on every item of the id, in insertion order.
-  virtual void Draw(int id);
-  virtual void State(int id);
-  virtual void Play(int id);
-  virtual void Stop(int id);
-  virtual void Remove(int id);
-  virtual int Count();
-  virtual void Clear();
+  void Draw(int id);
+  void State(int id);
+  void Play(int id);
+  void Stop(int id);
+  void Remove(int id);
+  int Count();
+  void Clear();
 
  private:
   template <typename T>

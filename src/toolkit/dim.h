@@ -10,7 +10,7 @@ using DimPtr = std::shared_ptr<TDim>;
 // its fields. Nothing is cached; every query recomputes from the fields.
 class TDim {
  public:
-  virtual ~TDim() = default;
+  ~TDim() = default;
 
   float x = 0.0f;       // left edge (handle mode 0) or horizontal centre (handle mode 1)
   float y = 0.0f;       // top edge (handle mode 0) or vertical centre (handle mode 1)
@@ -23,16 +23,16 @@ class TDim {
   float offsetX = 0.0f;  // added to the left edge after handle and scale
   float offsetY = 0.0f;
 
-  virtual float Left();
-  virtual float Top();
-  virtual float Bottom();
-  virtual float Right();
+  float Left();
+  float Top();
+  float Bottom();
+  float Right();
   // 1 when the point lies strictly inside the drawn edges.
-  virtual int InXY(float px, float py);
-  virtual int InX(float px);
-  virtual int InY(float py);
+  int InXY(float px, float py);
+  int InX(float px);
+  int InY(float py);
   // 1 when the stored point (x, y) of the other rectangle lies strictly inside this one.
-  virtual int In(const DimPtr& other);
+  int In(const DimPtr& other);
 };
 
 DimPtr CreateDim(float x, float y, float width = 0.0f, float height = 0.0f, float border = 0.0f,

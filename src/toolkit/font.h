@@ -11,7 +11,7 @@
 
 class TLetter {
  public:
-  virtual ~TLetter() = default;
+  ~TLetter() = default;
 
   String char_;      // the one character this letter draws
   DimPtr dim;        // x, y: drawing position; width: advance; height: the font's line height
@@ -20,23 +20,23 @@ class TLetter {
 
   // Draws the image at the rectangle's Left and Top, at the letter's alpha and the rectangle's
   // scale, in the current colour; then alpha and scale are back at 1.
-  virtual void Draw();
+  void Draw();
 };
 using LetterPtr = std::shared_ptr<TLetter>;
 
 class TFont {
  public:
   TFont() : letters(CreateList<LetterPtr>()) {}
-  virtual ~TFont() = default;
+  ~TFont() = default;
 
   TListPtr<LetterPtr> letters;  // the glyphs in strip order, then the space letter
   String letterOrder;
   float lineHeight = 0.0f;
 
   // The first letter of that character; else the last space letter; else null.
-  virtual LetterPtr GetLetter(const String& character);
+  LetterPtr GetLetter(const String& character);
   // The alpha component of a 32-bit ARGB pixel.
-  virtual uint8_t alpha(int32_t pixel);
+  uint8_t alpha(int32_t pixel);
 };
 using FontPtr = std::shared_ptr<TFont>;
 

@@ -7,7 +7,7 @@
 
 class TMemo {
  public:
-  virtual ~TMemo() = default;
+  ~TMemo() = default;
 
   String text;
   DimPtr dim;  // left and top start the first line; the right edge is the wrapping limit
@@ -16,8 +16,8 @@ class TMemo {
   float alpha = 0.0f;
   int visible = 1;
 
-  virtual void Draw();
-  virtual int State() { return 0; }
+  void Draw();
+  int State() { return 0; }
 };
 using MemoPtr = std::shared_ptr<TMemo>;
 

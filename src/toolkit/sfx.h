@@ -7,16 +7,16 @@
 
 class TSFX {
  public:
-  virtual ~TSFX() = default;
+  ~TSFX() = default;
 
   SoundPtr sound;      // null when it did not load
   ChannelPtr channel;  // the channel of the most recent Play
   int loadFlags = 0;
 
   // Plays on a new channel at the default volume; the previous channel sounds on to its end.
-  virtual void Play();
+  void Play();
   // Stops only the most recent play.
-  virtual void Stop();
+  void Stop();
 };
 using SFXPtr = std::shared_ptr<TSFX>;
 

@@ -7,13 +7,13 @@
 
 class TSliceImage {
  public:
-  virtual ~TSliceImage() = default;
+  ~TSliceImage() = default;
 
   ImagePtr image;    // null when it did not load
   int position = 0;  // 0..2 top-left, top, top-right; 3, 4 left, right; 5..7 bottom; 8 centre
 
   // Draws the piece against the rectangle (corners at natural size, edges stretched).
-  virtual void Draw(const DimPtr& dim, float alpha);
+  void Draw(const DimPtr& dim, float alpha);
 };
 using SliceImagePtr = std::shared_ptr<TSliceImage>;
 

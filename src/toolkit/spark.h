@@ -34,17 +34,17 @@ class TSpark : public std::enable_shared_from_this<TSpark> {
   int32_t alphaMode = 0;  // 0 fade out, 1 fade in/hold/fade out, anything else keeps the alpha
   TList<SparkPtr>::WeakLink link;  // its place in SparkList, set by Create
 
-  virtual ~TSpark() = default;
+  ~TSpark() = default;
 
   // A new spark at the front of SparkList (drawn under the older ones).
   static SparkPtr Create(const ImagePtr& image, int32_t x, int32_t y, float scale, int32_t life,
                          int32_t red, int32_t green, int32_t blue, int32_t blend,
                          int32_t alphaMode);
-  virtual void setVelocity(float vx, float vy);
+  void setVelocity(float vx, float vy);
   // Moves on a circle from now on, one degree per frame.
-  virtual void setMovementType(int32_t angle, int32_t radius, int32_t centerX, int32_t centerY);
+  void setMovementType(int32_t angle, int32_t radius, int32_t centerX, int32_t centerY);
   // Takes this spark out of SparkList.
-  virtual void Destroy();
+  void Destroy();
   static int allDestroyed();
   static void destroyAll();
   // One frame of every spark: move, set blend and alpha, draw, age, expire.

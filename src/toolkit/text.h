@@ -9,7 +9,7 @@
 class TText {
  public:
   TText() : color(CreateColor(0x00FFFFFF)) {}
-  virtual ~TText() = default;
+  ~TText() = default;
 
   String text;
   DimPtr dim;
@@ -19,10 +19,10 @@ class TText {
   float alpha = 0.0f;
 
   // The bitmap font's line height, or TextHeight in the selected image font.
-  virtual float Height();
+  float Height();
   // The sum of the letters' advances, or TextWidth in the selected image font.
-  virtual float Width();
-  virtual void Draw();
+  float Width();
+  void Draw();
 };
 using TextPtr = std::shared_ptr<TText>;
 

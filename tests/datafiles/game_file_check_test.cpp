@@ -46,6 +46,24 @@ Bytes Film(size_t n) {
   return film;
 }
 
+// A picture's colours: noise, whose coded data holds many a 0xff byte (coded as FF 00).
+void Noise(int y, uint8_t* rgb, int w) {
+  uint32_t state = 977u * static_cast<uint32_t>(y) + 1u;
+  for (int x = 0; x < 3 * w; ++x) {
+    state = state * 1103515245u + 12345u;
+    rgb[x] = static_cast<uint8_t>(state >> 16);
+  }
+}
+
+// Whether the coded data after the JPEG's start of scan holds a coded 0xff (FF 00).
+bool CodedDataHoldsFF00(const Bytes& jpeg) {
+  for (size_t i = 2, scan = 0; i + 1 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xff && jpeg[i + 1] == 0xda) scan = i;
+    if (scan && i > scan + 2 && jpeg[i] == 0xff && jpeg[i + 1] == 0) return true;
+  }
+  return false;
+}
+
 // The JPEG with `segments` comments added before its frame header.
 Bytes WithComments(const Bytes& jpeg, int segments) {
   Bytes comments;
@@ -71,6 +89,11 @@ TEST(GameFileCheck, EveryPictureTheLoaderShowsPassesAndEveryOneCutShortOrDamaged
   const Bytes progressive =
       test_support::ProgressiveJpegBytes(64, 48, [](int y, uint8_t* rgb) { Gradient(y, rgb, 64); });
   const Bytes film = Film(3 << 20);
+  // Read as a marker, a coded FF 00 in a scan would be taken for a segment whose length is the
+  // next coded bytes: the walk over the coded data, needed where the end marker is not in the
+  // file's last bytes, must pass over it.
+  const Bytes noisy = test_support::JpegBytes(64, 48, [](int y, uint8_t* rgb) { Noise(y, rgb, 64); });
+  ASSERT_TRUE(CodedDataHoldsFF00(noisy));
   Bytes badSignature = png;
   badSignature[1] = 'Q';
   Bytes pngNoWidth = png;
@@ -92,6 +115,10 @@ TEST(GameFileCheck, EveryPictureTheLoaderShowsPassesAndEveryOneCutShortOrDamaged
       {"a whole JPEG", jpg, true},
       {"a JPEG with megabytes after its end marker", jpg + film, true},
       {"a progressive JPEG with megabytes after its end marker", progressive + film, true},
+      {"a JPEG whose coded data holds FF 00, with megabytes after its end marker", noisy + film,
+       true},
+      {"a JPEG whose coded data holds FF 00, without its end marker, with megabytes after",
+       Cut(noisy, 0, noisy.size() - 2) + film, false},
       {"a JPEG with a hundred comments before its frame", WithComments(jpg, 100), true},
       {"a JPEG without its end marker", Cut(jpg, 0, jpg.size() - 2), false},
       {"a JPEG cut to half", Cut(jpg, 0, jpg.size() / 2), false},

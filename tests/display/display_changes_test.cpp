@@ -7,10 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 
@@ -38,9 +36,15 @@ long PeakMegabytes(pid_t pid) {
   return -1;
 }
 
-// Whether the process `pid` sleeps, waiting on something (state S in its /proc stat).
-bool Asleep(pid_t pid) {
-  const std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
+// Whether the process `pid` is a message box of the game's: a fork of the game's own executable
+// (SDL shows its box from a child that runs no other program) that waits on something, here a
+// person (state S in its /proc stat). SDL's start also makes a child, D-Bus's autolaunch, but
+// that one runs another program at once, and is running until it has.
+bool AMessageBoxOf(pid_t pid, const std::string& executable) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::error_code error;
+  if (!fs::equivalent(proc + "/exe", executable, error) || error) return false;
+  const std::string stat = ReadText(proc + "/stat");
   const size_t close = stat.rfind(')');
   return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'S';
 }
@@ -58,25 +62,14 @@ TEST_F(DisplayChanges, NoScreenSwitchedOnEndsTheStartAtOnceWithoutAMessageBox) {
   game_ = test_support::StartTiedChild({GameDir() + "/mirethorn"}, -1, -1, err);
   if (err >= 0) close(err);
   ASSERT_GT(game_, 0);
-  // The start ends within the time a start takes to show its window. A message box is a process
-  // of the game's own that waits for a person: a child seen asleep over half a second. Not every
-  // child is a box: SDL's start runs D-Bus's autolaunch, a child that works and is gone at once.
+  // The start ends within the time a start takes to show its window, and makes no message box
+  // on its way, however slowly a busy machine lets it go.
   bool box = false;
   int raw = 0;
   pid_t ended = 0;
-  std::map<pid_t, std::chrono::steady_clock::time_point> asleepSince;
   const Waiting waiting(game_, kActsWithinMs);
   while ((ended = waitpid(game_, &raw, WNOHANG)) == 0 && !box && !waiting.Over()) {
-    const auto now = std::chrono::steady_clock::now();
-    std::map<pid_t, std::chrono::steady_clock::time_point> stillAsleep;
-    for (pid_t child : ChildrenOf(game_)) {
-      if (!Asleep(child)) continue;
-      const auto seen = asleepSince.find(child);
-      const auto since = seen == asleepSince.end() ? now : seen->second;
-      stillAsleep.emplace(child, since);
-      box = box || now - since >= std::chrono::milliseconds(500);
-    }
-    asleepSince.swap(stillAsleep);
+    for (pid_t child : ChildrenOf(game_)) box = box || AMessageBoxOf(child, GameDir() + "/mirethorn");
     SDL_Delay(20);
   }
   EXPECT_FALSE(box) << "a message box waits on a display with no screen on";

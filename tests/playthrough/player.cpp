@@ -2,8 +2,10 @@
 #include "player.h"
 
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 
 #include "game/board/board_manager.h"
@@ -56,6 +58,9 @@ constexpr int kPopupPatience = 90;
 constexpr int kGameOverZoomFrames = 45;
 // Frames between clicks on a screen that waits for one (summaries, banners).
 constexpr int kClickThroughPace = 20;
+// A script into a quest level ends this many frames after the level was first seen in play,
+// once it has faded in and shows its board.
+constexpr int kScriptShotDelay = 150;
 // The credits: sixteen pages of five seconds with the fades around them.
 constexpr int kCreditsFrames = 16 * 300 + 600;
 // Frames of a second of play, and what a level's attempt may take beyond its time limit.
@@ -213,10 +218,65 @@ void Player::Shot(const std::string& name) {
 }
 
 void Player::Click(int frame, int x, int y) {
-  headless::MouseMoveAt(frame, x, y);
-  headless::MouseButtonAt(frame + kPressDelay, 1, true);
-  headless::MouseButtonAt(frame + kPressDelay + 1, 1, false);
+  PointAt(frame, x, y);
+  Press(frame + kPressDelay, true);
+  Press(frame + kPressDelay + 1, false);
   Wait(frame, kLatency + kPressDelay + 1);
+}
+
+void Player::PointAt(int frame, int x, int y) {
+  headless::MouseMoveAt(frame, x, y);
+  script_.emplace_back(frame, "move " + std::to_string(x) + " " + std::to_string(y));
+}
+
+void Player::Press(int frame, bool down) {
+  headless::MouseButtonAt(frame, 1, down);
+  script_.emplace_back(frame, down ? "down left" : "up left");
+}
+
+void Player::Turn(int frame) {
+  // The board turns the held block for a notch of the wheel and for a frame with the right
+  // button down. The runner's script has no wheel: a run that writes one turns by the button.
+  if (options_.scriptIntoLevel > 0) {
+    headless::MouseClickAt(frame, 2);
+  } else {
+    headless::MouseWheelAt(frame, 1);
+  }
+  script_.emplace_back(frame, "click right");
+}
+
+void Player::PressKey(int frame, int32_t key) {
+  headless::KeyPressAt(frame, key);
+  script_.emplace_back(frame, "key " + std::to_string(key));
+}
+
+void Player::TypeText(int frame, const std::string& text) {
+  headless::TypeAt(frame, FromUtf8(text));
+  script_.emplace_back(frame, "type " + text);
+}
+
+void Player::CloseWindow(int frame) {
+  headless::CloseRequestAt(frame);
+  script_.emplace_back(frame, "close");
+}
+
+void Player::WriteScriptInto(int frame) {
+  const std::string shot = "quest-level-" + std::to_string(options_.scriptIntoLevel);
+  const int shotAt = headless::FrameNumber() + 1;
+  Shot(shot);  // into shotDir too, where one is given
+  std::stable_sort(script_.begin(), script_.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::ofstream out(options_.scriptFile);
+  out << "# Plays a new profile into quest level " << options_.scriptIntoLevel
+      << ", as the play-through's player did (its seed and clock are the runner's).\n";
+  for (const auto& [at, line] : script_) out << at << " " << line << "\n";
+  out << shotAt << " shot " << shot << "\n" << shotAt + 1 << " stop\n";
+  if (!out.flush()) Fail("cannot write the input script " + options_.scriptFile);
+  Note("the input script into quest level " + std::to_string(options_.scriptIntoLevel) +
+       " written at frame " + std::to_string(frame));
+  // The run ends once the shot is taken, as a player closing the window.
+  CloseWindow(shotAt + 1);
+  stage_ = Stage::kDone;
 }
 
 void Player::ClickButtonKey(int frame, int32_t key) {
@@ -236,6 +296,9 @@ void Player::Step(int frame) {
   if (!headless::MessageBoxes().empty())
     Fail("a message box: " + ToUtf8(headless::MessageBoxes().front().text));
   TrackLevel(frame);
+  if (scriptLevelInPlay_ >= 0 && frame >= scriptLevelInPlay_ + kScriptShotDelay &&
+      stage_ == Stage::kQuest)
+    WriteScriptInto(frame);
   if (frame < busyUntil_) return;
   // The screens in the order they can stand over each other.
   const char* acted = GameOverPopup(frame) ? "game over"
@@ -253,6 +316,11 @@ void Player::Step(int frame) {
   if (acted && acted != lastActed_ && getenv("PT_DEBUG"))
     std::cerr << "frame " << frame << ": " << acted << "\n";
   if (acted) lastActed_ = acted;
+  const bool inPlay = acted && (std::string(acted) == "board" || std::string(acted) == "puzzle" ||
+                                std::string(acted) == "ring");
+  if (options_.scriptIntoLevel > 0 && stage_ == Stage::kQuest && inPlay &&
+      levelIndex_ == options_.scriptIntoLevel && scriptLevelInPlay_ < 0)
+    scriptLevelInPlay_ = frame;
 }
 
 // ---- the quest's bookkeeping ------------------------------------------------------------------
@@ -267,7 +335,7 @@ void Player::TrackLevel(int frame) {
     if (options_.lastQuestLevel > 0 && levelIndex_ > options_.lastQuestLevel && questPlayed_) {
       // The short form ends here, as a player closing the window.
       Note("closing the window after level " + std::to_string(options_.lastQuestLevel));
-      headless::CloseRequestAt(frame);
+      CloseWindow(frame);
       stage_ = Stage::kDone;
       return;
     }
@@ -422,7 +490,7 @@ void Player::PlanBoardMove(int frame) {
   // One quarter turn at a time, each once the running one has settled.
   if (planned_.rotation != blocks->targetRotation) {
     if (blocks->rotation == blocks->targetRotation && blocks->turnProgress == 0) {
-      headless::MouseWheelAt(frame, 1);
+      Turn(frame);
       ++turnsAsked_;
       Wait(frame, kLatency);
     }
@@ -432,7 +500,7 @@ void Player::PlanBoardMove(int frame) {
   if (!pointed_ || frame - pointedAt_ > kPointerPatience) {
     const int px = board->originX + planned_.x * board->cellSize + board->cellSize / 2;
     const int py = board->originY + planned_.y * board->cellSize + board->cellSize / 2;
-    headless::MouseMoveAt(frame, px, py);
+    PointAt(frame, px, py);
     pointed_ = true;
     pointedAt_ = frame;
     Wait(frame, kLatency);
@@ -446,8 +514,8 @@ void Player::PlanBoardMove(int frame) {
     plannedFor_ = nullptr;
     return;
   }
-  headless::MouseButtonAt(frame, 1, true);
-  headless::MouseButtonAt(frame + 1, 1, false);
+  Press(frame, true);
+  Press(frame + 1, false);
   Wait(frame, kLatency + 1);
   ++placements_;
 }
@@ -524,11 +592,11 @@ bool Player::Ring(int frame) {
   if (rune < 0 || rune >= TRingGame::kTiles || !ringGame->tiles[static_cast<size_t>(rune)]) return true;
   const TPapier& tile = *ringGame->tiles[static_cast<size_t>(rune)];
   if (ringGame->hoverTile == rune) {
-    headless::MouseButtonAt(frame, 1, true);
-    headless::MouseButtonAt(frame + 1, 1, false);
+    Press(frame, true);
+    Press(frame + 1, false);
     Wait(frame, kLatency + 1);
   } else {
-    headless::MouseMoveAt(frame, static_cast<int>(tile.x), tile.y);
+    PointAt(frame, static_cast<int>(tile.x), tile.y);
     Wait(frame, kLatency);
   }
   return true;
@@ -580,9 +648,9 @@ bool Player::FirstProfile(int frame) {
   if (profileLoader->fadeAlpha < 1.0f) return true;
   nameTyped_ = true;
   // The entry takes one typed character a frame: Enter once every letter is in.
-  headless::TypeAt(frame, FromUtf8(options_.name));
+  TypeText(frame, options_.name);
   const int typed = frame + static_cast<int>(options_.name.size()) + kLatency;
-  headless::KeyPressAt(typed, KEY_ENTER);
+  PressKey(typed, KEY_ENTER);
   Wait(typed, kClickThroughPace);
   return true;
 }
@@ -594,7 +662,7 @@ bool Player::ModeGame(int frame) {
   if (played < limit) return false;
   if (!menuAsked_) {
     menuAsked_ = true;
-    headless::KeyPressAt(frame, KEY_ESCAPE);
+    PressKey(frame, KEY_ESCAPE);
     Wait(frame, kLatency + 1);
   }
   return true;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board_model.h"
@@ -35,6 +36,12 @@ struct PlayerOptions {
   int miniGameFrameBudget = 30000;  // frames a puzzle or ring level may take, retries included
   int maxRetries = 2;             // game-over retries per level
   std::string shotDir;            // screenshots go here when not empty
+  // When not 0, the run ends once this quest level is in play, and every input it gave up to
+  // then is written to `scriptFile` as an input script of the screenshot runner (which replays
+  // it to the same frame, with a shot "quest-level-N" of the level in play, also taken into
+  // `shotDir`).
+  int scriptIntoLevel = 0;
+  std::string scriptFile;
 };
 
 // Where the run is.
@@ -86,6 +93,15 @@ class Player {
 
   // Input a frame ahead: point, press, release.
   void Click(int frame, int x, int y);
+  // Each input given to the platform's script, and noted as a line of the runner's script.
+  void PointAt(int frame, int x, int y);
+  void Press(int frame, bool down);
+  void Turn(int frame);  // one quarter turn of the held block
+  void PressKey(int frame, int32_t key);
+  void TypeText(int frame, const std::string& text);
+  void CloseWindow(int frame);
+  // The input script up to the level in play, with its shot and stop, and the run's end.
+  void WriteScriptInto(int frame);
   void ClickButtonKey(int frame, int32_t key);
   void Wait(int frame, int frames) { busyUntil_ = frame + frames; }
   void Note(const std::string& line);
@@ -146,6 +162,10 @@ class Player {
   bool shotBosses_ = false;
   bool shotPuzzle_ = false;
   bool shotRing_ = false;
+
+  // The input given so far: the frame and the rest of its script line.
+  std::vector<std::pair<int, std::string>> script_;
+  int scriptLevelInPlay_ = -1;  // the frame the script's level was first seen in play
 };
 
 }  // namespace playthrough

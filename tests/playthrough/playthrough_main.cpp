@@ -5,13 +5,16 @@
 // times or over its frame budget, or an end status other than 0; at the end it checks what the
 // profile, the hiscores and the saved games hold.
 //
-//   playthrough [SEED] [--until N] [--shots DIR]
+//   playthrough [SEED] [--until N] [--shots DIR] [--script-into N FILE]
 // SEED replaces the fixed seed of headless runs; --until N stops after quest level N with a
-// close request (the short form); --shots writes the screenshots into DIR. PT_DEBUG set in the
+// close request (the short form); --shots writes the screenshots into DIR; --script-into N FILE
+// stops once quest level N is in play and writes the input that got there to FILE, an input
+// script for `screenshot --script` (tools/quest_level_script.sh). PT_DEBUG set in the
 // environment traces the screens the player acts on; PT_KEEP_HOME keeps the home folder.
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -92,11 +95,16 @@ bool Parse(int argc, char** argv, Arguments& args) {
       args.player.lastQuestLevel = std::atoi(argv[++i]);
     } else if (a == "--shots" && i + 1 < argc) {
       args.player.shotDir = argv[++i];
+    } else if (a == "--script-into" && i + 2 < argc) {
+      args.player.scriptIntoLevel = std::max(1, std::atoi(argv[++i]));
+      args.player.scriptFile = argv[++i];
+      // The short form: no end checks of a whole road.
+      args.player.lastQuestLevel = args.player.scriptIntoLevel;
     } else if (!a.empty() && (std::isdigit(static_cast<unsigned char>(a[0])) || a[0] == '-')) {
       args.seeded = true;
       args.seed = static_cast<int32_t>(std::strtol(a.c_str(), nullptr, 0));
     } else {
-      std::cerr << "usage: playthrough [SEED] [--until N] [--shots DIR]\n";
+      std::cerr << "usage: playthrough [SEED] [--until N] [--shots DIR] [--script-into N FILE]\n";
       return false;
     }
   }
@@ -108,6 +116,9 @@ bool Parse(int argc, char** argv, Arguments& args) {
 int main(int argc, char** argv) {
   Arguments args;
   if (!Parse(argc, argv, args)) return 2;
+  // The run works in the game folder: a script's path is the one the command was given.
+  if (!args.player.scriptFile.empty())
+    args.player.scriptFile = std::filesystem::absolute(args.player.scriptFile).string();
 
   char home[] = "/tmp/mirethorn-playthrough-XXXXXX";
   if (!mkdtemp(home)) {

@@ -43,7 +43,6 @@ constexpr Point kMainMenu{400, 360};
 constexpr Point kOptionsBack{400, 368};
 constexpr Point kMusicUp{497, 213};
 
-constexpr int kBossGoal = 3;
 constexpr int16_t kMusicLevel = 10000;
 
 class PauseMenu : public testing::Test {

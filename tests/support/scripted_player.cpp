@@ -54,16 +54,7 @@ bool ScriptedPlayer::FirstFit(int rotation, int& x, int& y) {
   const BlockPtr& block = blocks->currentBlock;
   for (int cx = 0; cx < kBoardCells; ++cx) {
     for (int cy = 0; cy < kBoardCells; ++cy) {
-      bool fits = true;
-      for (int i = 0; i < 4 && fits; ++i) {
-        for (int j = 0; j < 4 && fits; ++j) {
-          int32_t dx = 0;
-          int32_t dy = 0;
-          RotateOffset(rotation, i, j, dx, dy);
-          if (board->_checkMove(block, cx, cy, dx, dy, i, j) == 0) fits = false;
-        }
-      }
-      if (fits) {
+      if (board->blockFits(block, rotation, cx, cy)) {
         x = cx;
         y = cy;
         return true;

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang in a build folder of their own and runs them side by
-# side, each for a fixed time, on seeds made in that folder: the shipped data files, the kept
-# corpus of tools/fuzz/corpus/ and a few texts just past the readers' limits. Any crash, hang or
-# sanitizer report fails. The game-level targets play from the game folder of the normal build.
+# side, each for a fixed time or number of inputs, on seeds made in a folder of this run's own (so
+# that a run started by hand beside another never touches the other's corpus): the shipped data
+# files, the kept corpus of tools/fuzz/corpus/ and a few texts just past the readers' limits. Any
+# crash, hang or sanitizer report fails. The game-level targets play from the game folder of the
+# normal build.
 #   FUZZ_SECONDS   seconds per target (default 60; all run at once, so the whole run takes about
 #                  that long once built)
 #   FUZZ_TARGETS   the targets to run (default: all)
 #   FUZZ_GAME_DIR  the built game folder (default build/game)
-#   FUZZ_KEEP=1    keep the corpus each target grew (in $build/fuzz-corpus/TARGET)
+#   FUZZ_KEEP=1    keep the corpus each target grew (in $build/fuzz-run-XXXXXX/corpus/TARGET, the
+#                  run's folder, named at the end; a failed run keeps its folder too)
 #   FUZZ_KEPT_SEEDS  at most this many of each target's kept corpus, evenly spread over it
 #                  (default: all). A fuzzer runs all its seeds before it mutates any, and the
 #                  game targets take a good part of a second an input: CI takes a share.
@@ -20,8 +23,11 @@
 #   FUZZ_BY_INPUTS=1  each target runs the number of inputs given it below instead of a time,
 #                  however busy the machine (the CI's test command runs them beside the tests):
 #                  the most it ran alone in its time with the CI's seeds (FUZZ_KEPT_SEEDS=50,
-#                  FUZZ_GAME_SEEDS=12). FUZZ_SECONDS is then a ceiling; a target stopped by it
-#                  before all its inputs fails.
+#                  FUZZ_GAME_SEEDS=12). No clock bounds such a run, only processor time: a target
+#                  that has used FUZZ_CPU_SECONDS of it (default 900, several times what the
+#                  slowest needs) is stopped and fails, and so does one whose processor time has
+#                  not moved for FUZZ_STALL_SECONDS (default 600; a hang that waits on nothing).
+#                  A busy machine makes such a run slower, never failed.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 # Absolute: the game targets work from the game folder.
@@ -51,10 +57,26 @@ else
   cmake --build "$build" -j"$jobs" --target bcapack make_picture_seeds "${targets[@]/#/fuzz_}"
 fi
 
-corpus="$build/fuzz-corpus"
+# This run's own folder: its corpus and the fuzzers' logs. Another run, by hand or by the test
+# command, has a folder of its own.
+run="$(mktemp -d "$build/fuzz-run-XXXXXX")"
+corpus="$run/corpus"
 artifacts="$build/fuzz-artifacts"
-rm -rf "$corpus"
-mkdir -p "$artifacts"
+keep_run="${FUZZ_KEEP:-0}"
+# Whatever ends the run ends its fuzzers, and a run that passed without FUZZ_KEEP leaves nothing.
+pids=()
+finish() {
+  local status=$?
+  ((${#pids[@]} == 0)) || kill "${pids[@]}" 2>/dev/null || true
+  if ((status == 0 && keep_run != 1)); then
+    rm -rf "$run"
+  else
+    echo "This run's corpus and logs: $run"
+  fi
+}
+trap finish EXIT
+trap 'exit 143' TERM INT
+mkdir -p "$artifacts" "$corpus"
 for t in "${all[@]}"; do
   mkdir -p "$corpus/$t"
   [ -d "tools/fuzz/corpus/$t" ] || continue
@@ -162,7 +184,8 @@ inputs_of() {
   esac
 }
 by_inputs="${FUZZ_BY_INPUTS:-0}"
-((by_inputs)) && [ -z "${FUZZ_SECONDS:-}" ] && seconds=1800 && game_seconds=1800
+cpu_seconds="${FUZZ_CPU_SECONDS:-900}"
+stall_seconds="${FUZZ_STALL_SECONDS:-600}"
 max_len() {
   case "$1" in
     bca_reader|picture_files) echo 65536 ;;
@@ -175,16 +198,19 @@ max_len() {
 # without bound), and a dozen of them side by side stay within the machine's memory.
 rss_limit_mb=1024
 if ((by_inputs)); then
-  echo "== ${targets[*]}: each its fixed number of inputs (within ${seconds}s), side by side"
+  echo "== ${targets[*]}: each its fixed number of inputs (within ${cpu_seconds} CPU-s), side by side"
 else
   echo "== ${targets[*]}: ${seconds}s each (the game-level ones ${game_seconds}s), side by side"
 fi
-pids=()
 for t in "${targets[@]}"; do
   time_of_t="$seconds"
   is_game "$t" && time_of_t="$game_seconds"
+  # By inputs, no clock: neither the whole run's time nor each input's (libFuzzer's -timeout is
+  # the wall clock's); the processor time limit and the stall watch below stand for them.
+  bounds=(-max_total_time="$time_of_t" -timeout=120)
+  cpu_limit=unlimited
+  ((by_inputs)) && bounds=(-runs="$(inputs_of "$t")" -timeout=0) && cpu_limit="$cpu_seconds"
   runs=()
-  ((by_inputs)) && runs=(-runs="$(inputs_of "$t")")
   # The game keeps its screens' pictures, fonts and notices from one input to the next, so that
   # nearly every input of a game-level target ends holding more blocks than it freed. libFuzzer
   # takes that for a possible leak and plays the input again and then looks for leaks, which
@@ -192,25 +218,59 @@ for t in "${targets[@]}"; do
   # target has run all its inputs: LeakSanitizer then reports every block that nothing reaches,
   # with where it was made, and the target fails.
   is_game "$t" && runs+=(-detect_leaks=0)
-  "$build/tools/fuzz/fuzz_$t" "${runs[@]}" -max_total_time="$time_of_t" -max_len="$(max_len "$t")" -timeout=120 \
-    -rss_limit_mb="$rss_limit_mb" -print_final_stats=1 -artifact_prefix="$artifacts/$t-" \
-    "$corpus/$t" > "$build/fuzz_$t.log" 2>&1 &
+  (ulimit -t "$cpu_limit" && exec "$build/tools/fuzz/fuzz_$t" "${bounds[@]}" "${runs[@]}" \
+    -max_len="$(max_len "$t")" -rss_limit_mb="$rss_limit_mb" -print_final_stats=1 \
+    -artifact_prefix="$artifacts/$t-" "$corpus/$t" > "$run/fuzz_$t.log" 2>&1) &
   pids+=("$!")
 done
+# The processor time a process has used, in clock ticks (its threads' too); nothing once it has
+# ended.
+ticks_of() {
+  local stat
+  { read -r stat < "/proc/$1/stat"; } 2>/dev/null || return 0
+  read -r -a stat <<< "${stat##*) }"
+  [ "${stat[0]}" = Z ] || echo $((stat[11] + stat[12]))
+}
+# The stall watch: a fuzzer whose processor time stands still that long waits on something that
+# never comes. A busy machine gives even a low-priority process some time each second, so this
+# holds however loaded the machine is.
+stalled=()
+if ((by_inputs)); then
+  declare -A last_ticks=() still_since=()
+  while :; do
+    running=0
+    for k in "${!pids[@]}"; do
+      ticks="$(ticks_of "${pids[$k]}")"
+      [ -n "$ticks" ] || continue
+      running=1
+      if [ "$ticks" != "${last_ticks[$k]:-}" ]; then
+        last_ticks[$k]="$ticks" still_since[$k]="$SECONDS"
+      elif ((SECONDS - still_since[$k] >= stall_seconds)); then
+        stalled[$k]=1
+        kill "${pids[$k]}" 2>/dev/null || true
+      fi
+    done
+    ((running)) || break
+    sleep 5
+  done
+fi
 status=0
 for k in "${!targets[@]}"; do
   t="${targets[$k]}"
-  if wait "${pids[$k]}"; then
-    grep -E '^stat::number_of_executed_units|^stat::peak_rss_mb|cov: ' "$build/fuzz_$t.log" | tail -n 3 \
+  log="$run/fuzz_$t.log"
+  ended=0
+  wait "${pids[$k]}" || ended=$?
+  if ((ended == 0)); then
+    grep -E '^stat::number_of_executed_units|^stat::peak_rss_mb|cov: ' "$log" | tail -n 3 \
       | sed "s/^/$t: /"
     # The inputs run once the seeds were done ("#N INITED" counts those run by then).
-    executed=$(grep -oE '^stat::number_of_executed_units: *[0-9]+' "$build/fuzz_$t.log" | grep -oE '[0-9]+$' || true)
-    inited=$(grep -m1 -oE '^#[0-9]+[[:space:]]+INITED' "$build/fuzz_$t.log" | grep -oE '[0-9]+' || true)
+    executed=$(grep -oE '^stat::number_of_executed_units: *[0-9]+' "$log" | grep -oE '[0-9]+$' || true)
+    inited=$(grep -m1 -oE '^#[0-9]+[[:space:]]+INITED' "$log" | grep -oE '[0-9]+' || true)
     made=0
     [ -n "$inited" ] && [ -n "$executed" ] && made=$((executed - inited))
     echo "$t: $made inputs of its own making beyond ${inited:-its unfinished} seeds"
     if ((by_inputs)) && ((${executed:-0} < $(inputs_of "$t"))); then
-      echo "FAILED: fuzz_$t ran ${executed:-no} of its $(inputs_of "$t") inputs within ${seconds}s" >&2
+      echo "FAILED: fuzz_$t ran ${executed:-no} of its $(inputs_of "$t") inputs" >&2
       status=1
     fi
     if is_game "$t" && ((made <= 0)); then
@@ -218,13 +278,26 @@ for k in "${!targets[@]}"; do
       status=1
     fi
   else
-    tail -n 60 "$build/fuzz_$t.log"
-    echo "FAILED: fuzz_$t (see $artifacts and $build/fuzz_$t.log)" >&2
-    if is_game "$t" && grep -q 'ERROR: LeakSanitizer' "$build/fuzz_$t.log"; then
+    tail -n 60 "$log"
+    if [ -n "${stalled[$k]:-}" ]; then
+      echo "FAILED: fuzz_$t used no processor time for ${stall_seconds}s: a hang (see $log)" >&2
+    elif ((by_inputs && (ended == 128 + 24 || ended == 128 + 9))); then
+      # The kernel sends SIGXCPU at the limit, and SIGKILL to a process that goes on past it.
+      echo "FAILED: fuzz_$t was stopped by SIGXCPU or SIGKILL: its ${cpu_seconds} CPU-s used before all" \
+           "its inputs, or memory gone (see $log)" >&2
+    else
+      echo "FAILED: fuzz_$t (see $artifacts and $log)" >&2
+    fi
+    if is_game "$t" && grep -q 'ERROR: LeakSanitizer' "$log"; then
       echo "  a leak found at the end names no input: give fuzz_$t the files of $corpus/$t" \
            "with -detect_leaks=1 to find the one that leaks" >&2
     fi
     status=1
   fi
 done
+# The processor time of the whole run (the fuzzers, and the builds and seeds before them), for
+# the test command's account of its stages.
+read -r -a self < "/proc/$$/stat"
+used=$((self[15] + self[16]))
+echo "== the fuzzers' run used $((used / $(getconf CLK_TCK))) CPU-s"
 exit "$status"

@@ -22,9 +22,9 @@
 int32_t TBoardManager::clearMatchingRunes(int32_t mode) {
   for (auto& column : highlights) column.fill(0);
   lines = CreateList<LinePtr>();
-  if (bossManager) bossManager->CheckForMatch(1);
-  checkForHorizontalMatch(1);
-  checkForVerticalMatch(1);
+  if (bossManager) bossManager->CheckForMatch(kCommit);
+  checkForHorizontalMatch(kCommit);
+  checkForVerticalMatch(kCommit);
   const int32_t n = clearLines(mode);
   lines = nullptr;
   return n;

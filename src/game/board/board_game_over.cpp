@@ -14,16 +14,7 @@ int32_t TBoardManager::checkGameOver() {
   for (int32_t r = 0; r < 4; ++r) {
     for (int32_t x = 0; x < kBoardCells; ++x) {
       for (int32_t y = 0; y < kBoardCells; ++y) {
-        bool fits = true;
-        for (int32_t i = 0; i < 4 && fits; ++i) {
-          for (int32_t j = 0; j < 4 && fits; ++j) {
-            int32_t dx = 0;
-            int32_t dy = 0;
-            RotateOffset(r, i, j, dx, dy);
-            if (_checkMove(block, x, y, dx, dy, i, j) == 0) fits = false;
-          }
-        }
-        if (fits) {
+        if (blockFits(block, r, x, y)) {
           gameOver = 0;
           return 0;
         }

@@ -92,65 +92,75 @@ class TBoardManager : public TRSA {
   ImagePtr ghostImage40;
   std::string backgroundPath;
 
+  // What a placement or a search for runs does (`commit`): a silent trial for the preview, or
+  // the move itself.
+  enum Commit : int32_t {
+    kTrial = 0,   // the preview: runes left in the layers, no sound, runs copied into highlights
+    kCommit = 1,  // the move: the block put down and counted, runs recorded as lines
+  };
+
   TBoardManager();
 
   // Level shape and pre-placed runes.
-  virtual void setLine(int32_t row, const String& text);
-  virtual void loadBoard(const TSCFilePtr& tsc);
+  void setLine(int32_t row, const String& text);
+  void loadBoard(const TSCFilePtr& tsc);
   // Board image, cell size and centring.
-  virtual void createBoardImage(int32_t recentre);
-  virtual void createSmallBoardImage();
-  virtual void loadSfx();
-  virtual void loadRunes(const TSCFilePtr& tsc);
+  void createBoardImage(int32_t recentre);
+  void createSmallBoardImage();
+  void loadSfx();
+  void loadRunes(const TSCFilePtr& tsc);
   // Frame pieces listed by the level file.
-  virtual void loadFrame(const TSCFilePtr& tsc);
-  virtual void _loadFrameSide(const TSCFilePtr& tsc, int32_t kind, const String& countKey,
-                              const String& piece);
-  virtual int32_t saveBoard();
-  virtual void loadBoardGfx();
+  void loadFrame(const TSCFilePtr& tsc);
+  void _loadFrameSide(const TSCFilePtr& tsc, int32_t kind, const String& countKey,
+                      const String& piece);
+  int32_t saveBoard();
+  void loadBoardGfx();
 
   // Drawing: the board in play (`small` picks the preview's frame), the level selector's
   // preview, the placement preview's sparks and the frame.
-  virtual void Draw(int32_t small = 0);
-  virtual void DrawSmall();
-  virtual int32_t _drawHighlights();
-  virtual int32_t clearHighlights();
-  virtual int32_t _drawFrame();
-  virtual int32_t _drawSmallFrame();
+  void Draw(int32_t small = 0);
+  void DrawSmall();
+  int32_t _drawHighlights();
+  int32_t clearHighlights();
+  int32_t _drawFrame();
+  int32_t _drawSmallFrame();
   // Lays the frame pieces out along the edges of the shape (replaces frameList's pieces).
-  virtual void buildFrame();
-  virtual void _buildCorner(int32_t kind, int32_t corner, int32_t gx, int32_t gy);
-  virtual void _buildSide(int32_t kind, int32_t gx, int32_t end, int32_t start);
-  virtual void _buildSide2(int32_t kind, int32_t end, int32_t gy, int32_t start);
+  void buildFrame();
+  void _buildCorner(int32_t kind, int32_t corner, int32_t gx, int32_t gy);
+  void _buildSide(int32_t kind, int32_t gx, int32_t end, int32_t start);
+  void _buildSide2(int32_t kind, int32_t end, int32_t gy, int32_t start);
   // Once per frame: fade-in, placement preview, petrification (`paused` forbids a new one).
-  virtual void Update(int32_t paused = 0);
-  virtual int32_t _checkForHighlights();
+  void Update(int32_t paused = 0);
+  int32_t _checkForHighlights();
   // Marks the level lost when the time is over or the held block fits nowhere. Returns 0.
-  virtual int32_t checkGameOver();
+  int32_t checkGameOver();
   // Stamps the block (null: the held one) at the anchor (x = -1: under the mouse) when every
-  // cell fits; with `commit` 0 a silent trial that leaves the runes in the layers.
-  virtual int32_t placeBlock(const BlockPtr& block, int32_t x, int32_t y, int32_t commit);
+  // cell fits; `commit` is a Commit (kTrial leaves the runes in the layers).
+  int32_t placeBlock(const BlockPtr& block, int32_t x, int32_t y, int32_t commit);
   // 1 when block cell [i, j], turned to land at (x + dx, y + dy), may be put there.
-  virtual int32_t _checkMove(const BlockPtr& block, int32_t x, int32_t y, int32_t dx, int32_t dy,
-                             int32_t i, int32_t j);
-  virtual void _drawRunes();
-  virtual void _addLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-  // Runs of three or more of one colour: recorded as lines (commit) or copied into highlights.
-  virtual void checkForHorizontalMatch(int32_t commit);
-  virtual void checkForVerticalMatch(int32_t commit);
-  virtual int32_t getWidth();
-  virtual int32_t GetMiddleX();
-  virtual int32_t getHeight();
-  virtual int32_t GetMiddleY();
+  int32_t _checkMove(const BlockPtr& block, int32_t x, int32_t y, int32_t dx, int32_t dy,
+                     int32_t i, int32_t j);
+  // Whether every cell of the block, turned `rotation` quarter turns with its pivot at (x, y),
+  // may be put where it lands (_checkMove of each).
+  bool blockFits(const BlockPtr& block, int32_t rotation, int32_t x, int32_t y);
+  void _drawRunes();
+  void _addLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  // Runs of three or more of one colour: recorded as lines (kCommit) or copied into highlights.
+  void checkForHorizontalMatch(int32_t commit);
+  void checkForVerticalMatch(int32_t commit);
+  int32_t getWidth();
+  int32_t GetMiddleX();
+  int32_t getHeight();
+  int32_t GetMiddleY();
   // Clears and scores the recorded lines; returns the cells counted.
-  virtual int32_t clearLines(int32_t mode);
+  int32_t clearLines(int32_t mode);
   // Finds every line on the board, clears and scores them; returns the cells counted.
-  virtual int32_t clearMatchingRunes(int32_t mode);
-  virtual void clearBoard();
-  virtual int32_t _checkForPetrify(int32_t paused);
-  virtual float freeCells();
-  virtual int32_t IsEmpty();
-  virtual int32_t MouseOnBoard();
+  int32_t clearMatchingRunes(int32_t mode);
+  void clearBoard();
+  int32_t _checkForPetrify(int32_t paused);
+  float freeCells();
+  int32_t IsEmpty();
+  int32_t MouseOnBoard();
 
  private:
   void buildImage(int32_t lastCell);

@@ -43,7 +43,7 @@ void ScanLine(const BoardLayer& colours, bool horizontal, int32_t fixed, Report 
 void TBoardManager::checkForHorizontalMatch(int32_t commit) {
   for (int32_t y = 0; y < kBoardCells; ++y) {
     ScanLine(colours, true, y, [&](int32_t s, int32_t e) {
-      if (commit != 0) {
+      if (commit != kTrial) {
         _addLine(s, y, e, y);
       } else {
         for (int32_t x = s; x <= e; ++x) highlights[x][y] = colours[x][y];
@@ -55,7 +55,7 @@ void TBoardManager::checkForHorizontalMatch(int32_t commit) {
 void TBoardManager::checkForVerticalMatch(int32_t commit) {
   for (int32_t x = 0; x < kBoardCells; ++x) {
     ScanLine(colours, false, x, [&](int32_t s, int32_t e) {
-      if (commit != 0) {
+      if (commit != kTrial) {
         _addLine(x, s, x, e);
       } else {
         for (int32_t y = s; y <= e; ++y) highlights[x][y] = colours[x][y];

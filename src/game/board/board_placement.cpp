@@ -16,17 +16,8 @@ int32_t TBoardManager::placeBlock(const BlockPtr& given, int32_t x, int32_t y, i
     y = blocks ? blocks->getYR(0) : 0;
   }
   const int32_t rotation = blocks ? blocks->rotation : 0;
-  bool legal = true;
-  for (int32_t i = 0; i < 4; ++i) {
-    for (int32_t j = 0; j < 4; ++j) {
-      int32_t dx = 0;
-      int32_t dy = 0;
-      RotateOffset(rotation, i, j, dx, dy);
-      if (_checkMove(block, x, y, dx, dy, i, j) == 0) legal = false;
-    }
-  }
-  if (!legal) {
-    if (commit != 0) playSound2(cannotPlaceSound, nullptr, 0);
+  if (!blockFits(block, rotation, x, y)) {
+    if (commit != kTrial) playSound2(cannotPlaceSound, nullptr, 0);
     return 0;
   }
   for (size_t i = 0; i < 4; ++i) {
@@ -42,7 +33,7 @@ int32_t TBoardManager::placeBlock(const BlockPtr& given, int32_t x, int32_t y, i
       placedAt[tx][ty] = now;
     }
   }
-  if (commit == 0) return 1;
+  if (commit == kTrial) return 1;
   if (blocks) blocks->currentBlock = nullptr;
   playSound2(putSound, nullptr, 0);
   if (level) ++level->blocksUsed;

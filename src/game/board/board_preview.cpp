@@ -13,10 +13,10 @@ int32_t TBoardManager::_checkForHighlights() {
   // The trial stamps its clock reading into placedAt as well; it is put back with the rest so
   // that an empty cell keeps the time of the rune that last lay there.
   const BoardLayer savedPlacedAt = placedAt;
-  if (placeBlock(nullptr, -1, -1, 0) == 0) return 0;
-  if (bossManager) bossManager->CheckForMatch(0);
-  checkForHorizontalMatch(0);
-  checkForVerticalMatch(0);
+  if (placeBlock(nullptr, -1, -1, kTrial) == 0) return 0;
+  if (bossManager) bossManager->CheckForMatch(kTrial);
+  checkForHorizontalMatch(kTrial);
+  checkForVerticalMatch(kTrial);
   colours = savedColours;
   runeIds = savedRuneIds;
   placedAt = savedPlacedAt;

@@ -80,6 +80,18 @@ int32_t TBoardManager::_checkMove(const BlockPtr& block, int32_t x, int32_t y, i
   return open && empty && uncovered ? 1 : 0;
 }
 
+bool TBoardManager::blockFits(const BlockPtr& block, int32_t rotation, int32_t x, int32_t y) {
+  for (int32_t i = 0; i < 4; ++i) {
+    for (int32_t j = 0; j < 4; ++j) {
+      int32_t dx = 0;
+      int32_t dy = 0;
+      RotateOffset(rotation, i, j, dx, dy);
+      if (_checkMove(block, x, y, dx, dy, i, j) == 0) return false;
+    }
+  }
+  return true;
+}
+
 int32_t TBoardManager::MouseOnBoard() {
   if (!mouse) return 0;
   const int32_t column = (mouse->x - originX) / cellSize;

@@ -26,14 +26,14 @@ class TStoneEntity : public std::enable_shared_from_this<TStoneEntity> {
   ImagePtr image;
 
   TStoneEntity();
-  virtual ~TStoneEntity() = default;
+  ~TStoneEntity() = default;
 
   // A new chip at (x, y) with its velocity and picture, appended to stonesList.
   static void Create(int32_t x, int32_t y, float vx, float vy, const ImagePtr& image);
   // Moves, turns, fades and draws every chip, then leaves rotation 0 and alpha 1.
   static void UpdateAll();
   // Moves, turns, fades and draws this chip; it leaves stonesList once its life is over.
-  virtual void Update();
+  void Update();
 
  private:
   int32_t bornClock_ = 0;  // the exact clock reading of bornMs

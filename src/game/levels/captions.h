@@ -36,20 +36,20 @@ class TCaptions {
   static ImagePtr points;  // "gfx/fonts/points.png"
   static ImagePtr cyfry;   // "gfx/fonts/CYFRY2.png", 10 cells of 32 x 32
 
-  virtual ~TCaptions() = default;
+  ~TCaptions() = default;
 
   static void loadGfx();
   // Removes this caption from `captions`.
-  virtual void Destroy();
+  void Destroy();
   // Removes every caption; the list ends empty.
   static void destroyAll();
   // Draws the digits of `value` at (x, y + yOffset) with the current state; answers the pen
   // advance plus the unscaled 12-pixel gap before the label.
-  virtual int32_t drawNumber(int32_t yOffset);
+  int32_t drawNumber(int32_t yOffset);
   // One frame of every caption: delay, motion, fade, drawing and removal, oldest first.
   static void updateAll();
   // Unscaled width: the digits, the gap and the label of the kind.
-  virtual int32_t GetWidth();
+  int32_t GetWidth();
   // Makes a caption and appends it to `captions`; `center` moves it left by half its width.
   static CaptionsPtr addCaption(int32_t kind, int32_t value, int32_t x, int32_t y, float scale,
                                 int32_t center, int32_t delay, const ImagePtr& image);

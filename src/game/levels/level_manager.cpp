@@ -72,7 +72,7 @@ void TLevelManager::Load(int32_t timed) {
   levelNumber = NumberKey(tsc, kLevelGroup, S("Number"));
   if (timed == 1) {
     copySpellsFromRMG = 0;
-    goalType = 1;
+    goalType = kSphereFullGoal;
   } else {
     copySpellsFromRMG = NumberKey(tsc, kLevelGroup, S("CopySpellsFromRMG"));
     goalType = NumberKey(tsc, kLevelGroup, S("GoalType"));
@@ -112,11 +112,11 @@ void TLevelManager::Load(int32_t timed) {
 int32_t TLevelManager::isGoalAchieved() {
   if (KeyHit(KEY_G) != 0 && FileType("cheats.txt") != FILETYPE_NONE) return 1;
   switch (goalType) {
-    case 1:
+    case kSphereFullGoal:
       return magicSphere ? magicSphere->IsFull() : 0;
-    case 2:
+    case kEmptyBoardGoal:
       return board ? board->IsEmpty() : 0;
-    case 3:
+    case kBossGoal:
       return bossManager ? bossManager->CheckForGoal() : 0;
     default:
       return 0;

@@ -33,6 +33,13 @@ inline constexpr int64_t kMostCustomLevelBytes = int64_t{2} << 20;
 // TextError when the file gives no level.
 void LoadPlainLevelFile(const TSCFilePtr& tsc, const String& fileName);
 
+// What wins a board level: its level file's GoalType, kept as that number (`goalType`).
+enum GoalType : int32_t {
+  kSphereFullGoal = 1,  // every vial of the magic sphere full
+  kEmptyBoardGoal = 2,  // no rune left on the board
+  kBossGoal = 3,        // no boss rune left
+};
+
 class TLevelManager : public TLevelStats {
  public:
   int32_t levelNumber = 0;  // Settings::Level Number of the level last loaded
@@ -76,11 +83,11 @@ class TLevelManager : public TLevelStats {
   int32_t difficulty = 2;  // 1 easy, 2 normal, 3 hard; Load leaves it alone
   TListPtr<String> availableSpells;  // spell kinds of Settings::Level AvailableSpells
   int32_t copySpellsFromRMG = 0;
-  int32_t goalType = 0;  // 1 sphere full, 2 board empty, 3 no boss rune left; else no goal
+  int32_t goalType = 0;  // a GoalType, as the level file numbers it; another number: no goal
   std::array<int32_t, 2> summaryAnchor{};
   int32_t summarySparkCounter = 0;
 
-  virtual ~TLevelManager() = default;
+  ~TLevelManager() override = default;
 
   virtual void Set(const String& name);
   virtual void up();

@@ -30,24 +30,24 @@ class TTimeManager {
   int32_t refilling = 0;
   int32_t refillStart = 0;
 
-  virtual ~TTimeManager() = default;
+  ~TTimeManager() = default;
 
-  virtual void LoadResources();
+  void LoadResources();
   // Takes the limit from the level file: Settings::Level Time (seconds) x 1000.
-  virtual void Load(const TSCFilePtr& tsc);
+  void Load(const TSCFilePtr& tsc);
   // Restarts the count at a saved time.
-  virtual void LoadFromProfile(int32_t saved);
-  virtual int32_t SaveToProfile();
-  virtual void Set(int32_t newLimit);
-  virtual void DrawAndUpdate();
-  virtual void Update();
-  virtual void Draw(int32_t withRopes);
-  virtual void DrawWithoutRope();
-  virtual void PauseOn();
-  virtual void PauseOff();
-  virtual void Reset(int32_t refill);
-  virtual int32_t TimeOver();
-  virtual void CheckGameOver();
+  void LoadFromProfile(int32_t saved);
+  int32_t SaveToProfile();
+  void Set(int32_t newLimit);
+  void DrawAndUpdate();
+  void Update();
+  void Draw(int32_t withRopes);
+  void DrawWithoutRope();
+  void PauseOn();
+  void PauseOff();
+  void Reset(int32_t refill);
+  int32_t TimeOver();
+  void CheckGameOver();
 };
 using TimeManagerPtr = std::shared_ptr<TTimeManager>;
 

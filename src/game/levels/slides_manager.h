@@ -11,10 +11,10 @@ class TSlidesManager {
   // Names in the order they were first added; no two equal (case counts).
   TListPtr<String> revealedImages = CreateList<String>();
 
-  virtual ~TSlidesManager() = default;
+  ~TSlidesManager() = default;
 
   // Appends `name` unless an equal name (letter case significant) is already listed.
-  virtual void addRevealedImage(const String& name);
+  void addRevealedImage(const String& name);
 };
 using SlidesManagerPtr = std::shared_ptr<TSlidesManager>;
 

@@ -21,7 +21,7 @@ class TBlock {
   BlockGrid colors{};  // dealt blocks: each cell's colour number
   BlockGrid fits{};    // current block: 1 where the cell can be put at the anchor and turn
 
-  virtual ~TBlock() = default;
+  ~TBlock() = default;
 };
 using BlockPtr = std::shared_ptr<TBlock>;
 

@@ -40,35 +40,35 @@ class TBlocksManager {
   int32_t freezeStartMs = 0;
   int32_t freezeMs = -1;  // -1: no freeze
 
-  virtual ~TBlocksManager() = default;
+  ~TBlocksManager() = default;
 
-  virtual int32_t _doParticles();
-  virtual int32_t updateBlock(int32_t x, int32_t y);
-  virtual int32_t getX(int32_t px);
-  virtual int32_t getXR(int32_t px);
-  virtual int32_t getY(int32_t py);
-  virtual int32_t getYR(int32_t py);
-  virtual int32_t drawBlock(float x, float y);
-  virtual int32_t _formBlock(float x, float y);
-  virtual int32_t DrawNextBlock(float cx, float cy);
-  virtual int32_t _drawBlock(float x, float y);
-  virtual int32_t _drawRune(int32_t id, int32_t x, int32_t y, int32_t dim);
-  virtual int32_t buildNextBlock();
-  virtual int32_t GetNextBlockWH();
+  int32_t _doParticles();
+  int32_t updateBlock(int32_t x, int32_t y);
+  int32_t getX(int32_t px);
+  int32_t getXR(int32_t px);
+  int32_t getY(int32_t py);
+  int32_t getYR(int32_t py);
+  int32_t drawBlock(float x, float y);
+  int32_t _formBlock(float x, float y);
+  int32_t DrawNextBlock(float cx, float cy);
+  int32_t _drawBlock(float x, float y);
+  int32_t _drawRune(int32_t id, int32_t x, int32_t y, int32_t dim);
+  int32_t buildNextBlock();
+  int32_t GetNextBlockWH();
   // A new random block of the level's lists; null (after a message) when the lists cannot
   // deal one.
-  virtual BlockPtr _buildNextBlock();
-  virtual int32_t rotateBlock(int32_t step);
-  virtual int32_t loadBlocksDef();
-  virtual int32_t loadSfx();
-  virtual BlockPtr _findBlockByID(const String& id);
-  virtual int32_t setAvailableRunes(const String& ids);
-  virtual int32_t setAvailableBlocks(const String& ids);
+  BlockPtr _buildNextBlock();
+  int32_t rotateBlock(int32_t step);
+  int32_t loadBlocksDef();
+  int32_t loadSfx();
+  BlockPtr _findBlockByID(const String& id);
+  int32_t setAvailableRunes(const String& ids);
+  int32_t setAvailableBlocks(const String& ids);
   // Holds back dealing for `ms` milliseconds; a running freeze is never shortened, except
   // by -1, which ends it.
-  virtual int32_t Freze(int32_t ms);
-  virtual int32_t IsFreze();
-  virtual int32_t ToDefreze();
+  int32_t Freze(int32_t ms);
+  int32_t IsFreze();
+  int32_t ToDefreze();
 
   // Appends the shapes of an already loaded blocks.tsc store.
   void readShapes(const TSCFilePtr& tsc);

@@ -28,6 +28,6 @@ class TRune {
   int32_t greenMax = 0;
   int32_t blueMax = 0;
 
-  virtual ~TRune() = default;
+  ~TRune() = default;
 };
 using RunePtr = std::shared_ptr<TRune>;

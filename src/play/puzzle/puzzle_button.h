@@ -48,18 +48,18 @@ class TPuzzleButton : public TButton {
   int Draw() override;
   // 1 on the frame the piece is clicked (and the mark toggled); a locked piece answers 0.
   int State() override;
-  virtual void SetPosition();
-  virtual int32_t IsInPlace();
-  virtual int32_t IsFlying();
+  void SetPosition();
+  int32_t IsInPlace();
+  int32_t IsFlying();
   // A flight from here to targetCell; bend +1 or -1 picks the side of the curve.
-  virtual void Prepare(int32_t bend);
-  virtual void Move();
-  virtual void DrawMark();
-  virtual void DrawOver();
-  virtual int DrawOnOver();
-  virtual int DrawOnOut();
-  virtual void DrawOnPlace();
-  virtual void DrawShaded();
+  void Prepare(int32_t bend);
+  void Move();
+  void DrawMark();
+  void DrawOver();
+  int DrawOnOver();
+  int DrawOnOut();
+  void DrawOnPlace();
+  void DrawShaded();
 };
 
 PuzzleButtonPtr CreatePuzzleButton(const ImagePtr& image, int32_t id, float originX, float originY,

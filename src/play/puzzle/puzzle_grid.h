@@ -38,15 +38,15 @@ class TPuzzleGrid : public TGrid {
 
   int State() override;
   int Draw() override;
-  virtual void loadSfx();
+  void loadSfx();
   // Shows the whole picture for kWholePictureMs, then one instant random swap a frame until no
   // piece is home. `background` may be null.
-  virtual void Scramble(const ImagePtr& background);
-  virtual int32_t IsScrambled();
-  virtual int32_t IsSet();
-  virtual void loadGfx();
-  virtual void doMatrix();
-  virtual void Clear();
+  void Scramble(const ImagePtr& background);
+  int32_t IsScrambled();
+  int32_t IsSet();
+  void loadGfx();
+  void doMatrix();
+  void Clear();
 
   // The piece at list position `index` (null outside the list).
   PuzzleButtonPtr Piece(int32_t index) const;

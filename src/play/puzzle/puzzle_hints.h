@@ -23,12 +23,12 @@ class THints {
   int32_t pieceHeight = 0;
   SparkPtr lastSpark;
 
-  virtual ~THints() = default;
+  ~THints() = default;
   // Starts a hint on `board` (mode kOpening with the home indices hintA and hintB, which the
   // caller keeps on the board; kRequested ignores them). Nothing while one shows or when solved.
-  virtual int32_t show(const PuzzleGridPtr& board, int32_t mode, int32_t hintA, int32_t hintB);
-  virtual void Hide();
+  int32_t show(const PuzzleGridPtr& board, int32_t mode, int32_t hintA, int32_t hintB);
+  void Hide();
   // Two sparks a frame while active; TSpark::UpdateAll draws them.
-  virtual void Update();
+  void Update();
 };
 using HintsPtr = std::shared_ptr<THints>;

@@ -29,7 +29,7 @@ class TRingSpell {
   int32_t count = 0;      // spells of this kind won in the current ring level; drawn while > 0
   std::array<ImagePtr, kFrames> frames{};
 
-  virtual ~TRingSpell() = default;
+  ~TRingSpell() = default;
 
   // A new icon; frame i from folder + "/" + names[i], each with its handle at its centre.
   static RingSpellPtr Create(float radius, float angle, int32_t id, const std::string& folder,
@@ -37,9 +37,9 @@ class TRingSpell {
   // Draws the icon for a ring centred on (centreX, centreY), zoomed and turned like the ring,
   // every opacity times `fade`; nothing, and no animation, while count is 0. Leaves the zoom
   // and the opacity as it set them. Returns 0.
-  virtual int32_t Draw(int32_t centreX, int32_t centreY, float zoom, float ringAngle, float fade);
+  int32_t Draw(int32_t centreX, int32_t centreY, float zoom, float ringAngle, float fade);
   // A spark burst where the icon stands now (whatever its count). Returns 0.
-  virtual int32_t MakeSparks(int32_t centreX, int32_t centreY, float zoom, float ringAngle);
+  int32_t MakeSparks(int32_t centreX, int32_t centreY, float zoom, float ringAngle);
 
  private:
   // The icon's offset from the ring centre, whole pixels cut toward zero.

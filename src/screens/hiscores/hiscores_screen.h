@@ -42,15 +42,15 @@ class THiscoresText {
   int32_t lastStep = 0;      // MilliSecs of the last reveal step; the creation time at first
   int32_t stepInterval = 20; // ms that must be exceeded between two steps
 
-  virtual ~THiscoresText() = default;
+  ~THiscoresText() = default;
 
   // A row of empty labels at row `row` (from 0); the score is right-aligned by its whole width.
   static HiscoresTextPtr Create(int32_t place, const String& name, int32_t score,
                                 const FontPtr& placeFont, const FontPtr& nameFont, int32_t row);
-  virtual void Draw();
+  void Draw();
   // Shows one more character when more than stepInterval ms have passed; 1 on the first call
   // after the last character was shown, else 0.
-  virtual int32_t Update();
+  int32_t Update();
 
  private:
   // Seven sparks at the right end of the text shown so far; those of the score rise.
@@ -75,16 +75,16 @@ class THiscoresScreen {
 
   // The titles and the frame; sets the column offsets from the frame.
   THiscoresScreen();
-  virtual ~THiscoresScreen() = default;
+  ~THiscoresScreen() = default;
 
   // Replaces the rows by those of `scores` (best first) and restarts the tab's clock.
-  virtual void Load(const TListPtr<ScorePtr>& scores);
+  void Load(const TListPtr<ScorePtr>& scores);
   // One frame of the reveal; 1 on the frame on which the time-attack tab ended and the quest
   // tab was loaded again, else 0.
-  virtual int32_t Update();
+  int32_t Update();
   // The frame, the rows, then the current tab's title.
-  virtual void Draw();
+  void Draw();
   // The next tab from the global store; 1 when it wrapped back to the quest tab.
-  virtual int32_t NextStage();
+  int32_t NextStage();
 };
 using HiscoresScreenPtr = std::shared_ptr<THiscoresScreen>;

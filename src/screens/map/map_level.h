@@ -17,7 +17,7 @@ inline constexpr int32_t kMapKindCount = 5;   // kinds run 1..5; any other makes
 
 class TMapLevel {
  public:
-  virtual ~TMapLevel() = default;
+  ~TMapLevel() = default;
 
   float x = 0.0f;  // centre of the pictures, screen pixels
   float y = 0.0f;
@@ -40,7 +40,7 @@ class TMapLevel {
   // Draws the marker for the level `currentLevel` (the one to play next) at the map's `alpha`.
   // The current level's marker steps its pulse first and then draws the glow of its kind from
   // the global map over its picture. Leaves the alpha at the last value it set.
-  virtual void Draw(int32_t currentLevel, float alpha);
+  void Draw(int32_t currentLevel, float alpha);
 };
 using MapLevelPtr = std::shared_ptr<TMapLevel>;
 

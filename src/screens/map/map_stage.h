@@ -12,7 +12,7 @@
 
 class TMapStage {
  public:
-  virtual ~TMapStage() = default;
+  ~TMapStage() = default;
 
   int32_t number = 0;  // markers whose stage equals it belong to this picture
   int32_t x = 0;       // top-left corner, whole screen pixels
@@ -30,7 +30,7 @@ class TMapStage {
   // plainly and once more in light blending, pale blue, at 0.6 of the alpha; a stage passed
   // plainly; a stage ahead at half the alpha. Ends with white and alpha blending when it glowed;
   // the alpha stays at the last value it set.
-  virtual void Draw(int32_t currentStage, float alpha);
+  void Draw(int32_t currentStage, float alpha);
 };
 using MapStagePtr = std::shared_ptr<TMapStage>;
 

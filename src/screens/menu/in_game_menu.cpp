@@ -39,8 +39,6 @@ constexpr int kCaptionRestart = 9;
 constexpr int kCaptionResume = 17;
 constexpr int kCaptionHelp = 35;
 
-// The level goal of the boss levels, whose help is the boss tutorial.
-constexpr int32_t kBossGoal = 3;
 // What the tutorials are told: they run over a level.
 constexpr int32_t kFromLevel = 1;
 

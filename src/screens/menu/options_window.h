@@ -63,23 +63,23 @@ class TOptionsWindow {
   int32_t result = 0;           // key clicked in the last Update, 0 when none
   int32_t context = kInGameMenu;  // where the in-game options go back to: 2 or 8
 
-  virtual ~TOptionsWindow() = default;
+  ~TOptionsWindow() = default;
 
   // Loads every image of the window and makes its two texts (needs fonts[0]). Returns 0.
-  virtual int32_t loadGfx();
+  int32_t loadGfx();
   // Removes the buttons of the screen on show from `data`, every item of each of its keys.
-  virtual void freeState();
+  void freeState();
   // Frees the old screen's buttons, then shows `newState` at the origin (newX, newY) with the
   // buttons it offers. A non-zero `reset` starts a fade-in from 0; otherwise alpha is kept.
-  virtual void SetState(int32_t newState, int32_t reset, int32_t newX, int32_t newY);
+  void SetState(int32_t newState, int32_t reset, int32_t newX, int32_t newY);
   // Gives every button of `data` under the keys 0 to 100 the draw alpha `value`.
-  virtual void buttonsSetAlpha(float value);
+  void buttonsSetAlpha(float value);
   // One frame: the fade-in step, the buttons polled by key (the later key wins), the options
   // screens' own actions, and the click sound for any result.
-  virtual void Update();
+  void Update();
   // Draws the screen on show: its backing, then its buttons and extras. Leaves the drawing
   // state as the last drawing left it.
-  virtual void Draw();
+  void Draw();
 
   // The keys of a screen in the order Update polls them; empty outside 0 to 10.
   static const std::vector<int32_t>& PollKeys(int32_t forState);

@@ -69,7 +69,7 @@ class TPopup {
   int32_t iconX = 0;        // own icon's corner relative to (x, y)
   int32_t iconY = 0;
 
-  virtual ~TPopup() = default;
+  ~TPopup() = default;
 
   // A new open popup from the group `group` of `tsc`. Keys are read in the order Image, X, Y,
   // Event, Lines, Condition, Spell, ButtonY, TextY, the lines, then IconImg, IconX, IconY.
@@ -77,9 +77,9 @@ class TPopup {
   // One frame: fade, the OK button's poll and move, drawing. 1 once the popup has faded out
   // after OK, without drawing; else 0. The caller selects the font and leaves alpha blending
   // and white in force; the popup leaves white and alpha x 0.8 behind.
-  virtual int32_t Update(const ButtonPtr& okButton);
+  int32_t Update(const ButtonPtr& okButton);
   // 1 when the popup answers the event `e` now.
-  virtual int32_t CanGo(const String& e);
+  int32_t CanGo(const String& e);
 
  private:
   // A press of OK counts only after the left button was seen up while this popup was open, so

@@ -23,13 +23,15 @@
 class TProfileLoader {
  public:
   // Screen modes.
-  static constexpr int32_t kList = 1;          // the profile names; OK, Cancel, New, Rename, Delete
-  static constexpr int32_t kNewName = 2;       // typing a new profile's name
-  static constexpr int32_t kRename = 3;        // typing the selected profile's new name
-  static constexpr int32_t kDeleteConfirm = 4; // "do you really want delete" the selected one
-  static constexpr int32_t kFirstRun = 5;      // typing the first profile's name; no way back
-  static constexpr int32_t kLastProfile = 6;   // "you can not delete last profile"
-  static constexpr int32_t kProfileLimit = 7;  // "you can not create more profiles"
+  enum Mode : int32_t {
+    kList = 1,          // the profile names; OK, Cancel, New, Rename, Delete
+    kNewName = 2,       // typing a new profile's name
+    kRename = 3,        // typing the selected profile's new name
+    kDeleteConfirm = 4, // "do you really want delete" the selected one
+    kFirstRun = 5,      // typing the first profile's name; no way back
+    kLastProfile = 6,   // "you can not delete last profile"
+    kProfileLimit = 7,  // "you can not create more profiles"
+  };
 
   // Button ids of the menus.
   static constexpr int kOk = 1;
