@@ -83,9 +83,9 @@ class TTSCLexer {
   int32_t length = 0;
 
   // Raises "ERROR: Unknown character ('c') at line L, character C".
-  [[noreturn]] virtual void ErrorChar();
+  [[noreturn]] void ErrorChar();
   // Raises "ERROR: " + message + " at line L, character C".
-  [[noreturn]] virtual void ErrorAtPos(const String& message);
+  [[noreturn]] void ErrorAtPos(const String& message);
   // Reads the whole source, decodes it by its first bytes and cuts it into `tokens`.
   // A source that cannot be read raises a TextError as well.
   void Lex(const std::string& path);

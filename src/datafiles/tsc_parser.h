@@ -133,7 +133,7 @@ class TTSCParser {
   void PushPath(const TSCPath& path);
   void PopPath();
   // Raises "ERROR: " + message + " at line L, character C" (the current token's position).
-  [[noreturn]] virtual void ErrorAtPos(const String& message);
+  [[noreturn]] void ErrorAtPos(const String& message);
   // Parses a whole token list; new key and group lists each time, the defines are kept.
   void Parse(const TListPtr<TSCTokenPtr>& tokenList);
   // The same from a lexer's compact tokens.
