@@ -4,7 +4,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -14,9 +13,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +21,6 @@
 #include <set>
 
 #include "platform/errors.h"
-#include "platform/saver.h"
 
 namespace {
 
@@ -67,19 +62,6 @@ std::string FindIgnoringCase(const std::string& dir, const std::string& name) {
   }
   closedir(d);
   return found;
-}
-
-bool WriteAll(int fd, const uint8_t* data, size_t n) {
-  while (n > 0) {
-    ssize_t w = ::write(fd, data, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
 }
 
 // ---- A stream over a C file ----
@@ -758,221 +740,6 @@ std::string LoadOutcomeText(int outcome, int64_t mostBytes) {
 
 bool LoadBytes(const std::string& path, std::vector<uint8_t>& out) {
   return LoadBoundedBytes(path, INT64_MAX - 1, out) == LOAD_READ;
-}
-
-namespace {
-
-// A save writes "<file>.mirethorn-save-" and six more characters, then renames it over the
-// file. The mark names the game, so that a file of the player's own that merely looks like a
-// temporary ("shot.bmp.tmp-notes1") is never taken for one. A file name that leaves no room for
-// the mark and the six is cut first, so that any name the folder can hold (up to 255 bytes) can
-// be saved.
-const std::string kTemporaryMark = ".mirethorn-save-";
-constexpr size_t kTemporaryTail = 6;  // the characters mkstemp fills in
-constexpr size_t kMostNameBytes = 255;
-
-std::string TemporaryPrefix(const std::string& fileName) {
-  const size_t room = kMostNameBytes - kTemporaryMark.size() - kTemporaryTail;
-  return fileName.substr(0, std::min(fileName.size(), room)) + kTemporaryMark;
-}
-
-// The six characters mkstemp fills in end `entry`.
-bool EndsInTemporaryTail(const std::string& entry) {
-  if (entry.size() < kTemporaryTail) return false;
-  for (size_t i = entry.size() - kTemporaryTail; i < entry.size(); ++i)
-    if (!std::isalnum(static_cast<unsigned char>(entry[i]))) return false;
-  return true;
-}
-
-bool IsTemporaryOf(const std::string& entry, const std::string& prefix) {
-  return entry.size() == prefix.size() + kTemporaryTail &&
-         entry.compare(0, prefix.size(), prefix) == 0 && EndsInTemporaryTail(entry);
-}
-
-// A temporary of a save of any file: a name of at most the room TemporaryPrefix leaves, the
-// mark, the six characters.
-bool IsAnySavesTemporary(const std::string& entry) {
-  const size_t fixed = kTemporaryMark.size() + kTemporaryTail;
-  if (entry.size() <= fixed || entry.size() > kMostNameBytes) return false;
-  return entry.compare(entry.size() - fixed, kTemporaryMark.size(), kTemporaryMark) == 0 &&
-         EndsInTemporaryTail(entry);
-}
-
-// A save killed before its rename leaves its temporary behind; the next save of the same file
-// removes it, so a game that crashes again and again does not fill the folder. Only a name the
-// save itself makes is removed: the prefix, then exactly the six characters mkstemp fills in.
-void RemoveCutShortSaves(const std::string& target) {
-  const std::string dir = ExtractDir(target);
-  const std::string prefix = TemporaryPrefix(StripDir(target));
-  DirPtr listing = ReadDir(dir.empty() ? "." : dir);
-  if (!listing) return;
-  for (std::string entry = NextFile(listing); !entry.empty(); entry = NextFile(listing)) {
-    if (IsTemporaryOf(entry, prefix))
-      unlink((dir.empty() ? entry : dir + "/" + entry).c_str());
-  }
-  CloseDir(listing);
-}
-
-// A disk that does not answer, for the tests of the saver: while held, each flush of a save waits
-// for the hold to end (at most kLongestHeldFlush, so that a test that fails cannot hang).
-struct FlushHold {
-  std::mutex lock;
-  std::condition_variable changed;
-  bool held = false;
-  int waiting = 0;
-};
-FlushHold& TheFlushHold() {
-  static FlushHold* hold = new FlushHold;
-  return *hold;
-}
-constexpr std::chrono::seconds kLongestHeldFlush{20};
-
-void WaitWhileFlushesHeld() {
-  FlushHold& flushes = TheFlushHold();
-  std::unique_lock<std::mutex> hold(flushes.lock);
-  if (!flushes.held) return;
-  ++flushes.waiting;
-  flushes.changed.notify_all();
-  flushes.changed.wait_for(hold, kLongestHeldFlush, [&flushes] { return !flushes.held; });
-  --flushes.waiting;
-}
-
-// Flushes a file to its disk. A file system that has no flush to give (EINVAL, ENOTSUP: some
-// FUSE and network mounts) has written what it was given all the same.
-bool Synced(int fd) {
-  WaitWhileFlushesHeld();
-  if (fsync(fd) == 0) return true;
-  return errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS;
-}
-
-// A write beyond the file-size limit (ulimit -f) raises SIGXFSZ, which ends the process unless
-// it is ignored; ignored, the write fails with EFBIG and the save fails like one on a full disk.
-void LetTheFileSizeLimitFailWrites() {
-  static const bool ignored = signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
-  (void)ignored;
-}
-
-// The file a save replaces: the path itself, or for a symbolic link the file it finally leads
-// to, so that a link the player made stays a link and the file behind it gets the new bytes.
-// Empty when something other than a regular file stands there (a folder, a FIFO, a device, a
-// link that loops or leads nowhere): the player made it, and it is left as it is.
-std::string FileToReplace(const std::string& path, mode_t& mode) {
-  mode = 0644;
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? path : std::string();
-  std::string target = path;
-  if (S_ISLNK(st.st_mode)) {
-    char* real = realpath(path.c_str(), nullptr);
-    if (!real) return {};
-    target = real;
-    std::free(real);
-    if (stat(target.c_str(), &st) != 0) return {};
-  }
-  if (!S_ISREG(st.st_mode)) {
-    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    return {};
-  }
-  mode = st.st_mode & 07777;
-  return target;
-}
-
-}  // namespace
-
-void RemoveCutShortSavesIn(const std::string& folder) {
-  const std::string dir = ResolvePath(folder);
-  DirPtr listing = ReadDir(dir);
-  if (!listing) return;
-  for (std::string entry = NextFile(listing); !entry.empty(); entry = NextFile(listing)) {
-    if (!IsAnySavesTemporary(entry)) continue;
-    // A save's temporary is a regular file; a folder or a link of that name is the player's.
-    const std::string path = dir + "/" + entry;
-    struct stat st;
-    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(path.c_str());
-  }
-  CloseDir(listing);
-}
-
-namespace {
-void (*g_saveObserver)(const std::string&, int) = nullptr;
-void TellSave(const std::string& file, int stage) {
-  if (g_saveObserver) g_saveObserver(file, stage);
-}
-}  // namespace
-
-void platform_internal::HoldSaveFlushes(bool held) {
-  FlushHold& flushes = TheFlushHold();
-  std::lock_guard<std::mutex> hold(flushes.lock);
-  flushes.held = held;
-  flushes.changed.notify_all();
-}
-
-int platform_internal::SaveFlushesHeld() {
-  FlushHold& flushes = TheFlushHold();
-  std::lock_guard<std::mutex> hold(flushes.lock);
-  return flushes.waiting;
-}
-
-void SetSaveObserver(void (*observer)(const std::string& file, int stage)) {
-  g_saveObserver = observer;
-}
-
-bool SaveBytesSafely(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::string given = ResolvePath(path);
-  errno = 0;
-  if (given.empty() || given.back() == '/') {
-    errno = EISDIR;
-    return false;
-  }
-  mode_t mode = 0644;
-  const std::string target = FileToReplace(given, mode);
-  if (target.empty()) return false;
-  LetTheFileSizeLimitFailWrites();
-  RemoveCutShortSaves(target);
-  const std::string dir = ExtractDir(target);
-  std::string tmpl = (dir.empty() ? std::string() : dir + "/") + TemporaryPrefix(StripDir(target)) +
-                     std::string(kTemporaryTail, 'X');
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  TellSave(target, SAVE_BEGUN);
-  int fd = mkstemp(name.data());
-  if (fd < 0) {
-    const int cause = errno;
-    TellSave(target, SAVE_FAILED);
-    errno = cause;
-    return false;
-  }
-  // The new file gets the old one's mode where the file system keeps modes. One that keeps none
-  // (FAT, an SMB share without Unix extensions, some FUSE mounts) refuses; the bytes are what
-  // the save is for.
-  (void)fchmod(fd, mode);
-  bool ok = WriteAll(fd, bytes.data(), bytes.size()) && Synced(fd);
-  int cause = ok ? 0 : errno;
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    cause = errno;
-  }
-  if (ok && std::rename(name.data(), target.c_str()) != 0) {
-    ok = false;
-    cause = errno;
-  }
-  if (!ok) {
-    unlink(name.data());
-    TellSave(target, SAVE_FAILED);
-    // The caller tells the player why: the cause, not the clean-up's own result.
-    errno = cause;
-    return false;
-  }
-  TellSave(target, SAVE_REPLACED);
-  // Make the rename itself durable.
-  int dfd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    WaitWhileFlushesHeld();
-    fsync(dfd);
-    close(dfd);
-  }
-  TellSave(target, SAVE_DONE);
-  errno = 0;
-  return true;
 }
 
 // ---- Banks ----

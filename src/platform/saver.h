@@ -42,7 +42,7 @@ bool SavesPending();
 void SetSavesInBackground(bool background);
 
 namespace platform_internal {
-// files.cpp, for the tests of the saver: while held, every flush of a save waits, as on a disk
+// safe_save.cpp, for the tests of the saver: while held, every flush of a save waits, as on a disk
 // that does not answer, until the hold ends; the flushes that wait now.
 void HoldSaveFlushes(bool held);
 int SaveFlushesHeld();

@@ -9,6 +9,7 @@
 #include "datafiles/tsc_file.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/saver.h"
 #include "platform/system.h"
 
 HiscoresPtr hiscore;
@@ -80,6 +81,8 @@ int32_t TScore::CompareScores(const TScore& a, const TScore& b) {
 HiscoresPtr THiscores::Create(const std::string& path) {
   auto store = std::make_shared<THiscores>();
   store->path = path;
+  // The file as the game last saved it, not as it was before a save still on its way.
+  FinishSaves();
   const int state = KeptFileState(path);
   if (state == KEPTFILE_MISSING) store->CreateHiscoresFile();
   // A damaged file is kept aside before the default file takes its place; something that is no
@@ -135,18 +138,28 @@ HiscoresPtr THiscores::Create(const std::string& path) {
   return store;
 }
 
-bool THiscores::WriteStore(const TSCFilePtr& store) {
-  if (!MayWriteUserFolder("the hiscores", path)) return false;
-  errno = 0;
-  if (store->Save(path)) {
+namespace {
+// What became of a write of the hiscore file (cause 0: it went through, else the errno); true
+// when it went through.
+bool TellHiscoresWritten(const std::string& path, int cause) {
+  if (cause == 0) {
     NoteSaveWentThrough(path);
     return true;
   }
-  const int cause = errno;
   Print("The hiscores could not be saved to " + path + " (" + CauseText(cause) +
         "); the file keeps its earlier results and the next game's save tries again.");
   NoteFailedSave(SAVED_HISCORES, path, cause);
   return false;
+}
+}  // namespace
+
+bool THiscores::WriteStore(const TSCFilePtr& store) {
+  if (!MayWriteUserFolder("the hiscores", path)) return false;
+  // After the saves still on their way: a newer table handed over must not be overwritten.
+  FinishSaves();
+  errno = 0;
+  if (store->Save(path)) return TellHiscoresWritten(path, 0);
+  return TellHiscoresWritten(path, errno != 0 ? errno : EIO);
 }
 
 bool THiscores::CreateHiscoresFile() {
@@ -191,7 +204,10 @@ void THiscores::TrimHiscores() {
 }
 
 bool THiscores::Save() {
-  return WriteStore(StoreOf(scores));
+  if (!MayWriteUserFolder("the hiscores", path)) return false;
+  // Handed to the saver: a table's end goes on drawing while the disk writes it.
+  return SaveInTurn(path, EncodeText(StoreOf(scores)->SaveToText()), false,
+                    [path = path](int cause) { TellHiscoresWritten(path, cause); });
 }
 
 TListPtr<ScorePtr> THiscores::GetScores(int32_t typeID, int32_t count) const {

@@ -67,9 +67,10 @@ class THiscores {
   void Sort();
   // Sorts, then keeps the first limitPerType entries of each mode.
   void TrimHiscores();
-  // Writes the whole table over the file. False, with a line printed and a notice waiting for
-  // the player (once until a save goes through), the old file and the table kept, when it could
-  // not be written; the next add tries again.
+  // Hands the whole table to the saver (see SaveInTurn), which writes it over the file while the
+  // game goes on. A write that fails prints a line and leaves a notice waiting for the player
+  // (once until a save goes through), the old file and the table kept; the next add tries
+  // again. False when the table could not be handed over, or was written at once and failed.
   bool Save();
   // The first `count` entries of a mode, best first; the entries are shared with the table.
   TListPtr<ScorePtr> GetScores(int32_t typeID, int32_t count) const;

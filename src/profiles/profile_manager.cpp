@@ -198,10 +198,6 @@ std::vector<uint8_t> ScrambledText(const TSCFilePtr& tsc) {
   return ScrambleProfileBytes(EncodeText(tsc->SaveToText()));
 }
 
-// WriteScrambled's answer when the user folder is no longer the one this copy locked: nothing
-// was written, and the player has been told why.
-constexpr int kFolderGone = -1;
-
 // The profile's name as the player is told it ("the profile ann").
 std::string ProfileWhat(const std::string& path) { return "the profile " + StripExt(StripDir(path)); }
 
@@ -211,18 +207,6 @@ int TellUnwritten(const std::string& path, int cause) {
   Print("The profile " + path + " could not be written (" + CauseText(cause) +
         "); the file on disk is unchanged.");
   return cause != 0 ? cause : EIO;
-}
-
-// The cause of a failed write, 0 after a write that went through. Written at once, after the
-// saves still on their way: a new profile's file, whose answer the profile screen gives.
-int WriteScrambled(const std::string& path, const TSCFilePtr& tsc) {
-  if (!MayWriteUserFolder(ProfileWhat(path), path)) return kFolderGone;
-  FinishSaves();
-  // A profile's path ends in the name its folder listed: written where that name is.
-  PathsAsWritten asListed;
-  errno = 0;
-  if (SaveBytesSafely(path, ScrambledText(tsc))) return 0;
-  return TellUnwritten(path, errno);
 }
 
 // Saves of the current profile asked for while keys are set together (ProfileSavesTogether):
@@ -420,15 +404,30 @@ ProfilePtr TProfile::Create(const std::string& path) {
   return loaded;
 }
 
-bool TProfile::CreateNew(const std::string& path, const String& portalName,
-                         const std::function<void(TProfile&)>& firstKeys) {
+bool TProfile::HandNew(const std::string& path, const String& portalName,
+                       const std::function<void(TProfile&)>& firstKeys, SaveOutcome written) {
   TProfile made;
   made.path = path;
   made.tscFile = CreateTSCFile();
   CreateTSCGroup(made.tscFile, u"", kProfileGroup);
   SetTSCStringKey(made.tscFile, kProfileGroup, kPortalKey, portalName, 0);
   if (firstKeys) firstKeys(made);
-  return WriteScrambled(path, made.tscFile) == 0;
+  if (!MayWriteUserFolder(ProfileWhat(path), path)) return false;
+  // A profile's path ends in the name its folder listed: written where that name is.
+  SaveInTurn(path, ScrambledText(made.tscFile), true,
+             [path, written = std::move(written)](int cause) {
+               if (cause != 0) TellUnwritten(path, cause);
+               if (written) written(cause);
+             });
+  return true;
+}
+
+bool TProfile::CreateNew(const std::string& path, const String& portalName,
+                         const std::function<void(TProfile&)>& firstKeys) {
+  int cause = EIO;
+  if (!HandNew(path, portalName, firstKeys, [&cause](int c) { cause = c; })) return false;
+  FinishSaves();
+  return cause == 0;
 }
 
 void TProfile::SetNumber(const String& key, int32_t value) {
@@ -622,6 +621,16 @@ int32_t TProfileManager::SelectProfile(const String& name) {
 
 int32_t TProfileManager::NewProfile(const String& name,
                                     const std::function<void(TProfile&)>& firstKeys) {
+  int32_t answer = kNotWritten;
+  const int32_t begun = BeginNewProfile(name, firstKeys, [&answer](int32_t a) { answer = a; });
+  if (begun != kWriting) return begun;
+  FinishSaves();
+  return answer;
+}
+
+int32_t TProfileManager::BeginNewProfile(const String& name,
+                                         const std::function<void(TProfile&)>& firstKeys,
+                                         std::function<void(int32_t)> answered) {
   if (!IsProfileNameAllowed(name)) return kNameRefused;
   // Any profile file of that name counts, listed or not: a profile of another portal, a damaged
   // one, or one differing only in letter case (the font shows no capitals, so the two could not
@@ -631,22 +640,28 @@ int32_t TProfileManager::NewProfile(const String& name,
   const std::string fileName = ToPath(name) + "." + extension;
   const std::string path = ResolvePath(directory) + "/" + fileName;
   if (!MayWriteUserFolder(ProfileWhat(path), path)) return kNotWritten;
-  {
-    // The new file is made under exactly its own name, never over one that differs in case.
-    PathsAsWritten asNamed;
-    const bool emptyFile = KeptFileState(path) == KEPTFILE_EMPTY &&
-                           !FolderHolds(fileName, fileName);
-    if (Find(name) || (!emptyFile && FolderHolds(fileName, std::string()))) return kNameTaken;
-    std::string movedTo;
-    if (emptyFile) {
-      if (!MoveFileAside(path, movedTo)) return kNameTaken;
-      TellMaintainer("The empty file " + path + " was moved to " + movedTo +
-                     " to make way for the new profile of its name.");
-    }
-    if (!TProfile::CreateNew(path, portalName, firstKeys)) return kNotWritten;
+  // The new file is made under exactly its own name, never over one that differs in case.
+  PathsAsWritten asNamed;
+  const bool emptyFile = KeptFileState(path) == KEPTFILE_EMPTY && !FolderHolds(fileName, fileName);
+  if (Find(name) || (!emptyFile && FolderHolds(fileName, std::string()))) return kNameTaken;
+  std::string movedTo;
+  if (emptyFile) {
+    if (!MoveFileAside(path, movedTo)) return kNameTaken;
+    TellMaintainer("The empty file " + path + " was moved to " + movedTo +
+                   " to make way for the new profile of its name.");
   }
-  UpdateList();
-  return SelectProfile(name);
+  // The manager lives as long as the game; the answer comes on the main thread once the saver
+  // has written the file (at once where saves are written at once).
+  const bool handed = TProfile::HandNew(
+      path, portalName, firstKeys, [this, name, answered = std::move(answered)](int cause) {
+        int32_t answer = kNotWritten;
+        if (cause == 0) {
+          UpdateList();
+          answer = SelectProfile(name);
+        }
+        if (answered) answered(answer);
+      });
+  return handed ? kWriting : kNotWritten;
 }
 
 TListPtr<String> TProfileManager::GetProfilesList() const {

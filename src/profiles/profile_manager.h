@@ -16,6 +16,7 @@
 
 #include "datafiles/tsc_file.h"
 #include "platform/list.h"
+#include "platform/saver.h"
 #include "platform/text.h"
 #include "toolkit/font.h"
 
@@ -72,6 +73,11 @@ class TProfile {
   // False when it was not written.
   static bool CreateNew(const std::string& path, const String& portalName,
                         const std::function<void(TProfile&)>& firstKeys = {});
+  // The same file handed to the saver: `written` is told its outcome (0: written, else the
+  // errno) on the main thread, once the file is on disk or failed. False, nothing handed over
+  // and `written` never told, when the user folder is no longer this copy's.
+  static bool HandNew(const std::string& path, const String& portalName,
+                      const std::function<void(TProfile&)>& firstKeys, SaveOutcome written);
 
   int32_t isValid() const { return 1; }
 
@@ -138,6 +144,12 @@ class TProfileManager {
   // afterwards.
   // `firstKeys` sets the new profile's first keys before its file is written.
   int32_t NewProfile(const String& name, const std::function<void(TProfile&)>& firstKeys = {});
+  // NewProfile without waiting for the disk: a refusal is answered at once, as NewProfile
+  // answers it; else 2 (kWriting): the file is handed to the saver and `answered` is told
+  // NewProfile's answer (kCreated or kNotWritten) on the main thread once it is written.
+  static constexpr int32_t kWriting = 2;
+  int32_t BeginNewProfile(const String& name, const std::function<void(TProfile&)>& firstKeys,
+                          std::function<void(int32_t)> answered);
   // The names of the listed profiles in list order.
   TListPtr<String> GetProfilesList() const;
 

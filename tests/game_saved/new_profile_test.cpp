@@ -20,6 +20,7 @@
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/saver.h"
+#include "profiles/profile_manager.h"
 #include "services/options.h"
 #include "support/process_fixtures.h"
 
@@ -187,22 +188,40 @@ TEST_F(NewProfile, FramesGoOnWhileTheDiskHoldsTheSave) {
   options = std::make_shared<TOptions>();
   ASSERT_NO_FATAL_FAILURE(QuestInProgress());
   SetSavesInBackground(true);
-  for (const KeysSetTogether& keys : kKeysSetTogether) {
+  // Frames drawn while the save begun by `make` waits for the disk; the save is whole after.
+  auto heldFrames = [](const std::function<void()>& make) {
     platform_internal::HoldSaveFlushes(true);
-    keys.set();
+    make();
     int held = 0;
     for (int frame = 0; frame < kFramesDrawn; ++frame) {
       Flip();
       if (platform_internal::SaveFlushesHeld() > 0 || SavesPending()) ++held;
     }
-    EXPECT_EQ(held, kFramesDrawn) << keys.name;
     platform_internal::HoldSaveFlushes(false);
     FinishSaves();
-    EXPECT_FALSE(SavesPending()) << keys.name;
-  }
-  SetSavesInBackground(false);
+    EXPECT_FALSE(SavesPending());
+    return held;
+  };
+  for (const KeysSetTogether& keys : kKeysSetTogether)
+    EXPECT_EQ(heldFrames(keys.set), kFramesDrawn) << keys.name;
   // The newest save is the one on disk.
   EXPECT_EQ(profile_test::ReadRaw("anna.dat"),
+            ScrambleProfileBytes(EncodeText(profile->current->tscFile->SaveToText())));
+  // A new profile is answered once its file is written, not before.
+  int32_t answer = 0;
+  bool answeredWhileHeld = false;
+  EXPECT_EQ(heldFrames([&answer, &answeredWhileHeld] {
+              MakeNewProfile(u"bob", [&answer](int32_t a) { answer = a; });
+              answeredWhileHeld = answer != 0;
+            }),
+            kFramesDrawn)
+      << "a new profile";
+  SetSavesInBackground(false);
+  EXPECT_FALSE(answeredWhileHeld);
+  EXPECT_EQ(answer, TProfileManager::kCreated);
+  ASSERT_TRUE(profile->current);
+  EXPECT_EQ(profile->current->name, u"bob");
+  EXPECT_EQ(profile_test::ReadRaw("bob.dat"),
             ScrambleProfileBytes(EncodeText(profile->current->tscFile->SaveToText())));
 }
 

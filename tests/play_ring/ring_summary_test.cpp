@@ -4,6 +4,7 @@
 
 #include "game/spells/bonus_manager_a.h"
 #include "game_board/board_play_fixtures.h"
+#include "platform/files.h"
 #include "play/ring/ring_scroll.h"
 #include "ring_fixtures.h"
 #include "toolkit/drawing.h"
@@ -148,7 +149,11 @@ TEST_F(RingSummary, TheKeysOfAGameSavedAfterThirtySecondsComeBackWithASwingOfTwe
   g.recivedSpells = 3;
   g.spells[0]->count = 2;
   g.spells[2]->count = 1;
+  static int savesDone = 0;
+  SetSaveObserver([](const std::string&, int stage) { savesDone += stage == SAVE_DONE; });
   g.SaveToProfile();
+  SetSaveObserver(nullptr);
+  EXPECT_EQ(savesDone, 1) << "the keys reach the disk as one file";
   const int32_t keys[] = {9, 30000, 3, 2, 0, 1, 0, 0, 0};
   const char* names[] = {"seqHits",          "rgTime",           "recivedSpells",
                          "RMGRecivedSpell1", "RMGRecivedSpell2", "RMGRecivedSpell3",

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "services/data_folders.h"
 #include "platform/files.h"
+#include "platform/saver.h"
 #include "platform/system.h"
 #include "profiles/hiscores.h"
 #include "support/game_fixtures.h"
@@ -177,6 +179,23 @@ TEST_F(Hiscores, NumbersAndTextsReadBackAsStored) {
   EXPECT_EQ(again->scores->First()->gameId, INT32_MIN);
   EXPECT_EQ(again->scores->First()->name, u"");
   EXPECT_NE(out.find("The key S::name does not exist"), std::string::npos) << out;
+}
+
+// The disk holds the file's flush (a slow stick, a network home): the score is added and the
+// game goes on at once; the file holds it once the disk answers.
+TEST_F(Hiscores, AScoreAddedWhileTheDiskHoldsTheFileIsWrittenOnceItAnswers) {
+  HiscoresPtr store = THiscores::Create(Path());
+  SetSavesInBackground(true);
+  platform_internal::HoldSaveFlushes(true);
+  store->add(u"ann", 500, 0, HISCORE_ENDLESS, u"08 Dec 2026", u"level_01.tsc");
+  // The saver reaches the held flush (each look costs a yield, not a wait on the clock).
+  for (int look = 0; look < 1000000 && platform_internal::SaveFlushesHeld() == 0; ++look)
+    std::this_thread::yield();
+  EXPECT_EQ(platform_internal::SaveFlushesHeld(), 1) << "add waited for the disk";
+  platform_internal::HoldSaveFlushes(false);
+  SetSavesInBackground(false);
+  EXPECT_EQ(Rows(THiscores::Create(Path())->GetScores(HISCORE_ENDLESS, 10)),
+            (std::vector<std::string>{"ann 500"}));
 }
 
 TEST_F(Hiscores, AFileThatCannotBeReadIsMovedAsideBeforeTheDefaultReplacesIt) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <string>
+#include <thread>
 
 #include "services/data_folders.h"
 #include "services/mouse.h"
@@ -24,6 +25,7 @@
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/input.h"
+#include "platform/saver.h"
 #include "platform/system.h"
 #include "profiles/profile_fixtures.h"
 #include "screens/menu/options_window.h"
@@ -276,6 +278,68 @@ TEST_F(ProfileScreen, AFirstRunProfileThatCannotBeWrittenSaysSoAndTheEntryStaysO
   EXPECT_EQ(profileLoader->notSavedText->text, u"can not save");
   EXPECT_EQ(profileLoader->notSavedText->font.bitmap, profileLoader->nameExistsText->font.bitmap);
   EXPECT_EQ(profileLoader->notSavedText->font.image, profileLoader->nameExistsText->font.image);
+}
+
+// The disk holds a new profile's file (a slow stick, a network home): the screen draws its frames
+// meanwhile with the entry open, and the profile is made and chosen once the disk answers.
+TEST_F(ProfileScreen, ANewProfileWaitsForItsFileWhileTheFramesGoOn) {
+  constexpr int kHeldFrames = 20;  // frames drawn while the file's flush is held
+  struct Case {
+    const char* name;
+    int32_t entryMode;
+    std::function<void()> before, run;
+    const char16_t* made;
+  };
+  const Case cases[] = {
+      {"the first run", TProfileLoader::kFirstRun, [] {},
+       [] {
+         headless::TypeAt(In(5), u"Wren");
+         headless::KeyPressAt(In(12), KEY_ENTER);
+         EXPECT_EQ(profileLoader->show(TProfileLoader::kFirstRun), 0);
+       },
+       u"wren"},
+      {"New in the list", TProfileLoader::kNewName, [] { Profiles({u"ann"}); },
+       [] {
+         OpenList();
+         ClickButton(profileLoader->listMenu, TProfileLoader::kNew, 1);
+         headless::TypeAt(In(4), u"bob");
+         headless::KeyPressAt(In(9), KEY_ENTER);
+         Frames(15 + kHeldFrames + 5);
+       },
+       u"bob"},
+  };
+  for (const Case& c : cases) {
+    c.before();
+    SetSavesInBackground(true);
+    platform_internal::HoldSaveFlushes(true);
+    int held = 0;
+    bool entryOpen = true;
+    headless::SetFrameCallback([&](int) {
+      // Counted until the hold ends: the saver may take a while to see that it has.
+      if (held == kHeldFrames) return;
+      // A file handed over reaches the held flush before the frames are counted, however busy
+      // the machine (each look costs a yield, not a wait on the clock).
+      for (int look = 0; look < 1000000 && SavesPending() &&
+                         platform_internal::SaveFlushesHeld() == 0;
+           ++look)
+        std::this_thread::yield();
+      if (platform_internal::SaveFlushesHeld() == 0) return;
+      if (profileLoader->mode != c.entryMode) entryOpen = false;
+      if (++held < kHeldFrames) return;
+      // The disk answers; the screen hears of it at its next poll.
+      platform_internal::HoldSaveFlushes(false);
+      FinishSaves();
+    });
+    c.run();
+    headless::SetFrameCallback(nullptr);
+    platform_internal::HoldSaveFlushes(false);
+    SetSavesInBackground(false);
+    EXPECT_EQ(held, kHeldFrames) << c.name;
+    EXPECT_TRUE(entryOpen) << c.name;
+    EXPECT_EQ(profileLoader->mode, TProfileLoader::kList) << c.name;
+    EXPECT_EQ(Current(), c.made) << c.name;
+    EXPECT_EQ(Remembered(), ToUtf8(c.made)) << c.name;
+  }
 }
 
 TEST_F(ProfileScreen, ANameTakenByAFileOfAnotherPortalIsRefusedAndNothingIsLoaded) {

@@ -62,17 +62,28 @@ String RefusalCause(int32_t answer) {
 
 }  // namespace
 
-int32_t CreateNewProfile(const String& name, int32_t* answer) {
-  if (answer) *answer = TProfileManager::kNameRefused;
-  if (!profile) return 0;
+void MakeNewProfile(const String& name, std::function<void(int32_t)> answered) {
+  auto tell = [name, answered = std::move(answered)](int32_t answer) {
+    if (answer != TProfileManager::kCreated)
+      Print(u"No new profile \"" + name + u"\": " + RefusalCause(answer) +
+            u"; nothing was written.");
+    if (answered) answered(answer);
+  };
+  if (!profile) {
+    tell(TProfileManager::kNameRefused);
+    return;
+  }
   // The file is written once, with every key: an ending at any moment leaves no profile that
   // lacks one.
-  const int32_t created = profile->NewProfile(name, SetFirstKeys);
-  if (answer) *answer = created;
-  if (created != TProfileManager::kCreated) {
-    Print(u"No new profile \"" + name + u"\": " + RefusalCause(created) + u"; nothing was written.");
-    return 0;
-  }
+  const int32_t begun = profile->BeginNewProfile(name, SetFirstKeys, tell);
+  if (begun != TProfileManager::kWriting) tell(begun);
+}
+
+int32_t CreateNewProfile(const String& name, int32_t* answer) {
+  int32_t got = TProfileManager::kNotWritten;
+  MakeNewProfile(name, [&got](int32_t a) { got = a; });
+  FinishSaves();
+  if (answer) *answer = got;
   return 0;
 }
 

@@ -2,6 +2,7 @@
 // start. Each writes the profile's file once, with all its keys.
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "platform/text.h"
 
@@ -10,6 +11,9 @@
 // cannot write its file (-2) nothing more is written, so another player's progress is never
 // reset, and a line says so. Returns 0; `answer`, when given, receives the manager's answer.
 int32_t CreateNewProfile(const String& name, int32_t* answer = nullptr);
+// The same without waiting for the disk: the file goes to the saver and `answered` is told the
+// manager's answer on the main thread, at once for a refusal, else once the file is written.
+void MakeNewProfile(const String& name, std::function<void(int32_t)> answered);
 // Empties the quest's saved board, saved block and puzzle and sets its points to 0; with a flag
 // not 0 the quest also starts again at the sequence's first level (game state -3) with the
 // difficulty `level` holds. Every other key keeps its value.

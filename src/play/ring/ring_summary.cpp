@@ -250,6 +250,8 @@ int32_t TRingGame::Summary() {
 
 int32_t TRingGame::SaveToProfile() {
   if (!profile) return 0;
+  // One file: an ending never leaves the hits saved without the spells they won.
+  ProfileSavesTogether together;
   profile->SetNumber(kHitsKey, seqHits, 1);
   profile->SetNumber(kTimeKey, ElapsedMs(MilliSecs(), startTime), 1);
   profile->SetNumber(kSpellsKey, recivedSpells, 1);

@@ -1,6 +1,7 @@
 #include "screens/profiles/profile_loader.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "services/data_folders.h"
 #include "services/mouse.h"
@@ -79,6 +80,16 @@ void SaveLastProfile() {
   if (options) options->SaveOptionsOnly();
 }
 
+// A new profile's file on its way to the disk: the screen goes on drawing its frames, the entry
+// open and taking no keys, until the saver answers. One screen makes one profile at a time.
+struct ProfileOnItsWay {
+  bool answered = false;
+  int32_t answer = 0;
+};
+std::shared_ptr<ProfileOnItsWay> g_onItsWay;
+
+bool ProfileBeingWritten() { return g_onItsWay != nullptr; }
+
 }  // namespace
 
 // ---- Loading ---------------------------------------------------------------------------------
@@ -118,6 +129,8 @@ void TProfileLoader::Load() {
 // ---- The loop --------------------------------------------------------------------------------
 
 int32_t TProfileLoader::show(int32_t startMode) {
+  // A profile asked for on a visit that the game's end cut short is no concern of this one.
+  g_onItsWay.reset();
   UpdateList();
   mode = startMode;
   if (startMode != kFirstRun) {
@@ -207,8 +220,8 @@ int32_t TProfileLoader::updateListMode() {
 }
 
 void TProfileLoader::updateNameEntry() {
-  const int32_t k = confirmChoice(confirmMenu->State());
-  if (k == kOk && entryValid()) {
+  const int32_t k = ProfileBeingWritten() ? kOk : confirmChoice(confirmMenu->State());
+  if (k == kOk && (ProfileBeingWritten() || entryValid())) {
     if (!createProfileFromEntry()) return;
     profile->SelectProfile(entryText->text);
     LoadProfile();
@@ -270,9 +283,12 @@ void TProfileLoader::updateDeleteConfirm() {
 }
 
 int32_t TProfileLoader::updateFirstRun() {
-  const bool confirmed = UpdateText(okMenu->State() != 0);
-  centreEntry();
-  if (confirmed && entryValid()) {
+  bool confirmed = ProfileBeingWritten();
+  if (!confirmed) {
+    confirmed = UpdateText(okMenu->State() != 0) && entryValid();
+    centreEntry();
+  }
+  if (confirmed) {
     if (!createProfileFromEntry()) return 0;
     LoadProfile();
     SaveLastProfile();
@@ -361,8 +377,17 @@ void TProfileLoader::recomputeNameExists() {
 bool TProfileLoader::entryValid() const { return nameExists == 0 && !entryText->text.empty(); }
 
 bool TProfileLoader::createProfileFromEntry() {
-  int32_t answer = 0;
-  CreateNewProfile(entryText->text, &answer);
+  if (!g_onItsWay) {
+    auto asked = std::make_shared<ProfileOnItsWay>();
+    g_onItsWay = asked;
+    MakeNewProfile(entryText->text, [asked](int32_t answer) {
+      asked->answer = answer;
+      asked->answered = true;
+    });
+  }
+  if (!g_onItsWay->answered) return false;
+  const int32_t answer = g_onItsWay->answer;
+  g_onItsWay.reset();
   // The manager refuses a name another file of the folder already has, or one it cannot use
   // as a file name: the entry stays open and nothing is loaded or remembered.
   if (currentName() == entryText->text && profile && profile->current) return true;
