@@ -14,7 +14,6 @@ BossManagerPtr bossManager;
 
 namespace {
 
-constexpr int32_t kBossLevelGoal = 3;
 // A board whose used width and height are both at most this many cells is drawn with 40-pixel
 // cells and takes the big picture set.
 constexpr int32_t kBigBoardCells = 12;
@@ -211,7 +210,7 @@ void TBossManager::loadPictureSet(bool bigSet) {
 
 void TBossManager::Load(const TSCFilePtr& levelFile) {
   bossRunes = CreateList<BossRunePtr>();
-  if (!level || level->goalType != kBossLevelGoal) return;
+  if (!level || level->goalType != kBossGoal) return;
   const bool bigSet =
       board && board->getWidth() <= kBigBoardCells && board->getHeight() <= kBigBoardCells;
   const TListPtr<String> entries =
