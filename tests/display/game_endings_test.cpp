@@ -645,7 +645,8 @@ TEST_F(GameEndings, ASignalWhileTheGameLoadsEndsItPromptly) {
     SDL_Delay(10);
   } while (!waiting.Over());
   ASSERT_TRUE(loading) << "the loading screen did not show";
-  const double loaded = CpuSeconds(game_);
+  // As the rusage of its end below: with the helpers it has started and waited for.
+  const double loaded = CpuSeconds(game_, false, true);
   kill(game_, SIGHUP);
   kill(game_, SIGCONT);
   // Its exit, and the processor time it used in all.

@@ -9,7 +9,10 @@
 
 // The processor time that `pid` has used so far (user and system), in seconds; -1 when unknown.
 // With `mainThread`, only its main thread's (the one that runs main, whose id is the process's).
-inline double CpuSeconds(pid_t pid, bool mainThread = false) {
+// With `reapedChildren`, also that of the children it has waited for, as the rusage of its own
+// end counts them: the game starts short-lived helpers of its own (its renderer's question to the
+// graphics driver), and a test that compares the two must count them on both sides.
+inline double CpuSeconds(pid_t pid, bool mainThread = false, bool reapedChildren = false) {
   const std::string id = std::to_string(pid);
   const std::string path = "/proc/" + id + (mainThread ? "/task/" + id : std::string()) + "/stat";
   FILE* stat = pid > 0 ? fopen(path.c_str(), "r") : nullptr;
@@ -21,9 +24,13 @@ inline double CpuSeconds(pid_t pid, bool mainThread = false) {
   // The command's name, in parentheses, may hold spaces: the fields are counted after it.
   const char* field = strrchr(text, ')');
   unsigned long long user = 0, system = 0;
-  // Fields 3 to 13 are skipped: then utime (14) and stime (15), in clock ticks.
-  if (!field || sscanf(field + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user,
-                       &system) != 2)
+  long long childrenUser = 0, childrenSystem = 0;
+  // Fields 3 to 13 are skipped: then utime (14) and stime (15), cutime (16) and cstime (17), in
+  // clock ticks.
+  if (!field || sscanf(field + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu %lld %lld",
+                       &user, &system, &childrenUser, &childrenSystem) != 4)
     return -1.0;
-  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  const long long ticks = static_cast<long long>(user + system) +
+                          (reapedChildren ? childrenUser + childrenSystem : 0);
+  return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
