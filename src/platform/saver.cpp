@@ -4,7 +4,6 @@
 #include <pthread.h>
 #include <signal.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
@@ -109,13 +108,22 @@ bool SaveInTurn(const std::string& path, std::vector<uint8_t> bytes, bool asWrit
   {
     std::unique_lock<std::mutex> hold(saver.lock);
     if (!WrittenAtOnce(saver) && SaverRunning(saver)) {
-      // An older save of the file that has not begun gives way to this one.
-      saver.waiting.erase(std::remove_if(saver.waiting.begin(), saver.waiting.end(),
-                                         [&job](const SaveJob& older) {
-                                           return older.path == job.path &&
-                                                  older.asWritten == job.asWritten;
-                                         }),
-                          saver.waiting.end());
+      // An older save of the file that has not begun gives way to this one. Whoever waits on
+      // its outcome is told this one's: the file then holds these bytes or keeps its old ones.
+      std::vector<SaveOutcome> gaveWay;
+      for (auto older = saver.waiting.begin(); older != saver.waiting.end();) {
+        if (older->path != job.path || older->asWritten != job.asWritten) {
+          ++older;
+          continue;
+        }
+        if (older->outcome) gaveWay.push_back(std::move(older->outcome));
+        older = saver.waiting.erase(older);
+      }
+      if (!gaveWay.empty())
+        job.outcome = [older = std::move(gaveWay), own = std::move(job.outcome)](int cause) {
+          for (const SaveOutcome& told : older) told(cause);
+          if (own) own(cause);
+        };
       saver.waiting.push_back(std::move(job));
       saver.changed.notify_all();
       return true;
