@@ -881,10 +881,12 @@ TEST(Sound, ADeviceMissingAtTheStartIsLookedForEverLessOftenAndTakenWhenItComes)
   const std::string folder = test_support::TempHome() + "/server";
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", (folder + "/card.raw").c_str(), 1);
+  // Read before the first sound asks for the device: on a busy machine the test may be held off
+  // a processor between the game's first look and any reading after it.
+  const int64_t start = SteadyMs();
   SoundPtr sound = ToneSound("late.ogg", 441.0, 0.5f);
   ASSERT_TRUE(sound);
   EXPECT_FALSE(AudioDeviceOpen());
-  const int64_t start = SteadyMs();
   // Tries after 250, 500, 1000 and 2000 ms find nothing; the server comes after the fourth, and
   // the next try, 4000 ms later, takes it.
   const size_t kMissed = 4;
