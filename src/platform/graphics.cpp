@@ -21,6 +21,7 @@
 #include "platform/graphics_internal.h"
 #include "platform/headless.h"
 #include "platform/internal.h"
+#include "platform/light_run.h"
 #include "platform/system.h"
 
 namespace {
@@ -29,6 +30,8 @@ SDL_Window* g_window = nullptr;
 SDL_Renderer* g_renderer = nullptr;
 SDL_Texture* g_backBuffer = nullptr;
 int g_generation = 0;
+// The renderer draws on the processor with SDL's own blitters: runs of light are summed.
+bool g_softwareRenderer = false;
 GraphicsPtr g_graphics;
 
 GraphicsDriverPtr g_driver;
@@ -107,6 +110,8 @@ SDL_FRect Letterbox(int outW, int outH) {
 
 void ApplyClip() {
   if (!g_renderer) return;
+  // The run was summed inside the old clip, and is laid through it.
+  gfx::EndLightRun();
   SDL_Rect view = ViewRect();
   if (view.x == 0 && view.y == 0 && view.w == ScreenW() && view.h == ScreenH()) {
     SDL_RenderSetClipRect(g_renderer, nullptr);
@@ -117,6 +122,8 @@ void ApplyClip() {
 
 void DestroyScreen() {
   if (g_windowId != 0) platform_internal::TakeOverX11Resizes(nullptr, nullptr);
+  gfx::TheLightRun().Drop(g_renderer != nullptr);
+  g_softwareRenderer = false;
   if (g_backBuffer) SDL_DestroyTexture(g_backBuffer);
   if (g_renderer) SDL_DestroyRenderer(g_renderer);
   if (g_window) SDL_DestroyWindow(g_window);
@@ -607,11 +614,46 @@ DrawState& State() { return g_state; }
 int Generation() { return g_generation; }
 
 SDL_Renderer* BeginDraw() {
+  EndLightRun();
+  return BeginLightDraw();
+}
+
+SDL_Renderer* BeginLightDraw() {
   if (!g_renderer || !g_backBuffer || headless::SkippingPixels()) return nullptr;
   SDL_Rect view = ViewRect();
   if (view.w <= 0 || view.h <= 0) return nullptr;
   return g_renderer;
 }
+
+bool SumsLight(int imageFlags) { return g_softwareRenderer && (imageFlags & FILTEREDIMAGE) == 0; }
+
+bool TakeIntoLightRun(const TPixmap& pixels, const SDL_Vertex* quad, SDL_Color color) {
+  // Only a quad SDL's software renderer draws as a copy of the whole frame: an upright
+  // rectangle (corners clockwise from its top left), texels 0 to 1 on both sides, one colour.
+  const bool upright = quad[0].position.y == quad[1].position.y &&
+                       quad[1].position.x == quad[2].position.x &&
+                       quad[2].position.y == quad[3].position.y &&
+                       quad[3].position.x == quad[0].position.x;
+  const bool wholeFrame = quad[0].tex_coord.x == 0.0f && quad[0].tex_coord.y == 0.0f &&
+                          quad[1].tex_coord.x == 1.0f && quad[1].tex_coord.y == 0.0f &&
+                          quad[2].tex_coord.x == 1.0f && quad[2].tex_coord.y == 1.0f &&
+                          quad[3].tex_coord.x == 0.0f && quad[3].tex_coord.y == 1.0f;
+  LightRun& run = TheLightRun();
+  if (!g_softwareRenderer || !upright || !wholeFrame) {
+    run.Lay();
+    return false;
+  }
+  LightCopy copy;
+  copy.pixels = &pixels;
+  copy.left = quad[0].position.x;
+  copy.top = quad[0].position.y;
+  copy.right = quad[2].position.x;
+  copy.bottom = quad[2].position.y;
+  copy.color = color;
+  return run.Take(g_renderer, ScreenW(), ScreenH(), copy, ViewRect());
+}
+
+void EndLightRun() { TheLightRun().Lay(); }
 
 BlendSetup CurrentBlend(bool textured) {
   BlendSetup s;
@@ -939,6 +981,9 @@ GraphicsPtr Graphics(int width, int height, int depth, int hertz, int flags) {
     return nullptr;
   }
   ++g_generation;
+  SDL_RendererInfo info{};
+  g_softwareRenderer =
+      SDL_GetRendererInfo(g_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   SDL_SetTextureScaleMode(g_backBuffer, SDL_ScaleModeLinear);
   SDL_SetTextureBlendMode(g_backBuffer, SDL_BLENDMODE_NONE);
 
@@ -993,6 +1038,7 @@ void SetClsColor(int r, int g, int b) {
 }
 
 void Flip(int sync) {
+  gfx::EndLightRun();
   if (g_renderer && g_backBuffer && !headless::SkippingPixels()) {
     OutsideTheGame waiting;
     platform_internal::KeepWindowWithinDisplays();
@@ -1162,6 +1208,7 @@ PixmapPtr GrabPixmap(int x, int y, int width, int height) {
   auto out = CreatePixmap(width, height, PF_BGRA8888);
   out->hadAlpha = false;  // the screen has no alpha of its own
   if (!g_renderer || !g_backBuffer) return out;
+  gfx::EndLightRun();
   SDL_Rect want{x, y, std::max(width, 0), std::max(height, 0)};
   SDL_Rect screen{0, 0, ScreenW(), ScreenH()};
   SDL_Rect part;

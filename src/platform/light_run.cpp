@@ -1,0 +1,124 @@
+// Runs of light: additive copies summed by the game, laid onto the back buffer once.
+#include "platform/light_run.h"
+
+#include <algorithm>
+
+namespace gfx {
+
+namespace {
+
+// Black at full alpha: added at full alpha, it leaves the back buffer as it is.
+constexpr uint32_t kNoLight = 0xFF000000u;
+
+// The bounding box of two rectangles, either of which may be empty.
+SDL_Rect Bounds(const SDL_Rect& a, const SDL_Rect& b) {
+  if (a.w <= 0 || a.h <= 0) return b;
+  if (b.w <= 0 || b.h <= 0) return a;
+  const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+  return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
+bool LightCopyPlace(const LightCopy& copy, const SDL_Rect& clip, SDL_Rect& place) {
+  if (!copy.pixels || copy.pixels->width <= 0 || copy.pixels->height <= 0) return false;
+  // The renderer takes the rectangle as its corner and its sides, each cut to a whole pixel
+  // towards zero. A corner left of or above the target would be cut towards it, not down: such
+  // copies are left to SDL, as they lie partly outside anyway.
+  const float wide = copy.right - copy.left, high = copy.bottom - copy.top;
+  if (!(copy.left >= 0.0f && copy.top >= 0.0f && wide >= 1.0f && high >= 1.0f)) return false;
+  if (!(copy.right <= static_cast<float>(clip.x + clip.w) + 1.0f &&
+        copy.bottom <= static_cast<float>(clip.y + clip.h) + 1.0f))
+    return false;
+  place = SDL_Rect{static_cast<int>(copy.left), static_cast<int>(copy.top), static_cast<int>(wide),
+                   static_cast<int>(high)};
+  return place.x >= clip.x && place.y >= clip.y && place.x + place.w <= clip.x + clip.w &&
+         place.y + place.h <= clip.y + clip.h;
+}
+
+void AddLightCopy(const LightCopy& copy, const SDL_Rect& place, uint32_t* buffer, int stride) {
+  const TPixmap& from = *copy.pixels;
+  const uint32_t tintR = copy.color.r, tintG = copy.color.g, tintB = copy.color.b;
+  const uint32_t alpha = copy.color.a;
+  // 16.16 fixed point steps through the source, each pixel taking the texel half a step in.
+  const uint32_t stepX = static_cast<uint32_t>((static_cast<uint64_t>(from.width) << 16) / place.w);
+  const uint32_t stepY = static_cast<uint32_t>((static_cast<uint64_t>(from.height) << 16) / place.h);
+  uint32_t posY = stepY / 2;
+  for (int j = 0; j < place.h; ++j, posY += stepY) {
+    const uint32_t* texels = from.pixels.data() + static_cast<size_t>(posY >> 16) * from.width;
+    uint32_t* out = buffer + static_cast<size_t>(place.y + j) * stride + place.x;
+    uint32_t posX = stepX / 2;
+    for (int i = 0; i < place.w; ++i, posX += stepX) {
+      const uint32_t texel = texels[posX >> 16];
+      const uint32_t a = (texel >> 24) * alpha / 255;
+      if (a == 0) continue;  // adds nothing
+      const uint32_t r = ((texel >> 16) & 255) * tintR / 255 * a / 255;
+      const uint32_t g = ((texel >> 8) & 255) * tintG / 255 * a / 255;
+      const uint32_t b = (texel & 255) * tintB / 255 * a / 255;
+      const uint32_t d = out[i];
+      const uint32_t sr = std::min<uint32_t>(((d >> 16) & 255) + r, 255);
+      const uint32_t sg = std::min<uint32_t>(((d >> 8) & 255) + g, 255);
+      const uint32_t sb = std::min<uint32_t>((d & 255) + b, 255);
+      out[i] = (d & 0xFF000000u) | (sr << 16) | (sg << 8) | sb;
+    }
+  }
+}
+
+bool LightRun::Take(SDL_Renderer* renderer, int width, int height, const LightCopy& copy,
+                    const SDL_Rect& clip) {
+  SDL_Rect place;
+  if (!LightCopyPlace(copy, clip, place) || place.x + place.w > width || place.y + place.h > height) {
+    Lay();
+    return false;
+  }
+  if (renderer != renderer_ || width != width_ || height != height_) {
+    // A renderer other than the run's: the screen was made anew, and the old run went with it.
+    if (renderer == renderer_) Lay();
+    Drop(renderer == renderer_);
+    renderer_ = renderer;
+    width_ = width;
+    height_ = height;
+  }
+  if (!texture_) {
+    texture_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 width, height);
+    if (!texture_) return false;
+    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_ADD);
+    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    buffer_.assign(static_cast<size_t>(width) * height, kNoLight);
+  }
+  AddLightCopy(copy, place, buffer_.data(), width_);
+  dirty_ = Bounds(dirty_, place);
+  ++copiesSummed;
+  return true;
+}
+
+void LightRun::Lay() {
+  if (dirty_.w <= 0 || dirty_.h <= 0 || !texture_) return;
+  const SDL_Rect part = dirty_;
+  dirty_ = SDL_Rect{0, 0, 0, 0};
+  uint32_t* first = buffer_.data() + static_cast<size_t>(part.y) * width_ + part.x;
+  SDL_UpdateTexture(texture_, &part, first, width_ * 4);
+  SDL_RenderCopy(renderer_, texture_, &part, &part);
+  ++runsLaid;
+  // The texture holds its own copy of the sum: the buffer is made ready for the next run.
+  for (int row = 0; row < part.h; ++row)
+    std::fill_n(first + static_cast<size_t>(row) * width_, part.w, kNoLight);
+}
+
+void LightRun::Drop(bool rendererAlive) {
+  if (texture_ && rendererAlive) SDL_DestroyTexture(texture_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  dirty_ = SDL_Rect{0, 0, 0, 0};
+  buffer_.clear();
+  buffer_.shrink_to_fit();
+}
+
+LightRun& TheLightRun() {
+  static LightRun run;
+  return run;
+}
+
+}  // namespace gfx
