@@ -625,9 +625,10 @@ SDL_Renderer* BeginLightDraw() {
   return g_renderer;
 }
 
-bool SumsLight(int imageFlags) { return g_softwareRenderer && (imageFlags & FILTEREDIMAGE) == 0; }
+bool SumsLight() { return g_softwareRenderer; }
 
-bool TakeIntoLightRun(const TPixmap& pixels, const SDL_Vertex* quad, SDL_Color color) {
+bool TakeIntoLightRun(const TPixmap& pixels, bool filtered, const SDL_Vertex* quad,
+                      SDL_Color color) {
   // Only a quad SDL's software renderer draws as a copy of the whole frame: an upright
   // rectangle (corners clockwise from its top left), texels 0 to 1 on both sides, one colour.
   const bool upright = quad[0].position.y == quad[1].position.y &&
@@ -650,6 +651,7 @@ bool TakeIntoLightRun(const TPixmap& pixels, const SDL_Vertex* quad, SDL_Color c
   copy.right = quad[2].position.x;
   copy.bottom = quad[2].position.y;
   copy.color = color;
+  copy.filtered = filtered;
   return run.Take(g_renderer, ScreenW(), ScreenH(), copy, ViewRect());
 }
 

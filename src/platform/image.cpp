@@ -97,8 +97,9 @@ void DrawFrameQuad(const ImagePtr& image, int frame, float sx0, float sy0, float
     verts = corners();
   }
   const TPixmap& pixels = *image->frames[static_cast<size_t>(frame)];
-  if (b.mode == SDL_BLENDMODE_ADD && gfx::SumsLight(image->flags) && pixels.width == image->width &&
-      pixels.height == image->height && gfx::TakeIntoLightRun(pixels, verts.data(), b.color)) {
+  if (b.mode == SDL_BLENDMODE_ADD && gfx::SumsLight() && pixels.width == image->width &&
+      pixels.height == image->height &&
+      gfx::TakeIntoLightRun(pixels, (image->flags & FILTEREDIMAGE) != 0, verts.data(), b.color)) {
     // Recorded as the copy SDL would have drawn: a replay draws it so.
     if (drawrec::hooks::recording) {
       const int indices[6] = {0, 1, 2, 0, 2, 3};

@@ -19,6 +19,19 @@ SDL_Rect Bounds(const SDL_Rect& a, const SDL_Rect& b) {
   return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
 }
 
+// The whole of `from` scaled to the size of `to` with SDL's own linear stretch.
+bool ScaleLinearly(const TPixmap& from, TPixmap& to) {
+  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<uint32_t*>(from.pixels.data()), from.width, from.height, 32, from.Pitch(),
+      SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormatFrom(to.pixels.data(), to.width, to.height,
+                                                           32, to.Pitch(), SDL_PIXELFORMAT_ARGB8888);
+  const bool done = source && target && SDL_SoftStretchLinear(source, nullptr, target, nullptr) == 0;
+  SDL_FreeSurface(source);
+  SDL_FreeSurface(target);
+  return done;
+}
+
 }  // namespace
 
 bool LightCopyPlace(const LightCopy& copy, const SDL_Rect& clip, SDL_Rect& place) {
@@ -88,7 +101,20 @@ bool LightRun::Take(SDL_Renderer* renderer, int width, int height, const LightCo
     SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
     buffer_.assign(static_cast<size_t>(width) * height, kNoLight);
   }
-  AddLightCopy(copy, place, buffer_.data(), width_);
+  if (copy.filtered) {
+    // SDL scales a filtered texture to the copy's size first, then adds it texel for pixel.
+    if (!scaled_ || scaled_->width != place.w || scaled_->height != place.h)
+      scaled_ = CreatePixmap(place.w, place.h, PF_BGRA8888);
+    if (!ScaleLinearly(*copy.pixels, *scaled_)) {
+      Lay();
+      return false;
+    }
+    LightCopy scaled = copy;
+    scaled.pixels = scaled_.get();
+    AddLightCopy(scaled, place, buffer_.data(), width_);
+  } else {
+    AddLightCopy(copy, place, buffer_.data(), width_);
+  }
   dirty_ = Bounds(dirty_, place);
   ++copiesSummed;
   return true;

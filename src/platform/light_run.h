@@ -23,11 +23,13 @@
 namespace gfx {
 
 // One additive copy of a whole frame: the frame's pixels, the corners of its rectangle on the
-// back buffer (left < right, top < bottom) and the vertex colour, whose alpha is the copy's.
+// back buffer (left < right, top < bottom), the vertex colour, whose alpha is the copy's, and
+// whether the texture scales with filtering.
 struct LightCopy {
   const TPixmap* pixels = nullptr;
   float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
   SDL_Color color{255, 255, 255, 255};
+  bool filtered = false;
 };
 
 // The pixels the software renderer covers with the copy: each corner and each side's length
@@ -41,6 +43,8 @@ bool LightCopyPlace(const LightCopy& copy, const SDL_Rect& clip, SDL_Rect& place
 // SDL's nearest scaling takes (16.16 fixed point steps of source size / destination size,
 // starting half a step in); a texel's colour is tinted, c * tint / 255, its alpha times the
 // copy's alpha / 255, and the colour then times that alpha / 255, each division truncating.
+// The copy's filtering is not looked at: a filtered copy comes here already scaled to `place`
+// (SDL scales it so, with SDL_SoftStretchLinear, before it tints and adds it).
 void AddLightCopy(const LightCopy& copy, const SDL_Rect& place, uint32_t* buffer, int stride);
 
 // The run of the current renderer. Copies are summed into a screen-sized buffer; laying it adds
@@ -65,6 +69,7 @@ class LightRun {
   SDL_Texture* texture_ = nullptr;  // streaming, the size of buffer_, added at full alpha
   int width_ = 0, height_ = 0;
   std::vector<uint32_t> buffer_;  // black at full alpha wherever no run has drawn
+  PixmapPtr scaled_;              // a filtered copy's frame scaled to its place
   SDL_Rect dirty_{0, 0, 0, 0};    // the bounds of the open run's copies (empty: no run)
 };
 

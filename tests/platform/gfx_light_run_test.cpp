@@ -70,8 +70,8 @@ void DrawMix(const RunCase& c) {
     const int side = c.mostSide;
     const int w = i == 0 ? 1 : 1 + static_cast<int>(rng() % side);
     const int h = i == 1 ? 1 : 1 + static_cast<int>(rng() % side);
-    // A filtered image is drawn through SDL in any case: it ends a run.
-    images.push_back(RandomImage(rng, w, h, i == 2 ? FILTEREDIMAGE : 0));
+    // Filtered images too: SDL scales them otherwise.
+    images.push_back(RandomImage(rng, w, h, i % 3 == 2 ? FILTEREDIMAGE : 0));
   }
   for (int k = 0; k < c.draws; ++k) {
     const ImagePtr& image = images[rng() % images.size()];
