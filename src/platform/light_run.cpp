@@ -3,6 +3,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace gfx {
 
 namespace {
@@ -17,6 +21,12 @@ SDL_Rect Bounds(const SDL_Rect& a, const SDL_Rect& b) {
   const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
   const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
   return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+// The texels of one row of a copy, in the order of its pixels.
+std::vector<uint32_t>& RowOfTexels() {
+  static std::vector<uint32_t> row;
+  return row;
 }
 
 // The whole of `from` scaled to the size of `to` with SDL's own linear stretch.
@@ -50,31 +60,70 @@ bool LightCopyPlace(const LightCopy& copy, const SDL_Rect& clip, SDL_Rect& place
          place.y + place.h <= clip.y + clip.h;
 }
 
+namespace {
+
+// One texel's light added to one pixel.
+inline uint32_t AddTexel(uint32_t d, uint32_t texel, const SDL_Color& tint) {
+  const uint32_t a = (texel >> 24) * tint.a / 255;
+  const uint32_t r = ((texel >> 16) & 255) * tint.r / 255 * a / 255;
+  const uint32_t g = ((texel >> 8) & 255) * tint.g / 255 * a / 255;
+  const uint32_t b = (texel & 255) * tint.b / 255 * a / 255;
+  const uint32_t sr = std::min<uint32_t>(((d >> 16) & 255) + r, 255);
+  const uint32_t sg = std::min<uint32_t>(((d >> 8) & 255) + g, 255);
+  const uint32_t sb = std::min<uint32_t>((d & 255) + b, 255);
+  return (d & 0xFF000000u) | (sr << 16) | (sg << 8) | sb;
+}
+
+#if defined(__SSE2__)
+// The same for four pixels at once, in 16-bit lanes (every product fits: 255 x 255). x / 255,
+// truncated, is (x + 1 + (x >> 8)) >> 8 for every x up to 255 x 255.
+inline __m128i Div255(__m128i x) {
+  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+
+// Two pixels' channels (b, g, r, a each) tinted, and the colours times the tinted alpha.
+inline __m128i LightOfTwo(__m128i texels, __m128i tint) {
+  const __m128i tinted = Div255(_mm_mullo_epi16(texels, tint));
+  const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(tinted, 0xFF), 0xFF);
+  return Div255(_mm_mullo_epi16(tinted, alpha));
+}
+
+inline void AddFour(uint32_t* out, const uint32_t* texels, __m128i tint) {
+  const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i low = LightOfTwo(_mm_unpacklo_epi8(four, zero), tint);
+  const __m128i high = LightOfTwo(_mm_unpackhi_epi8(four, zero), tint);
+  // The back buffer's alpha stays as it is: the light adds none.
+  const __m128i light = _mm_and_si128(_mm_packus_epi16(low, high), _mm_set1_epi32(0x00FFFFFF));
+  __m128i* at = reinterpret_cast<__m128i*>(out);
+  _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at), light));
+}
+#endif
+
+}  // namespace
+
 void AddLightCopy(const LightCopy& copy, const SDL_Rect& place, uint32_t* buffer, int stride) {
   const TPixmap& from = *copy.pixels;
-  const uint32_t tintR = copy.color.r, tintG = copy.color.g, tintB = copy.color.b;
-  const uint32_t alpha = copy.color.a;
   // 16.16 fixed point steps through the source, each pixel taking the texel half a step in.
   const uint32_t stepX = static_cast<uint32_t>((static_cast<uint64_t>(from.width) << 16) / place.w);
   const uint32_t stepY = static_cast<uint32_t>((static_cast<uint64_t>(from.height) << 16) / place.h);
+  std::vector<uint32_t>& row = RowOfTexels();
+  if (static_cast<int>(row.size()) < place.w) row.resize(static_cast<size_t>(place.w));
+#if defined(__SSE2__)
+  const SDL_Color& c = copy.color;
+  const __m128i tint = _mm_setr_epi16(c.b, c.g, c.r, c.a, c.b, c.g, c.r, c.a);
+#endif
   uint32_t posY = stepY / 2;
   for (int j = 0; j < place.h; ++j, posY += stepY) {
     const uint32_t* texels = from.pixels.data() + static_cast<size_t>(posY >> 16) * from.width;
     uint32_t* out = buffer + static_cast<size_t>(place.y + j) * stride + place.x;
     uint32_t posX = stepX / 2;
-    for (int i = 0; i < place.w; ++i, posX += stepX) {
-      const uint32_t texel = texels[posX >> 16];
-      const uint32_t a = (texel >> 24) * alpha / 255;
-      if (a == 0) continue;  // adds nothing
-      const uint32_t r = ((texel >> 16) & 255) * tintR / 255 * a / 255;
-      const uint32_t g = ((texel >> 8) & 255) * tintG / 255 * a / 255;
-      const uint32_t b = (texel & 255) * tintB / 255 * a / 255;
-      const uint32_t d = out[i];
-      const uint32_t sr = std::min<uint32_t>(((d >> 16) & 255) + r, 255);
-      const uint32_t sg = std::min<uint32_t>(((d >> 8) & 255) + g, 255);
-      const uint32_t sb = std::min<uint32_t>((d & 255) + b, 255);
-      out[i] = (d & 0xFF000000u) | (sr << 16) | (sg << 8) | sb;
-    }
+    for (int i = 0; i < place.w; ++i, posX += stepX) row[static_cast<size_t>(i)] = texels[posX >> 16];
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= place.w; i += 4) AddFour(out + i, row.data() + i, tint);
+#endif
+    for (; i < place.w; ++i) out[i] = AddTexel(out[i], row[static_cast<size_t>(i)], copy.color);
   }
 }
 
@@ -103,14 +152,12 @@ bool LightRun::Take(SDL_Renderer* renderer, int width, int height, const LightCo
   }
   if (copy.filtered) {
     // SDL scales a filtered texture to the copy's size first, then adds it texel for pixel.
-    if (!scaled_ || scaled_->width != place.w || scaled_->height != place.h)
-      scaled_ = CreatePixmap(place.w, place.h, PF_BGRA8888);
-    if (!ScaleLinearly(*copy.pixels, *scaled_)) {
+    LightCopy scaled = copy;
+    scaled.pixels = ScaledFrame(*copy.pixels, place.w, place.h);
+    if (!scaled.pixels) {
       Lay();
       return false;
     }
-    LightCopy scaled = copy;
-    scaled.pixels = scaled_.get();
     AddLightCopy(scaled, place, buffer_.data(), width_);
   } else {
     AddLightCopy(copy, place, buffer_.data(), width_);
@@ -118,6 +165,19 @@ bool LightRun::Take(SDL_Renderer* renderer, int width, int height, const LightCo
   dirty_ = Bounds(dirty_, place);
   ++copiesSummed;
   return true;
+}
+
+const TPixmap* LightRun::ScaledFrame(const TPixmap& frame, int w, int h) {
+  const auto key = std::make_tuple(&frame, w, h);
+  auto found = scaled_.find(key);
+  if (found != scaled_.end() && found->second.from == frame.pixels) return found->second.to.get();
+  if (found == scaled_.end() && scaled_.size() >= kMostScaled) scaled_.clear();
+  Scaled& kept = scaled_[key];
+  kept.from = frame.pixels;
+  if (!kept.to) kept.to = CreatePixmap(w, h, PF_BGRA8888);
+  if (ScaleLinearly(frame, *kept.to)) return kept.to.get();
+  scaled_.erase(key);
+  return nullptr;
 }
 
 void LightRun::Lay() {
@@ -140,6 +200,7 @@ void LightRun::Drop(bool rendererAlive) {
   dirty_ = SDL_Rect{0, 0, 0, 0};
   buffer_.clear();
   buffer_.shrink_to_fit();
+  scaled_.clear();
 }
 
 LightRun& TheLightRun() {

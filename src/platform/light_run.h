@@ -16,6 +16,8 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <map>
+#include <tuple>
 #include <vector>
 
 #include "platform/pixmap.h"
@@ -69,8 +71,20 @@ class LightRun {
   SDL_Texture* texture_ = nullptr;  // streaming, the size of buffer_, added at full alpha
   int width_ = 0, height_ = 0;
   std::vector<uint32_t> buffer_;  // black at full alpha wherever no run has drawn
-  PixmapPtr scaled_;              // a filtered copy's frame scaled to its place
   SDL_Rect dirty_{0, 0, 0, 0};    // the bounds of the open run's copies (empty: no run)
+
+  // A frame scaled with filtering to one size. Particles of one kind are drawn at the same few
+  // sizes frame after frame, so the scaled frames are kept; each keeps the pixels it was scaled
+  // from, and is used only for a frame whose pixels are those still.
+  struct Scaled {
+    std::vector<uint32_t> from;
+    PixmapPtr to;
+  };
+  // The frame scaled to w x h, or null where SDL could not scale it.
+  const TPixmap* ScaledFrame(const TPixmap& frame, int w, int h);
+  // By the frame's address and the size; dropped whole when it holds this many.
+  static constexpr size_t kMostScaled = 256;
+  std::map<std::tuple<const TPixmap*, int, int>, Scaled> scaled_;
 };
 
 LightRun& TheLightRun();
