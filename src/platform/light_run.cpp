@@ -14,15 +14,6 @@ namespace {
 // Black at full alpha: added at full alpha, it leaves the back buffer as it is.
 constexpr uint32_t kNoLight = 0xFF000000u;
 
-// The bounding box of two rectangles, either of which may be empty.
-SDL_Rect Bounds(const SDL_Rect& a, const SDL_Rect& b) {
-  if (a.w <= 0 || a.h <= 0) return b;
-  if (b.w <= 0 || b.h <= 0) return a;
-  const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-  const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
-  return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
-}
-
 // The texels of one row of a copy, in the order of its pixels.
 std::vector<uint32_t>& RowOfTexels() {
   static std::vector<uint32_t> row;
@@ -149,6 +140,9 @@ bool LightRun::Take(SDL_Renderer* renderer, int width, int height, const LightCo
     SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_ADD);
     SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
     buffer_.assign(static_cast<size_t>(width) * height, kNoLight);
+    tilesWide_ = (width + kTile - 1) / kTile;
+    tilesHigh_ = (height + kTile - 1) / kTile;
+    drawnTiles_.assign(static_cast<size_t>(tilesWide_) * tilesHigh_, 0);
   }
   if (copy.filtered) {
     // SDL scales a filtered texture to the copy's size first, then adds it texel for pixel.
@@ -162,7 +156,11 @@ bool LightRun::Take(SDL_Renderer* renderer, int width, int height, const LightCo
   } else {
     AddLightCopy(copy, place, buffer_.data(), width_);
   }
-  dirty_ = Bounds(dirty_, place);
+  for (int ty = place.y / kTile; ty <= (place.y + place.h - 1) / kTile; ++ty) {
+    uint8_t* row = drawnTiles_.data() + static_cast<size_t>(ty) * tilesWide_;
+    std::fill(row + place.x / kTile, row + (place.x + place.w - 1) / kTile + 1, uint8_t{1});
+  }
+  open_ = true;
   ++copiesSummed;
   return true;
 }
@@ -181,23 +179,37 @@ const TPixmap* LightRun::ScaledFrame(const TPixmap& frame, int w, int h) {
 }
 
 void LightRun::Lay() {
-  if (dirty_.w <= 0 || dirty_.h <= 0 || !texture_) return;
-  const SDL_Rect part = dirty_;
-  dirty_ = SDL_Rect{0, 0, 0, 0};
-  uint32_t* first = buffer_.data() + static_cast<size_t>(part.y) * width_ + part.x;
-  SDL_UpdateTexture(texture_, &part, first, width_ * 4);
-  SDL_RenderCopy(renderer_, texture_, &part, &part);
+  if (!open_ || !texture_) return;
+  open_ = false;
   ++runsLaid;
-  // The texture holds its own copy of the sum: the buffer is made ready for the next run.
-  for (int row = 0; row < part.h; ++row)
-    std::fill_n(first + static_cast<size_t>(row) * width_, part.w, kNoLight);
+  // Each row of tiles in strips of tiles drawn to, one copy a strip.
+  for (int ty = 0; ty < tilesHigh_; ++ty) {
+    uint8_t* row = drawnTiles_.data() + static_cast<size_t>(ty) * tilesWide_;
+    for (int tx = 0; tx < tilesWide_;) {
+      if (!row[tx]) {
+        ++tx;
+        continue;
+      }
+      const int from = tx;
+      while (tx < tilesWide_ && row[tx]) row[tx++] = 0;
+      const int x = from * kTile, y = ty * kTile;
+      const SDL_Rect part{x, y, std::min(tx * kTile, width_) - x, std::min(kTile, height_ - y)};
+      uint32_t* first = buffer_.data() + static_cast<size_t>(y) * width_ + x;
+      SDL_UpdateTexture(texture_, &part, first, width_ * 4);
+      SDL_RenderCopy(renderer_, texture_, &part, &part);
+      // The texture holds its own copy of the sum: the buffer is made ready for the next run.
+      for (int line = 0; line < part.h; ++line)
+        std::fill_n(first + static_cast<size_t>(line) * width_, part.w, kNoLight);
+    }
+  }
 }
 
 void LightRun::Drop(bool rendererAlive) {
   if (texture_ && rendererAlive) SDL_DestroyTexture(texture_);
   texture_ = nullptr;
   renderer_ = nullptr;
-  dirty_ = SDL_Rect{0, 0, 0, 0};
+  open_ = false;
+  drawnTiles_.clear();
   buffer_.clear();
   buffer_.shrink_to_fit();
   scaled_.clear();

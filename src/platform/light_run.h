@@ -71,7 +71,13 @@ class LightRun {
   SDL_Texture* texture_ = nullptr;  // streaming, the size of buffer_, added at full alpha
   int width_ = 0, height_ = 0;
   std::vector<uint32_t> buffer_;  // black at full alpha wherever no run has drawn
-  SDL_Rect dirty_{0, 0, 0, 0};    // the bounds of the open run's copies (empty: no run)
+  // The tiles of the screen the open run has drawn to, row by row (1: drawn to), and whether
+  // a run is open. Only they are laid: the copies of one run (the sparks of a stream crossing
+  // the screen) cover a small part of their bounds.
+  static constexpr int kTile = 32;
+  int tilesWide_ = 0, tilesHigh_ = 0;
+  std::vector<uint8_t> drawnTiles_;
+  bool open_ = false;
 
   // A frame scaled with filtering to one size. Particles of one kind are drawn at the same few
   // sizes frame after frame, so the scaled frames are kept; each keeps the pixels it was scaled
