@@ -5,6 +5,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#define LIGHT_RUN_SSE2 1
 #endif
 
 namespace gfx {
@@ -65,7 +66,7 @@ inline uint32_t AddTexel(uint32_t d, uint32_t texel, const SDL_Color& tint) {
   return (d & 0xFF000000u) | (sr << 16) | (sg << 8) | sb;
 }
 
-#if defined(__SSE2__)
+#if LIGHT_RUN_SSE2
 // The same for four pixels at once, in 16-bit lanes (every product fits: 255 x 255). x / 255,
 // truncated, is (x + 1 + (x >> 8)) >> 8 for every x up to 255 x 255.
 inline __m128i Div255(__m128i x) {
@@ -89,7 +90,21 @@ inline void AddFour(uint32_t* out, const uint32_t* texels, __m128i tint) {
   __m128i* at = reinterpret_cast<__m128i*>(out);
   _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at), light));
 }
+
+// A row of `count` pixels, four at a time.
+void AddRow(uint32_t* out, const uint32_t* texels, int count, const SDL_Color& c) {
+  const __m128i tint = _mm_setr_epi16(c.b, c.g, c.r, c.a, c.b, c.g, c.r, c.a);
+  int i = 0;
+  for (; i + 4 <= count; i += 4) AddFour(out + i, texels + i, tint);
+  for (; i < count; ++i) out[i] = AddTexel(out[i], texels[i], c);
+}
+
+#else
+void AddRow(uint32_t* out, const uint32_t* texels, int count, const SDL_Color& c) {
+  for (int i = 0; i < count; ++i) out[i] = AddTexel(out[i], texels[i], c);
+}
 #endif
+
 
 }  // namespace
 
@@ -100,21 +115,19 @@ void AddLightCopy(const LightCopy& copy, const SDL_Rect& place, uint32_t* buffer
   const uint32_t stepY = static_cast<uint32_t>((static_cast<uint64_t>(from.height) << 16) / place.h);
   std::vector<uint32_t>& row = RowOfTexels();
   if (static_cast<int>(row.size()) < place.w) row.resize(static_cast<size_t>(place.w));
-#if defined(__SSE2__)
-  const SDL_Color& c = copy.color;
-  const __m128i tint = _mm_setr_epi16(c.b, c.g, c.r, c.a, c.b, c.g, c.r, c.a);
-#endif
+  // Texel for pixel (a filtered copy scaled already, or one drawn at its own size), the row's
+  // texels are read as they lie.
+  const bool oneToOne = stepX == 1u << 16;
   uint32_t posY = stepY / 2;
   for (int j = 0; j < place.h; ++j, posY += stepY) {
     const uint32_t* texels = from.pixels.data() + static_cast<size_t>(posY >> 16) * from.width;
     uint32_t* out = buffer + static_cast<size_t>(place.y + j) * stride + place.x;
-    uint32_t posX = stepX / 2;
-    for (int i = 0; i < place.w; ++i, posX += stepX) row[static_cast<size_t>(i)] = texels[posX >> 16];
-    int i = 0;
-#if defined(__SSE2__)
-    for (; i + 4 <= place.w; i += 4) AddFour(out + i, row.data() + i, tint);
-#endif
-    for (; i < place.w; ++i) out[i] = AddTexel(out[i], row[static_cast<size_t>(i)], copy.color);
+    if (!oneToOne) {
+      uint32_t posX = stepX / 2;
+      for (int i = 0; i < place.w; ++i, posX += stepX) row[static_cast<size_t>(i)] = texels[posX >> 16];
+      texels = row.data();
+    }
+    AddRow(out, texels, place.w, copy.color);
   }
 }
 
