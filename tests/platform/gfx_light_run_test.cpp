@@ -149,6 +149,32 @@ INSTANTIATE_TEST_SUITE_P(Mixes, LightRunMix, ::testing::ValuesIn(kRunCases),
                            return name;
                          });
 
+// A filtered frame scaled to a size is kept for the next copy of that size; repainted between
+// two copies, it is drawn as it is now, as SDL draws it.
+TEST_F(LightRuns, AFrameRepaintedBetweenTwoCopiesIsDrawnAsItIsNow) {
+  std::mt19937 rng(11);
+  ImagePtr spark = RandomImage(rng, 24, 24, FILTEREDIMAGE);
+  drawrec::Recording recording;
+  drawrec::Start(recording);
+  for (int frame = 0; frame < 2; ++frame) {
+    if (frame == 1) {
+      PixmapPtr pixels = LockImage(spark, 0);
+      for (uint32_t& px : pixels->pixels) px = rng() | 0xFF000000u;
+      UnlockImage(spark, 0);
+    }
+    Cls();
+    SetBlend(LIGHTBLEND);
+    SetScale(1.5f, 1.5f);
+    DrawImage(spark, 300.0f, 200.0f);
+    Flip(0);
+  }
+  drawrec::Stop();
+  const std::vector<uint32_t> summed = BackBuffer();
+  // The second frame, cleared first, replayed alone: SDL draws the frame's pixels as they are.
+  drawrec::Replay(recording, 1, false);
+  EXPECT_TRUE(summed == BackBuffer());
+}
+
 // The point of a run: however many additive copies are drawn in a row, SDL gets one copy, and
 // anything else drawn between them splits the run in two, keeping the order.
 TEST_F(LightRuns, AdditiveCopiesInARowReachTheRendererAsOneCopy) {
