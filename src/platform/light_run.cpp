@@ -95,7 +95,11 @@ inline void AddFour(uint32_t* out, const uint32_t* texels, __m128i tint) {
 void AddRow(uint32_t* out, const uint32_t* texels, int count, const SDL_Color& c) {
   const __m128i tint = _mm_setr_epi16(c.b, c.g, c.r, c.a, c.b, c.g, c.r, c.a);
   int i = 0;
-  for (; i + 4 <= count; i += 4) AddFour(out + i, texels + i, tint);
+  for (; i + 4 <= count; i += 4) {
+    // Clear texels add nothing: a glow's corners are skipped.
+    if (((texels[i] | texels[i + 1] | texels[i + 2] | texels[i + 3]) >> 24) == 0) continue;
+    AddFour(out + i, texels + i, tint);
+  }
   for (; i < count; ++i) out[i] = AddTexel(out[i], texels[i], c);
 }
 

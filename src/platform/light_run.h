@@ -74,7 +74,7 @@ class LightRun {
   // The tiles of the screen the open run has drawn to, row by row (1: drawn to), and whether
   // a run is open. Only they are laid: the copies of one run (the sparks of a stream crossing
   // the screen) cover a small part of their bounds.
-  static constexpr int kTile = 32;
+  static constexpr int kTile = 16;
   int tilesWide_ = 0, tilesHigh_ = 0;
   std::vector<uint8_t> drawnTiles_;
   bool open_ = false;
