@@ -858,10 +858,13 @@ SDL_FRect ShowBackBuffer(SDL_Renderer* renderer, SDL_Texture* backBuffer, const 
   const SDL_FRect box = at ? *at : Letterbox(ow, oh);
   // A window of the screen's own size shows the back buffer pixel for pixel: all of the window
   // is copied over, and each pixel is its texel, so neither the clear nor filtering is needed.
-  // Both cost a pass over every pixel where an OpenGL driver draws on the CPU.
-  const bool whole = box.x == 0.0f && box.y == 0.0f && box.w == static_cast<float>(ow) &&
-                     box.h == static_cast<float>(oh) && ow == ScreenW() && oh == ScreenH();
-  if (!whole) {
+  // Both cost a pass over every pixel where an OpenGL driver draws on the CPU. The software
+  // renderer also copies over every pixel of a window of the screen's shape (1024 x 768), where
+  // there are no bars to clear.
+  const bool covered = box.x == 0.0f && box.y == 0.0f && box.w == static_cast<float>(ow) &&
+                       box.h == static_cast<float>(oh);
+  const bool whole = covered && ow == ScreenW() && oh == ScreenH();
+  if (!whole && !(covered && g_softwareRenderer)) {
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);

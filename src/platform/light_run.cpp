@@ -183,15 +183,28 @@ bool LightRun::Take(SDL_Renderer* renderer, int width, int height, const LightCo
 }
 
 const TPixmap* LightRun::ScaledFrame(const TPixmap& frame, int w, int h) {
+  const size_t pixels = frame.pixels.size() + static_cast<size_t>(w) * h;
+  if (pixels > kMostScaledPixels) {
+    if (!scaledOnce_ || scaledOnce_->width != w || scaledOnce_->height != h)
+      scaledOnce_ = CreatePixmap(w, h, PF_BGRA8888);
+    return ScaleLinearly(frame, *scaledOnce_) ? scaledOnce_.get() : nullptr;
+  }
   const auto key = std::make_tuple(&frame, w, h);
   auto found = scaled_.find(key);
   if (found != scaled_.end() && found->second.from == frame.pixels) return found->second.to.get();
-  if (found == scaled_.end() && scaled_.size() >= kMostScaled) scaled_.clear();
+  if (found == scaled_.end()) {
+    if (scaledPixels_ + pixels > kMostScaledPixels) {
+      scaled_.clear();
+      scaledPixels_ = 0;
+    }
+    scaledPixels_ += pixels;
+  }
   Scaled& kept = scaled_[key];
   kept.from = frame.pixels;
   if (!kept.to) kept.to = CreatePixmap(w, h, PF_BGRA8888);
   if (ScaleLinearly(frame, *kept.to)) return kept.to.get();
   scaled_.erase(key);
+  scaledPixels_ -= pixels;
   return nullptr;
 }
 
@@ -230,6 +243,8 @@ void LightRun::Drop(bool rendererAlive) {
   buffer_.clear();
   buffer_.shrink_to_fit();
   scaled_.clear();
+  scaledPixels_ = 0;
+  scaledOnce_ = nullptr;
 }
 
 LightRun& TheLightRun() {

@@ -88,9 +88,13 @@ class LightRun {
   };
   // The frame scaled to w x h, or null where SDL could not scale it.
   const TPixmap* ScaledFrame(const TPixmap& frame, int w, int h);
-  // By the frame's address and the size; dropped whole when it holds this many.
-  static constexpr size_t kMostScaled = 256;
+  // By the frame's address and the size; dropped whole before they would hold more pixels than
+  // this (both sides of each counted: some 8 MB). A frame that alone would is scaled each time
+  // into `scaledOnce_`.
+  static constexpr size_t kMostScaledPixels = size_t{2} << 20;
   std::map<std::tuple<const TPixmap*, int, int>, Scaled> scaled_;
+  size_t scaledPixels_ = 0;
+  PixmapPtr scaledOnce_;
 };
 
 LightRun& TheLightRun();

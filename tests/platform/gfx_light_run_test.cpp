@@ -67,9 +67,8 @@ void DrawMix(const RunCase& c) {
   DrawImage(RandomImage(rng, kScreenW, kScreenH, 0), 0, 0);
   std::vector<ImagePtr> images;
   for (int i = 0; i < 12; ++i) {
-    const int side = c.mostSide;
-    const int w = i == 0 ? 1 : 1 + static_cast<int>(rng() % side);
-    const int h = i == 1 ? 1 : 1 + static_cast<int>(rng() % side);
+    const int w = i == 0 ? 1 : 1 + static_cast<int>(rng() % c.mostSide);
+    const int h = i == 1 ? 1 : 1 + static_cast<int>(rng() % c.mostSide);
     // Filtered images too: SDL scales them otherwise.
     images.push_back(RandomImage(rng, w, h, i % 3 == 2 ? FILTEREDIMAGE : 0));
   }
@@ -172,6 +171,30 @@ TEST_F(LightRuns, AFrameRepaintedBetweenTwoCopiesIsDrawnAsItIsNow) {
   const std::vector<uint32_t> summed = BackBuffer();
   // The second frame, cleared first, replayed alone: SDL draws the frame's pixels as they are.
   drawrec::Replay(recording, 1, false);
+  EXPECT_TRUE(summed == BackBuffer());
+}
+
+// A frame too large to keep scaled (a picture larger than the screen) is scaled again for each
+// copy, as SDL scales it.
+TEST_F(LightRuns, AFrameTooLargeToKeepScaledIsScaledForEachCopy) {
+  std::mt19937 rng(13);
+  ImagePtr picture = RandomImage(rng, 1500, 1450, FILTEREDIMAGE);
+  const int64_t summedBefore = gfx::TheLightRun().copiesSummed;
+  drawrec::Recording recording;
+  drawrec::Start(recording);
+  Cls();
+  SetBlend(LIGHTBLEND);
+  const float scales[] = {0.3f, 0.125f, 0.3f, 0.2f};
+  for (float scale : scales) {
+    SetScale(scale, scale);
+    SetColor(200, static_cast<int>(rng() % 256), 90);
+    DrawImage(picture, 30.0f + 100.0f * scale, 20.0f);
+  }
+  Flip(0);
+  drawrec::Stop();
+  EXPECT_EQ(gfx::TheLightRun().copiesSummed - summedBefore, 4);
+  const std::vector<uint32_t> summed = BackBuffer();
+  drawrec::Replay(recording, 0, false);
   EXPECT_TRUE(summed == BackBuffer());
 }
 
