@@ -96,6 +96,7 @@ bool Active() { return hooks::recording; }
 void Replay(const Recording& recording, int frame, bool present) {
   SDL_Renderer* r = platform_internal::Renderer();
   if (!r || frame < 0 || frame >= recording.frames()) return;
+  gfx::EndLightRun();  // the game's drawing so far lies under the replay
   SDL_Texture* backBuffer = SDL_GetRenderTarget(r);
   SDL_Rect savedClip{0, 0, 0, 0};
   const bool savedClipped = SDL_RenderIsClipEnabled(r) == SDL_TRUE;

@@ -21,6 +21,7 @@
 #include "platform/graphics_internal.h"
 #include "platform/headless.h"
 #include "platform/internal.h"
+#include "platform/light_run.h"
 #include "platform/system.h"
 
 namespace {
@@ -29,6 +30,8 @@ SDL_Window* g_window = nullptr;
 SDL_Renderer* g_renderer = nullptr;
 SDL_Texture* g_backBuffer = nullptr;
 int g_generation = 0;
+// The renderer draws on the processor with SDL's own blitters: runs of light are summed.
+bool g_softwareRenderer = false;
 GraphicsPtr g_graphics;
 
 GraphicsDriverPtr g_driver;
@@ -107,6 +110,8 @@ SDL_FRect Letterbox(int outW, int outH) {
 
 void ApplyClip() {
   if (!g_renderer) return;
+  // The run was summed inside the old clip, and is laid through it.
+  gfx::EndLightRun();
   SDL_Rect view = ViewRect();
   if (view.x == 0 && view.y == 0 && view.w == ScreenW() && view.h == ScreenH()) {
     SDL_RenderSetClipRect(g_renderer, nullptr);
@@ -117,6 +122,8 @@ void ApplyClip() {
 
 void DestroyScreen() {
   if (g_windowId != 0) platform_internal::TakeOverX11Resizes(nullptr, nullptr);
+  gfx::TheLightRun().Drop(g_renderer != nullptr);
+  g_softwareRenderer = false;
   if (g_backBuffer) SDL_DestroyTexture(g_backBuffer);
   if (g_renderer) SDL_DestroyRenderer(g_renderer);
   if (g_window) SDL_DestroyWindow(g_window);
@@ -607,11 +614,48 @@ DrawState& State() { return g_state; }
 int Generation() { return g_generation; }
 
 SDL_Renderer* BeginDraw() {
+  EndLightRun();
+  return BeginLightDraw();
+}
+
+SDL_Renderer* BeginLightDraw() {
   if (!g_renderer || !g_backBuffer || headless::SkippingPixels()) return nullptr;
   SDL_Rect view = ViewRect();
   if (view.w <= 0 || view.h <= 0) return nullptr;
   return g_renderer;
 }
+
+bool SumsLight() { return g_softwareRenderer; }
+
+bool TakeIntoLightRun(const TPixmap& pixels, bool filtered, const SDL_Vertex* quad,
+                      SDL_Color color) {
+  // Only a quad SDL's software renderer draws as a copy of the whole frame: an upright
+  // rectangle (corners clockwise from its top left), texels 0 to 1 on both sides, one colour.
+  const bool upright = quad[0].position.y == quad[1].position.y &&
+                       quad[1].position.x == quad[2].position.x &&
+                       quad[2].position.y == quad[3].position.y &&
+                       quad[3].position.x == quad[0].position.x;
+  const bool wholeFrame = quad[0].tex_coord.x == 0.0f && quad[0].tex_coord.y == 0.0f &&
+                          quad[1].tex_coord.x == 1.0f && quad[1].tex_coord.y == 0.0f &&
+                          quad[2].tex_coord.x == 1.0f && quad[2].tex_coord.y == 1.0f &&
+                          quad[3].tex_coord.x == 0.0f && quad[3].tex_coord.y == 1.0f;
+  LightRun& run = TheLightRun();
+  if (!g_softwareRenderer || !upright || !wholeFrame) {
+    run.Lay();
+    return false;
+  }
+  LightCopy copy;
+  copy.pixels = &pixels;
+  copy.left = quad[0].position.x;
+  copy.top = quad[0].position.y;
+  copy.right = quad[2].position.x;
+  copy.bottom = quad[2].position.y;
+  copy.color = color;
+  copy.filtered = filtered;
+  return run.Take(g_renderer, ScreenW(), ScreenH(), copy, ViewRect());
+}
+
+void EndLightRun() { TheLightRun().Lay(); }
 
 BlendSetup CurrentBlend(bool textured) {
   BlendSetup s;
@@ -814,10 +858,13 @@ SDL_FRect ShowBackBuffer(SDL_Renderer* renderer, SDL_Texture* backBuffer, const 
   const SDL_FRect box = at ? *at : Letterbox(ow, oh);
   // A window of the screen's own size shows the back buffer pixel for pixel: all of the window
   // is copied over, and each pixel is its texel, so neither the clear nor filtering is needed.
-  // Both cost a pass over every pixel where an OpenGL driver draws on the CPU.
-  const bool whole = box.x == 0.0f && box.y == 0.0f && box.w == static_cast<float>(ow) &&
-                     box.h == static_cast<float>(oh) && ow == ScreenW() && oh == ScreenH();
-  if (!whole) {
+  // Both cost a pass over every pixel where an OpenGL driver draws on the CPU. The software
+  // renderer also copies over every pixel of a window of the screen's shape (1024 x 768), where
+  // there are no bars to clear.
+  const bool covered = box.x == 0.0f && box.y == 0.0f && box.w == static_cast<float>(ow) &&
+                       box.h == static_cast<float>(oh);
+  const bool whole = covered && ow == ScreenW() && oh == ScreenH();
+  if (!whole && !(covered && g_softwareRenderer)) {
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
@@ -939,6 +986,9 @@ GraphicsPtr Graphics(int width, int height, int depth, int hertz, int flags) {
     return nullptr;
   }
   ++g_generation;
+  SDL_RendererInfo info{};
+  g_softwareRenderer =
+      SDL_GetRendererInfo(g_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   SDL_SetTextureScaleMode(g_backBuffer, SDL_ScaleModeLinear);
   SDL_SetTextureBlendMode(g_backBuffer, SDL_BLENDMODE_NONE);
 
@@ -993,6 +1043,7 @@ void SetClsColor(int r, int g, int b) {
 }
 
 void Flip(int sync) {
+  gfx::EndLightRun();
   if (g_renderer && g_backBuffer && !headless::SkippingPixels()) {
     OutsideTheGame waiting;
     platform_internal::KeepWindowWithinDisplays();
@@ -1162,6 +1213,7 @@ PixmapPtr GrabPixmap(int x, int y, int width, int height) {
   auto out = CreatePixmap(width, height, PF_BGRA8888);
   out->hadAlpha = false;  // the screen has no alpha of its own
   if (!g_renderer || !g_backBuffer) return out;
+  gfx::EndLightRun();
   SDL_Rect want{x, y, std::max(width, 0), std::max(height, 0)};
   SDL_Rect screen{0, 0, ScreenW(), ScreenH()};
   SDL_Rect part;

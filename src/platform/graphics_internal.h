@@ -42,6 +42,19 @@ int Generation();
 // The renderer, with the back buffer as its target and the viewport's clip applied, or null when
 // no screen is open or the viewport is empty (nothing can be drawn).
 SDL_Renderer* BeginDraw();
+// The same for an additive copy that may join the run of light (light_run.h): the run is left
+// open, and the caller ends it (EndLightRun) before anything it sends to SDL itself.
+SDL_Renderer* BeginLightDraw();
+// Whether additive copies are summed into runs of light: with SDL's software renderer, whose
+// drawing of them the game reproduces.
+bool SumsLight();
+// Sums an additive copy of a whole frame (its texture filtered or not) into the run of light;
+// false when it is not (the run has then been laid, and the caller draws the copy through SDL).
+bool TakeIntoLightRun(const TPixmap& pixels, bool filtered, const SDL_Vertex* quad,
+                      SDL_Color color);
+// Lays the open run of light onto the back buffer, if any: before anything else is drawn, the
+// back buffer is read, the clip changes or the frame is shown.
+void EndLightRun();
 
 // How the current blend mode draws: the SDL blend mode and the vertex colour, or skip (nothing
 // would show). Masked drawing of textures uses a copy whose alpha is cut at maskThreshold.

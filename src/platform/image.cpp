@@ -65,7 +65,7 @@ SDL_Texture* MakeTexture(SDL_Renderer* r, const TPixmap& pixels, int flags) {
 // corners relative to the drawing point (x, y), after rotation, scale and origin.
 void DrawFrameQuad(const ImagePtr& image, int frame, float sx0, float sy0, float sx1, float sy1,
                    float lx0, float ly0, float lx1, float ly1, float x, float y) {
-  SDL_Renderer* r = gfx::BeginDraw();
+  SDL_Renderer* r = gfx::BeginLightDraw();
   if (!r || !ValidFrame(image, frame) || image->width <= 0 || image->height <= 0) return;
   gfx::BlendSetup b = gfx::CurrentBlend(true);
   if (b.skip) return;
@@ -96,6 +96,18 @@ void DrawFrameQuad(const ImagePtr& image, int frame, float sx0, float sy0, float
     if (!gfx::CutQuadToView(sx0, sy0, sx1, sy1, lx0, ly0, lx1, ly1, px, py)) return;
     verts = corners();
   }
+  const TPixmap& pixels = *image->frames[static_cast<size_t>(frame)];
+  if (b.mode == SDL_BLENDMODE_ADD && gfx::SumsLight() && pixels.width == image->width &&
+      pixels.height == image->height &&
+      gfx::TakeIntoLightRun(pixels, (image->flags & FILTEREDIMAGE) != 0, verts.data(), b.color)) {
+    // Recorded as the copy SDL would have drawn: a replay draws it so.
+    if (drawrec::hooks::recording) {
+      const int indices[6] = {0, 1, 2, 0, 2, 3};
+      drawrec::hooks::Geometry(r, &image, frame, b.maskThreshold, b.mode, verts.data(), 4, indices, 6);
+    }
+    return;
+  }
+  gfx::EndLightRun();
   gfx::RenderTriangles(r, tex, &image, frame, b.maskThreshold, b.mode, std::move(verts),
                        {0, 1, 2, 0, 2, 3});
 }

@@ -1,0 +1,102 @@
+// Runs of light: consecutive additive copies of images summed by the game and laid onto the back
+// buffer once, where SDL's software renderer draws.
+//
+// The busiest scenes (a bomb's fire) send thousands of small tinted additive copies a frame, and
+// the software renderer spends most of such a frame setting up each copy's blit. Additions that
+// saturate at 255 of values that are never negative can be regrouped: min(255, min(255, d + a)
+// + b) = min(255, d + a + b). So a run of additive copies, with nothing else drawn between them,
+// is summed (saturating) into a buffer of the game's own, and that sum is added to the back
+// buffer with one copy at full alpha, without tint or scale, which SDL adds as it stands. The
+// picture is the one SDL draws copy by copy, pixel for pixel, as long as each copy's own
+// contribution is computed exactly as SDL computes it: only the copies whose every step the game
+// reproduces are summed (a whole frame, unturned, unflipped, unfiltered, wholly inside the clip),
+// and any other drawing, a read of the back buffer, a change of the clip or a shown frame ends
+// the run first.
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+#include <map>
+#include <tuple>
+#include <vector>
+
+#include "platform/pixmap.h"
+
+namespace gfx {
+
+// One additive copy of a whole frame: the frame's pixels, the corners of its rectangle on the
+// back buffer (left < right, top < bottom), the vertex colour, whose alpha is the copy's, and
+// whether the texture scales with filtering.
+struct LightCopy {
+  const TPixmap* pixels = nullptr;
+  float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+  SDL_Color color{255, 255, 255, 255};
+  bool filtered = false;
+};
+
+// The pixels the software renderer covers with the copy: each corner and each side's length
+// truncated to a whole pixel. False when the game does not reproduce the renderer's drawing of
+// it (outside the clip, even in part, where SDL cuts the source with rounding of its own; no
+// pixel at all), and the copy must go through SDL.
+bool LightCopyPlace(const LightCopy& copy, const SDL_Rect& clip, SDL_Rect& place);
+
+// Adds the copy's light to `buffer` (ARGB words, `stride` words a row, laid as the back buffer)
+// at `place`, each colour channel saturating at 255, alpha untouched. Each pixel takes the texel
+// SDL's nearest scaling takes (16.16 fixed point steps of source size / destination size,
+// starting half a step in); a texel's colour is tinted, c * tint / 255, its alpha times the
+// copy's alpha / 255, and the colour then times that alpha / 255, each division truncating.
+// The copy's filtering is not looked at: a filtered copy comes here already scaled to `place`
+// (SDL scales it so, with SDL_SoftStretchLinear, before it tints and adds it).
+void AddLightCopy(const LightCopy& copy, const SDL_Rect& place, uint32_t* buffer, int stride);
+
+// The run of the current renderer. Copies are summed into a screen-sized buffer; laying it adds
+// the part that was drawn to onto the renderer's target with one copy.
+class LightRun {
+ public:
+  // Sums the copy into the run (a run starts with it when none is open). False when the game
+  // does not reproduce it: the run is laid first and the caller draws the copy through SDL.
+  bool Take(SDL_Renderer* renderer, int width, int height, const LightCopy& copy,
+            const SDL_Rect& clip);
+  // Adds the run's sum to the render target and empties the run; nothing if none is open.
+  void Lay();
+  // Forgets the run and the texture without drawing (the renderer is going or has gone).
+  void Drop(bool rendererAlive);
+
+  // Counts since the start: copies summed, and runs laid with one copy each.
+  int64_t copiesSummed = 0;
+  int64_t runsLaid = 0;
+
+ private:
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;  // streaming, the size of buffer_, added at full alpha
+  int width_ = 0, height_ = 0;
+  std::vector<uint32_t> buffer_;  // black at full alpha wherever no run has drawn
+  // The tiles of the screen the open run has drawn to, row by row (1: drawn to), and whether
+  // a run is open. Only they are laid: the copies of one run (the sparks of a stream crossing
+  // the screen) cover a small part of their bounds.
+  static constexpr int kTile = 16;
+  int tilesWide_ = 0, tilesHigh_ = 0;
+  std::vector<uint8_t> drawnTiles_;
+  bool open_ = false;
+
+  // A frame scaled with filtering to one size. Particles of one kind are drawn at the same few
+  // sizes frame after frame, so the scaled frames are kept; each keeps the pixels it was scaled
+  // from, and is used only for a frame whose pixels are those still.
+  struct Scaled {
+    std::vector<uint32_t> from;
+    PixmapPtr to;
+  };
+  // The frame scaled to w x h, or null where SDL could not scale it.
+  const TPixmap* ScaledFrame(const TPixmap& frame, int w, int h);
+  // By the frame's address and the size; dropped whole before they would hold more pixels than
+  // this (both sides of each counted: some 8 MB). A frame that alone would is scaled each time
+  // into `scaledOnce_`.
+  static constexpr size_t kMostScaledPixels = size_t{2} << 20;
+  std::map<std::tuple<const TPixmap*, int, int>, Scaled> scaled_;
+  size_t scaledPixels_ = 0;
+  PixmapPtr scaledOnce_;
+};
+
+LightRun& TheLightRun();
+
+}  // namespace gfx

@@ -1,0 +1,230 @@
+// Runs of light: additive copies summed by the game and laid onto the back buffer at once must
+// leave every pixel (alpha included) as SDL's software renderer leaves it drawing them one by one.
+// The reference is the draw recorder's replay, which sends the same drawing straight to SDL.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gfx_support.h"
+#include "platform/draw_recorder.h"
+#include "platform/graphics_internal.h"
+#include "platform/internal.h"
+#include "platform/light_run.h"
+
+namespace gfx_test {
+namespace {
+
+constexpr int kScreenW = 800, kScreenH = 600;
+
+// The back buffer as it is, alpha and all (a capture makes every pixel opaque).
+std::vector<uint32_t> BackBuffer() {
+  std::vector<uint32_t> pixels(static_cast<size_t>(kScreenW) * kScreenH);
+  SDL_Renderer* r = platform_internal::Renderer();
+  EXPECT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), kScreenW * 4), 0);
+  return pixels;
+}
+
+// A picture of random pixels: clear, opaque and part-clear ones mixed, as particles have.
+ImagePtr RandomImage(std::mt19937& rng, int w, int h, int flags) {
+  PixmapPtr p = CreatePixmap(w, h, PF_BGRA8888);
+  for (uint32_t& px : p->pixels) {
+    px = rng();
+    const uint32_t kind = rng() % 4;
+    if (kind == 0) px &= 0x00FFFFFFu;
+    if (kind == 1) px |= 0xFF000000u;
+  }
+  return LoadImage(p, flags);
+}
+
+struct RunCase {
+  const char* name;
+  unsigned seed;
+  int draws;
+  int otherEvery;   // one draw in this many is not additive (0: none)
+  int viewportEvery;  // one draw in this many changes the viewport (0: never)
+  float mostScale;  // scales drawn up to this (1 px images to particles enlarged)
+  int mostSide;     // images up to this many pixels a side
+};
+
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
+class LightRunMix : public ScreenTest, public ::testing::WithParamInterface<RunCase> {};
+class LightRuns : public ScreenTest {};
+
+// Draws the case's random mix through the game's drawing calls: additive copies of random
+// images at random places (over the edges too), sizes, tints and alphas, turned or not, with
+// other drawing between them where the case asks.
+void DrawMix(const RunCase& c) {
+  std::mt19937 rng(c.seed);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  // Under it all, pixels of every colour and alpha, so that sums saturate and alpha shows.
+  SetBlend(SOLIDBLEND);
+  DrawImage(RandomImage(rng, kScreenW, kScreenH, 0), 0, 0);
+  std::vector<ImagePtr> images;
+  for (int i = 0; i < 12; ++i) {
+    const int w = i == 0 ? 1 : 1 + static_cast<int>(rng() % c.mostSide);
+    const int h = i == 1 ? 1 : 1 + static_cast<int>(rng() % c.mostSide);
+    // Filtered images too: SDL scales them otherwise.
+    images.push_back(RandomImage(rng, w, h, i % 3 == 2 ? FILTEREDIMAGE : 0));
+  }
+  for (int k = 0; k < c.draws; ++k) {
+    const ImagePtr& image = images[rng() % images.size()];
+    if (rng() % 3 == 0) MidHandleImage(image);
+    else SetImageHandle(image, 0.0f, 0.0f);
+    const float x = -40.0f + unit(rng) * (kScreenW + 80), y = -40.0f + unit(rng) * (kScreenH + 80);
+    const float scale = rng() % 4 == 0 ? 1.0f : 0.05f + unit(rng) * c.mostScale;
+    SetScale(scale, rng() % 8 == 0 ? scale * 2.0f : scale);
+    SetColor(static_cast<int>(rng() % 256), static_cast<int>(rng() % 256), static_cast<int>(rng() % 256));
+    SetAlpha(rng() % 3 == 0 ? 1.0f : unit(rng));
+    if (c.viewportEvery > 0 && rng() % c.viewportEvery == 0) {
+      if (rng() % 2 == 0) SetViewport(static_cast<int>(rng() % 400), static_cast<int>(rng() % 300), 300, 250);
+      else SetViewport(0, 0, kScreenW, kScreenH);
+    }
+    if (c.otherEvery > 0 && rng() % c.otherEvery == 0) {
+      const int blends[] = {ALPHABLEND, SOLIDBLEND, MASKBLEND, SHADEBLEND};
+      SetBlend(blends[rng() % 4]);
+      if (rng() % 2 == 0) DrawRect(x, y, 30.0f, 20.0f);
+      else DrawImage(image, x, y);
+      continue;
+    }
+    SetBlend(LIGHTBLEND);
+    if (rng() % 4 == 0) DrawImageTurned(image, x, y, static_cast<int>(rng() % 360));
+    else DrawImage(image, x, y);
+  }
+}
+
+TEST_P(LightRunMix, SummedCopiesLeaveEveryPixelAsSdlDrawsThemOneByOne) {
+  const RunCase& c = GetParam();
+  const int64_t summedBefore = gfx::TheLightRun().copiesSummed;
+  drawrec::Recording recording;
+  drawrec::Start(recording);
+  Cls();
+  DrawMix(c);
+  Flip(0);
+  drawrec::Stop();
+  const std::vector<uint32_t> summed = BackBuffer();
+  // The mix sums most of its additive copies: they lie inside the screen.
+  EXPECT_GT(gfx::TheLightRun().copiesSummed - summedBefore, c.draws / 4);
+
+  ResetDrawingState();
+  drawrec::Replay(recording, 0, false);
+  const std::vector<uint32_t> oneByOne = BackBuffer();
+  int differing = 0;
+  std::string first;
+  for (size_t i = 0; i < summed.size(); ++i) {
+    if (summed[i] == oneByOne[i]) continue;
+    if (differing++ == 0)
+      first = "at " + std::to_string(i % kScreenW) + ", " + std::to_string(i / kScreenW) + ": " +
+              std::to_string(summed[i]) + " summed, " + std::to_string(oneByOne[i]) + " by SDL";
+  }
+  EXPECT_EQ(differing, 0) << first;
+}
+
+const RunCase kRunCases[] = {
+    {"additive copies only", 1, 3000, 0, 0, 1.5f, 40},
+    {"other drawing between them", 2, 3000, 7, 0, 1.5f, 40},
+    {"through changing viewports", 3, 2000, 11, 13, 2.0f, 40},
+    {"tiny images enlarged many times", 4, 1500, 0, 0, 12.0f, 4},
+    {"large images shrunk", 5, 600, 9, 0, 0.5f, 160},
+};
+
+INSTANTIATE_TEST_SUITE_P(Mixes, LightRunMix, ::testing::ValuesIn(kRunCases),
+                         [](const ::testing::TestParamInfo<RunCase>& info) {
+                           std::string name;
+                           bool upper = true;
+                           for (const char* p = info.param.name; *p; ++p) {
+                             if (*p == ' ') {
+                               upper = true;
+                               continue;
+                             }
+                             name += upper ? static_cast<char>(std::toupper(*p)) : *p;
+                             upper = false;
+                           }
+                           return name;
+                         });
+
+// A filtered frame scaled to a size is kept for the next copy of that size; repainted between
+// two copies, it is drawn as it is now, as SDL draws it.
+TEST_F(LightRuns, AFrameRepaintedBetweenTwoCopiesIsDrawnAsItIsNow) {
+  std::mt19937 rng(11);
+  ImagePtr spark = RandomImage(rng, 24, 24, FILTEREDIMAGE);
+  drawrec::Recording recording;
+  drawrec::Start(recording);
+  for (int frame = 0; frame < 2; ++frame) {
+    if (frame == 1) {
+      PixmapPtr pixels = LockImage(spark, 0);
+      for (uint32_t& px : pixels->pixels) px = rng() | 0xFF000000u;
+      UnlockImage(spark, 0);
+    }
+    Cls();
+    SetBlend(LIGHTBLEND);
+    SetScale(1.5f, 1.5f);
+    DrawImage(spark, 300.0f, 200.0f);
+    Flip(0);
+  }
+  drawrec::Stop();
+  const std::vector<uint32_t> summed = BackBuffer();
+  // The second frame, cleared first, replayed alone: SDL draws the frame's pixels as they are.
+  drawrec::Replay(recording, 1, false);
+  EXPECT_TRUE(summed == BackBuffer());
+}
+
+// A frame too large to keep scaled (a picture larger than the screen) is scaled again for each
+// copy, as SDL scales it.
+TEST_F(LightRuns, AFrameTooLargeToKeepScaledIsScaledForEachCopy) {
+  std::mt19937 rng(13);
+  ImagePtr picture = RandomImage(rng, 1500, 1450, FILTEREDIMAGE);
+  const int64_t summedBefore = gfx::TheLightRun().copiesSummed;
+  drawrec::Recording recording;
+  drawrec::Start(recording);
+  Cls();
+  SetBlend(LIGHTBLEND);
+  const float scales[] = {0.3f, 0.125f, 0.3f, 0.2f};
+  for (float scale : scales) {
+    SetScale(scale, scale);
+    SetColor(200, static_cast<int>(rng() % 256), 90);
+    DrawImage(picture, 30.0f + 100.0f * scale, 20.0f);
+  }
+  Flip(0);
+  drawrec::Stop();
+  EXPECT_EQ(gfx::TheLightRun().copiesSummed - summedBefore, 4);
+  const std::vector<uint32_t> summed = BackBuffer();
+  drawrec::Replay(recording, 0, false);
+  EXPECT_TRUE(summed == BackBuffer());
+}
+
+// The point of a run: however many additive copies are drawn in a row, SDL gets one copy, and
+// anything else drawn between them splits the run in two, keeping the order.
+TEST_F(LightRuns, AdditiveCopiesInARowReachTheRendererAsOneCopy) {
+  std::mt19937 rng(7);
+  ImagePtr spark = RandomImage(rng, 16, 16, 0);
+  gfx::LightRun& run = gfx::TheLightRun();
+  struct Count {
+    int before, between;  // additive copies before and after one alpha-blended draw (-1: none)
+    int64_t laid;
+  };
+  const Count counts[] = {{200, -1, 1}, {100, 100, 2}, {1, 1, 2}};
+  for (const Count& count : counts) {
+    const int64_t summed = run.copiesSummed, laid = run.runsLaid;
+    SetBlend(LIGHTBLEND);
+    for (int i = 0; i < count.before; ++i) DrawImage(spark, 100.0f + i % 50, 100.0f + i % 30);
+    if (count.between >= 0) {
+      SetBlend(ALPHABLEND);
+      DrawImage(spark, 120.0f, 110.0f);
+      SetBlend(LIGHTBLEND);
+      for (int i = 0; i < count.between; ++i) DrawImage(spark, 100.0f + i % 40, 100.0f + i % 20);
+    }
+    Flip(0);
+    const int total = count.before + std::max(count.between, 0);
+    EXPECT_EQ(run.copiesSummed - summed, total) << count.before << " + " << count.between;
+    EXPECT_EQ(run.runsLaid - laid, count.laid) << count.before << " + " << count.between;
+  }
+}
+
+}  // namespace
+}  // namespace gfx_test
