@@ -9,9 +9,9 @@
 // buffer with one copy at full alpha, without tint or scale, which SDL adds as it stands. The
 // picture is the one SDL draws copy by copy, pixel for pixel, as long as each copy's own
 // contribution is computed exactly as SDL computes it: only the copies whose every step the game
-// reproduces are summed (a whole frame, unturned, unflipped, unfiltered, wholly inside the clip),
-// and any other drawing, a read of the back buffer, a change of the clip or a shown frame ends
-// the run first.
+// reproduces are summed (a whole frame, unturned, unflipped, wholly inside the clip; a filtered
+// one is scaled first as SDL scales it), and any other drawing, a read of the back buffer, a
+// change of the clip or a shown frame ends the run first.
 #pragma once
 #include <SDL.h>
 
