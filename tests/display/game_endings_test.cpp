@@ -2,9 +2,9 @@
 // while a quest level is played: the window closed, or destroyed by another program, a closed
 // terminal (SIGHUP), a termination (SIGTERM), a logout (SIGTERM then SIGHUP), Ctrl+C and
 // Ctrl+\ (SIGINT, SIGQUIT), kill with a signal the game has no use for (SIGUSR1), a timer (SIGALRM), a
-// termination while the X server does not answer, and the X server ending. Each saves the level
-// in progress in the profile before the game ends, and an ending by signal takes at most ten
-// seconds; a closed standard output never ends the game, nor does a start with a standard stream
+// termination while the X server does not answer, one while the game is stuck in it holding its
+// standard streams' locks, and the X server ending. Each saves the level in progress in the
+// profile before the game ends, and an ending by signal takes at most ten seconds; a closed standard output never ends the game, nor does a start with a standard stream
 // closed. An ending by signal waits on nobody: no message box, neither the notices still waiting
 // nor a second copy's "already running", which stays above the first copy's window while it
 // shows. A desktop smaller than the window gets the window whole on it, made smaller.
@@ -35,7 +35,14 @@ namespace {
 using namespace desktop_game;  // NOLINT: the road's screens and the fixture
 
 // How one ending is brought about.
-enum class Way { kSignals, kLostDisplay, kClosedWindow, kDestroyedWindow, kFrozenDisplay };
+enum class Way {
+  kSignals,
+  kLostDisplay,
+  kClosedWindow,
+  kDestroyedWindow,
+  kFrozenDisplay,
+  kBlockedHoldingTheStreams  // the main thread blocked in the display holding stdio's locks
+};
 
 // The longest an ending by signal may take.
 constexpr int kEndsWithinMs = 10000;
@@ -341,7 +348,10 @@ class GameEndsWhileALevelIsPlayed : public GameEndings,
 TEST_P(GameEndsWhileALevelIsPlayed, TheLevelInProgressIsSavedInTheProfile) {
   const Ending& ending = GetParam();
   EmptyHome();
-  ASSERT_TRUE(StartGame()) << "the game's window did not show";
+  if (ending.way == Way::kBlockedHoldingTheStreams) setenv("LD_PRELOAD", LOCKED_PRINT_LIBRARY, 1);
+  const bool started = StartGame();
+  unsetenv("LD_PRELOAD");
+  ASSERT_TRUE(started) << "the game's window did not show";
   PlayIntoTheFirstLevel();
   if (HasFatalFailure()) return;
   // The new profile as the game has written it (on a busy machine that may come late).
@@ -372,6 +382,13 @@ TEST_P(GameEndsWhileALevelIsPlayed, TheLevelInProgressIsSavedInTheProfile) {
     case Way::kFrozenDisplay:
       // The X server stops answering: the game is held inside a call to it.
       kill(display_->Pid(), SIGSTOP);
+      SDL_Delay(500);
+      for (int sig : ending.signals) kill(game_, sig);
+      break;
+    case Way::kBlockedHoldingTheStreams:
+      // As a print to a pipe nobody reads, in the display's call: whatever prints beside it
+      // waits for good.
+      kill(game_, SIGWINCH);
       SDL_Delay(500);
       for (int sig : ending.signals) kill(game_, sig);
       break;
@@ -417,7 +434,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Ending{"TheDisplayLost", Way::kLostDisplay, {}, 255},
                       Ending{"TheWindowDestroyed", Way::kDestroyedWindow, {}, 0},
                       Ending{"ATerminationWhileTheDisplayDoesNotAnswer", Way::kFrozenDisplay,
-                             {SIGTERM}, 0}),
+                             {SIGTERM}, 0},
+                      Ending{"ATerminationWhileStuckHoldingTheStandardStreams",
+                             Way::kBlockedHoldingTheStreams, {SIGTERM}, 0}),
     [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
 
 // `mirethorn | head -1`: the reader of the game's output goes after the first line. Printing
