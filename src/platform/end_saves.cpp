@@ -16,7 +16,10 @@ struct ReadySaves {
   std::timed_mutex lock;  // held by the main thread only to swap the files in
   std::vector<EndSave> files;
   uint64_t madeAt = 0;    // SavesHandedSoFar when they were made
-  EndSavesMaker maker;    // the main thread's alone
+  // The main thread's alone: the maker, and when it last made the files.
+  EndSavesMaker maker;
+  bool made = false;
+  std::chrono::steady_clock::time_point madeWhen;
 };
 
 ReadySaves& Ready() {
@@ -26,6 +29,12 @@ ReadySaves& Ready() {
 
 // The watch waits no longer for the main thread to finish a swap.
 constexpr std::chrono::milliseconds kLongestSwap{200};
+// The files are made again at most this often, and at once after a save was handed over. A game
+// in play changes its level's clock every frame, and making its profile's bytes every frame would
+// cost a few per cent of the frame; a tenth of a second later than the very last frame is the
+// same game to the player, and a save handed over meanwhile (a level's end) is made again at the
+// next stretch.
+constexpr std::chrono::milliseconds kMakeAgainAfter{100};
 
 }  // namespace
 
@@ -37,6 +46,10 @@ void MakeEndSavesReady() {
   ReadySaves& ready = Ready();
   if (!ready.maker) return;
   const uint64_t madeAt = SavesHandedSoFar();
+  const auto now = std::chrono::steady_clock::now();
+  if (ready.made && madeAt == ready.madeAt && now - ready.madeWhen < kMakeAgainAfter) return;
+  ready.made = true;
+  ready.madeWhen = now;
   std::vector<EndSave> files;
   bool made = false;
   try {

@@ -33,8 +33,9 @@ using EndSavesMaker = std::function<bool(std::vector<EndSave>& files)>;
 void SetEndSavesMaker(EndSavesMaker maker);
 
 namespace platform_internal {
-// On the main thread, as it lets go of the game (OutsideTheGame): the files are made again, and
-// kept when they differ from those kept before.
+// On the main thread, as it lets go of the game (OutsideTheGame): the files are made again (at
+// most ten times a second, and at once after a save was handed over), and kept when they differ
+// from those kept before.
 void MakeEndSavesReady();
 // On the watch: the files made ready are handed to the saver, each unless a newer save of it was
 // handed over since it was made; true when there was anything to hand over. No game code runs.
