@@ -92,7 +92,8 @@ sem_t g_signalNoted;
 std::thread::id g_mainThread;
 pthread_t g_mainPthread;
 // Held by the main thread except in its stretches outside the game; the watch holds it while it
-// writes what the main thread made ready, and whoever runs the end hooks holds it. Never destroyed: the program may end while it is held.
+// writes what the main thread made ready, and whoever runs the end hooks holds it. Never
+// destroyed: the program may end while it is held.
 std::timed_mutex& GameHeld() {
   static std::timed_mutex* held = new std::timed_mutex;
   return *held;
@@ -408,8 +409,8 @@ void AnswerEndingSignal() { PassOnEndingSignal(); }
 bool DisplayOffLimits() { return DisplayLost() || g_watchEnds.load(); }
 
 void TakeTheGameBackToEnd() {
-  // The watch may be running the hooks: then the main thread waits here until the watch ends the
-  // program.
+  // The watch may be writing what the main thread made ready: then the main thread waits here
+  // until the watch ends the program.
   if (g_watchOn.load() && OnMainThread() && !g_mainThreadEnds) {
     if (g_outsideDepth > 0) GameHeld().lock();
     g_mainThreadEnds = true;
