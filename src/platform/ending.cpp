@@ -1,9 +1,11 @@
 // The end of the program asked by a signal: the signals that end it caught, the watch that makes
 // sure it ends whatever the main thread is doing, the stretches in which the main thread lets go
 // of the game, and the record of the ending's saves for its last words.
+#include <fcntl.h>
 #include <pthread.h>
 #include <semaphore.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -91,6 +93,7 @@ std::atomic<bool> g_watchOn{false};
 sem_t g_signalNoted;
 std::thread::id g_mainThread;
 pthread_t g_mainPthread;
+pid_t g_mainTid = 0;
 // Held by the main thread except in its stretches outside the game; the watch holds it while it
 // writes what the main thread made ready, and whoever runs the end hooks holds it. Never
 // destroyed: the program may end while it is held.
@@ -247,14 +250,17 @@ bool EverySaveWentThrough() {
   EndFromTheWatch("has saved and ended.", 0);
 }
 
-// The main thread's processor time, read by the watch: whether it works or waits in a call.
+// The main thread's processor time, read by the watch: whether it works or waits in a call. A
+// thread that waits its turn for a processor (a machine loaded far past its processors can keep
+// one waiting for seconds) works all the same: the time it has waited in the run queue, from its
+// scheduler statistics, counts as work too.
 class MainThreadWork {
  public:
-  MainThreadWork() {
+  MainThreadWork() : schedstat_("/proc/self/task/" + std::to_string(g_mainTid) + "/schedstat") {
     if (pthread_getcpuclockid(g_mainPthread, &clock_) != 0) readable_ = false;
     Look();
   }
-  // Looks again; true while the thread has used no processor time for `ms`.
+  // Looks again; true while the thread has used no processor time, nor waited for one, for `ms`.
   bool StillFor(int32_t ms) {
     Look();
     return SinceMs(lastWork_) >= ms;
@@ -269,13 +275,31 @@ class MainThreadWork {
       return;
     }
     const int64_t ns = static_cast<int64_t>(used.tv_sec) * 1000000000 + used.tv_nsec;
-    if (ns != lastUsedNs_) lastWork_ = std::chrono::steady_clock::now();
+    const int64_t queuedNs = QueuedNs();
+    if (ns != lastUsedNs_ || queuedNs != lastQueuedNs_) lastWork_ = std::chrono::steady_clock::now();
     lastUsedNs_ = ns;
+    lastQueuedNs_ = queuedNs;
   }
 
+  // How long the thread has waited for a processor in all (-1: not told, a kernel without
+  // scheduler statistics).
+  int64_t QueuedNs() const {
+    const int fd = open(schedstat_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    char text[128];
+    const ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (n <= 0) return -1;
+    text[n] = '\0';
+    long long ranNs = 0, waitedNs = 0;
+    return std::sscanf(text, "%lld %lld", &ranNs, &waitedNs) == 2 ? waitedNs : -1;
+  }
+
+  const std::string schedstat_;
   clockid_t clock_{};
   bool readable_ = true;
   int64_t lastUsedNs_ = -1;
+  int64_t lastQueuedNs_ = -1;
   std::chrono::steady_clock::time_point lastWork_ = std::chrono::steady_clock::now();
 };
 
@@ -310,6 +334,7 @@ void StartWatch() {
   if (sem_init(&g_signalNoted, 0, 0) != 0) return;
   g_mainThread = std::this_thread::get_id();
   g_mainPthread = pthread_self();
+  g_mainTid = static_cast<pid_t>(syscall(SYS_gettid));
   try {
     std::thread(Watch).detach();
   } catch (const std::system_error&) {
