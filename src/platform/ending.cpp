@@ -1,9 +1,11 @@
 // The end of the program asked by a signal: the signals that end it caught, the watch that makes
 // sure it ends whatever the main thread is doing, the stretches in which the main thread lets go
 // of the game, and the record of the ending's saves for its last words.
+#include <fcntl.h>
 #include <pthread.h>
 #include <semaphore.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -18,10 +20,12 @@
 #include <thread>
 #include <vector>
 
+#include "platform/end_saves.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/internal.h"
+#include "platform/saver.h"
 #include "platform/system.h"
 
 namespace {
@@ -43,26 +47,31 @@ constexpr int32_t kSignalGraceMs = 3000;
 // The watch: a thread that wakes when a signal asks the program to end, and makes sure it ends
 // whatever the main thread is doing. The game's state is only ever worked on by one thread: the
 // main thread ends the program itself whenever it can (the screens answer the close request; the
-// start-up's loads notice it between their steps).
+// start-up's loads notice it between their steps). The watch runs none of the game's code, and
+// parks no thread: a thread stopped wherever it is may hold a lock (the memory allocator's,
+// standard output's, a driver's) that anything run beside it would wait for for ever. What it
+// writes instead is what the main thread made ready as it last let go of the game (end_saves.h):
+// the bytes the end hooks would have saved then, the state the player last saw.
 // - A message box the main thread waits on is closed at once (its text goes to standard error).
 // - A main thread that has not ended the program after kWatchMs, and is stuck in a stretch
 //   outside the game (OutsideTheGame: a display that does not answer, a load that does not come
-//   back), is parked for good, and the watch runs the end hooks in its place, without the
-//   display; the program ends with status 0. Stuck means it has used no processor time for
-//   kStillMs: a thread that waits in a call holds no lock of the memory allocator's or of
-//   standard output's in the middle of its work. A main thread that works on (a loaded machine,
-//   a large picture decoding) is never parked: parked inside malloc or a print, it would leave
-//   the end hooks waiting for a lock nobody releases. It ends the game itself.
-// - A main thread stuck in the game's own work or in a save that does not come back (its own
-//   end routine's, on a disk that does not answer) keeps the game: once it has been still after
-//   kGiveUpMs, the program ends without what it still meant to save, with a failure status, and
-//   standard error says which files were saved and which were not. One that works on without
-//   ending is given up on after kLongestLiveEndingMs.
+//   back), is kept out of the game (it waits for the game's lock when it comes back), and the
+//   watch writes the files made ready; the program ends with status 0 once they are on disk.
+//   Stuck means it has used no processor time for kStillMs. A main thread that works on (a
+//   loaded machine, a large picture decoding) ends the game itself.
+// - A main thread still in the game's own work after kGiveUpMs (a print to a pipe nobody reads),
+//   or one that works on without ending after kLongestLiveEndingMs, has the files made ready
+//   written all the same, each unless the main thread handed over a newer save of it since.
+// - A main thread stuck in its own end routine (a save on a disk that does not answer) has
+//   handed over newer saves than those made ready: once it has been still after kGiveUpMs, the
+//   program ends without what it still meant to save, with a failure status.
+// Whichever way, standard error says which files were saved and which were not, and a save that
+// did not go through makes the status a failure.
 constexpr int32_t kWatchMs = 5000;
 constexpr int32_t kStillMs = 1000;
 constexpr int32_t kGiveUpMs = 8500;
 constexpr int32_t kLongestLiveEndingMs = 60000;
-// However the end hooks fare on the watch, nothing is left running this long after it took over.
+// However the saves fare on the watch, nothing is left running this long after it took over.
 constexpr int32_t kLastMs = 4500;
 // How long the last words wait for the record of the saves, and the end for the last words.
 constexpr int32_t kLastWordsMs = 50;
@@ -84,8 +93,10 @@ std::atomic<bool> g_watchOn{false};
 sem_t g_signalNoted;
 std::thread::id g_mainThread;
 pthread_t g_mainPthread;
-// Held by the main thread except in its stretches outside the game; whoever runs the end hooks
-// holds it. Never destroyed: the program may end while it is held.
+pid_t g_mainTid = 0;
+// Held by the main thread except in its stretches outside the game; the watch holds it while it
+// writes what the main thread made ready, and whoever runs the end hooks holds it. Never
+// destroyed: the program may end while it is held.
 std::timed_mutex& GameHeld() {
   static std::timed_mutex* held = new std::timed_mutex;
   return *held;
@@ -94,24 +105,7 @@ int g_outsideDepth = 0;              // the main thread's stretches outside the 
 std::atomic<int> g_endsAtOnceDepth{0};  // those of them in which a signal ends the program at once
 std::atomic<bool> g_mainThreadEnds{false};  // the main thread runs the end hooks
 std::atomic<bool> g_inMessageBox{false};  // the main thread waits on a message box
-std::atomic<bool> g_watchEnds{false};  // the watch runs the end hooks: the display is not asked
-
-// The signal that parks the main thread when the watch takes the game over from it: from then
-// on it runs nothing of the game's (a call it is stuck in may still come back; the handler
-// runs before anything after it).
-int ParkingSignal() { return SIGRTMIN + 4; }
-
-void ParkHere(int) {
-  for (;;) pause();
-}
-
-void ParkMainThread() {
-  struct sigaction action {};
-  action.sa_handler = ParkHere;
-  sigfillset(&action.sa_mask);  // parked, it takes no other signal: they go to other threads
-  sigaction(ParkingSignal(), &action, nullptr);
-  pthread_kill(g_mainPthread, ParkingSignal());
-}
+std::atomic<bool> g_watchEnds{false};  // the watch ends the program: the display is not asked
 
 bool OnMainThread() { return std::this_thread::get_id() == g_mainThread; }
 
@@ -232,27 +226,41 @@ void BoundTheEnding() {
   }).detach();
 }
 
-// The watch holds the game: the main thread is parked, the end hooks run without the display,
-// and the program ends.
-[[noreturn]] void EndWithTheHooks() {
+// True when every save since the signal went through.
+bool EverySaveWentThrough() {
+  if (!g_savesLock.try_lock_for(std::chrono::milliseconds(kLastWordsMs))) return false;
+  const bool all = std::all_of(g_saves.begin(), g_saves.end(),
+                               [](const SaveRecord& r) { return r.stage == SAVE_DONE; });
+  g_savesLock.unlock();
+  return all;
+}
+
+// The watch ends the program with the files the main thread made ready, after the saves it had
+// handed over before them. `words` say what the watch found.
+[[noreturn]] void EndWithTheSavesMadeReady(const char* words) {
   BoundTheEnding();
-  ParkMainThread();
   g_watchEnds = true;
-  TellFromTheWatch("was asked to end by a signal while it waited on the display or loaded; it "
-                   "saves and ends.");
-  RunEndHooks();
-  std::fflush(stdout);
+  TellFromTheWatch(words);
+  platform_internal::HandOverEndSaves();
+  // The bound ends the program meanwhile when the disk does not answer.
+  while (!WaitForSavesUntold(kLastMs)) {
+  }
+  if (!EverySaveWentThrough())
+    EndCutShort("could not save all it meant to before it ended.");
   EndFromTheWatch("has saved and ended.", 0);
 }
 
-// The main thread's processor time, read by the watch: whether it works or waits in a call.
+// The main thread's processor time, read by the watch: whether it works or waits in a call. A
+// thread that waits its turn for a processor (a machine loaded far past its processors can keep
+// one waiting for seconds) works all the same: the time it has waited in the run queue, from its
+// scheduler statistics, counts as work too.
 class MainThreadWork {
  public:
-  MainThreadWork() {
+  MainThreadWork() : schedstat_("/proc/self/task/" + std::to_string(g_mainTid) + "/schedstat") {
     if (pthread_getcpuclockid(g_mainPthread, &clock_) != 0) readable_ = false;
     Look();
   }
-  // Looks again; true while the thread has used no processor time for `ms`.
+  // Looks again; true while the thread has used no processor time, nor waited for one, for `ms`.
   bool StillFor(int32_t ms) {
     Look();
     return SinceMs(lastWork_) >= ms;
@@ -267,13 +275,31 @@ class MainThreadWork {
       return;
     }
     const int64_t ns = static_cast<int64_t>(used.tv_sec) * 1000000000 + used.tv_nsec;
-    if (ns != lastUsedNs_) lastWork_ = std::chrono::steady_clock::now();
+    const int64_t queuedNs = QueuedNs();
+    if (ns != lastUsedNs_ || queuedNs != lastQueuedNs_) lastWork_ = std::chrono::steady_clock::now();
     lastUsedNs_ = ns;
+    lastQueuedNs_ = queuedNs;
   }
 
+  // How long the thread has waited for a processor in all (-1: not told, a kernel without
+  // scheduler statistics).
+  int64_t QueuedNs() const {
+    const int fd = open(schedstat_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    char text[128];
+    const ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (n <= 0) return -1;
+    text[n] = '\0';
+    long long ranNs = 0, waitedNs = 0;
+    return std::sscanf(text, "%lld %lld", &ranNs, &waitedNs) == 2 ? waitedNs : -1;
+  }
+
+  const std::string schedstat_;
   clockid_t clock_{};
   bool readable_ = true;
   int64_t lastUsedNs_ = -1;
+  int64_t lastQueuedNs_ = -1;
   std::chrono::steady_clock::time_point lastWork_ = std::chrono::steady_clock::now();
 };
 
@@ -289,7 +315,9 @@ void Watch() {
     if (since < kWatchMs) continue;
     // Only a main thread that waits in a stretch outside the game has let go of it.
     if (still && GameHeld().try_lock()) {
-      if (mainThread.StillFor(kStillMs)) EndWithTheHooks();
+      if (mainThread.StillFor(kStillMs))
+        EndWithTheSavesMadeReady("was asked to end by a signal while it waited on the display "
+                                 "or loaded; it saves and ends.");
       GameHeld().unlock();
     }
     if ((still && since >= kGiveUpMs) || since >= kLongestLiveEndingMs) break;
@@ -297,8 +325,8 @@ void Watch() {
   if (g_mainThreadEnds.load())
     EndCutShort("ended on a signal before its end routine had finished: what it had still to "
                 "save is not saved.");
-  EndCutShort("was asked to end by a signal while it was busy, and ended before it had saved "
-              "what it meant to.");
+  EndWithTheSavesMadeReady("was asked to end by a signal while it was busy; it saves the game "
+                           "as it last showed it and ends.");
 }
 
 void StartWatch() {
@@ -306,6 +334,7 @@ void StartWatch() {
   if (sem_init(&g_signalNoted, 0, 0) != 0) return;
   g_mainThread = std::this_thread::get_id();
   g_mainPthread = pthread_self();
+  g_mainTid = static_cast<pid_t>(syscall(SYS_gettid));
   try {
     std::thread(Watch).detach();
   } catch (const std::system_error&) {
@@ -370,7 +399,12 @@ OutsideTheGame::OutsideTheGame(bool endsAtOnce) {
   if (!g_watchOn.load() || !OnMainThread() || g_mainThreadEnds) return;
   counted_ = true;
   endsAtOnce_ = endsAtOnce;
-  if (g_outsideDepth++ == 0) GameHeld().unlock();
+  if (g_outsideDepth++ == 0) {
+    // What the end hooks would save is made ready while the game is still held: should the main
+    // thread not come back, the watch writes it.
+    platform_internal::MakeEndSavesReady();
+    GameHeld().unlock();
+  }
   if (endsAtOnce_) ++g_endsAtOnceDepth;
 }
 
@@ -400,8 +434,8 @@ void AnswerEndingSignal() { PassOnEndingSignal(); }
 bool DisplayOffLimits() { return DisplayLost() || g_watchEnds.load(); }
 
 void TakeTheGameBackToEnd() {
-  // The watch may be running the hooks: then the main thread waits here until the watch ends the
-  // program.
+  // The watch may be writing what the main thread made ready: then the main thread waits here
+  // until the watch ends the program.
   if (g_watchOn.load() && OnMainThread() && !g_mainThreadEnds) {
     if (g_outsideDepth > 0) GameHeld().lock();
     g_mainThreadEnds = true;

@@ -79,6 +79,9 @@ bool DisplayOffLimits();
 void TakeTheGameBackToEnd();
 // ending.cpp: the main thread waits on a message box (the watch closes it at a signal).
 void NoteMessageBoxShown(bool shown);
+// message_box.cpp: notes the processes the game has started before a box shows: the box's is
+// the one made after them.
+void NoteProcessesBeforeBox();
 // message_box.cpp: ends the process of the message box that shows, and only it.
 void CloseMessageBoxes();
 // system.cpp: true once the end hooks have begun to run.

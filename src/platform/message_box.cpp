@@ -63,6 +63,12 @@ std::vector<pid_t> g_childrenBeforeBox;
 
 }  // namespace
 
+void platform_internal::NoteProcessesBeforeBox() {
+  std::vector<pid_t> children = ChildProcesses();
+  std::lock_guard<std::mutex> hold(g_boxLock);
+  g_childrenBeforeBox.swap(children);
+}
+
 // The message box the main thread waits on is a process of its own: ended, the box gives the
 // main thread back. Only the box is ended, never another process the game (or a library of its)
 // started before.
@@ -198,11 +204,7 @@ void ShowMessageBox(const String& text, bool serious, int32_t closesAfterMs,
     if (!toldAlready) std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
     return;
   }
-  {
-    std::vector<pid_t> children = ChildProcesses();
-    std::lock_guard<std::mutex> hold(g_boxLock);
-    g_childrenBeforeBox.swap(children);
-  }
+  platform_internal::NoteProcessesBeforeBox();
   SDL_Window* parent = SDL_WasInit(SDL_INIT_VIDEO) ? platform_internal::Window() : nullptr;
   Uint32 flags = serious ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
   int shown = -1;

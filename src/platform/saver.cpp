@@ -5,8 +5,10 @@
 #include <signal.h>
 
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -38,6 +40,8 @@ struct Saver {
   bool started = false;                 // the saver thread runs
   std::vector<FinishedSave> finished;   // outcomes not yet told
   bool background = false;              // headless runs: written by the saver thread too
+  uint64_t handed = 0;                  // saves handed over so far
+  std::map<std::string, uint64_t> lastHandedOf;  // by path: the count at its latest save
 };
 
 Saver& TheSaver() {
@@ -101,31 +105,39 @@ void Tell(std::vector<FinishedSave> finished) {
 
 }  // namespace
 
+namespace {
+// Puts `job` last in the saver's queue, where an older save of its file that has not begun gives
+// way to it. Whoever waits on the older one's outcome is told this one's: the file then holds
+// these bytes or keeps its old ones. Called with the saver's lock held.
+void Queue(Saver& saver, SaveJob job) {
+  std::vector<SaveOutcome> gaveWay;
+  for (auto older = saver.waiting.begin(); older != saver.waiting.end();) {
+    if (older->path != job.path || older->asWritten != job.asWritten) {
+      ++older;
+      continue;
+    }
+    if (older->outcome) gaveWay.push_back(std::move(older->outcome));
+    older = saver.waiting.erase(older);
+  }
+  if (!gaveWay.empty())
+    job.outcome = [older = std::move(gaveWay), own = std::move(job.outcome)](int cause) {
+      for (const SaveOutcome& told : older) told(cause);
+      if (own) own(cause);
+    };
+  saver.waiting.push_back(std::move(job));
+  saver.changed.notify_all();
+}
+}  // namespace
+
 bool SaveInTurn(const std::string& path, std::vector<uint8_t> bytes, bool asWritten,
                 SaveOutcome outcome) {
   Saver& saver = TheSaver();
   SaveJob job{path, std::move(bytes), asWritten, std::move(outcome)};
   {
     std::unique_lock<std::mutex> hold(saver.lock);
+    saver.lastHandedOf[path] = ++saver.handed;
     if (!WrittenAtOnce(saver) && SaverRunning(saver)) {
-      // An older save of the file that has not begun gives way to this one. Whoever waits on
-      // its outcome is told this one's: the file then holds these bytes or keeps its old ones.
-      std::vector<SaveOutcome> gaveWay;
-      for (auto older = saver.waiting.begin(); older != saver.waiting.end();) {
-        if (older->path != job.path || older->asWritten != job.asWritten) {
-          ++older;
-          continue;
-        }
-        if (older->outcome) gaveWay.push_back(std::move(older->outcome));
-        older = saver.waiting.erase(older);
-      }
-      if (!gaveWay.empty())
-        job.outcome = [older = std::move(gaveWay), own = std::move(job.outcome)](int cause) {
-          for (const SaveOutcome& told : older) told(cause);
-          if (own) own(cause);
-        };
-      saver.waiting.push_back(std::move(job));
-      saver.changed.notify_all();
+      Queue(saver, std::move(job));
       return true;
     }
   }
@@ -161,6 +173,39 @@ bool SavesPending() {
   Saver& saver = TheSaver();
   std::lock_guard<std::mutex> hold(saver.lock);
   return !saver.waiting.empty() || saver.writing;
+}
+
+uint64_t SavesHandedSoFar() {
+  Saver& saver = TheSaver();
+  std::lock_guard<std::mutex> hold(saver.lock);
+  return saver.handed;
+}
+
+void SaveInTurnUnlessNewer(const std::string& path, std::vector<uint8_t> bytes, bool asWritten,
+                           uint64_t madeAt) {
+  Saver& saver = TheSaver();
+  SaveJob job{path, std::move(bytes), asWritten, nullptr};
+  {
+    std::lock_guard<std::mutex> hold(saver.lock);
+    const auto last = saver.lastHandedOf.find(path);
+    if (last != saver.lastHandedOf.end() && last->second > madeAt) return;
+    saver.lastHandedOf[path] = ++saver.handed;
+    // Without a saver thread every save was written at once, so none is pending: this one is
+    // written here, in its turn all the same.
+    if (saver.started) {
+      Queue(saver, std::move(job));
+      return;
+    }
+  }
+  WriteWhole(job);
+}
+
+bool WaitForSavesUntold(int32_t ms) {
+  Saver& saver = TheSaver();
+  std::unique_lock<std::mutex> hold(saver.lock);
+  return saver.changed.wait_for(hold, std::chrono::milliseconds(ms), [&saver] {
+    return saver.waiting.empty() && !saver.writing;
+  });
 }
 
 void SetSavesInBackground(bool background) {

@@ -35,6 +35,17 @@ void FinishSaves();
 void TellFinishedSaves();
 // True while a save handed over is not yet finished.
 bool SavesPending();
+// How many saves have been handed over so far: a mark of this moment for SaveInTurnUnlessNewer.
+uint64_t SavesHandedSoFar();
+// For the watch that ends the program: hands the file's bytes to the saver as SaveInTurn does
+// (newest last, an older save of the file waiting behind another gives way), unless a save of
+// the same path was handed over after the mark `madeAt` (SavesHandedSoFar): that one is newer.
+// Nobody is told its outcome.
+void SaveInTurnUnlessNewer(const std::string& path, std::vector<uint8_t> bytes, bool asWritten,
+                           uint64_t madeAt);
+// Waits at most `ms` until every save handed over is on disk (or failed), telling nobody: the
+// outcomes are the main thread's to tell. True when none is pending.
+bool WaitForSavesUntold(int32_t ms);
 
 // In headless runs the saves are written at once by whoever hands them over, so that a test reads
 // back what it saved. A test of the saver itself has them written by the saver thread as the

@@ -25,12 +25,14 @@ void PlatformStartup(int argc, char** argv);
 bool EndingBySignal();
 
 // A stretch in which the main thread changes nothing that the end hooks save: it waits on the
-// display or a message box, or loads the start-up's pictures and sounds. A signal that ends the
-// program and finds the main thread still inside one after the watch's bound, waiting there
-// without working (a display that does not answer, a disk that does not), has the main thread
-// parked for good and the end hooks run without it; one that works on ends the game itself. In a stretch that `endsAtOnce` (the start-up's loads, with no screen to answer
-// a close) the main thread's next poll of the system's events ends the program, with the options
-// saved. Only the main thread's stretches count; they nest. Nothing happens in headless runs.
+// display or a message box, or loads the start-up's pictures and sounds. As one begins, what the
+// end hooks would save is made ready (end_saves.h). A signal that ends the program and finds the
+// main thread still inside one after the watch's bound, waiting there without working (a display
+// that does not answer, a disk that does not), has those files written by the watch, and the
+// main thread kept out of the game should it come back; one that works on ends the game itself.
+// In a stretch that `endsAtOnce` (the start-up's loads, with no screen to answer a close) the
+// main thread's next poll of the system's events ends the program, with the options saved. Only
+// the main thread's stretches count; they nest. Nothing happens in headless runs.
 class OutsideTheGame {
  public:
   explicit OutsideTheGame(bool endsAtOnce = false);

@@ -488,7 +488,11 @@ bool TProfile::Save() const {
   });
 }
 
+std::vector<uint8_t> TProfile::FileBytes() const { return ScrambledText(tscFile); }
+
 ProfileSavesTogether::ProfileSavesTogether() { ++g_keysSetTogether; }
+
+bool ProfileSavesTogether::Open() { return g_keysSetTogether > 0; }
 
 ProfileSavesTogether::~ProfileSavesTogether() {
   if (--g_keysSetTogether > 0 || !g_saveWaitsForTheGroup) return;

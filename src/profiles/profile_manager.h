@@ -97,6 +97,8 @@ class TProfile {
   // file while the game goes on. False when the user folder is no longer the one locked; a write
   // that fails prints a line and notes a notice when the saver tells of it, the old file kept.
   bool Save() const;
+  // The bytes Save writes: the whole profile, scrambled.
+  std::vector<uint8_t> FileBytes() const;
 };
 
 class TProfileManager;
@@ -185,6 +187,8 @@ class ProfileSavesTogether {
   ~ProfileSavesTogether();
   ProfileSavesTogether(const ProfileSavesTogether&) = delete;
   ProfileSavesTogether& operator=(const ProfileSavesTogether&) = delete;
+  // True while one lives: the keys in memory may be half set.
+  static bool Open();
 };
 
 // Made by start-up once, over the user data folder's "profiles-levelpack" with extension "dat".

@@ -146,6 +146,8 @@ void OpenUserDataAndScreen() {
   hiscore = THiscores::Create(myDocsFolder + "/data/hiscores.dat");
   OnEnd(saveOnEnd);
   OnEnd(TellWaitingNoticesAtEnd);
+  // What saveOnEnd would save, kept ready for an ending the main thread cannot run itself.
+  SetEndSavesMaker(MakeEndSaves);
   profile->UpdateList();
   options->Load();
   SetGraphicsMode(options->screenMode, kScreenWidth, kScreenHeight, kScreenDepth);

@@ -4,6 +4,7 @@
 #include "services/save_notices.h"
 
 #include <cerrno>
+#include <utility>
 
 #include "datafiles/tsc_file.h"
 #include "platform/saver.h"
@@ -127,18 +128,23 @@ void TOptions::Load() {
   tscFile = nullptr;
 }
 
-void TOptions::SaveOptionsOnly() {
-  tscFile = NewOptionsStore();
-  SetTSCNumberKey(tscFile, kGroup, u"screenMode", static_cast<float>(screenMode), 0);
-  SetTSCNumberKey(tscFile, kGroup, u"musicVol", musicVol, 0);
-  SetTSCNumberKey(tscFile, kGroup, u"soundVol", soundVol, 0);
+TSCFilePtr TOptions::StoreToSave() const {
+  TSCFilePtr store = NewOptionsStore();
+  SetTSCNumberKey(store, kGroup, u"screenMode", static_cast<float>(screenMode), 0);
+  SetTSCNumberKey(store, kGroup, u"musicVol", musicVol, 0);
+  SetTSCNumberKey(store, kGroup, u"soundVol", soundVol, 0);
   const int32_t level = optionsLinks.questLevel ? optionsLinks.questLevel(startingLevel)
                                                 : startingLevel;
-  SetTSCNumberKey(tscFile, kGroup, u"startingLevel", static_cast<float>(level), 0);
+  SetTSCNumberKey(store, kGroup, u"startingLevel", static_cast<float>(level), 0);
   String lastProfile;
   if (HasProfiles() && optionsLinks.currentProfile && optionsLinks.currentProfile(lastProfile)) {
-    SetTSCStringKey(tscFile, kGroup, u"lastProfile", lastProfile, 0);
+    SetTSCStringKey(store, kGroup, u"lastProfile", lastProfile, 0);
   }
+  return store;
+}
+
+void TOptions::SaveOptionsOnly() {
+  tscFile = StoreToSave();
   SaveOptionsFile(tscFile);
   tscFile = nullptr;
 }
@@ -155,4 +161,16 @@ void saveOptions() {
 void saveOnEnd() {
   saveOptions();
   ShowMouse();
+}
+
+bool MakeEndSaves(std::vector<EndSave>& files) {
+  if (!options) return true;
+  // As saveOnEnd would save now: the options file, then the game in progress.
+  files.push_back(EndSave{OptionsFilePath(), EncodeText(options->StoreToSave()->SaveToText()),
+                          false, myDocsFolder});
+  if (saveToProfile == 0 || !optionsLinks.gameInProgressBytes) return true;
+  EndSave game{std::string(), {}, true, myDocsFolder};
+  if (!optionsLinks.gameInProgressBytes(game.path, game.bytes)) return false;
+  if (!game.path.empty()) files.push_back(std::move(game));
+  return true;
 }

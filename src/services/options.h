@@ -4,7 +4,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/end_saves.h"
 #include "platform/text.h"
 
 class TTSCFile;
@@ -26,6 +28,8 @@ class TOptions {
   void SaveOptionsOnly();
   // Writes a new options file with the default values; the fields stay as they are.
   void CreateOptionsFile();
+  // A new store holding what Save writes into the options file now.
+  std::shared_ptr<TTSCFile> StoreToSave() const;
 };
 using OptionsPtr = std::shared_ptr<TOptions>;
 
@@ -49,6 +53,9 @@ struct TOptionsLinks {
   std::function<int32_t(int32_t startingLevel)> questLevel;
   // Saves the game in progress into the current profile and writes the profile.
   std::function<void()> saveGameInProgress;
+  // The path and bytes of the current profile file as saveGameInProgress would write it now,
+  // changing nothing (an empty path: no profile to write). False when it cannot be made now.
+  std::function<bool(std::string& path, std::vector<uint8_t>& bytes)> gameInProgressBytes;
 };
 extern TOptionsLinks optionsLinks;
 
@@ -58,3 +65,5 @@ std::string OptionsFilePath();
 void saveOptions();
 // The end hook: saves the options and shows the system pointer again.
 void saveOnEnd();
+// The files saveOnEnd would write now, for the ending's watch (SetEndSavesMaker).
+bool MakeEndSaves(std::vector<EndSave>& files);

@@ -2,9 +2,9 @@
 // while a quest level is played: the window closed, or destroyed by another program, a closed
 // terminal (SIGHUP), a termination (SIGTERM), a logout (SIGTERM then SIGHUP), Ctrl+C and
 // Ctrl+\ (SIGINT, SIGQUIT), kill with a signal the game has no use for (SIGUSR1), a timer (SIGALRM), a
-// termination while the X server does not answer, and the X server ending. Each saves the level
-// in progress in the profile before the game ends, and an ending by signal takes at most ten
-// seconds; a closed standard output never ends the game, nor does a start with a standard stream
+// termination while the X server does not answer, one while the game is stuck in it holding its
+// standard streams' locks or works in it for seconds, and the X server ending. Each saves the level in progress in the
+// profile before the game ends, and an ending by signal takes at most ten seconds; a closed standard output never ends the game, nor does a start with a standard stream
 // closed. An ending by signal waits on nobody: no message box, neither the notices still waiting
 // nor a second copy's "already running", which stays above the first copy's window while it
 // shows. A desktop smaller than the window gets the window whole on it, made smaller.
@@ -35,7 +35,18 @@ namespace {
 using namespace desktop_game;  // NOLINT: the road's screens and the fixture
 
 // How one ending is brought about.
-enum class Way { kSignals, kLostDisplay, kClosedWindow, kDestroyedWindow, kFrozenDisplay };
+enum class Way {
+  kSignals,
+  kLostDisplay,
+  kClosedWindow,
+  kDestroyedWindow,
+  kFrozenDisplay,
+  kBlockedHoldingTheStreams,  // the main thread blocked in the display holding stdio's locks
+  kBusyInTheDisplay           // the main thread working for 8 s in the display, then on
+};
+
+// How long the main thread works in the display after the signal (kBusyInTheDisplay).
+constexpr const char* kBusyMs = "8000";
 
 // The longest an ending by signal may take.
 constexpr int kEndsWithinMs = 10000;
@@ -341,7 +352,14 @@ class GameEndsWhileALevelIsPlayed : public GameEndings,
 TEST_P(GameEndsWhileALevelIsPlayed, TheLevelInProgressIsSavedInTheProfile) {
   const Ending& ending = GetParam();
   EmptyHome();
-  ASSERT_TRUE(StartGame()) << "the game's window did not show";
+  const bool held =
+      ending.way == Way::kBlockedHoldingTheStreams || ending.way == Way::kBusyInTheDisplay;
+  if (held) setenv("LD_PRELOAD", HELD_MAIN_THREAD_LIBRARY, 1);
+  if (ending.way == Way::kBusyInTheDisplay) setenv("HELD_BUSY_MS", kBusyMs, 1);
+  const bool started = StartGame();
+  unsetenv("LD_PRELOAD");
+  unsetenv("HELD_BUSY_MS");
+  ASSERT_TRUE(started) << "the game's window did not show";
   PlayIntoTheFirstLevel();
   if (HasFatalFailure()) return;
   // The new profile as the game has written it (on a busy machine that may come late).
@@ -375,6 +393,18 @@ TEST_P(GameEndsWhileALevelIsPlayed, TheLevelInProgressIsSavedInTheProfile) {
       SDL_Delay(500);
       for (int sig : ending.signals) kill(game_, sig);
       break;
+    case Way::kBlockedHoldingTheStreams:
+      // Blocked as in a print to a pipe nobody reads, in the display's call: whatever prints
+      // beside it waits for good.
+      kill(game_, SIGWINCH);
+      SDL_Delay(500);
+      for (int sig : ending.signals) kill(game_, sig);
+      break;
+    case Way::kBusyInTheDisplay:
+      // Slow but alive from the signal on: it ends the game itself, taken over by nobody.
+      for (int sig : ending.signals) kill(game_, sig);
+      kill(game_, SIGWINCH);
+      break;
   }
   int signal = 0;
   // A window destroyed under a game on a busy machine has been seen to take it 9-17 s to end,
@@ -388,6 +418,10 @@ TEST_P(GameEndsWhileALevelIsPlayed, TheLevelInProgressIsSavedInTheProfile) {
     EXPECT_LE(tookMs_, kEndsWithinMs);
   }
   std::printf("ended %lld ms after the ending began\n", static_cast<long long>(tookMs_));
+  if (ending.way == Way::kBusyInTheDisplay) {
+    const std::string told = ReadText(home_ + "-stderr");
+    EXPECT_EQ(told.find("saves and ends"), std::string::npos) << told;
+  }
 
   const ProfilePtr saved = TProfile::Read(ProfilePath("ann"), why);
   ASSERT_TRUE(saved) << why;
@@ -417,6 +451,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Ending{"TheDisplayLost", Way::kLostDisplay, {}, 255},
                       Ending{"TheWindowDestroyed", Way::kDestroyedWindow, {}, 0},
                       Ending{"ATerminationWhileTheDisplayDoesNotAnswer", Way::kFrozenDisplay,
+                             {SIGTERM}, 0},
+                      Ending{"ATerminationWhileStuckHoldingTheStandardStreams",
+                             Way::kBlockedHoldingTheStreams, {SIGTERM}, 0},
+                      Ending{"ATerminationWhileBusyForEightSeconds", Way::kBusyInTheDisplay,
                              {SIGTERM}, 0}),
     [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
 

@@ -243,3 +243,32 @@ TEST_F(SavedRecord, HugeOrNegativeSavedCountsAreHeldAndBankASaturatedTotal) {
   LoadProfile();
   EXPECT_EQ(points->levelPoints, 0);
 }
+
+// The files an ending's watch would write are made from the game as it stands, byte for byte
+// those the end hook writes then, and making them changes nothing: not the profile's keys in
+// memory, not a file.
+TEST_F(SavedRecord, TheEndingsFilesMadeReadyAreTheEndHooksBytesAndChangeNothing) {
+  board->runeIds[2][3] = 1;
+  bonusManagerAlt->AddBonusExt(3, 5, 9, 0);
+  points->totalPoints = 77;
+  level->combos = 5;
+  magicSphere->fills[3] = 3.0f;
+  options = std::make_shared<TOptions>();
+  saveToProfile = 1;
+  const String keysBefore = profile->current->tscFile->SaveToText();
+  const auto filesBefore = profile_test::FolderContent();
+  std::vector<EndSave> ready;
+  ASSERT_TRUE(MakeEndSaves(ready));
+  EXPECT_EQ(profile->current->tscFile->SaveToText(), keysBefore);
+  EXPECT_EQ(profile_test::FolderContent(), filesBefore);
+  ASSERT_EQ(ready.size(), 2u);
+
+  saveOnEnd();
+  saveToProfile = 0;
+  EXPECT_EQ(ready[0].path, OptionsFilePath());
+  std::vector<uint8_t> optionsFile;
+  ASSERT_TRUE(LoadBytes(OptionsFilePath(), optionsFile));
+  EXPECT_EQ(optionsFile, ready[0].bytes);
+  EXPECT_EQ(ready[1].path, profile->current->path);
+  EXPECT_EQ(profile_test::FolderContent()["anna.dat"], ready[1].bytes);
+}

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -197,6 +198,34 @@ TEST(SystemTest, AProcessTheGameStartsIsEndedBySignals) {
     ASSERT_EQ(waitpid(child, &raw, 0), child);
     EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == sig) << strsignal(sig);
   }
+}
+
+// A process of the test's own that waits until it is ended (or the test ends).
+pid_t WaitingProcess() {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    for (;;) pause();
+  }
+  return child;
+}
+
+// A box's closer ends the box's process, made after the box began, and no other process the game
+// (or a library of its) started before it.
+TEST(SystemTest, TheBoxsCloserEndsOnlyTheBoxsProcess) {
+  const pid_t helper = WaitingProcess();
+  platform_internal::NoteProcessesBeforeBox();
+  const pid_t box = WaitingProcess();
+  ASSERT_GT(helper, 0);
+  ASSERT_GT(box, 0);
+  platform_internal::CloseMessageBoxes();
+  int raw = 0;
+  ASSERT_EQ(waitpid(box, &raw, 0), box);
+  EXPECT_TRUE(WIFSIGNALED(raw)) << "the box's process was not ended";
+  EXPECT_EQ(waitpid(helper, &raw, WNOHANG), 0) << "a process started before the box was ended";
+  kill(helper, SIGKILL);
+  waitpid(helper, &raw, 0);
 }
 
 TEST(SystemTest, WholeNumbersAreCutTowardZeroAndOutOfRangeGivesZero) {

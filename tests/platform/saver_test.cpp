@@ -1,4 +1,5 @@
-// The saver: saves handed over while an earlier one of the same file waits.
+// The saver: saves handed over while an earlier one of the same file waits, and the files made
+// ready for an ending's watch.
 #include "platform/saver.h"
 
 #include <gtest/gtest.h>
@@ -9,11 +10,22 @@
 #include <thread>
 #include <vector>
 
+#include "platform/end_saves.h"
+
 namespace {
 
 std::string Scratch() {
   const char* home = std::getenv("HOME");
   return std::string(home ? home : "/tmp") + "/saver-test.dat";
+}
+
+std::vector<uint8_t> Bytes(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return bytes;
+  for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) bytes.push_back(static_cast<uint8_t>(c));
+  std::fclose(file);
+  return bytes;
 }
 
 // Waits, a yield at a time, until the saver sits in the held flush of its first save.
@@ -41,10 +53,32 @@ TEST(Saver, ASaveThatGivesWayToANewerOneIsToldTheNewerOnesOutcome) {
   FinishSaves();
   SetSavesInBackground(false);
   EXPECT_EQ(told, (std::vector<int>{0, 0, 0, 0}));
-  std::vector<uint8_t> bytes;
-  FILE* file = std::fopen(Scratch().c_str(), "rb");
-  ASSERT_NE(file, nullptr);
-  for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) bytes.push_back(static_cast<uint8_t>(c));
-  std::fclose(file);
-  EXPECT_EQ(bytes, (std::vector<uint8_t>{'3'}));
+  EXPECT_EQ(Bytes(Scratch()), (std::vector<uint8_t>{'3'}));
+}
+
+// The files made ready for an ending, handed over by the watch: each is written after a save of
+// it that was in flight, none over a save of it handed over after they were made, and nobody is
+// told an outcome on the watch (the outcomes are the main thread's to tell, at its poll).
+TEST(Saver, FilesMadeReadyForAnEndingFollowOlderSavesAndNeverReplaceANewerOne) {
+  const std::string older = Scratch() + ".older", newer = Scratch() + ".newer";
+  SetEndSavesMaker([&](std::vector<EndSave>& files) {
+    files.push_back(EndSave{older, {'r'}, false, ""});
+    files.push_back(EndSave{newer, {'r'}, false, ""});
+    return true;
+  });
+  SetSavesInBackground(true);
+  platform_internal::HoldSaveFlushes(true);
+  int told = -1;
+  SaveInTurn(older, {'o'}, false, [&told](int cause) { told = cause; });
+  UntilTheSaverHolds();
+  platform_internal::MakeEndSavesReady();
+  SaveInTurn(newer, {'n'}, false, nullptr);
+  EXPECT_TRUE(platform_internal::HandOverEndSaves());
+  platform_internal::HoldSaveFlushes(false);
+  EXPECT_TRUE(WaitForSavesUntold(20000));
+  EXPECT_EQ(told, -1) << "an outcome was told on the watch";
+  EXPECT_EQ(Bytes(older), (std::vector<uint8_t>{'r'}));
+  EXPECT_EQ(Bytes(newer), (std::vector<uint8_t>{'n'}));
+  SetSavesInBackground(false);
+  EXPECT_EQ(told, 0);
 }

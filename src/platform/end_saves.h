@@ -1,0 +1,43 @@
+// The files an ending would save, kept ready by the main thread. When a signal ends the program
+// and the main thread is stuck where it cannot end it (a display that does not answer, a load
+// that does not come back), the watch writes these bytes itself: it runs none of the game's code
+// beside a thread that is still alive, and parks nothing that may hold a lock.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// One file as the end hooks would write it now: its path and its whole new bytes; `asWritten` as
+// SaveInTurn takes it. Written only while `lockedFolder` (when not empty), the folder the game
+// locked for its files, is still the one it locked (LockedFolderState): the end hooks save
+// nothing into a folder put in its place.
+struct EndSave {
+  std::string path;
+  std::vector<uint8_t> bytes;
+  bool asWritten = false;
+  std::string lockedFolder;
+
+  bool operator==(const EndSave& other) const {
+    return asWritten == other.asWritten && path == other.path && bytes == other.bytes &&
+           lockedFolder == other.lockedFolder;
+  }
+};
+
+// Fills `files` with what the end hooks would save now, changing nothing in memory or on disk.
+// False when the state cannot be saved as it stands (keys half set together): the files made
+// ready before stay.
+using EndSavesMaker = std::function<bool(std::vector<EndSave>& files)>;
+
+// Set by the game once the files its end hooks save are known (null: none).
+void SetEndSavesMaker(EndSavesMaker maker);
+
+namespace platform_internal {
+// On the main thread, as it lets go of the game (OutsideTheGame): the files are made again (at
+// most ten times a second, and at once after a save was handed over), and kept when they differ
+// from those kept before.
+void MakeEndSavesReady();
+// On the watch: the files made ready are handed to the saver, each unless a newer save of it was
+// handed over since it was made; true when there was anything to hand over. No game code runs.
+bool HandOverEndSaves();
+}  // namespace platform_internal
