@@ -14,7 +14,6 @@
 #include "services/song_manager.h"
 #include "play/puzzle/puzzle_manager.h"
 #include "bca_encoder.h"
-#include "entry_coding.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
@@ -145,11 +144,6 @@ void Init() {
   // Everything the game prints about damaged data would flood the fuzzer's own output.
   if (!std::getenv("FUZZ_GAME_VERBOSE") && !std::freopen("/dev/null", "w", stdout))
     Fail("cannot quiet standard output");
-  // The harness codes each input as the packer does, through a coder of its own (see
-  // entry_coding.cpp): it must give the packer's very bytes.
-  std::vector<uint8_t> sample;
-  for (int k = 0; k < 4000; ++k) sample.push_back(static_cast<uint8_t>("Level{ k=1 }\n"[k % 13] + k / 997));
-  if (EncodeEntry(sample, 64) != bca::EncodeEntry(sample, 64)) Fail("the harness codes entries unlike the packer");
   headless::Enable();
   headless::SetFrameCap(0);
   if (!Graphics(800, 600, 0)) Fail("no headless screen");
@@ -171,7 +165,7 @@ void PutEntry(const std::string& archive, const std::string& entry, const uint8_
   if (found == s.archives.end()) Fail("no shipped archive " + archive);
   std::vector<std::pair<std::string, std::vector<uint8_t>>> entries = found->second;
   const std::string stored = entry + ".bbc";
-  const std::vector<uint8_t> encoded = EncodeEntry(std::vector<uint8_t>(data, data + size), 64);
+  const std::vector<uint8_t> encoded = bca::EncodeEntry(std::vector<uint8_t>(data, data + size), 64);
   bool replaced = false;
   for (auto& [name, bytes] : entries) {
     if (name == stored) {
