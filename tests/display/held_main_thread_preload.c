@@ -18,6 +18,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "../support/busy_work_preload.h"
+
 static volatile sig_atomic_t cued = 0;
 
 static void Cue(int sig) {
@@ -31,29 +33,6 @@ __attribute__((constructor)) static void TakeTheCue(void) {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &action, NULL);
-}
-
-static long NowMs(void) {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
-}
-
-static void Work(long ms) {
-  const long until = NowMs() + ms;
-  unsigned long sum = 0;
-  while (NowMs() < until) {
-    for (int i = 0; i < 64; ++i) {
-      char* block = malloc(64 + (size_t)i * 97);
-      if (block) {
-        block[0] = (char)i;
-        sum += (unsigned char)block[0];
-      }
-      free(block);
-    }
-    printf("working %lu\n", sum);
-  }
-  fflush(stdout);
 }
 
 ssize_t recvmsg(int fd, struct msghdr* message, int flags) {

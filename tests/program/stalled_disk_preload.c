@@ -19,6 +19,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "../support/busy_work_preload.h"
+
 static long Setting(const char* name) {
   const char* value = getenv(name);
   return value && *value ? strtol(value, NULL, 10) : 0;
@@ -35,29 +37,6 @@ static void Stall(long ms) {
 }
 
 static volatile sig_atomic_t done = 0;
-
-static long NowMs(void) {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
-}
-
-static void Work(long ms) {
-  const long until = NowMs() + ms;
-  unsigned long sum = 0;
-  while (NowMs() < until) {
-    for (int i = 0; i < 64; ++i) {
-      char* block = malloc(64 + (size_t)i * 97);
-      if (block) {
-        block[0] = (char)i;
-        sum += (unsigned char)block[0];
-      }
-      free(block);
-    }
-    printf("working %lu\n", sum);
-  }
-  fflush(stdout);
-}
 
 static void StallOpen(const char* path) {
   const char* file = getenv("STALL_OPEN_FILE");
