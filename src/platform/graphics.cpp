@@ -625,7 +625,7 @@ SDL_Renderer* BeginLightDraw() {
   return g_renderer;
 }
 
-bool SumsLight() { return g_softwareRenderer; }
+bool SoftwareRenderer() { return g_softwareRenderer; }
 
 bool TakeIntoLightRun(const TPixmap& pixels, bool filtered, const SDL_Vertex* quad,
                       SDL_Color color) {

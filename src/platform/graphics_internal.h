@@ -45,9 +45,9 @@ SDL_Renderer* BeginDraw();
 // The same for an additive copy that may join the run of light (light_run.h): the run is left
 // open, and the caller ends it (EndLightRun) before anything it sends to SDL itself.
 SDL_Renderer* BeginLightDraw();
-// Whether additive copies are summed into runs of light: with SDL's software renderer, whose
-// drawing of them the game reproduces.
-bool SumsLight();
+// Whether SDL's software renderer draws (with its own blitters, which the game reproduces where it
+// sums additive copies into runs of light, and which turn no copy).
+bool SoftwareRenderer();
 // Sums an additive copy of a whole frame (its texture filtered or not) into the run of light;
 // false when it is not (the run has then been laid, and the caller draws the copy through SDL).
 bool TakeIntoLightRun(const TPixmap& pixels, bool filtered, const SDL_Vertex* quad,

@@ -97,7 +97,7 @@ void DrawFrameQuad(const ImagePtr& image, int frame, float sx0, float sy0, float
     verts = corners();
   }
   const TPixmap& pixels = *image->frames[static_cast<size_t>(frame)];
-  if (b.mode == SDL_BLENDMODE_ADD && gfx::SumsLight() && pixels.width == image->width &&
+  if (b.mode == SDL_BLENDMODE_ADD && gfx::SoftwareRenderer() && pixels.width == image->width &&
       pixels.height == image->height &&
       gfx::TakeIntoLightRun(pixels, (image->flags & FILTEREDIMAGE) != 0, verts.data(), b.color)) {
     // Recorded as the copy SDL would have drawn: a replay draws it so.
@@ -275,9 +275,7 @@ void DrawImage(const ImagePtr& image, float x, float y, int frame) {
 
 void DrawImageTurned(const ImagePtr& image, float x, float y, int degrees, int frame) {
   gfx::DrawState& st = gfx::State();
-  SDL_Renderer* r = platform_internal::Renderer();
-  SDL_RendererInfo info{};
-  const bool software = r && SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+  const bool software = gfx::SoftwareRenderer();
   const int turn = ((degrees % 360) + 360) % 360;
   // The drawing state's turn for one drawing, then back as it was.
   auto drawTurned = [&st, x, y](const ImagePtr& drawn, int drawnFrame, float rotation) {

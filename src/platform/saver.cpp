@@ -98,14 +98,14 @@ bool SaverRunning(Saver& saver) {
 
 bool WrittenAtOnce(const Saver& saver) { return headless::Enabled() && !saver.background; }
 
+// Every save handed over is on disk or failed. Called with the saver's lock held.
+bool AllDone(const Saver& saver) { return saver.waiting.empty() && !saver.writing; }
+
 void Tell(std::vector<FinishedSave> finished) {
   for (FinishedSave& save : finished)
     if (save.outcome) save.outcome(save.cause);
 }
 
-}  // namespace
-
-namespace {
 // Puts `job` last in the saver's queue, where an older save of its file that has not begun gives
 // way to it. Whoever waits on the older one's outcome is told this one's: the file then holds
 // these bytes or keeps its old ones. Called with the saver's lock held.
@@ -153,7 +153,7 @@ void FinishSaves() {
   std::vector<FinishedSave> finished;
   {
     std::unique_lock<std::mutex> hold(saver.lock);
-    saver.changed.wait(hold, [&saver] { return saver.waiting.empty() && !saver.writing; });
+    saver.changed.wait(hold, [&saver] { return AllDone(saver); });
     finished.swap(saver.finished);
   }
   Tell(std::move(finished));
@@ -172,7 +172,7 @@ void TellFinishedSaves() {
 bool SavesPending() {
   Saver& saver = TheSaver();
   std::lock_guard<std::mutex> hold(saver.lock);
-  return !saver.waiting.empty() || saver.writing;
+  return !AllDone(saver);
 }
 
 uint64_t SavesHandedSoFar() {
@@ -203,9 +203,8 @@ void SaveInTurnUnlessNewer(const std::string& path, std::vector<uint8_t> bytes, 
 bool WaitForSavesUntold(int32_t ms) {
   Saver& saver = TheSaver();
   std::unique_lock<std::mutex> hold(saver.lock);
-  return saver.changed.wait_for(hold, std::chrono::milliseconds(ms), [&saver] {
-    return saver.waiting.empty() && !saver.writing;
-  });
+  return saver.changed.wait_for(hold, std::chrono::milliseconds(ms),
+                                [&saver] { return AllDone(saver); });
 }
 
 void SetSavesInBackground(bool background) {
