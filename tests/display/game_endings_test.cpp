@@ -1,13 +1,15 @@
 // The built game in a window on a desktop, ended in each way a player's desktop ends programs
 // while a quest level is played: the window closed, or destroyed by another program, a closed
 // terminal (SIGHUP), a termination (SIGTERM), a logout (SIGTERM then SIGHUP), Ctrl+C and
-// Ctrl+\ (SIGINT, SIGQUIT), kill with a signal the game has no use for (SIGUSR1), a timer (SIGALRM), a
-// termination while the X server does not answer, one while the game is stuck in it holding its
-// standard streams' locks or works in it for seconds, and the X server ending. Each saves the level in progress in the
-// profile before the game ends, and an ending by signal takes at most ten seconds; a closed standard output never ends the game, nor does a start with a standard stream
-// closed. An ending by signal waits on nobody: no message box, neither the notices still waiting
-// nor a second copy's "already running", which stays above the first copy's window while it
-// shows. A desktop smaller than the window gets the window whole on it, made smaller.
+// Ctrl+\ (SIGINT, SIGQUIT), kill with a signal the game has no use for (SIGUSR1), a timer
+// (SIGALRM), a termination while the X server does not answer, one while the game is stuck in it
+// holding its standard streams' locks or works in it for seconds, and the X server ending. Each
+// saves the level in progress in the profile before the game ends, and an ending by signal takes
+// at most ten seconds; a closed standard output never ends the game, nor does a start with a
+// standard stream closed. An ending by signal waits on nobody: no message box, neither the
+// notices still waiting nor a second copy's "already running", which stays above the first
+// copy's window while it shows. A desktop smaller than the window gets the window whole on it,
+// made smaller.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
