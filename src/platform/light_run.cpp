@@ -156,28 +156,23 @@ bool LightRun::Take(SDL_Renderer* renderer, int width, int height, const LightCo
     if (!texture_) return false;
     SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_ADD);
     SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-    buffer_.assign(static_cast<size_t>(width) * height, kNoLight);
     tilesWide_ = (width + kTile - 1) / kTile;
     tilesHigh_ = (height + kTile - 1) / kTile;
-    drawnTiles_.assign(static_cast<size_t>(tilesWide_) * tilesHigh_, 0);
+    // A new texture's pixels are clear, not black at full alpha: the first run blackens them.
+    tiles_.assign(static_cast<size_t>(tilesWide_) * tilesHigh_, kLaid);
   }
-  if (copy.filtered) {
-    // SDL scales a filtered texture to the copy's size first, then adds it texel for pixel.
-    LightCopy scaled = copy;
-    scaled.pixels = ScaledFrame(*copy.pixels, place.w, place.h);
-    if (!scaled.pixels) {
-      Lay();
-      return false;
-    }
-    AddLightCopy(scaled, place, buffer_.data(), width_);
-  } else {
-    AddLightCopy(copy, place, buffer_.data(), width_);
+  LightCopy summed = copy;
+  // SDL scales a filtered texture to the copy's size first, then adds it texel for pixel.
+  if (copy.filtered && !(summed.pixels = ScaledFrame(*copy.pixels, place.w, place.h))) {
+    Lay();
+    return false;
   }
+  if (!open_ && !Open()) return false;
+  AddLightCopy(summed, place, pixels_, stride_);
   for (int ty = place.y / kTile; ty <= (place.y + place.h - 1) / kTile; ++ty) {
-    uint8_t* row = drawnTiles_.data() + static_cast<size_t>(ty) * tilesWide_;
-    std::fill(row + place.x / kTile, row + (place.x + place.w - 1) / kTile + 1, uint8_t{1});
+    uint8_t* row = tiles_.data() + static_cast<size_t>(ty) * tilesWide_;
+    std::fill(row + place.x / kTile, row + (place.x + place.w - 1) / kTile + 1, uint8_t{kDrawn});
   }
-  open_ = true;
   ++copiesSummed;
   return true;
 }
@@ -208,40 +203,57 @@ const TPixmap* LightRun::ScaledFrame(const TPixmap& frame, int w, int h) {
   return nullptr;
 }
 
+template <typename Strip>
+void LightRun::EachStrip(Tile from, Tile to, Strip strip) {
+  for (int ty = 0; ty < tilesHigh_; ++ty) {
+    uint8_t* row = tiles_.data() + static_cast<size_t>(ty) * tilesWide_;
+    for (int tx = 0; tx < tilesWide_;) {
+      if (row[tx] != from) {
+        ++tx;
+        continue;
+      }
+      const int first = tx;
+      while (tx < tilesWide_ && row[tx] == from) row[tx++] = to;
+      const int x = first * kTile, y = ty * kTile;
+      strip(x, y, std::min(tx * kTile, width_) - x, std::min(kTile, height_ - y));
+    }
+  }
+}
+
+bool LightRun::Open() {
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return false;
+  pixels_ = static_cast<uint32_t*>(pixels);
+  stride_ = pitch / static_cast<int>(sizeof(uint32_t));
+  EachStrip(kLaid, kBlack, [this](int x, int y, int w, int h) {
+    for (int line = 0; line < h; ++line)
+      std::fill_n(pixels_ + static_cast<size_t>(y + line) * stride_ + x, w, kNoLight);
+  });
+  open_ = true;
+  return true;
+}
+
 void LightRun::Lay() {
   if (!open_ || !texture_) return;
   open_ = false;
   ++runsLaid;
+  SDL_UnlockTexture(texture_);
+  pixels_ = nullptr;
   // Each row of tiles in strips of tiles drawn to, one copy a strip.
-  for (int ty = 0; ty < tilesHigh_; ++ty) {
-    uint8_t* row = drawnTiles_.data() + static_cast<size_t>(ty) * tilesWide_;
-    for (int tx = 0; tx < tilesWide_;) {
-      if (!row[tx]) {
-        ++tx;
-        continue;
-      }
-      const int from = tx;
-      while (tx < tilesWide_ && row[tx]) row[tx++] = 0;
-      const int x = from * kTile, y = ty * kTile;
-      const SDL_Rect part{x, y, std::min(tx * kTile, width_) - x, std::min(kTile, height_ - y)};
-      uint32_t* first = buffer_.data() + static_cast<size_t>(y) * width_ + x;
-      SDL_UpdateTexture(texture_, &part, first, width_ * 4);
-      SDL_RenderCopy(renderer_, texture_, &part, &part);
-      // The texture holds its own copy of the sum: the buffer is made ready for the next run.
-      for (int line = 0; line < part.h; ++line)
-        std::fill_n(first + static_cast<size_t>(line) * width_, part.w, kNoLight);
-    }
-  }
+  EachStrip(kDrawn, kLaid, [this](int x, int y, int w, int h) {
+    const SDL_Rect part{x, y, w, h};
+    SDL_RenderCopy(renderer_, texture_, &part, &part);
+  });
 }
 
 void LightRun::Drop(bool rendererAlive) {
   if (texture_ && rendererAlive) SDL_DestroyTexture(texture_);
   texture_ = nullptr;
   renderer_ = nullptr;
+  pixels_ = nullptr;
   open_ = false;
-  drawnTiles_.clear();
-  buffer_.clear();
-  buffer_.shrink_to_fit();
+  tiles_.clear();
   scaled_.clear();
   scaledPixels_ = 0;
   scaledOnce_ = nullptr;

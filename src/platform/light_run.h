@@ -49,8 +49,8 @@ bool LightCopyPlace(const LightCopy& copy, const SDL_Rect& clip, SDL_Rect& place
 // (SDL scales it so, with SDL_SoftStretchLinear, before it tints and adds it).
 void AddLightCopy(const LightCopy& copy, const SDL_Rect& place, uint32_t* buffer, int stride);
 
-// The run of the current renderer. Copies are summed into a screen-sized buffer; laying it adds
-// the part that was drawn to onto the renderer's target with one copy.
+// The run of the current renderer. Copies are summed into a screen-sized streaming texture;
+// laying it adds the part that was drawn to onto the renderer's target, a copy a strip.
 class LightRun {
  public:
   // Sums the copy into the run (a run starts with it when none is open). False when the game
@@ -68,16 +68,29 @@ class LightRun {
 
  private:
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;  // streaming, the size of buffer_, added at full alpha
+  // Streaming, the screen's size, added at full alpha. A run sums straight into its pixels,
+  // locked while the run is open (`pixels_`, `stride_` words a row): black at full alpha
+  // wherever no run has drawn since they were last laid.
+  SDL_Texture* texture_ = nullptr;
+  uint32_t* pixels_ = nullptr;
+  int stride_ = 0;
   int width_ = 0, height_ = 0;
-  std::vector<uint32_t> buffer_;  // black at full alpha wherever no run has drawn
-  // The tiles of the screen the open run has drawn to, row by row (1: drawn to), and whether
-  // a run is open. Only they are laid: the copies of one run (the sparks of a stream crossing
-  // the screen) cover a small part of their bounds.
+  // What each tile of the screen holds, row by row. Only the tiles drawn to are laid: the
+  // copies of one run (the sparks of a stream crossing the screen) cover a small part of their
+  // bounds. A laid tile is made black again only when the next run opens: SDL may add it to
+  // the target no sooner than its queue of draws runs, which locking the texture brings about.
   static constexpr int kTile = 16;
+  enum Tile : uint8_t { kBlack, kDrawn, kLaid };
   int tilesWide_ = 0, tilesHigh_ = 0;
-  std::vector<uint8_t> drawnTiles_;
+  std::vector<uint8_t> tiles_;
   bool open_ = false;
+  // Locks the texture for a new run and makes the tiles the last one laid black; false when the
+  // texture cannot be locked.
+  bool Open();
+  // Calls `strip(x, y, w, h)` for each horizontal strip of tiles in the state `from`, after
+  // setting them to `to`.
+  template <typename Strip>
+  void EachStrip(Tile from, Tile to, Strip strip);
 
   // A frame scaled with filtering to one size. Particles of one kind are drawn at the same few
   // sizes frame after frame, so the scaled frames are kept; each keeps the pixels it was scaled
