@@ -61,6 +61,30 @@ SDL_Texture* MakeTexture(SDL_Renderer* r, const TPixmap& pixels, int flags) {
   return tex;
 }
 
+// Whether a blended copy of the frame (the quad's corners clockwise from its top left) leaves
+// the pixels under it as a plain copy does, which SDL's software renderer makes several times
+// faster: each of its texels is opaque, it is neither tinted nor faded, and it is drawn texel for
+// pixel, unturned. SDL then puts each texel in place as it stands, alpha included (a background
+// covering the screen, drawn every frame).
+bool CoversAsACopy(const ImagePtr& image, int frame, const gfx::BlendSetup& b, const SDL_Vertex* quad) {
+  if (b.mode != SDL_BLENDMODE_BLEND || !gfx::SoftwareRenderer() || b.color.r != 255 ||
+      b.color.g != 255 || b.color.b != 255 || b.color.a != 255)
+    return false;
+  const TPixmap& pixels = *image->frames[static_cast<size_t>(frame)];
+  if (pixels.width != image->width || pixels.height != image->height) return false;
+  const SDL_FPoint p0 = quad[0].position, p2 = quad[2].position;
+  if (quad[1].position.x != p2.x || quad[1].position.y != p0.y || quad[3].position.x != p0.x ||
+      quad[3].position.y != p2.y || p2.x - p0.x != static_cast<float>(pixels.width) ||
+      p2.y - p0.y != static_cast<float>(pixels.height) || quad[0].tex_coord.x != 0.0f ||
+      quad[0].tex_coord.y != 0.0f || quad[2].tex_coord.x != 1.0f || quad[2].tex_coord.y != 1.0f)
+    return false;
+  ImageTexture& t = *image->textures[static_cast<size_t>(frame)];
+  if (t.opaque < 0)
+    t.opaque = std::all_of(pixels.pixels.begin(), pixels.pixels.end(),
+                           [](uint32_t px) { return px >> 24 == 255; });
+  return t.opaque == 1;
+}
+
 // Draws a rectangle of a frame (sx0..sx1, sy0..sy1 in image pixels) onto the quad given by
 // corners relative to the drawing point (x, y), after rotation, scale and origin.
 void DrawFrameQuad(const ImagePtr& image, int frame, float sx0, float sy0, float sx1, float sy1,
@@ -71,7 +95,6 @@ void DrawFrameQuad(const ImagePtr& image, int frame, float sx0, float sy0, float
   if (b.skip) return;
   SDL_Texture* tex = gfx::FrameTexture(image, frame, b.maskThreshold);
   if (!tex) return;
-  SDL_SetTextureBlendMode(tex, b.mode);
   const gfx::DrawState& st = gfx::State();
   const float px = x + st.originX, py = y + st.originY;
   auto corners = [&]() {
@@ -108,6 +131,9 @@ void DrawFrameQuad(const ImagePtr& image, int frame, float sx0, float sy0, float
     return;
   }
   gfx::EndLightRun();
+  // Recorded as drawn with its own blending: a replay draws the same picture.
+  SDL_SetTextureBlendMode(tex, CoversAsACopy(image, frame, b, verts.data()) ? SDL_BLENDMODE_NONE
+                                                                            : b.mode);
   gfx::RenderTriangles(r, tex, &image, frame, b.maskThreshold, b.mode, std::move(verts),
                        {0, 1, 2, 0, 2, 3});
 }
@@ -139,6 +165,7 @@ SDL_Texture* FrameTexture(const ImagePtr& image, int frame, int maskThreshold) {
     t.maskTexture = nullptr;
     t.maskThreshold = -1;
     t.binaryAlpha = -1;
+    t.opaque = -1;
     t.generation = Generation();
     t.dirty = true;
   }
@@ -150,6 +177,7 @@ SDL_Texture* FrameTexture(const ImagePtr& image, int frame, int maskThreshold) {
     t.maskTexture = nullptr;
     t.maskThreshold = -1;
     t.binaryAlpha = -1;
+    t.opaque = -1;
     t.dirty = false;
   }
   if (maskThreshold >= 0 && t.binaryAlpha < 0) {

@@ -1,9 +1,12 @@
-// Runs of light: additive copies summed by the game and laid onto the back buffer at once must
-// leave every pixel (alpha included) as SDL's software renderer leaves it drawing them one by one.
-// The reference is the draw recorder's replay, which sends the same drawing straight to SDL.
+// Drawing the game makes cheaper must leave every pixel (alpha included) as SDL's software
+// renderer leaves it: runs of light (additive copies summed by the game and laid onto the back
+// buffer at once) as SDL draws them one by one, and opaque frames blended texel for pixel as SDL
+// blends them. The reference is the draw recorder's replay, which sends the same drawing, with
+// the blending asked for, straight to SDL.
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <cstdint>
 #include <random>
@@ -123,6 +126,54 @@ TEST_P(LightRunMix, SummedCopiesLeaveEveryPixelAsSdlDrawsThemOneByOne) {
               std::to_string(summed[i]) + " summed, " + std::to_string(oneByOne[i]) + " by SDL";
   }
   EXPECT_EQ(differing, 0) << first;
+}
+
+// Blended frames drawn texel for pixel over pixels of every alpha, at whole and fractional
+// places, over the edges, under viewports: opaque ones (each texel then put as it stands), and
+// among them ones with clear or part-clear texels, tinted, faded, scaled or masked.
+TEST_F(LightRuns, OpaqueFramesBlendedLeaveEveryPixelAsSdlBlendsThem) {
+  std::mt19937 rng(17);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  drawrec::Recording recording;
+  drawrec::Start(recording);
+  SetBlend(SOLIDBLEND);
+  DrawImage(RandomImage(rng, kScreenW, kScreenH, 0), 0, 0);
+  std::vector<ImagePtr> images;
+  for (int i = 0; i < 10; ++i) {
+    ImagePtr image = RandomImage(rng, 1 + static_cast<int>(rng() % 90), 1 + static_cast<int>(rng() % 90),
+                                 i % 2 == 0 ? FILTEREDIMAGE : 0);
+    if (i < 7) {
+      PixmapPtr pixels = LockImage(image, 0);
+      for (uint32_t& px : pixels->pixels) px |= 0xFF000000u;
+      UnlockImage(image, 0);
+    }
+    images.push_back(image);
+  }
+  PixmapPtr screenSized = CreatePixmap(kScreenW, kScreenH, PF_BGRA8888);
+  for (uint32_t& px : screenSized->pixels) px = rng() | 0xFF000000u;
+  images.push_back(LoadImage(screenSized, 0));
+  for (int k = 0; k < 400; ++k) {
+    const ImagePtr& image = images[rng() % images.size()];
+    const bool whole = rng() % 2 == 0;
+    const float x = -30.0f + (whole ? std::floor(unit(rng) * 860) : unit(rng) * 860);
+    const float y = -30.0f + (whole ? std::floor(unit(rng) * 660) : unit(rng) * 660);
+    SetBlend(rng() % 4 == 0 ? MASKBLEND : ALPHABLEND);
+    SetColor(255, 255, rng() % 6 == 0 ? 128 : 255);
+    SetAlpha(rng() % 6 == 0 ? 0.7f : 1.0f);
+    SetScale(rng() % 6 == 0 ? 1.5f : 1.0f, 1.0f);
+    if (rng() % 20 == 0) SetViewport(static_cast<int>(rng() % 400), static_cast<int>(rng() % 300), 300, 250);
+    else if (rng() % 20 == 0) SetViewport(0, 0, kScreenW, kScreenH);
+    DrawImage(image, image == images.back() ? 0.0f : x, image == images.back() ? 0.0f : y);
+  }
+  Flip(0);
+  drawrec::Stop();
+  const std::vector<uint32_t> drawn = BackBuffer();
+  ResetDrawingState();
+  drawrec::Replay(recording, 0, false);
+  const std::vector<uint32_t> blended = BackBuffer();
+  int differing = 0;
+  for (size_t i = 0; i < drawn.size(); ++i) differing += drawn[i] != blended[i];
+  EXPECT_EQ(differing, 0);
 }
 
 const RunCase kRunCases[] = {
