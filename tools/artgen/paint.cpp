@@ -72,28 +72,42 @@ double fbm(double x, double y, int octaves, int seed) {
 
 namespace {
 
-void boxPass(std::vector<double>& buf, int w, int h, int r, bool horizontal) {
-    std::vector<double> out(buf.size());
-    int len = horizontal ? w : h, lines = horizontal ? h : w;
-    for (int l = 0; l < lines; ++l) {
-        for (int ch = 0; ch < 4; ++ch) {
-            auto at = [&](int i) -> double& {
-                i = std::clamp(i, 0, len - 1);
-                size_t idx = horizontal ? (static_cast<size_t>(l) * w + i) : (static_cast<size_t>(i) * w + l);
-                return buf[idx * 4 + ch];
-            };
-            // Edges count as transparent, so glows fade out instead of smearing.
-            auto val = [&](int i) -> double { return (i < 0 || i >= len) ? 0.0 : at(i); };
-            double acc = 0;
-            for (int i = -r; i <= r; ++i) acc += val(i);
-            for (int i = 0; i < len; ++i) {
-                size_t idx = horizontal ? (static_cast<size_t>(l) * w + i) : (static_cast<size_t>(i) * w + l);
-                out[idx * 4 + ch] = acc / (2 * r + 1);
-                acc += val(i + r + 1) - val(i - r);
-            }
+// One box pass over every line of one direction into `out`. A band of lines is walked side by
+// side, each of its channels with a running sum of its own: every sum adds and subtracts in the
+// order of one line and channel at a time, so the result is the same to the bit, while the
+// vertical pass reads each row once for the whole band instead of once a column.
+void boxPass(const std::vector<double>& in, std::vector<double>& out, int w, int h, int r, bool horizontal) {
+    constexpr int kBand = 16;
+    const int len = horizontal ? w : h, lines = horizontal ? h : w;
+    // From one place of a line to the next, and from one line to the next.
+    const size_t along = horizontal ? 4 : static_cast<size_t>(w) * 4;
+    const size_t across = horizontal ? static_cast<size_t>(w) * 4 : 4;
+    for (int first = 0; first < lines; first += kBand) {
+        const int band = std::min(kBand, lines - first);
+        const size_t base = static_cast<size_t>(first) * across;
+        // Edges count as transparent, so glows fade out instead of smearing: a place off the line
+        // adds 0.
+        auto at = [&](int i) -> const double* {
+            return (i < 0 || i >= len) ? nullptr : &in[base + static_cast<size_t>(i) * along];
+        };
+        double acc[kBand][4] = {};
+        for (int i = -r; i <= r; ++i) {
+            const double* p = at(i);
+            for (int b = 0; b < band; ++b)
+                for (int ch = 0; ch < 4; ++ch) acc[b][ch] += p ? p[b * across + ch] : 0.0;
+        }
+        for (int i = 0; i < len; ++i) {
+            double* o = &out[base + static_cast<size_t>(i) * along];
+            const double* add = at(i + r + 1);
+            const double* sub = at(i - r);
+            for (int b = 0; b < band; ++b)
+                for (int ch = 0; ch < 4; ++ch) {
+                    const size_t k = b * across + ch;
+                    o[k] = acc[b][ch] / (2 * r + 1);
+                    acc[b][ch] += (add ? add[k] : 0.0) - (sub ? sub[k] : 0.0);
+                }
         }
     }
-    buf.swap(out);
 }
 
 }  // namespace
@@ -102,7 +116,12 @@ void blur(Canvas& c, int radius) {
     if (radius <= 0) return;
     c.flush();
     int w = c.width(), h = c.height();
-    std::vector<double> buf(static_cast<size_t>(w) * h * 4);
+    // Every value of both buffers is written before it is read. They are kept from one blur to
+    // the next of the thread: a new buffer of a large picture's size would be zeroed and have its
+    // pages faulted in again, which cost as much as the blur itself.
+    thread_local std::vector<double> buf, next;
+    buf.resize(static_cast<size_t>(w) * h * 4);
+    next.resize(buf.size());
     for (int y = 0; y < h; ++y) {
         const uint32_t* p = c.row(y);
         for (int x = 0; x < w; ++x)
@@ -110,8 +129,10 @@ void blur(Canvas& c, int radius) {
     }
     int r = std::max(1, radius / 2);
     for (int pass = 0; pass < 3; ++pass) {
-        boxPass(buf, w, h, r, true);
-        boxPass(buf, w, h, r, false);
+        boxPass(buf, next, w, h, r, true);
+        buf.swap(next);
+        boxPass(buf, next, w, h, r, false);
+        buf.swap(next);
     }
     for (int y = 0; y < h; ++y) {
         uint32_t* p = c.row(y);
