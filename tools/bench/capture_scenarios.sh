@@ -16,8 +16,9 @@ case "${1:-}" in
     echo "captured $(find "$out" -name '*.png' | wc -l) pictures into $out"
     ;;
   compare)
-    before="$2"
-    after="$3"
+    # Whole paths: the look for pictures new after runs inside AFTER.
+    before=$(realpath "$2")
+    after=$(realpath "$3")
     status=0
     while IFS= read -r -d '' png; do
       rel="${png#"$before"/}"
