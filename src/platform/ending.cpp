@@ -127,40 +127,50 @@ struct SaveRecord {
   std::string path;
   int stage = SAVE_BEGUN;
 };
-std::timed_mutex g_savesLock;
-std::vector<SaveRecord> g_saves;
+// Never destroyed: the watch reads them while the main thread's exit runs the destructors of
+// the program's objects, which a library's teardown stuck after them can keep from ending.
+struct SaveRecords {
+  std::timed_mutex lock;
+  std::vector<SaveRecord> saves;
+};
+SaveRecords& Records() {
+  static SaveRecords* records = new SaveRecords;
+  return *records;
+}
 
 void NoteSave(const std::string& path, int stage) {
-  std::lock_guard<std::timed_mutex> hold(g_savesLock);
-  auto it = std::find_if(g_saves.begin(), g_saves.end(),
+  SaveRecords& records = Records();
+  std::lock_guard<std::timed_mutex> hold(records.lock);
+  auto it = std::find_if(records.saves.begin(), records.saves.end(),
                          [&path](const SaveRecord& r) { return r.path == path; });
-  if (it != g_saves.end())
+  if (it != records.saves.end())
     it->stage = stage;
   else
-    g_saves.push_back(SaveRecord{path, stage});
+    records.saves.push_back(SaveRecord{path, stage});
   // Before an ending only the saves in flight are kept.
   if (g_endingSignal == 0)
-    g_saves.erase(std::remove_if(g_saves.begin(), g_saves.end(),
-                                 [](const SaveRecord& r) {
-                                   return r.stage == SAVE_DONE || r.stage == SAVE_FAILED;
-                                 }),
-                  g_saves.end());
+    records.saves.erase(std::remove_if(records.saves.begin(), records.saves.end(),
+                                       [](const SaveRecord& r) {
+                                         return r.stage == SAVE_DONE || r.stage == SAVE_FAILED;
+                                       }),
+                        records.saves.end());
 }
 
 // The files of the ending's saves, as they stand on the disk: saved, replaced but not yet
 // confirmed by the disk, not saved (the file keeps its last save), failed.
 std::string SavesAsTheyStand() {
-  if (!g_savesLock.try_lock_for(std::chrono::milliseconds(kLastWordsMs)))
+  SaveRecords& records = Records();
+  if (!records.lock.try_lock_for(std::chrono::milliseconds(kLastWordsMs)))
     return " What it was saving could not be told.";
   std::string saved, replaced, unsaved, failed;
-  for (const SaveRecord& r : g_saves) {
+  for (const SaveRecord& r : records.saves) {
     std::string& list = r.stage == SAVE_DONE       ? saved
                         : r.stage == SAVE_REPLACED ? replaced
                         : r.stage == SAVE_FAILED   ? failed
                                                    : unsaved;
     list += (list.empty() ? "" : ", ") + r.path;
   }
-  g_savesLock.unlock();
+  records.lock.unlock();
   std::string words;
   if (!saved.empty()) words += " Saved: " + saved + ".";
   if (!replaced.empty())
@@ -228,10 +238,11 @@ void BoundTheEnding() {
 
 // True when every save since the signal went through.
 bool EverySaveWentThrough() {
-  if (!g_savesLock.try_lock_for(std::chrono::milliseconds(kLastWordsMs))) return false;
-  const bool all = std::all_of(g_saves.begin(), g_saves.end(),
+  SaveRecords& records = Records();
+  if (!records.lock.try_lock_for(std::chrono::milliseconds(kLastWordsMs))) return false;
+  const bool all = std::all_of(records.saves.begin(), records.saves.end(),
                                [](const SaveRecord& r) { return r.stage == SAVE_DONE; });
-  g_savesLock.unlock();
+  records.lock.unlock();
   return all;
 }
 

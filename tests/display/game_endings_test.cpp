@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "game_on_desktop.h"
+#include "support/sanitized_build.h"
 #include "profiles/profile_manager.h"
 
 namespace {
@@ -52,6 +53,13 @@ constexpr const char* kBusyMs = "8000";
 
 // The longest an ending by signal may take.
 constexpr int kEndsWithinMs = 10000;
+
+// The most processor time the game may use from a signal while it loads to its exit.
+#ifdef MIRETHORN_ASAN
+constexpr double kEndsAfterLoadingSeconds = 2.0;
+#else
+constexpr double kEndsAfterLoadingSeconds = 0.5;
+#endif
 
 struct Ending {
   const char* name;
@@ -200,6 +208,27 @@ int ChildEndedWith(pid_t pid, int ms, int& signal, int64_t& tookMs, int64_t& que
 
 class GameEndings : public GameOnADesktop {
  protected:
+  // The sanitizers' reports of the games a test starts, and of their children, go to files of
+  // the test's own (log_path, to which each process adds its id), whatever becomes of the game's
+  // standard error (thrown away, or a pipe read only in part) and of its status (a game stopped
+  // at the test's end is not asked for one): any such file fails the test, with its report. The
+  // leak check's count of what the suppressions left out is no report.
+  void SetUp() override {
+    GameOnADesktop::SetUp();
+    if (home_.empty()) return;
+    reports_ = home_ + "-sanitizers";
+    ReportTo(reports_);
+  }
+  static void ReportTo(const std::string& where) {
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+      const char* before = getenv(name);
+      std::string options = before && *before ? std::string(before) + ":" : "";
+      options += "log_path=" + where;
+      if (std::strcmp(name, "LSAN_OPTIONS") == 0) options += ":print_suppressions=0";
+      setenv(name, options.c_str(), 1);
+    }
+  }
+
   // As the fixture's, and tookMs_ is how long it took of the game's own time to call its exit:
   // without what it waited for a processor on a busy machine, nor the kernel's clearing away of
   // its threads after it.
@@ -255,6 +284,8 @@ class GameEndings : public GameOnADesktop {
       }
       for (int fd : closed) close(fd);
       if (fileLimit >= 0) {
+        // No report file can be written: reports go to standard error.
+        ReportTo("stderr");
         const rlimit limit{static_cast<rlim_t>(fileLimit), static_cast<rlim_t>(fileLimit)};
         setrlimit(RLIMIT_FSIZE, &limit);
       }
@@ -300,6 +331,16 @@ class GameEndings : public GameOnADesktop {
   void TearDown() override {
     GameOnADesktop::TearDown();
     if (errFd_ >= 0) close(errFd_);
+    if (reports_.empty()) return;
+    const fs::path reports(reports_);
+    const std::string prefix = reports.filename().string() + ".";
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(reports.parent_path(), error)) {
+      if (entry.path().filename().string().rfind(prefix, 0) != 0) continue;
+      ADD_FAILURE() << "a sanitizer reported in the game (" << entry.path().filename().string()
+                    << "):\n" << ReadText(entry.path());
+      fs::remove(entry.path(), error);
+    }
   }
 
   // The exit status of a second copy `second` started by StartGameWith, once it has ended within
@@ -346,6 +387,7 @@ class GameEndings : public GameOnADesktop {
   int64_t tookMs_ = 0;
   int errFd_ = -1;
   std::string err_;
+  std::string reports_;  // the prefix of the sanitizers' report files ("": none asked)
 };
 
 class GameEndsWhileALevelIsPlayed : public GameEndings,
@@ -707,8 +749,10 @@ TEST_F(GameEndings, ASignalWhileTheGameLoadsEndsItPromptly) {
               static_cast<long long>(took), static_cast<long long>(queued),
               static_cast<long long>(gone), loaded, total - loaded);
   // Promptly: the game does not load on (from here to the name entry it works over 5 s, its
-  // ending a few hundredths), and within the time any ending by signal is given.
-  EXPECT_LT(total - loaded, 0.5);
+  // ending a few hundredths), and within the time any ending by signal is given. Under the
+  // sanitizers the ending works some ten times longer, its leak check included, and a busy
+  // machine's page faults stretch that again; the load is slower still.
+  EXPECT_LT(total - loaded, kEndsAfterLoadingSeconds);
   EXPECT_LE(tookMs, kEndsWithinMs);
   EXPECT_NE(Options().find("Settings{"), std::string::npos) << Options();
 }

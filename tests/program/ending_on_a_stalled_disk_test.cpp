@@ -23,6 +23,7 @@ struct Stall {
   const char* busyMs;      // or works so long (allocating, printing) instead
   const char* fsyncMs;     // from the signal on, each flush of a file waits so long
   const char* dirFsyncMs;  // and each flush of a folder
+  const char* exitMs;      // the exit waits so long after the game's own objects are destroyed
   int status;
   std::vector<const char*> told;     // on standard error, each followed by the options file
   std::vector<const char*> notTold;  // never on standard error
@@ -36,20 +37,25 @@ TEST(EndingOnAStalledDisk, EachEndingSavesOnOneThreadAndTellsWhatTheDiskHolds) {
   const char* const kWatchTakesOver = "waited on the display or loaded; it saves and ends.";
   const Stall stalls[] = {
       {"a load that comes back after a second: the main thread ends the game", "1000", "0", "0",
-       "0", 0, {}, {kWatchTakesOver, "not saved"}, true},
+       "0", "0", 0, {}, {kWatchTakesOver, "not saved"}, true},
       {"a load that works for 8 s, allocating and printing: the main thread, never parked, ends "
        "the game",
-       "0", "8000", "0", "0", 0, {}, {kWatchTakesOver, "not saved"}, true},
-      {"a load that never comes back: the watch takes over", "-1", "0", "0", "0", 0,
+       "0", "8000", "0", "0", "0", 0, {}, {kWatchTakesOver, "not saved"}, true},
+      {"a load that never comes back: the watch takes over", "-1", "0", "0", "0", "0", 0,
        {kWatchTakesOver, "has saved and ended."}, {"not saved"}, true},
       {"the folder's flush never comes back: the options file is replaced all the same", "0",
-       "0", "0", "-1", 255,
+       "0", "0", "-1", "0", 255,
        {"before its end routine had finished", "Saved, though the disk had not yet confirmed it: "},
        {kWatchTakesOver}, true},
       {"the file's flush never comes back: the options file the start wrote stays", "0", "0",
-       "-1", "0", 255,
+       "-1", "0", "0", 255,
        {"before its end routine had finished", "Not saved, each keeps what its last save wrote: "},
        {kWatchTakesOver}, false},
+      // The watch's record of the saves outlives the objects the exit destroys.
+      {"the exit stuck in a library's teardown after the end routine: the watch ends the game "
+       "and tells what was saved",
+       "0", "0", "0", "0", "-1", 255, {"Saved: "}, {kWatchTakesOver, "Not saved, each keeps"},
+       true},
   };
   int n = 0;
   for (const Stall& stall : stalls) {
@@ -66,6 +72,7 @@ TEST(EndingOnAStalledDisk, EachEndingSavesOnOneThreadAndTellsWhatTheDiskHolds) {
          std::string("STALL_OPEN_BUSY_MS=") + stall.busyMs,
          std::string("STALL_FSYNC_MS=") + stall.fsyncMs,
          std::string("STALL_DIR_FSYNC_MS=") + stall.dirFsyncMs,
+         std::string("STALL_EXIT_MS=") + stall.exitMs,
          "LSAN_OPTIONS=suppressions=" + test_support::SourceDir() + "/tests/display/leaks.supp"});
     EXPECT_EQ(result.status, stall.status) << stall.name << "\n" << result.err;
     for (const char* words : stall.told) {

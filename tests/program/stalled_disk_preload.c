@@ -6,6 +6,8 @@
 //   memory and prints, taking the allocator's and standard output's locks again and again).
 // - From then on every fsync (and fdatasync) of a file waits STALL_FSYNC_MS milliseconds first,
 //   and of a folder STALL_DIR_FSYNC_MS (-1: for ever).
+// - Once the signal is sent, the exit waits STALL_EXIT_MS milliseconds (-1: for ever) after the
+//   destructors of the game's own objects, as a library's teardown that does not come back.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -99,3 +101,8 @@ static int SyncThrough(const char* name, int fd) {
 
 int fsync(int fd) { return SyncThrough("fsync", fd); }
 int fdatasync(int fd) { return SyncThrough("fdatasync", fd); }
+
+// Run at the exit with the other libraries' teardown, after the game's own.
+__attribute__((destructor)) static void StallTheExit(void) {
+  if (done) Stall(Setting("STALL_EXIT_MS"));
+}
