@@ -9,7 +9,9 @@
 // What the game itself ignores is waited out, not clicked into: a screen is clicked only once it
 // shows whole (the title's fade-in reads no input), and the title is clicked well before its
 // 5.5 s of stillness bring on the credits. Rounds: MIRETHORN_CLICK_ROUNDS (2 when unset); the
-// second of each pair sends its clicks within long frames.
+// second of each pair sends its clicks within long frames. The two kinds of round are tests of
+// their own, each on a desktop of its own, so that they run side by side: the road is long, and
+// the stage would otherwise wait on it alone.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <signal.h>
@@ -38,8 +40,11 @@ int Rounds() {
   return rounds > 0 ? rounds : 2;
 }
 
-TEST_F(GameOnADesktop, EveryClickAfterTheScreenChangesWherePlayersLostClicksActs) {
-  for (round_ = 0; round_ < Rounds(); ++round_) {
+// The parameter: the first round of its kind (0 clicks over frames, 1 within one long frame).
+class ClicksOnADesktop : public GameOnADesktop, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ClicksOnADesktop, EveryClickAfterTheScreenChangesWherePlayersLostClicksActs) {
+  for (round_ = GetParam(); round_ < Rounds(); round_ += 2) {
     SCOPED_TRACE("round " + std::to_string(round_ + 1));
     // A first start: the name typed, Enter with the pointer resting on Play Quest.
     EmptyHome();
@@ -96,5 +101,10 @@ TEST_F(GameOnADesktop, EveryClickAfterTheScreenChangesWherePlayersLostClicksActs
   std::printf("clicks sent %d, clicks that acted %d\n", sent_, acted_);
   EXPECT_EQ(acted_, sent_);
 }
+
+INSTANTIATE_TEST_SUITE_P(EachKindOfRound, ClicksOnADesktop, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& kind) {
+                           return kind.param == 0 ? "ClicksOverFrames" : "ClicksWithinOneLongFrame";
+                         });
 
 }  // namespace
