@@ -1,11 +1,15 @@
 // The processor time a child process has used: what a test that waits on a game judges by,
 // besides the clock, so that a busy machine stretches its waits instead of failing them.
 #pragma once
+#include <dirent.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
 // The processor time that `pid` has used so far (user and system), in seconds; -1 when unknown.
 // With `mainThread`, only its main thread's (the one that runs main, whose id is the process's).
@@ -33,4 +37,49 @@ inline double CpuSeconds(pid_t pid, bool mainThread = false, bool reapedChildren
   const long long ticks = static_cast<long long>(user + system) +
                           (reapedChildren ? childrenUser + childrenSystem : 0);
   return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The processor time that `root` and every live process under it have used, with the children
+// each has waited for, in seconds; -1 when `root` is gone. A server that runs helpers of its own
+// (Xvfb's keymap compiler, started through a shell) works in them while it waits on them. With
+// `busy`, also whether one of them is runnable or waiting on the disk now: on a machine busy
+// enough, a process ready to work may wait for a processor longer than the ticks show.
+inline double CpuSecondsOfTree(pid_t root, bool* busy = nullptr) {
+  std::map<pid_t, std::vector<pid_t>> children;
+  std::map<pid_t, char> states;
+  if (DIR* proc = opendir("/proc")) {
+    while (const dirent* entry = readdir(proc)) {
+      const pid_t pid = static_cast<pid_t>(atoi(entry->d_name));
+      if (pid <= 0) continue;
+      FILE* stat = fopen(("/proc/" + std::string(entry->d_name) + "/stat").c_str(), "r");
+      if (!stat) continue;
+      char text[1024] = {};
+      const size_t size = fread(text, 1, sizeof text - 1, stat);
+      fclose(stat);
+      text[size] = 0;
+      const char* field = strrchr(text, ')');
+      char state = 0;
+      int parent = 0;
+      if (field && sscanf(field + 1, " %c %d", &state, &parent) == 2) {
+        children[parent].push_back(pid);
+        states[pid] = state;
+      }
+    }
+    closedir(proc);
+  }
+  double total = CpuSeconds(root, false, true);
+  if (total < 0) return -1.0;
+  if (busy) *busy = false;
+  std::vector<pid_t> under = children[root];
+  under.push_back(root);
+  while (!under.empty()) {
+    const pid_t pid = under.back();
+    under.pop_back();
+    if (busy && (states[pid] == 'R' || states[pid] == 'D')) *busy = true;
+    if (pid == root) continue;
+    const double cpu = CpuSeconds(pid, false, true);
+    if (cpu > 0) total += cpu;
+    for (pid_t child : children[pid]) under.push_back(child);
+  }
+  return total;
 }

@@ -17,6 +17,7 @@
 #include <fstream>
 
 #include "support/colours.h"
+#include "support/process_time.h"
 
 namespace test_support {
 
@@ -93,16 +94,36 @@ VirtualDisplay::VirtualDisplay(int width, int height, const std::string& screenF
     error_ = "fork failed";
     return;
   }
-  // The display number, then a new line, once the server is ready; nothing if it fails.
-  std::string number;
-  const int64_t deadline = NowMs() + static_cast<int64_t>(timeoutS) * 1000;
+  // The display number, then a new line, once the server is ready; nothing if it fails. A busy
+  // machine slows a server's start without stopping its work: the wait goes on while the server
+  // (or a helper of its) works or is ready to, and ends once it has stood still `timeoutS`
+  // seconds (a server that waits on nothing) or worked `timeoutS` seconds of processor time (one
+  // that spins).
+  std::string number, why;
+  const double startCpu = CpuSecondsOfTree(pid_);
+  double lastCpu = startCpu;
+  int64_t stillSince = NowMs();
   while (number.find('\n') == std::string::npos) {
-    const int64_t left = deadline - NowMs();
-    if (left <= 0) break;
     pollfd p{fds[0], POLLIN, 0};
-    const int ready = poll(&p, 1, static_cast<int>(left));
+    const int ready = poll(&p, 1, 100);
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;
+    if (ready < 0) break;
+    if (ready == 0) {
+      bool busy = false;
+      const double cpu = CpuSecondsOfTree(pid_, &busy);
+      if (cpu > lastCpu || busy) {
+        lastCpu = cpu;
+        stillSince = NowMs();
+      } else if (NowMs() - stillSince >= static_cast<int64_t>(timeoutS) * 1000) {
+        why = "Xvfb did not start: it stood still for " + std::to_string(timeoutS) + " s";
+        break;
+      }
+      if (cpu - startCpu >= timeoutS) {
+        why = "Xvfb did not start within " + std::to_string(timeoutS) + " s of processor time";
+        break;
+      }
+      continue;
+    }
     char buf[32];
     const ssize_t n = read(fds[0], buf, sizeof buf);
     if (n <= 0) break;
@@ -114,7 +135,8 @@ VirtualDisplay::VirtualDisplay(int width, int height, const std::string& screenF
     const bool ended = waitpid(pid_, &status, WNOHANG) == pid_;
     error_ = ended && WIFEXITED(status) && WEXITSTATUS(status) == 127
                  ? "Xvfb is not installed (the package xvfb)"
-                 : "Xvfb did not start within " + std::to_string(timeoutS) + " s";
+             : !why.empty() ? why
+                            : "Xvfb ended before it took a display";
     if (!ended) {
       kill(pid_, SIGTERM);
       waitpid(pid_, &status, 0);

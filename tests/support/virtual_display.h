@@ -26,7 +26,8 @@ void StopChild(pid_t pid);
 class VirtualDisplay {
  public:
   // Starts Xvfb with one screen of `width` x `height` at 24 bits; the screen's file goes into
-  // `screenFolder` when one is given. Waits up to `timeoutS` seconds for the server.
+  // `screenFolder` when one is given. Waits for the server while it makes progress: up to
+  // `timeoutS` seconds in which it stands still, or `timeoutS` seconds of its processor time.
   VirtualDisplay(int width, int height, const std::string& screenFolder = "", int timeoutS = 30);
   ~VirtualDisplay();
   VirtualDisplay(const VirtualDisplay&) = delete;
