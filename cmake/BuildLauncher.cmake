@@ -4,7 +4,8 @@
 # time. Both are compiled here, at configure time, so that a fresh clone has them before its
 # first compile; where they cannot be built (not glibc), the build runs its commands as it always
 # did. Nothing compiled changes: only how the compilers get their memory.
-#   MIRETHORN_BUILD_COSTS=FILE cmake --build ...   one line a compile or link, see launcher.c
+#   MIRETHORN_BUILD_COSTS=FILE cmake --build ...   one line a compile or link, see launcher.c;
+#                                                  tools/build/build_costs.py FILE sums them
 #   MIRETHORN_POPULATE=0 cmake --build ...         the commands without populate.so
 option(MIRETHORN_BUILD_LAUNCHER "Run the compilers and linkers through tools/build/launcher.c" ON)
 if(NOT MIRETHORN_BUILD_LAUNCHER OR CMAKE_CXX_COMPILER_LAUNCHER OR CMAKE_C_COMPILER_LAUNCHER
