@@ -2,6 +2,7 @@
 #include "board_model.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 namespace playthrough {
@@ -117,7 +118,9 @@ uint32_t Anchors(const std::array<uint32_t, kCells>& open, const BlockShape& sha
 // boards a block, and looking at their cells one by one was most of its work.
 struct Facts {
   static constexpr uint32_t kBoard = (1u << kCells) - 1;
-  std::array<std::array<bool, kCells>, kCells> underBoss{};
+  std::array<uint32_t, kCells> inPlay{};    // usable and under no boss
+  std::array<uint32_t, kCells> stones{};
+  std::array<uint32_t, kCells> spells{};    // runes with a spell that a run sets off
   std::array<uint32_t, kCells> openRows{};  // bit x of row y: (x, y) open
   std::array<uint32_t, kCells> open{};
   std::array<uint32_t, kCells> walled{};    // open, and no open cell beside it
@@ -131,37 +134,40 @@ struct Facts {
   std::array<uint32_t, kCells + 2> sameDown1{}, sameDown2{}, sameRight1{}, sameRight2{};
 
   explicit Facts(const BoardView& v) {
+    std::array<uint32_t, kCells> underBoss{};
     for (const BossSquare& boss : v.bosses)
       for (int x = boss.x; x <= boss.x + 1; ++x)
         for (int y = boss.y; y <= boss.y + 1; ++y)
-          if (OnBoard(x, y)) underBoss[x][y] = true;
+          if (OnBoard(x, y)) underBoss[static_cast<size_t>(x)] |= 1u << y;
     dead.fill(~0u);
     for (size_t x = 0; x < kCells; ++x) {
-      uint32_t deadBits = ~kBoard, runeBits = 0, openBits = 0, takenBits = 0;
+      uint32_t deadBits = ~kBoard, runeBits = 0, takenBits = 0, stoneBits = 0;
+      uint32_t spellBits = 0, usableBits = 0;
       uint32_t down1 = 0, down2 = 0, right1 = 0, right2 = 0;
+      const auto& colour = v.colour[x];
       for (size_t y = 0; y < kCells; ++y) {
-        const uint32_t bit = 1u << y;
-        const int c = v.colour[x][y];
-        if (y + 1 < kCells && c == v.colour[x][y + 1]) down1 |= bit;
-        if (y + 2 < kCells && c == v.colour[x][y + 2]) down2 |= bit;
-        if (x + 1 < kCells && c == v.colour[x + 1][y]) right1 |= bit;
-        if (x + 2 < kCells && c == v.colour[x + 2][y]) right2 |= bit;
-        if (v.occupied[x][y]) takenBits |= bit;
-        if (!v.usable[x][y] || underBoss[x][y]) {
-          deadBits |= bit;
-        } else if (!v.occupied[x][y]) {
-          openBits |= bit;
-          openRows[y] |= 1u << x;
-        } else if (c == 0) {
-          deadBits |= bit;
-        } else {
-          runeBits |= bit;
-        }
+        const int c = colour[y];
+        down1 |= static_cast<uint32_t>(y + 1 < kCells && c == colour[y + 1]) << y;
+        down2 |= static_cast<uint32_t>(y + 2 < kCells && c == colour[y + 2]) << y;
+        right1 |= static_cast<uint32_t>(x + 1 < kCells && c == v.colour[x + 1][y]) << y;
+        right2 |= static_cast<uint32_t>(x + 2 < kCells && c == v.colour[x + 2][y]) << y;
+        const uint32_t taken = v.occupied[x][y] ? 1u : 0u;
+        takenBits |= taken << y;
+        stoneBits |= static_cast<uint32_t>(v.stone[x][y]) << y;
+        spellBits |= static_cast<uint32_t>(v.spell[x][y] >= kHolyFire && v.spell[x][y] <= kDrain) << y;
+        usableBits |= static_cast<uint32_t>(v.usable[x][y]) << y;
+        openRows[y] |= static_cast<uint32_t>(v.usable[x][y] && !(underBoss[x] >> y & 1u) && !taken) << x;
+        runeBits |= static_cast<uint32_t>(taken && c != 0) << y;
       }
+      const uint32_t playable = usableBits & ~underBoss[x];
+      deadBits |= ~playable | (takenBits & ~runeBits);
       dead[x] = deadBits;
-      rune[x] = runeBits;
-      open[x] = openBits;
+      rune[x] = runeBits & playable;
+      open[x] = playable & ~takenBits;
       occupied[x] = takenBits;
+      stones[x] = stoneBits;
+      spells[x] = takenBits & spellBits;
+      inPlay[x] = playable;
       sameDown1[x] = down1;
       sameDown2[x] = down2;
       sameRight1[x] = right1;
@@ -458,21 +464,19 @@ namespace {
 
 double Standing(const BoardView& v, const Facts& f) {
   // Runes of a boss's colour on its ring are its closing, not clutter.
-  std::array<std::array<bool, kCells>, kCells> ringRight{};
+  std::array<uint32_t, kCells> ringRight{};
   for (const BossSquare& boss : v.bosses)
     ForEachRingCell(boss, [&](int x, int y) {
-      if (OnBoard(x, y) && v.occupied[x][y] && v.colour[x][y] == boss.colour) ringRight[x][y] = true;
+      if (OnBoard(x, y) && v.occupied[x][y] && v.colour[x][y] == boss.colour)
+        ringRight[static_cast<size_t>(x)] |= 1u << y;
     });
   int runes = 0, spells = 0, open = 0, usable = 0;
-  for (int x = 0; x < kCells; ++x) {
-    for (int y = 0; y < kCells; ++y) {
-      if (v.occupied[x][y] && !ringRight[x][y]) runes += 1 + (v.stone[x][y] ? 1 : 0);
-      if (v.occupied[x][y] && v.spell[x][y] >= kHolyFire && v.spell[x][y] <= kDrain) ++spells;
-      if (v.usable[x][y] && !f.underBoss[x][y]) {
-        ++usable;
-        if (!v.occupied[x][y]) ++open;
-      }
-    }
+  for (size_t x = 0; x < kCells; ++x) {
+    const uint32_t clutter = f.occupied[x] & ~ringRight[x];
+    runes += std::popcount(clutter) + std::popcount(clutter & f.stones[x]);
+    spells += std::popcount(f.spells[x]);
+    usable += std::popcount(f.inPlay[x]);
+    open += std::popcount(f.open[x]);
   }
   const double runeCost = v.goal == 2 ? kRuneLeftEmptyGoal : v.goal == 3 ? kRuneLeftBossGoal : kRuneLeft;
   // A crowded board is a game over in the making.
