@@ -338,12 +338,7 @@ namespace {
 // building each outcome afresh (its copy zeroed first, its boss list allocated) cost more than
 // what is placed.
 void PlaceInto(const BoardView& view, const BlockShape& shape, int x, int y, Outcome& out) {
-  out.cleared = 0;
-  out.restored = 0;
-  out.clearedNeeded = 0;
-  out.bossesDown = 0;
-  out.spellsCast = 0;
-  out.teleports = 0;
+  out.cleared = out.restored = out.clearedNeeded = out.bossesDown = out.spellsCast = out.teleports = 0;
   BoardView& v = out.after;
   v = view;
   for (const BlockCell& cell : shape) {
