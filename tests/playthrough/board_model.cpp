@@ -2,6 +2,8 @@
 #include "board_model.h"
 
 #include <algorithm>
+#include <bit>
+#include <limits>
 
 namespace playthrough {
 
@@ -31,12 +33,6 @@ void ForEachRingCell(const BossSquare& boss, Visit visit) {
 }
 
 bool OnBoard(int x, int y) { return x >= 0 && y >= 0 && x < kCells && y < kCells; }
-
-bool UnderBoss(const BoardView& view, int x, int y) {
-  for (const BossSquare& boss : view.bosses)
-    if (x >= boss.x && x <= boss.x + 1 && y >= boss.y && y <= boss.y + 1) return true;
-  return false;
-}
 
 // Marks every run of three or more cells of one colour along rows and columns, as the board
 // finds them.
@@ -104,98 +100,215 @@ constexpr double kNextNowhere = -600.0;
 constexpr size_t kLookahead = 6;
 constexpr int kFewRunes = 8;
 
-// What a window of three cells in a row or a column can still become: -1 never a run (a hole,
-// a boss square or two colours in it), else the colour in it (0 none) and how many of its
-// cells hold that colour.
-struct Window {
-  int colour = 0;
-  int filled = 0;
-  bool alive = true;
+// Bit x of the answer: the anchor (x, y) puts every cell of the shape on an open cell of
+// `open` (bit x of row y: the cell (x, y) is open).
+uint32_t Anchors(const std::array<uint32_t, kCells>& open, const BlockShape& shape, int y) {
+  uint32_t anchors = (1u << kCells) - 1;
+  for (const BlockCell& cell : shape) {
+    const int row = y + cell.dy;
+    if (row < 0 || row >= kCells) return 0;
+    const uint32_t bits = open[static_cast<size_t>(row)];
+    anchors &= cell.dx >= 0 ? bits >> cell.dx : (bits << -cell.dx) & ((1u << kCells) - 1);
+  }
+  return anchors;
+}
+
+// What the judgement of one board reads many times, as bit columns (bit y of column x stands
+// for the cell (x, y)) and the open cells also as bit rows: the search judges thousands of
+// boards a block, and looking at their cells one by one was most of its work.
+struct Facts {
+  static constexpr uint32_t kBoard = (1u << kCells) - 1;
+  std::array<uint32_t, kCells> inPlay{};    // usable and under no boss
+  std::array<uint32_t, kCells> stones{};
+  std::array<uint32_t, kCells> spells{};    // runes with a spell that a run sets off
+  std::array<uint32_t, kCells> openRows{};  // bit x of row y: (x, y) open
+  std::array<uint32_t, kCells> open{};
+  std::array<uint32_t, kCells> walled{};    // open, and no open cell beside it
+  std::array<uint32_t, kCells> occupied{};
+  // For the windows of three, with two columns past the right edge: cells that no window
+  // through them can clear (holes, boss squares, runes of no colour, off the board), runes of
+  // a colour, and whether a cell's colour is the one of the cell one or two further down or
+  // right.
+  std::array<uint32_t, kCells + 2> dead{};
+  std::array<uint32_t, kCells + 2> rune{};
+  std::array<uint32_t, kCells + 2> sameDown1{}, sameDown2{}, sameRight1{}, sameRight2{};
+
+  explicit Facts(const BoardView& v) {
+    std::array<uint32_t, kCells> underBoss{};
+    for (const BossSquare& boss : v.bosses)
+      for (int x = boss.x; x <= boss.x + 1; ++x)
+        for (int y = boss.y; y <= boss.y + 1; ++y)
+          if (OnBoard(x, y)) underBoss[static_cast<size_t>(x)] |= 1u << y;
+    dead.fill(~0u);
+    for (size_t x = 0; x < kCells; ++x) {
+      uint32_t deadBits = ~kBoard, runeBits = 0, takenBits = 0, stoneBits = 0;
+      uint32_t spellBits = 0, usableBits = 0;
+      uint32_t down1 = 0, down2 = 0, right1 = 0, right2 = 0;
+      const auto& colour = v.colour[x];
+      for (size_t y = 0; y < kCells; ++y) {
+        const int c = colour[y];
+        down1 |= static_cast<uint32_t>(y + 1 < kCells && c == colour[y + 1]) << y;
+        down2 |= static_cast<uint32_t>(y + 2 < kCells && c == colour[y + 2]) << y;
+        right1 |= static_cast<uint32_t>(x + 1 < kCells && c == v.colour[x + 1][y]) << y;
+        right2 |= static_cast<uint32_t>(x + 2 < kCells && c == v.colour[x + 2][y]) << y;
+        const uint32_t taken = v.occupied[x][y] ? 1u : 0u;
+        takenBits |= taken << y;
+        stoneBits |= static_cast<uint32_t>(v.stone[x][y]) << y;
+        spellBits |= static_cast<uint32_t>(v.spell[x][y] >= kHolyFire && v.spell[x][y] <= kDrain) << y;
+        usableBits |= static_cast<uint32_t>(v.usable[x][y]) << y;
+        openRows[y] |= static_cast<uint32_t>(v.usable[x][y] && !(underBoss[x] >> y & 1u) && !taken) << x;
+        runeBits |= static_cast<uint32_t>(taken && c != 0) << y;
+      }
+      const uint32_t playable = usableBits & ~underBoss[x];
+      deadBits |= ~playable | (takenBits & ~runeBits);
+      dead[x] = deadBits;
+      rune[x] = runeBits & playable;
+      open[x] = playable & ~takenBits;
+      occupied[x] = takenBits;
+      stones[x] = stoneBits;
+      spells[x] = takenBits & spellBits;
+      inPlay[x] = playable;
+      sameDown1[x] = down1;
+      sameDown2[x] = down2;
+      sameRight1[x] = right1;
+      sameRight2[x] = right2;
+    }
+    for (size_t x = 0; x < kCells; ++x) {
+      const uint32_t left = x > 0 ? open[x - 1] : 0;
+      const uint32_t right = x + 1 < kCells ? open[x + 1] : 0;
+      walled[x] = open[x] & ~(open[x] << 1) & ~(open[x] >> 1) & ~left & ~right;
+    }
+  }
+  bool Walled(int x, int y) const {
+    return OnBoard(x, y) && (walled[static_cast<size_t>(x)] >> y & 1u) != 0;
+  }
 };
 
-Window Look(const BoardView& v, int x, int y, int dx, int dy) {
-  Window w;
-  for (int k = 0; k < 3; ++k) {
-    const int cx = x + dx * k, cy = y + dy * k;
-    if (!OnBoard(cx, cy) || !v.usable[cx][cy] || UnderBoss(v, cx, cy)) {
-      w.alive = false;
-      return w;
-    }
-    if (!v.occupied[cx][cy]) continue;
-    const int c = v.colour[cx][cy];
-    if (c == 0 || (w.colour != 0 && c != w.colour)) {
-      w.alive = false;
-      return w;
-    }
-    w.colour = c;
-    ++w.filled;
-  }
+// The windows of three cells starting on each cell of a column: those that can still become a
+// run (no dead cell, no two colours), and of them those holding one rune and two runes.
+struct Windows {
+  uint32_t alive = 0;
+  uint32_t one = 0;
+  uint32_t two = 0;
+};
+
+// The window's cells a, b, c as bit columns: dead, runes, and whether a's colour is b's, b's
+// is c's and a's is c's.
+Windows Classify(uint32_t deadA, uint32_t deadB, uint32_t deadC, uint32_t runeA, uint32_t runeB,
+                 uint32_t runeC, uint32_t sameAB, uint32_t sameBC, uint32_t sameAC) {
+  const uint32_t mixed = (runeA & runeB & ~sameAB) | (runeB & runeC & ~sameBC) | (runeA & runeC & ~sameAC);
+  Windows w;
+  w.alive = ~(deadA | deadB | deadC) & ~mixed & Facts::kBoard;
+  const uint32_t three = runeA & runeB & runeC;
+  w.two = ((runeA & runeB) | (runeA & runeC) | (runeB & runeC)) & ~three & w.alive;
+  w.one = (runeA ^ runeB ^ runeC) & ~three & w.alive;
   return w;
 }
 
 // The runs in the making: windows one rune short of a run, windows with room to become one,
-// and runes that no window can ever clear.
-double Prospects(const BoardView& v) {
-  double score = 0.0;
-  std::array<std::array<bool, kCells>, kCells> hope{};
-  std::array<std::array<bool, kCells>, kCells> paired{};
-  for (int x = 0; x < kCells; ++x) {
-    for (int y = 0; y < kCells; ++y) {
-      for (int horizontal = 0; horizontal < 2; ++horizontal) {
-        const int dx = horizontal, dy = 1 - horizontal;
-        const Window w = Look(v, x, y, dx, dy);
-        if (!w.alive) continue;
-        if (w.filled == 2) {
-          score += kAlmostRun;
-          for (int k = 0; k < 3; ++k) paired[x + dx * k][y + dy * k] = true;
-        }
-        if (w.filled == 1) score += kRoomForRun;
-        for (int k = 0; k < 3; ++k) hope[x + dx * k][y + dy * k] = true;
-      }
-      if (v.Open(x, y) && !v.Open(x - 1, y) && !v.Open(x + 1, y) && !v.Open(x, y - 1) && !v.Open(x, y + 1))
-        score -= kWalledCell;
+// and runes that no window can ever clear. The sum is taken cell by cell in a fixed order, a
+// column's downward window, its rightward one, then a walled-in cell: its rounding is part of
+// the choice between placements.
+double Prospects(const BoardView& v, const Facts& f) {
+  std::array<uint32_t, kCells> hope{}, paired{};
+  std::array<Windows, kCells> down{}, right{};
+  for (size_t x = 0; x < kCells; ++x) {
+    down[x] = Classify(f.dead[x], f.dead[x] >> 1, f.dead[x] >> 2, f.rune[x], f.rune[x] >> 1,
+                       f.rune[x] >> 2, f.sameDown1[x], f.sameDown1[x] >> 1, f.sameDown2[x]);
+    right[x] = Classify(f.dead[x], f.dead[x + 1], f.dead[x + 2], f.rune[x], f.rune[x + 1],
+                        f.rune[x + 2], f.sameRight1[x], f.sameRight1[x + 1], f.sameRight2[x]);
+    hope[x] |= down[x].alive | down[x].alive << 1 | down[x].alive << 2;
+    paired[x] |= down[x].two | down[x].two << 1 | down[x].two << 2;
+    for (size_t k = x; k < x + 3 && k < kCells; ++k) {
+      hope[k] |= right[x].alive;
+      paired[k] |= right[x].two;
     }
   }
-  for (int x = 0; x < kCells; ++x) {
-    for (int y = 0; y < kCells; ++y) {
-      if (v.occupied[x][y] && !hope[x][y]) score -= kDeadRune;
-      if (v.goal == 2 && v.occupied[x][y] && !paired[x][y]) score -= kLoneRune;
+  double score = 0.0;
+  for (size_t x = 0; x < kCells; ++x) {
+    const Windows& d = down[x];
+    const Windows& r = right[x];
+    for (uint32_t cells = d.one | d.two | r.one | r.two | f.walled[x]; cells != 0; cells &= cells - 1) {
+      const uint32_t bit = cells & -cells;
+      if (d.two & bit) score += kAlmostRun;
+      if (d.one & bit) score += kRoomForRun;
+      if (r.two & bit) score += kAlmostRun;
+      if (r.one & bit) score += kRoomForRun;
+      if (f.walled[x] & bit) score -= kWalledCell;
+    }
+  }
+  for (size_t x = 0; x < kCells; ++x) {
+    const uint32_t hopeless = f.occupied[x] & ~hope[x] & Facts::kBoard;
+    const uint32_t lone = v.goal == 2 ? f.occupied[x] & ~paired[x] & Facts::kBoard : 0;
+    for (uint32_t cells = hopeless | lone; cells != 0; cells &= cells - 1) {
+      const uint32_t bit = cells & -cells;
+      if (hopeless & bit) score -= kDeadRune;
+      if (lone & bit) score -= kLoneRune;
     }
   }
   return score;
 }
 
+// The level's deals by the cells of their turns alone (room does not ask for colours), each
+// distinct one once with the number of entries that deal it: read again when the list changes.
+struct Deals {
+  std::shared_ptr<const std::vector<BlockTurns>> from;
+  std::vector<std::pair<BlockTurns, int>> distinct;
+};
+
+const Deals& DealsOf(const std::shared_ptr<const std::vector<BlockTurns>>& dealt) {
+  static thread_local Deals deals;
+  if (deals.from == dealt) return deals;
+  deals.from = dealt;
+  deals.distinct.clear();
+  for (const BlockTurns& block : *dealt) {
+    if (block.empty()) continue;  // fits nowhere, yet never ends the level
+    BlockTurns cells = block;
+    for (BlockShape& shape : cells.turns) {
+      for (BlockCell& cell : shape) cell.colour = 0;
+      std::sort(shape.begin(), shape.end(), [](const BlockCell& a, const BlockCell& b) {
+        return a.dx != b.dx ? a.dx < b.dx : a.dy < b.dy;
+      });
+    }
+    auto same = [&](const std::pair<BlockTurns, int>& seen) {
+      for (size_t r = 0; r < 4; ++r) {
+        const BlockShape& a = seen.first.turns[r];
+        const BlockShape& b = cells.turns[r];
+        if (a.size() != b.size() ||
+            !std::equal(a.begin(), a.end(), b.begin(), [](const BlockCell& p, const BlockCell& q) {
+              return p.dx == q.dx && p.dy == q.dy;
+            }))
+          return false;
+      }
+      return true;
+    };
+    auto seen = std::find_if(deals.distinct.begin(), deals.distinct.end(), same);
+    if (seen != deals.distinct.end()) {
+      ++seen->second;
+    } else {
+      deals.distinct.emplace_back(std::move(cells), 1);
+    }
+  }
+  return deals;
+}
+
 // The share of the level's deals that would fit nowhere on the board, each shape tried in its
 // four turns over the rows' open cells as bit masks.
-double ShareWithoutRoom(const BoardView& v) {
+double ShareWithoutRoom(const BoardView& v, const Facts& f) {
   if (!v.dealt || v.dealt->empty()) return 0.0;
-  std::array<uint32_t, kCells> open{};
-  for (int y = 0; y < kCells; ++y)
-    for (int x = 0; x < kCells; ++x)
-      if (v.Open(x, y)) open[static_cast<size_t>(y)] |= 1u << x;
-  // Bit x of the answer: the cell (x + dx, y) is open.
-  auto shifted = [&](int y, int dx) -> uint32_t {
-    if (y < 0 || y >= kCells) return 0;
-    const uint32_t row = open[static_cast<size_t>(y)];
-    return dx >= 0 ? row >> dx : (row << -dx) & ((1u << kCells) - 1);
-  };
   auto fitsSomewhere = [&](const BlockTurns& block) {
-    for (const BlockShape& shape : block.turns) {
-      for (int y = 0; y < kCells; ++y) {
-        uint32_t anchors = (1u << kCells) - 1;
-        for (const BlockCell& cell : shape) anchors &= shifted(y + cell.dy, cell.dx);
-        if (anchors != 0) return true;
-      }
-    }
+    for (const BlockShape& shape : block.turns)
+      for (int y = 0; y < kCells; ++y)
+        if (Anchors(f.openRows, shape, y) != 0) return true;
     return false;
   };
   int without = 0;
-  for (const BlockTurns& block : *v.dealt)
-    if (!block.empty() && !fitsSomewhere(block)) ++without;
+  for (const auto& [block, entries] : DealsOf(v.dealt).distinct)
+    if (!fitsSomewhere(block)) without += entries;
   return static_cast<double>(without) / static_cast<double>(v.dealt->size());
 }
 
-double Rings(const BoardView& v) {
+double Rings(const BoardView& v, const Facts& f) {
   double score = 0.0;
   for (const BossSquare& boss : v.bosses) {
     int right = 0;
@@ -211,8 +324,7 @@ double Rings(const BoardView& v) {
     score += right * kRingRight + right * right * kRingGrowth;
     // A ring cell still open wants a way in: an open cell beside it.
     ForEachRingCell(boss, [&](int x, int y) {
-      if (v.Open(x, y) && !v.Open(x - 1, y) && !v.Open(x + 1, y) && !v.Open(x, y - 1) && !v.Open(x, y + 1))
-        score -= kRingWalled;
+      if (f.Walled(x, y)) score -= kRingWalled;
     });
   }
   return score;
@@ -220,18 +332,13 @@ double Rings(const BoardView& v) {
 
 }  // namespace
 
-bool BoardView::Open(int x, int y) const {
-  return OnBoard(x, y) && usable[x][y] && !occupied[x][y] && !UnderBoss(*this, x, y);
-}
+namespace {
 
-bool BoardView::Fits(const BlockShape& shape, int x, int y) const {
-  for (const BlockCell& cell : shape)
-    if (!Open(x + cell.dx, y + cell.dy)) return false;
-  return !shape.empty();
-}
-
-Outcome Place(const BoardView& view, const BlockShape& shape, int x, int y) {
-  Outcome out;
+// Place into an outcome kept from the last placement: the search places thousands a block, and
+// building each outcome afresh (its copy zeroed first, its boss list allocated) cost more than
+// what is placed.
+void PlaceInto(const BoardView& view, const BlockShape& shape, int x, int y, Outcome& out) {
+  out.cleared = out.restored = out.clearedNeeded = out.bossesDown = out.spellsCast = out.teleports = 0;
   BoardView& v = out.after;
   v = view;
   for (const BlockCell& cell : shape) {
@@ -240,8 +347,9 @@ Outcome Place(const BoardView& view, const BlockShape& shape, int x, int y) {
   }
   std::array<std::array<bool, kCells>, kCells> marks{};
   MarkRuns(v, marks);
-  std::vector<BossSquare> standing;
-  for (const BossSquare& boss : v.bosses) {
+  size_t standing = 0;  // the bosses left standing, in their order
+  for (size_t k = 0; k < v.bosses.size(); ++k) {
+    const BossSquare boss = v.bosses[k];
     bool closed = true;
     ForEachRingCell(boss, [&](int cx, int cy) {
       closed = closed && OnBoard(cx, cy) && v.occupied[cx][cy] && v.colour[cx][cy] == boss.colour;
@@ -250,10 +358,10 @@ Outcome Place(const BoardView& view, const BlockShape& shape, int x, int y) {
       ForEachRingCell(boss, [&](int cx, int cy) { marks[cx][cy] = true; });
       ++out.bossesDown;
     } else {
-      standing.push_back(boss);
+      v.bosses[standing++] = boss;
     }
   }
-  v.bosses = standing;
+  v.bosses.resize(standing);
   std::vector<std::array<int, 4>> setOff;  // x, y, kind, the colour under it
   auto take = [&](int cx, int cy) {
     int& want = v.needed[static_cast<size_t>(std::clamp(v.colour[cx][cy], 0, kColours - 1))];
@@ -329,6 +437,13 @@ Outcome Place(const BoardView& view, const BlockShape& shape, int x, int y) {
         break;
     }
   }
+}
+
+}  // namespace
+
+Outcome Place(const BoardView& view, const BlockShape& shape, int x, int y) {
+  Outcome out;
+  PlaceInto(view, shape, x, y, out);
   return out;
 }
 
@@ -340,31 +455,35 @@ double Gain(const Outcome& outcome) {
   return gain;
 }
 
-double Standing(const BoardView& v) {
+namespace {
+
+double Standing(const BoardView& v, const Facts& f) {
   // Runes of a boss's colour on its ring are its closing, not clutter.
-  std::array<std::array<bool, kCells>, kCells> ringRight{};
+  std::array<uint32_t, kCells> ringRight{};
   for (const BossSquare& boss : v.bosses)
     ForEachRingCell(boss, [&](int x, int y) {
-      if (OnBoard(x, y) && v.occupied[x][y] && v.colour[x][y] == boss.colour) ringRight[x][y] = true;
+      if (OnBoard(x, y) && v.occupied[x][y] && v.colour[x][y] == boss.colour)
+        ringRight[static_cast<size_t>(x)] |= 1u << y;
     });
   int runes = 0, spells = 0, open = 0, usable = 0;
-  for (int x = 0; x < kCells; ++x) {
-    for (int y = 0; y < kCells; ++y) {
-      if (v.occupied[x][y] && !ringRight[x][y]) runes += 1 + (v.stone[x][y] ? 1 : 0);
-      if (v.occupied[x][y] && v.spell[x][y] >= kHolyFire && v.spell[x][y] <= kDrain) ++spells;
-      if (v.usable[x][y] && !UnderBoss(v, x, y)) {
-        ++usable;
-        if (!v.occupied[x][y]) ++open;
-      }
-    }
+  for (size_t x = 0; x < kCells; ++x) {
+    const uint32_t clutter = f.occupied[x] & ~ringRight[x];
+    runes += std::popcount(clutter) + std::popcount(clutter & f.stones[x]);
+    spells += std::popcount(f.spells[x]);
+    usable += std::popcount(f.inPlay[x]);
+    open += std::popcount(f.open[x]);
   }
   const double runeCost = v.goal == 2 ? kRuneLeftEmptyGoal : v.goal == 3 ? kRuneLeftBossGoal : kRuneLeft;
   // A crowded board is a game over in the making.
   const double filled = usable > 0 ? 1.0 - static_cast<double>(open) / usable : 0.0;
   const double crowding = std::max(0.0, filled - kCrowdedFrom);
-  return Prospects(v) + Rings(v) + spells * kSpellLying - runes * runeCost -
-         kCrowding * crowding * crowding - ShareWithoutRoom(v) * kNoRoom;
+  return Prospects(v, f) + Rings(v, f) + spells * kSpellLying - runes * runeCost -
+         kCrowding * crowding * crowding - ShareWithoutRoom(v, f) * kNoRoom;
 }
+
+}  // namespace
+
+double Standing(const BoardView& v) { return Standing(v, Facts(v)); }
 
 bool Won(const BoardView& v) {
   switch (v.goal) {
@@ -388,37 +507,49 @@ double Judge(const Outcome& outcome) {
 
 namespace {
 
+// A placement of the held block and its judgement on its own; its outcome is placed again for
+// the few looked at further (sorting thousands of whole boards cost more than that).
 struct Candidate {
   Move move;
-  Outcome outcome;
+  double judged = 0.0;
 };
+
+// Calls `visit(x, y)` for every anchor, column by column, where `shape` fits on `view`.
+template <class Visit>
+void ForEachFit(const BoardView& view, const BlockShape& shape, Visit visit) {
+  if (shape.empty()) return;
+  const Facts f(view);
+  std::array<uint32_t, kCells> anchors{};
+  for (int y = 0; y < kCells; ++y) anchors[static_cast<size_t>(y)] = Anchors(f.openRows, shape, y);
+  for (int x = 0; x < kCells; ++x)
+    for (int y = 0; y < kCells; ++y)
+      if ((anchors[static_cast<size_t>(y)] >> x & 1u) != 0) visit(x, y);
+}
 
 // Every placement of every turn of `block` on `view`, judged on its own.
 std::vector<Candidate> Candidates(const BoardView& view, const BlockTurns& block, int currentTurn) {
   std::vector<Candidate> found;
+  Outcome outcome;
   for (int r = 0; r < 4; ++r) {
     const BlockShape& shape = block.turns[static_cast<size_t>(r)];
     const int turnsNeeded = (r - currentTurn + 4) % 4;
-    for (int x = 0; x < kCells; ++x) {
-      for (int y = 0; y < kCells; ++y) {
-        if (!view.Fits(shape, x, y)) continue;
-        Candidate c;
-        c.outcome = Place(view, shape, x, y);
-        c.move = Move{r, x, y, Judge(c.outcome) - turnsNeeded * kQuarterTurn, true};
-        found.push_back(std::move(c));
-      }
-    }
+    ForEachFit(view, shape, [&](int x, int y) {
+      PlaceInto(view, shape, x, y, outcome);
+      const double judged = Judge(outcome);
+      found.push_back(Candidate{Move{r, x, y, judged - turnsNeeded * kQuarterTurn, true}, judged});
+    });
   }
   return found;
 }
 
 double BestFollowUp(const BoardView& view, const BlockTurns& next) {
   double best = kNextNowhere;
-  for (int r = 0; r < 4; ++r) {
-    const BlockShape& shape = next.turns[static_cast<size_t>(r)];
-    for (int x = 0; x < kCells; ++x)
-      for (int y = 0; y < kCells; ++y)
-        if (view.Fits(shape, x, y)) best = std::max(best, Judge(Place(view, shape, x, y)));
+  Outcome outcome;
+  for (const BlockShape& shape : next.turns) {
+    ForEachFit(view, shape, [&](int x, int y) {
+      PlaceInto(view, shape, x, y, outcome);
+      best = std::max(best, Judge(outcome));
+    });
   }
   return best;
 }
@@ -432,8 +563,11 @@ Move BestMove(const BoardView& view, const BlockTurns& held, int currentTurn,
   std::sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
     return a.move.score > b.move.score;
   });
+  auto outcomeOf = [&](const Move& move) {
+    return Place(view, held.turns[static_cast<size_t>(move.rotation)], move.x, move.y);
+  };
   // A placement that wins the level needs no look further.
-  if (next.empty() || Won(found.front().outcome.after)) return found.front().move;
+  if (next.empty() || Won(outcomeOf(found.front().move).after)) return found.front().move;
   // With few runes left on a board to be emptied every placement is looked at one block
   // further: the win is often two blocks away.
   int runes = 0;
@@ -443,12 +577,13 @@ Move BestMove(const BoardView& view, const BlockTurns& held, int currentTurn,
   Move best;
   for (size_t k = 0; k < found.size() && k < lookahead; ++k) {
     const Candidate& c = found[k];
-    if (Won(c.outcome.after)) return c.move;
+    const Outcome outcome = outcomeOf(c.move);
+    if (Won(outcome.after)) return c.move;
     // What this placement gains now, then the board one block on (or as it stands, in part).
-    const double followUp = BestFollowUp(c.outcome.after, next);
-    const double turnCost = Judge(c.outcome) - c.move.score;
-    const double total = Gain(c.outcome) - turnCost + kNextShare * followUp +
-                         (1.0 - kNextShare) * Standing(c.outcome.after);
+    const double followUp = BestFollowUp(outcome.after, next);
+    const double turnCost = c.judged - c.move.score;
+    const double total = Gain(outcome) - turnCost + kNextShare * followUp +
+                         (1.0 - kNextShare) * Standing(outcome.after);
     if (!best.valid || total > best.score) {
       best = c.move;
       best.score = total;

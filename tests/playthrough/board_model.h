@@ -51,10 +51,6 @@ struct BoardView {
   // counts twice): a deal of one that fits nowhere ends the level.
   std::shared_ptr<const std::vector<BlockTurns>> dealt;
   std::array<int, kColours> needed{};  // balls the vials of each colour still want
-
-  // True when the cell is on the board, usable, empty and under no boss.
-  bool Open(int x, int y) const;
-  bool Fits(const BlockShape& shape, int x, int y) const;
 };
 
 // A placement: the held block at quarter turn `rotation` anchored on cell (x, y).

@@ -480,8 +480,8 @@ bool Player::BoardLevel(int frame) {
 
 void Player::PlanBoardMove(int frame) {
   const BlockPtr& block = blocks->currentBlock;
-  if (block.get() != plannedFor_) {
-    plannedFor_ = block.get();
+  if (plannedFor_.lock() != block) {
+    plannedFor_ = block;
     planned_ = BestMove(ReadBoard(), ReadBlock(block), blocks->targetRotation, ReadBlock(blocks->nextBlock));
     pointed_ = false;
     turnsAsked_ = 0;
@@ -511,7 +511,7 @@ void Player::PlanBoardMove(int frame) {
   }
   if (!GameSaysItFits(block)) {
     // The board changed under the plan (a spell went off): plan again.
-    plannedFor_ = nullptr;
+    plannedFor_.reset();
     return;
   }
   Press(frame, true);

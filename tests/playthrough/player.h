@@ -12,6 +12,7 @@
 // resumed, played and left again; and the exit, confirmed.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -19,6 +20,8 @@
 
 #include "board_model.h"
 #include "end_checks.h"
+
+class TBlock;
 
 namespace playthrough {
 
@@ -138,7 +141,10 @@ class Player {
   Move planned_;
   bool pointed_ = false;     // the pointer was sent to the planned cell
   int pointedAt_ = 0;        // the frame it was sent
-  const void* plannedFor_ = nullptr;  // the held block the plan is for
+  // The held block the plan is for. Held weakly, so that a block dealt later cannot take the
+  // memory of this one and pass for it (the next level's first block then played the last
+  // level's plan).
+  std::weak_ptr<TBlock> plannedFor_;
   int turnsAsked_ = 0;
   int placements_ = 0;       // blocks put down in the level being played
 
