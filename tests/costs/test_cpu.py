@@ -68,8 +68,9 @@ def main():
     with open(args.out, "w") as f:
         f.writelines("%s\t%.2f\t%.1f\t%d\t%d\n" % r for r in results)
     failed = [r[0] for r in results if r[3] != 0]
-    print("%d tests, %.1f CPU-s, %.0f s; %d failed%s" % (
-        len(results), sum(r[1] for r in results), time.time() - started, len(failed),
+    print("%d tests, %.1f CPU-s, %d page faults, %.0f s; %d failed%s" % (
+        len(results), sum(r[1] for r in results), sum(r[4] for r in results),
+        time.time() - started, len(failed),
         "".join("\n  " + name for name in failed)))
     return 1 if failed else 0
 
