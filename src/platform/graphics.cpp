@@ -856,6 +856,9 @@ SDL_FRect ShowBackBuffer(SDL_Renderer* renderer, SDL_Texture* backBuffer, const 
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(renderer, &ow, &oh);
   const SDL_FRect box = at ? *at : Letterbox(ow, oh);
+  // The dummy display of a headless run shows its window to no one: the copy into it and the
+  // present would be a pass over every pixel for nothing (the back buffer is what is captured).
+  if (headless::DummyVideo()) return box;
   // A window of the screen's own size shows the back buffer pixel for pixel: all of the window
   // is copied over, and each pixel is its texel, so neither the clear nor filtering is needed.
   // Both cost a pass over every pixel where an OpenGL driver draws on the CPU. The software

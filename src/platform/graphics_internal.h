@@ -97,7 +97,7 @@ SDL_Texture* FrameTexture(const ImagePtr& image, int frame, int maskThreshold);
 
 // Shows the back buffer in the window at `at`, or letterboxed to the window's size when `at` is
 // null (black bars around), and presents; returns the box it showed it at. The render target is
-// the window's afterwards.
+// the window's afterwards. A headless run's dummy display is shown nothing.
 SDL_FRect ShowBackBuffer(SDL_Renderer* renderer, SDL_Texture* backBuffer, const SDL_FRect* at);
 
 }  // namespace gfx

@@ -1,6 +1,8 @@
 // Shared between the platform's own sources only; game code never includes this.
 #pragma once
 #include <SDL.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -26,6 +28,23 @@ bool DisplayDark();
 bool WindowGone();
 // sdl_memory.cpp: SDL's large blocks kept for reuse (before SDL's first call; once is enough).
 void PoolSdlMemory();
+// sdl_memory.cpp: makes the whole pages of a large block, about to be written, the process's own
+// at once. A page first written one at a time is a fault of its own, and on a virtual machine
+// that costs ten to fifty times what the same page costs when the system maps a run of them in
+// one call. The block's bytes are left as they are; a small block, or a system without the call,
+// is left alone.
+void PopulateForWriting(void* block, size_t bytes);
+// Makes `items` hold at least `count` elements' room, growing as the vector itself grows (to at
+// least twice its room), into pages made ready at once.
+template <typename T>
+void ReservePopulated(std::vector<T>& items, size_t count) {
+  if (count <= items.capacity()) return;
+  std::vector<T> grown;
+  grown.reserve(std::max(count, items.capacity() * 2));
+  PopulateForWriting(grown.data(), grown.capacity() * sizeof(T));
+  grown.assign(items.begin(), items.end());
+  items.swap(grown);
+}
 // x11_window.cpp: the X window SDL made for `window`; 0 when it is not on X11.
 unsigned long X11WindowId(SDL_Window* window);
 // x11_window.cpp: asks X to make `window` `width` x `height`, and to put it at (`x`, `y`) of

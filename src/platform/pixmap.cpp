@@ -517,10 +517,13 @@ void WriteFormat(uint8_t* p, int format, uint32_t argb) {
 
 }  // namespace
 
-TPixmap::TPixmap(int w, int h)
-    : width(std::max(w, 0)),
-      height(std::max(h, 0)),
-      pixels(static_cast<size_t>(std::max(w, 0)) * static_cast<size_t>(std::max(h, 0)), 0u) {}
+TPixmap::TPixmap(int w, int h) : width(std::max(w, 0)), height(std::max(h, 0)) {
+  // A picture's pixels are written whole right away (cleared here, then decoded or drawn over).
+  const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+  pixels.reserve(count);
+  platform_internal::PopulateForWriting(pixels.data(), count * sizeof(uint32_t));
+  pixels.resize(count, 0u);
+}
 
 int BytesPerPixel(int format) {
   switch (format) {
@@ -582,7 +585,10 @@ PixmapPtr CreatePixmap(int width, int height, int format) {
 
 PixmapPtr CopyPixmap(const PixmapPtr& pixmap) {
   if (!pixmap) return nullptr;
-  return std::make_shared<TPixmap>(*pixmap);
+  // Copied into the pages the new pixmap has made ready at once.
+  auto copy = std::make_shared<TPixmap>(pixmap->width, pixmap->height);
+  *copy = *pixmap;
+  return copy;
 }
 
 PixmapPtr PixmapWindow(const PixmapPtr& pixmap, int x, int y, int width, int height) {

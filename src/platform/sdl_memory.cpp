@@ -8,6 +8,8 @@
 // size; everything else, and anything past the pool's bound, is the C library's as before.
 #include <malloc.h>
 #include <pthread.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -73,7 +75,10 @@ bool KeepBlock(void* block) {
 
 void* SdlMalloc(size_t size) {
   if (void* block = TakeBlock(size)) return block;
-  return std::malloc(size);
+  void* block = std::malloc(size);
+  // SDL writes a large block whole (a surface's pixels, a triangle's picture) as soon as it has it.
+  if (block) platform_internal::PopulateForWriting(block, size);
+  return block;
 }
 
 void* SdlCalloc(size_t count, size_t size) {
@@ -100,6 +105,22 @@ void AfterFork() { ThePool().lock.unlock(); }
 }  // namespace
 
 namespace platform_internal {
+
+void PopulateForWriting(void* block, size_t bytes) {
+#ifndef MADV_POPULATE_WRITE
+  constexpr int MADV_POPULATE_WRITE = 23;  // Linux 5.14; older systems answer EINVAL
+#endif
+  // Below a few pages the call costs about what it saves.
+  constexpr size_t kLeast = 64 * 1024;
+  if (!block || bytes < kLeast) return;
+  static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t start = reinterpret_cast<uintptr_t>(block);
+  // Only the pages the block covers whole: the parts of its first and last pages may belong to
+  // other blocks, which are left as they are (the call would not change their bytes either).
+  const uintptr_t first = (start + page - 1) & ~(page - 1);
+  const uintptr_t end = (start + bytes) & ~(page - 1);
+  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+}
 
 void PoolSdlMemory() {
   static std::once_flag once;

@@ -468,6 +468,7 @@ bool DecodeWhole(const std::shared_ptr<const EncodedSound>& sound, std::vector<i
       out.clear();
       return false;
     }
+    platform_internal::ReservePopulated(out, static_cast<size_t>(done + kBlock) * kMixChannels);
     out.resize(static_cast<size_t>(done + kBlock) * kMixChannels);
     stream.Render(done, kBlock, out.data() + done * kMixChannels);
     done += kBlock;

@@ -345,21 +345,14 @@ def huge_jpeg(path, data):
     out[at + 5:at + 9] = (32767).to_bytes(2, "big") * 2
     write(path, bytes(out))
 
-def ogg_crc(page):
-    crc = 0
-    for b in page:
-        crc ^= b << 24
-        for _ in range(8):
-            crc = ((crc << 1) ^ 0x04C11DB7 if crc & 0x80000000 else crc << 1) & 0xFFFFFFFF
-    return crc
-
-OGG_CRC_TABLE = [ogg_crc(bytes([i])) for i in range(256)]
+# The Ogg checksum is zlib's CRC-32 unreflected, with neither a start nor an end value: zlib's
+# over the bytes with their bits reversed, start and end values undone, then reversed itself.
+# (A checksum a byte at a time in Python took seconds over the half-hour song.)
+BITS_REVERSED = bytes(int("{:08b}".format(i)[::-1], 2) for i in range(256))
 
 def ogg_page_crc(page):
-    crc = 0
-    for b in page:
-        crc = ((crc << 8) & 0xFFFFFFFF) ^ OGG_CRC_TABLE[(crc >> 24) ^ b]
-    return crc
+    reflected = zlib.crc32(bytes(page).translate(BITS_REVERSED), 0xFFFFFFFF) ^ 0xFFFFFFFF
+    return int("{:032b}".format(reflected)[::-1], 2)
 
 def ogg_pages(data):
     """An Ogg file's pages, each a bytearray, up to the first that does not read as one."""
