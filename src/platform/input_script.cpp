@@ -40,7 +40,7 @@ bool ShotName(const std::string& name) {
 // Shots and stops happen after a frame's flip: frame 1 is the first.
 bool AfterAFlip(int frame, std::string& why) {
   if (frame >= 1) return true;
-  why = "shot and stop come after a frame: frame 1 or later";
+  why = "shot, hold and stop come after a frame: frame 1 or later";
   return false;
 }
 
@@ -118,6 +118,9 @@ bool ParseLine(const std::string& line, ScriptEvent& e, std::string& why) {
   } else if (verb == "stop") {
     if (!arity(0, "stop") || !AfterAFlip(e.frame, why)) return false;
     e.kind = ScriptEvent::Kind::Stop;
+  } else if (verb == "hold") {
+    if (!arity(0, "hold") || !AfterAFlip(e.frame, why)) return false;
+    e.kind = ScriptEvent::Kind::Hold;
   } else if (verb == "shot") {
     if (!arity(1, "shot NAME") || !AfterAFlip(e.frame, why)) return false;
     if (!ShotName(words[2])) {
@@ -166,6 +169,7 @@ void ScheduleInputEvents(const std::vector<ScriptEvent>& events) {
       case ScriptEvent::Kind::Type: headless::TypeAt(e.frame, e.text); break;
       case ScriptEvent::Kind::Close: headless::CloseRequestAt(e.frame); break;
       case ScriptEvent::Kind::Shot:
+      case ScriptEvent::Kind::Hold:
       case ScriptEvent::Kind::Stop: break;
     }
   }

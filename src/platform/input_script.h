@@ -9,9 +9,11 @@
 //   FRAME type TEXT             the characters of TEXT (UTF-8, to the end of the line) typed
 //   FRAME close                 the window's close request
 //   FRAME shot NAME             the back buffer after that frame's flip, as NAME.png
+//   FRAME hold                  the run holds still after that frame (it stops itself, as
+//                               SIGSTOP does) until it is continued (SIGCONT)
 //   FRAME stop                  the run ends after that frame
 //
-// Shots and stops need FRAME 1 or later. An event at FRAME happens at the first poll of the system events after FRAME frames have been
+// Shots, holds and stops need FRAME 1 or later. An event at FRAME happens at the first poll of the system events after FRAME frames have been
 // shown. Blank lines are ignored; "#" starts a comment, to the end of the line, except inside the
 // text of "type". NAME is letters, digits, "-", "_" and ".", not starting with ".".
 #pragma once
@@ -21,7 +23,7 @@
 #include "platform/text.h"
 
 struct ScriptEvent {
-  enum class Kind { Move, Click, Down, Up, Key, Type, Close, Shot, Stop };
+  enum class Kind { Move, Click, Down, Up, Key, Type, Close, Shot, Hold, Stop };
   int line = 0;   // 1-based, for messages
   int frame = 0;
   Kind kind = Kind::Stop;
@@ -36,5 +38,5 @@ struct ScriptEvent {
 // ("line 3: ...") and leaves `events` empty.
 bool ParseInputScript(const std::string& text, std::vector<ScriptEvent>& events, std::string& error);
 
-// Puts the input events (all but Shot and Stop) into the headless input script.
+// Puts the input events (all but Shot, Hold and Stop) into the headless input script.
 void ScheduleInputEvents(const std::vector<ScriptEvent>& events);

@@ -23,13 +23,14 @@ TEST(InputScript, ReadsEveryEventFormInOrder) {
       "15 type Ærin # not a comment\n"
       "16 shot title-menu_2.v1\n"
       "17 close\n"
-      "  18 stop\n";
+      "18 hold\n"
+      "  19 stop\n";
   std::vector<ScriptEvent> events;
   std::string error;
   ASSERT_TRUE(ParseInputScript(text, events, error)) << error;
-  ASSERT_EQ(events.size(), 9u);
+  ASSERT_EQ(events.size(), 10u);
   const Kind kinds[] = {Kind::Move, Kind::Click, Kind::Down, Kind::Up, Kind::Key,
-                        Kind::Type, Kind::Shot,  Kind::Close, Kind::Stop};
+                        Kind::Type, Kind::Shot,  Kind::Close, Kind::Hold, Kind::Stop};
   for (size_t i = 0; i < events.size(); ++i) {
     EXPECT_EQ(events[i].kind, kinds[i]) << i;
     EXPECT_EQ(events[i].frame, static_cast<int>(10 + i)) << i;
@@ -70,6 +71,8 @@ TEST(InputScript, AMalformedLineIsNamedAndNothingIsKept) {
       {"5 shot", "FRAME shot NAME"},
       {"0 shot first", "frame 1 or later"},
       {"0 stop", "frame 1 or later"},
+      {"0 hold", "frame 1 or later"},
+      {"5 hold now", "FRAME hold"},
   };
   for (const Case& c : cases) {
     std::vector<ScriptEvent> events;

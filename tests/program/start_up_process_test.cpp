@@ -187,14 +187,21 @@ void StopCopy(pid_t pid) {
   waitpid(pid, &status, 0);
 }
 
-// The exit status of a copy that must end on its own within 30 s (-1: it played on, and was
-// stopped).
+// The exit status of a copy that must end on its own (-1: it played on, and was stopped). It is
+// given 30 s, and on a machine too busy for that, until it has worked 30 s of processor time
+// since the wait began (or ten minutes have gone).
 int EndedWith(pid_t pid) {
+  const double before = CpuSeconds(pid);
   int raw = 0;
-  for (int i = 0; i < 600 && waitpid(pid, &raw, WNOHANG) == 0; ++i) usleep(50000);
-  if (waitpid(pid, &raw, WNOHANG) == 0) {
-    StopCopy(pid);
-    return -1;
+  for (int i = 0; waitpid(pid, &raw, WNOHANG) == 0; ++i) {
+    if (i >= 600) {
+      const double now = CpuSeconds(pid);
+      if (i >= 12000 || now < 0 || before < 0 || now - before >= 30.0) {
+        StopCopy(pid);
+        return -1;
+      }
+    }
+    usleep(50000);
   }
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
@@ -429,14 +436,14 @@ TEST(StartUpProcess, AUserFolderGoneFromUnderARunningGameGetsNothingMoreFromIt) 
   const std::string firstScript = test_support::TempHome() + "/ann.script";
   std::ofstream(firstScript) << "800 type ann\n805 key 13\n1000 move 400 288\n1002 click left\n"
                                 "1600 move 400 580\n1602 click left\n1900 move 420 300\n"
-                                "1902 click left\n2000 shot inlevel\n2600 close\n";
+                                "1902 click left\n2000 shot inlevel\n2001 hold\n2600 close\n";
   const std::string secondScript = test_support::TempHome() + "/tess.script";
   std::ofstream(secondScript) << "800 type tess\n805 key 13\n900 close\n";
   struct FirstCopy {
     std::string home, shots, folder, err1, err2;
     std::vector<std::string> env;
     pid_t pid = -1;
-    bool inLevel = false;
+    bool held = false, inLevel = false;
   };
   std::vector<FirstCopy> copies(std::size(cases));
   for (size_t n = 0; n < copies.size(); ++n) {
@@ -454,20 +461,22 @@ TEST(StartUpProcess, AUserFolderGoneFromUnderARunningGameGetsNothingMoreFromIt) 
     copy.pid = StartCopy(SCREENSHOT_RUNNER, copy.env, false, copy.err1, "",
                          {"--script", firstScript, copy.shots, "--sparse", "10"});
   }
-  // Each is held still as soon as it is in the level (it closes itself 600 frames later). One
-  // that has not got there is given up once it has worked a minute (some ten times what it
-  // needs under the sanitizers), however long a busy machine makes that, or after ten minutes.
+  // Each holds itself still in the level, the frame after its shot (it closes itself 600 frames
+  // later, once continued). One that has not got there is given up once it has worked a minute
+  // (some ten times what it needs under the sanitizers), however long a busy machine makes that,
+  // or after ten minutes.
   for (int waited = 0; waited < 60000; ++waited) {
     bool all = true;
     for (FirstCopy& copy : copies) {
-      if (!copy.inLevel && fs::exists(copy.shots + "/inlevel.png")) {
-        kill(copy.pid, SIGSTOP);
-        copy.inLevel = true;
+      siginfo_t state{};
+      const bool known = waitid(P_PID, static_cast<id_t>(copy.pid), &state,
+                                WEXITED | WSTOPPED | WNOHANG | WNOWAIT) == 0;
+      const bool gone = !known || (state.si_pid != 0 && state.si_code != CLD_STOPPED);
+      if (!copy.held && known && state.si_pid != 0 && state.si_code == CLD_STOPPED) {
+        copy.held = true;
+        copy.inLevel = fs::exists(copy.shots + "/inlevel.png");
       }
-      siginfo_t ended{};
-      const bool gone = waitid(P_PID, static_cast<id_t>(copy.pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-                        ended.si_pid != 0;
-      all = all && (copy.inLevel || gone || CpuSeconds(copy.pid) >= 60.0);
+      all = all && (copy.held || gone || CpuSeconds(copy.pid) >= 60.0);
     }
     if (all) break;
     usleep(10000);

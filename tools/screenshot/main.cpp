@@ -17,7 +17,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <csignal>
 #include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -114,9 +116,11 @@ int RunScript(const char* file, const char* outArg, int sparse) {
   if (outDir.empty() || !KeepHomeWhereGiven() || !EnterGameFolder()) return kScriptMalformed;
 
   int stopFrame = INT_MAX, lastFrame = 0;
+  std::set<int> holdFrames;
   for (const ScriptEvent& e : events) {
     lastFrame = std::max(lastFrame, e.frame);
     if (e.kind == ScriptEvent::Kind::Stop) stopFrame = std::min(stopFrame, e.frame);
+    if (e.kind == ScriptEvent::Kind::Hold) holdFrames.insert(e.frame);
   }
   ScheduleInputEvents(events);
   headless::SetSparseDrawing(sparse);
@@ -128,6 +132,9 @@ int RunScript(const char* file, const char* outArg, int sparse) {
       if (e.kind == ScriptEvent::Kind::Shot) ctx.capture(e.frame, e.name + ".png");
     ctx.onFrame([&](int frame) {
       if (frame >= stopFrame) throw ScriptEnd{0};
+      // Held at the frame itself, as a test that waits for the run to stop there sees it: a
+      // SIGSTOP sent from outside would come some frames late on a busy machine.
+      if (holdFrames.erase(frame)) raise(SIGSTOP);
       if (frame > lastFrame + kScriptIdleFrames) throw ScriptEnd{kScriptRanOut};
     });
     try {
