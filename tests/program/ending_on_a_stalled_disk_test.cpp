@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Stall {
+  const char* id;  // the test's name
   const char* name;
   const char* openMs;      // the load that meets the signal waits so long (-1: for ever)
   const char* busyMs;      // or works so long (allocating, printing) instead
@@ -30,69 +32,85 @@ struct Stall {
   bool optionsReplaced;  // the end's options file replaced the one the start wrote
 };
 
-TEST(EndingOnAStalledDisk, EachEndingSavesOnOneThreadAndTellsWhatTheDiskHolds) {
+const char* const kWatchTakesOver = "waited on the display or loaded; it saves and ends.";
+
+// Each ending a test of its own, so that they run side by side: each waits seconds on its
+// stalls, and the stage would otherwise wait on them one after another.
+const Stall kStalls[] = {
+    {"ALoadBackAfterASecond",
+     "a load that comes back after a second: the main thread ends the game", "1000", "0", "0",
+     "0", "0", 0, {}, {kWatchTakesOver, "not saved"}, true},
+    {"ALoadThatWorksEightSeconds",
+     "a load that works for 8 s, allocating and printing: the main thread, never parked, ends "
+     "the game",
+     "0", "8000", "0", "0", "0", 0, {}, {kWatchTakesOver, "not saved"}, true},
+    {"ALoadNeverBack",
+     "a load that never comes back: the watch takes over", "-1", "0", "0", "0", "0", 0,
+     {kWatchTakesOver, "has saved and ended."}, {"not saved"}, true},
+    {"TheFoldersFlushNeverBack",
+     "the folder's flush never comes back: the options file is replaced all the same", "0",
+     "0", "0", "-1", "0", 255,
+     {"before its end routine had finished", "Saved, though the disk had not yet confirmed it: "},
+     {kWatchTakesOver}, true},
+    {"TheFilesFlushNeverBack",
+     "the file's flush never comes back: the options file the start wrote stays", "0", "0",
+     "-1", "0", "0", 255,
+     {"before its end routine had finished", "Not saved, each keeps what its last save wrote: "},
+     {kWatchTakesOver}, false},
+    // The watch's record of the saves outlives the objects the exit destroys.
+    {"TheExitStuckInTeardown",
+     "the exit stuck in a library's teardown after the end routine: the watch ends the game "
+     "and tells what was saved",
+     "0", "0", "0", "0", "-1", 255, {"Saved: "}, {kWatchTakesOver, "Not saved, each keeps"},
+     true},
+};
+
+void PrintTo(const Stall& stall, std::ostream* out) { *out << stall.id; }
+
+std::string StallName(const ::testing::TestParamInfo<Stall>& info) { return info.param.id; }
+
+class EndingOnAStalledDisk : public ::testing::TestWithParam<Stall> {};
+
+TEST_P(EndingOnAStalledDisk, EachEndingSavesOnOneThreadAndTellsWhatTheDiskHolds) {
 #ifndef STALLED_DISK_LIBRARY
   GTEST_SKIP() << "built without the library that stalls the disk";
 #else
-  const char* const kWatchTakesOver = "waited on the display or loaded; it saves and ends.";
-  const Stall stalls[] = {
-      {"a load that comes back after a second: the main thread ends the game", "1000", "0", "0",
-       "0", "0", 0, {}, {kWatchTakesOver, "not saved"}, true},
-      {"a load that works for 8 s, allocating and printing: the main thread, never parked, ends "
-       "the game",
-       "0", "8000", "0", "0", "0", 0, {}, {kWatchTakesOver, "not saved"}, true},
-      {"a load that never comes back: the watch takes over", "-1", "0", "0", "0", "0", 0,
-       {kWatchTakesOver, "has saved and ended."}, {"not saved"}, true},
-      {"the folder's flush never comes back: the options file is replaced all the same", "0",
-       "0", "0", "-1", "0", 255,
-       {"before its end routine had finished", "Saved, though the disk had not yet confirmed it: "},
-       {kWatchTakesOver}, true},
-      {"the file's flush never comes back: the options file the start wrote stays", "0", "0",
-       "-1", "0", "0", 255,
-       {"before its end routine had finished", "Not saved, each keeps what its last save wrote: "},
-       {kWatchTakesOver}, false},
-      // The watch's record of the saves outlives the objects the exit destroys.
-      {"the exit stuck in a library's teardown after the end routine: the watch ends the game "
-       "and tells what was saved",
-       "0", "0", "0", "0", "-1", 255, {"Saved: "}, {kWatchTakesOver, "Not saved, each keeps"},
-       true},
-  };
-  int n = 0;
-  for (const Stall& stall : stalls) {
-    const std::string game = app_test::ScratchGame("stalled" + std::to_string(n));
-    const std::string home = test_support::TempHome() + "/stalled-home" + std::to_string(n++);
-    fs::create_directories(home);
-    fs::copy_file(MIRETHORN_EXECUTABLE, game + "/mirethorn");
-    const std::string options = app_test::UserFolder(home) + "/data/options.tsc";
-    const app_test::ChildResult result = app_test::RunExecutable(
-        game + "/mirethorn",
-        {"HOME=" + home, "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
-         std::string("LD_PRELOAD=") + STALLED_DISK_LIBRARY,
-         "STALL_OPEN_FILE=gfx/title/load1.png", std::string("STALL_OPEN_MS=") + stall.openMs,
-         std::string("STALL_OPEN_BUSY_MS=") + stall.busyMs,
-         std::string("STALL_FSYNC_MS=") + stall.fsyncMs,
-         std::string("STALL_DIR_FSYNC_MS=") + stall.dirFsyncMs,
-         std::string("STALL_EXIT_MS=") + stall.exitMs,
-         "LSAN_OPTIONS=suppressions=" + test_support::SourceDir() + "/tests/display/leaks.supp"});
-    EXPECT_EQ(result.status, stall.status) << stall.name << "\n" << result.err;
-    for (const char* words : stall.told) {
-      const size_t at = result.err.find(words);
-      EXPECT_NE(at, std::string::npos) << stall.name << ": " << words << "\n" << result.err;
-      if (at != std::string::npos && words[std::string(words).size() - 2] == ':') {
-        EXPECT_EQ(result.err.compare(at + std::string(words).size(), options.size(), options), 0)
-            << stall.name << "\n" << result.err;
-      }
+  const Stall& stall = GetParam();
+  const std::string game = app_test::ScratchGame("stalled");
+  const std::string home = test_support::TempHome() + "/stalled-home";
+  fs::create_directories(home);
+  fs::copy_file(MIRETHORN_EXECUTABLE, game + "/mirethorn");
+  const std::string options = app_test::UserFolder(home) + "/data/options.tsc";
+  const app_test::ChildResult result = app_test::RunExecutable(
+      game + "/mirethorn",
+      {"HOME=" + home, "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
+       std::string("LD_PRELOAD=") + STALLED_DISK_LIBRARY,
+       "STALL_OPEN_FILE=gfx/title/load1.png", std::string("STALL_OPEN_MS=") + stall.openMs,
+       std::string("STALL_OPEN_BUSY_MS=") + stall.busyMs,
+       std::string("STALL_FSYNC_MS=") + stall.fsyncMs,
+       std::string("STALL_DIR_FSYNC_MS=") + stall.dirFsyncMs,
+       std::string("STALL_EXIT_MS=") + stall.exitMs,
+       "LSAN_OPTIONS=suppressions=" + test_support::SourceDir() + "/tests/display/leaks.supp"});
+  EXPECT_EQ(result.status, stall.status) << stall.name << "\n" << result.err;
+  for (const char* words : stall.told) {
+    const size_t at = result.err.find(words);
+    EXPECT_NE(at, std::string::npos) << stall.name << ": " << words << "\n" << result.err;
+    if (at != std::string::npos && words[std::string(words).size() - 2] == ':') {
+      EXPECT_EQ(result.err.compare(at + std::string(words).size(), options.size(), options), 0)
+          << stall.name << "\n" << result.err;
     }
-    for (const char* words : stall.notTold)
-      EXPECT_EQ(result.err.find(words), std::string::npos) << stall.name << "\n" << result.err;
-    // The end's file is whole, and differs from the start's by the level it starts at.
-    const std::string written = app_test::ReadText(options);
-    EXPECT_EQ(written != app_test::kDefaultOptionsFile, stall.optionsReplaced) << stall.name;
-    EXPECT_EQ(written.rfind("Settings{", 0), 0u) << stall.name << ": " << written;
-    EXPECT_EQ(written.substr(written.size() - std::min<size_t>(written.size(), 2)), "}\n")
-        << stall.name << ": " << written;
   }
+  for (const char* words : stall.notTold)
+    EXPECT_EQ(result.err.find(words), std::string::npos) << stall.name << "\n" << result.err;
+  // The end's file is whole, and differs from the start's by the level it starts at.
+  const std::string written = app_test::ReadText(options);
+  EXPECT_EQ(written != app_test::kDefaultOptionsFile, stall.optionsReplaced) << stall.name;
+  EXPECT_EQ(written.rfind("Settings{", 0), 0u) << stall.name << ": " << written;
+  EXPECT_EQ(written.substr(written.size() - std::min<size_t>(written.size(), 2)), "}\n")
+      << stall.name << ": " << written;
 #endif
 }
+
+INSTANTIATE_TEST_SUITE_P(EachEnding, EndingOnAStalledDisk, ::testing::ValuesIn(kStalls), StallName);
 
 }  // namespace
