@@ -6,10 +6,12 @@ Player files (options, hiscores, a profile): the game starts and plays to the sc
 damaged file is kept aside byte for byte, or left untouched where it cannot be read at all.
 Game archives: the game stops with a message naming the file and status 255 (start-up's
 level-pack check shows "Files corrupted" and the damaged packs), or plays on (the notices it
-showed are listed in the table). Never a crash, a hang (every run is bounded in time) or a
-sanitizer report.
+showed are listed in the table). Never a crash, a hang or a sanitizer report. A run is taken for
+hung when it has used --cpu-limit seconds of processor time (a loop), or none for --stall seconds
+(a wait on nothing): a busy machine makes a run slower, never hung.
 
   damaged_files.py --runner build/tools/screenshot/screenshot --game build/game [--jobs N]
+                   [--cpu-limit SECONDS] [--stall SECONDS]
                    [--table FILE] [--only SUBSTRING] [--keep DIR] [--sparse N]
 Prints the table of outcomes; exits 1 when any run breaks the rules above.
 """
@@ -24,6 +26,7 @@ import stat
 import subprocess
 import sys
 import tempfile
+import time
 import zlib
 
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
@@ -87,10 +90,11 @@ def kind_of(path):
 class Game:
     """Where the runner finds the game, and how one run is made."""
 
-    def __init__(self, runner, game_dir, timeout, keep, sparse=0):
+    def __init__(self, runner, game_dir, cpu_limit, stall, keep, sparse=0):
         self.runner = os.path.abspath(runner)
         self.game_dir = os.path.abspath(game_dir)
-        self.timeout = timeout
+        self.cpu_limit = cpu_limit
+        self.stall = stall
         self.keep = keep
         self.sparse = sparse
 
@@ -118,23 +122,53 @@ class Game:
         env.setdefault("ASAN_OPTIONS", "detect_leaks=1")
         env.setdefault("UBSAN_OPTIONS", "print_stacktrace=1")
         env["MIRETHORN_GAME_FOLDER"] = work
-        try:
-            command = [self.runner, "--script", script, shots]
-            if self.sparse > 1:
-                command += ["--sparse", str(self.sparse)]
-            done = subprocess.run(command, cwd=work, env=env,
-                                  stdin=subprocess.DEVNULL, capture_output=True,
-                                  timeout=self.timeout, start_new_session=True)
-            code, out, err = done.returncode, done.stdout, done.stderr
-        except subprocess.TimeoutExpired as e:
-            code, out, err = None, e.stdout or b"", e.stderr or b""
+        command = [self.runner, "--script", script, shots]
+        if self.sparse > 1:
+            command += ["--sparse", str(self.sparse)]
+        code, out, err = run_watched(command, self.cpu_limit, self.stall, cwd=work, env=env)
         # The script's last shot is taken only when the game played to the script's end.
         reached = os.path.exists(os.path.join(shots, "last.png"))
         return Run(code, out.decode(errors="replace"), err.decode(errors="replace"), reached)
 
 
+def cpu_seconds(pid):
+    """The processor time process `pid` has used (all its threads), or None once it is gone."""
+    try:
+        with open("/proc/%d/stat" % pid, "rb") as f:
+            fields = f.read().rsplit(b")", 1)[1].split()
+    except (OSError, IndexError):
+        return None
+    # utime and stime, fields 14 and 15 of the line; the split starts at field 3.
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def run_watched(command, cpu_limit, stall, **popen_args):
+    """Runs `command` in a session of its own to its end, with no input, and gives its status, output
+    and error output. A run that has used `cpu_limit` seconds of processor time, or none for
+    `stall` seconds, is killed with its session: its status is then None."""
+    with subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, start_new_session=True, **popen_args) as proc:
+        used, still_since = None, time.monotonic()
+        while True:
+            try:
+                out, err = proc.communicate(timeout=0.5)
+                return proc.returncode, out, err
+            except subprocess.TimeoutExpired:
+                pass  # the output read so far is kept for the next call
+            now_used = cpu_seconds(proc.pid)
+            if now_used != used:
+                used, still_since = now_used, time.monotonic()
+            if (used or 0) >= cpu_limit or time.monotonic() - still_since >= stall:
+                try:
+                    os.killpg(proc.pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+                out, err = proc.communicate()
+                return None, out, err
+
+
 class Run:
-    """One run's exit status (None: killed at the time limit), output, and whether it played to
+    """One run's exit status (None: killed as hung), output, and whether it played to
     the script's end."""
 
     def __init__(self, code, out, err, reached):
@@ -851,14 +885,17 @@ def main():
     parser.add_argument("--runner", required=True)
     parser.add_argument("--game", required=True)
     parser.add_argument("--jobs", type=int, default=min(8, os.cpu_count() or 2))
-    parser.add_argument("--timeout", type=float, default=240.0)
+    parser.add_argument("--cpu-limit", type=float, default=120.0,
+                        help="processor seconds after which a run is taken for hung")
+    parser.add_argument("--stall", type=float, default=120.0,
+                        help="seconds without processor time after which a run is taken for hung")
     parser.add_argument("--table")
     parser.add_argument("--only", default="")
     parser.add_argument("--keep")
     parser.add_argument("--sparse", type=int, default=0,
                         help="draw the pixels of only every N-th frame (and of the shots)")
     args = parser.parse_args()
-    game = Game(args.runner, args.game, args.timeout, args.keep, args.sparse)
+    game = Game(args.runner, args.game, args.cpu_limit, args.stall, args.keep, args.sparse)
     root = args.keep or tempfile.mkdtemp(prefix="mirethorn-matrix-")
     os.makedirs(root, exist_ok=True)
     try:
