@@ -585,8 +585,10 @@ PixmapPtr CreatePixmap(int width, int height, int format) {
 
 PixmapPtr CopyPixmap(const PixmapPtr& pixmap) {
   if (!pixmap) return nullptr;
-  // Copied into the pages the new pixmap has made ready at once.
-  auto copy = std::make_shared<TPixmap>(pixmap->width, pixmap->height);
+  // The copy is written once, into pages made ready at once (an assigned vector keeps the room it
+  // has when that is enough): it covers every pixel, so nothing clears them first.
+  auto copy = std::make_shared<TPixmap>(0, 0);
+  platform_internal::ReservePopulated(copy->pixels, pixmap->pixels.size());
   *copy = *pixmap;
   return copy;
 }

@@ -44,9 +44,8 @@ bool AMessageBoxOf(pid_t pid, const std::string& executable) {
   const std::string proc = "/proc/" + std::to_string(pid);
   std::error_code error;
   if (!fs::equivalent(proc + "/exe", executable, error) || error) return false;
-  const std::string stat = ReadText(proc + "/stat");
-  const size_t close = stat.rfind(')');
-  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'S';
+  ProcessStat stat;
+  return ReadProcessStat(pid, &stat) && stat.state == 'S';
 }
 
 using DisplayChanges = GameOnADesktop;

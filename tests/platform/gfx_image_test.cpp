@@ -326,6 +326,25 @@ TEST(Pixmaps, WindowsPixelsAndOutsideReads) {
   EXPECT_EQ(p->Get(0, 0), Opaque(9, 9, 9));
 }
 
+// A copy holds every pixel of its original and its layout, at every size: the small ones, and the
+// large ones whose memory is made ready in bulk (a board's background, 800 x 600).
+TEST(Pixmaps, ACopyHoldsEveryPixelAndTheLayout) {
+  const struct {
+    int width, height;
+  } sizes[] = {{0, 0}, {3, 2}, {800, 600}};
+  for (const auto& size : sizes) {
+    PixmapPtr p = CreatePixmap(size.width, size.height, PF_RGB888);
+    for (size_t i = 0; i < p->pixels.size(); ++i) p->pixels[i] = static_cast<uint32_t>(0x9E3779B9u * (i + 1));
+    PixmapPtr copy = CopyPixmap(p);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->width, size.width);
+    EXPECT_EQ(copy->height, size.height);
+    EXPECT_EQ(copy->format, PF_RGB888);
+    EXPECT_FALSE(copy->hadAlpha);
+    EXPECT_TRUE(copy->pixels == p->pixels) << size.width << " x " << size.height;
+  }
+}
+
 TEST(Pixmaps, ResizeIsBilinear) {
   PixmapPtr p = CreatePixmap(2, 1);
   p->Set(0, 0, Opaque(0, 0, 0));

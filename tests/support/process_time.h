@@ -11,32 +11,60 @@
 #include <string>
 #include <vector>
 
-// The processor time that `pid` has used so far (user and system), in seconds; -1 when unknown.
-// With `mainThread`, only its main thread's (the one that runs main, whose id is the process's).
-// With `reapedChildren`, also that of the children it has waited for, as the rusage of its own
-// end counts them: the game starts short-lived helpers of its own (its renderer's question to the
-// graphics driver), and a test that compares the two must count them on both sides.
-inline double CpuSeconds(pid_t pid, bool mainThread = false, bool reapedChildren = false) {
+// What a process's (or thread's) /proc stat line tells: its state ('R' running or runnable, 'S'
+// sleeping, 'D' waiting on the disk, ...), its parent, and the processor time it and the children
+// it has waited for have used, in clock ticks.
+struct ProcessStat {
+  char state = 0;
+  pid_t parent = 0;
+  unsigned long long user = 0, system = 0;
+  long long childrenUser = 0, childrenSystem = 0;
+};
+
+// Reads /proc/`pid`/stat (with `mainThread`, that of its main thread, the one that runs main,
+// whose id is the process's); false when the process is gone or the line is not understood.
+inline bool ReadProcessStat(pid_t pid, ProcessStat* out, bool mainThread = false) {
+  if (pid <= 0) return false;
   const std::string id = std::to_string(pid);
   const std::string path = "/proc/" + id + (mainThread ? "/task/" + id : std::string()) + "/stat";
-  FILE* stat = pid > 0 ? fopen(path.c_str(), "r") : nullptr;
-  if (!stat) return -1.0;
+  FILE* stat = fopen(path.c_str(), "r");
+  if (!stat) return false;
   char text[1024] = {};
   const size_t size = fread(text, 1, sizeof text - 1, stat);
   fclose(stat);
   text[size] = 0;
-  // The command's name, in parentheses, may hold spaces: the fields are counted after it.
+  // The command's name comes second, in parentheses, and may hold spaces and ')' itself: the
+  // fields are counted after its last ')'. After the state (3) and the parent (4), fields 5 to 13
+  // are skipped: then utime (14) and stime (15), cutime (16) and cstime (17).
   const char* field = strrchr(text, ')');
-  unsigned long long user = 0, system = 0;
-  long long childrenUser = 0, childrenSystem = 0;
-  // Fields 3 to 13 are skipped: then utime (14) and stime (15), cutime (16) and cstime (17), in
-  // clock ticks.
-  if (!field || sscanf(field + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu %lld %lld",
-                       &user, &system, &childrenUser, &childrenSystem) != 4)
-    return -1.0;
-  const long long ticks = static_cast<long long>(user + system) +
-                          (reapedChildren ? childrenUser + childrenSystem : 0);
+  ProcessStat fields;
+  int parent = 0;
+  if (!field ||
+      sscanf(field + 1, " %c %d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu %lld %lld",
+             &fields.state, &parent, &fields.user, &fields.system, &fields.childrenUser,
+             &fields.childrenSystem) != 6)
+    return false;
+  fields.parent = static_cast<pid_t>(parent);
+  *out = fields;
+  return true;
+}
+
+// The processor time in a stat line, in seconds: with `reapedChildren`, also that of the children
+// the process has waited for.
+inline double StatSeconds(const ProcessStat& stat, bool reapedChildren) {
+  const long long ticks = static_cast<long long>(stat.user + stat.system) +
+                          (reapedChildren ? stat.childrenUser + stat.childrenSystem : 0);
   return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The processor time that `pid` has used so far (user and system), in seconds; -1 when unknown.
+// With `mainThread`, only its main thread's.
+// With `reapedChildren`, also that of the children it has waited for, as the rusage of its own
+// end counts them: the game starts short-lived helpers of its own (its renderer's question to the
+// graphics driver), and a test that compares the two must count them on both sides.
+inline double CpuSeconds(pid_t pid, bool mainThread = false, bool reapedChildren = false) {
+  ProcessStat stat;
+  return ReadProcessStat(pid, &stat, mainThread) ? StatSeconds(stat, reapedChildren) : -1.0;
 }
 
 // The processor time that `root` and every live process under it have used, with the children
@@ -46,39 +74,28 @@ inline double CpuSeconds(pid_t pid, bool mainThread = false, bool reapedChildren
 // enough, a process ready to work may wait for a processor longer than the ticks show.
 inline double CpuSecondsOfTree(pid_t root, bool* busy = nullptr) {
   std::map<pid_t, std::vector<pid_t>> children;
-  std::map<pid_t, char> states;
+  std::map<pid_t, ProcessStat> stats;
   if (DIR* proc = opendir("/proc")) {
     while (const dirent* entry = readdir(proc)) {
       const pid_t pid = static_cast<pid_t>(atoi(entry->d_name));
-      if (pid <= 0) continue;
-      FILE* stat = fopen(("/proc/" + std::string(entry->d_name) + "/stat").c_str(), "r");
-      if (!stat) continue;
-      char text[1024] = {};
-      const size_t size = fread(text, 1, sizeof text - 1, stat);
-      fclose(stat);
-      text[size] = 0;
-      const char* field = strrchr(text, ')');
-      char state = 0;
-      int parent = 0;
-      if (field && sscanf(field + 1, " %c %d", &state, &parent) == 2) {
-        children[parent].push_back(pid);
-        states[pid] = state;
+      ProcessStat stat;
+      if (pid > 0 && ReadProcessStat(pid, &stat)) {
+        children[stat.parent].push_back(pid);
+        stats[pid] = stat;
       }
     }
     closedir(proc);
   }
-  double total = CpuSeconds(root, false, true);
-  if (total < 0) return -1.0;
+  if (stats.count(root) == 0) return -1.0;
   if (busy) *busy = false;
-  std::vector<pid_t> under = children[root];
-  under.push_back(root);
+  double total = 0;
+  std::vector<pid_t> under{root};
   while (!under.empty()) {
     const pid_t pid = under.back();
     under.pop_back();
-    if (busy && (states[pid] == 'R' || states[pid] == 'D')) *busy = true;
-    if (pid == root) continue;
-    const double cpu = CpuSeconds(pid, false, true);
-    if (cpu > 0) total += cpu;
+    const ProcessStat& stat = stats[pid];
+    if (busy && (stat.state == 'R' || stat.state == 'D')) *busy = true;
+    total += StatSeconds(stat, true);
     for (pid_t child : children[pid]) under.push_back(child);
   }
   return total;

@@ -28,6 +28,7 @@
 #include "screens/profiles/profile_loader.h"
 #include "program/loading.h"
 #include "support/hiscore_table.h"
+#include "support/process_time.h"
 #include "support/virtual_display.h"
 
 namespace bench {
@@ -281,24 +282,6 @@ StartupReport MeasureStartup(const std::string& gameExe, const std::string& game
 
 namespace {
 
-// User and system CPU of a process so far, in seconds; -1 when it cannot be read.
-double ProcessCpuS(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const size_t close = text.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream fields(text.substr(close + 2));
-  std::string field;
-  long long utime = -1, stime = -1;
-  // After the name: state is field 3; utime and stime are fields 14 and 15.
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14) utime = std::stoll(field);
-    if (i == 15) stime = std::stoll(field);
-  }
-  if (utime < 0 || stime < 0) return -1;
-  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 long StatusKb(pid_t pid, const std::string& key) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
   std::string line;
@@ -367,10 +350,10 @@ IdleReport MeasureIdle(const std::string& gameExe, const std::string& gameDir, i
   }
   if (onTitle) {
     sleep(3);
-    const double game0 = ProcessCpuS(pid), x0 = ProcessCpuS(display.Pid());
+    const double game0 = CpuSeconds(pid), x0 = CpuSeconds(display.Pid());
     const int64_t t0 = MonotonicNs();
     sleep(static_cast<unsigned>(seconds));
-    const double game1 = ProcessCpuS(pid), x1 = ProcessCpuS(display.Pid());
+    const double game1 = CpuSeconds(pid), x1 = CpuSeconds(display.Pid());
     r.seconds = static_cast<double>(MonotonicNs() - t0) / 1e9;
     r.rssKb = StatusKb(pid, "VmRSS");
     r.peakRssKb = StatusKb(pid, "VmHWM");

@@ -53,8 +53,11 @@ void *mmap(void *addr, size_t length, int prot, int flags, int fd, off_t offset)
 }
 void *mmap64(void *, size_t, int, int, int, off_t) __attribute__((alias("mmap")));
 
-// What malloc just took from the system: the heap's new end, or a block mapped for itself.
-static void *filled(void *block) {
+// After malloc has given a block of `size` bytes: fills what it just took from the system, the
+// heap's new end, and the block itself when it is large. Large blocks are mostly mapped for
+// themselves, fresh; one that came from the heap instead lies in pages already filled, where the
+// call only looks.
+static void *filled(void *block, size_t size) {
   uintptr_t end = (uintptr_t)sbrk(0);
   uintptr_t from = __atomic_load_n(&heap_filled_to, __ATOMIC_RELAXED);
   if (end != from && end != (uintptr_t)-1) {
@@ -63,23 +66,27 @@ static void *filled(void *block) {
     if (from && end > from)
       populate(from, end);
   }
-  if (block) {
-    size_t header = ((size_t *)block)[-1];
-    if ((header & 2) && (header & ~(size_t)7) >= kLargeMapping)  // glibc's IS_MMAPPED
-      populate((uintptr_t)block, (uintptr_t)block - 2 * sizeof(size_t) + (header & ~(size_t)7));
-  }
+  if (block && size >= kLargeMapping)
+    populate((uintptr_t)block, (uintptr_t)block + size);
   return block;
 }
 
-void *malloc(size_t n) { return filled(__libc_malloc(n)); }
-void *calloc(size_t count, size_t n) { return filled(__libc_calloc(count, n)); }
-void *realloc(void *old, size_t n) { return filled(__libc_realloc(old, n)); }
-void *memalign(size_t alignment, size_t n) { return filled(__libc_memalign(alignment, n)); }
-void *aligned_alloc(size_t alignment, size_t n) { return filled(__libc_memalign(alignment, n)); }
+void *malloc(size_t n) { return filled(__libc_malloc(n), n); }
+void *calloc(size_t count, size_t n) {
+  size_t size;
+  if (__builtin_mul_overflow(count, n, &size))
+    size = 0;  // refused by calloc below
+  return filled(__libc_calloc(count, n), size);
+}
+void *realloc(void *old, size_t n) { return filled(__libc_realloc(old, n), n); }
+void *memalign(size_t alignment, size_t n) { return filled(__libc_memalign(alignment, n), n); }
+void *aligned_alloc(size_t alignment, size_t n) {
+  return filled(__libc_memalign(alignment, n), n);
+}
 int posix_memalign(void **out, size_t alignment, size_t n) {
   if (alignment % sizeof(void *) != 0 || (alignment & (alignment - 1)) != 0)
     return EINVAL;
-  void *block = filled(__libc_memalign(alignment, n));
+  void *block = filled(__libc_memalign(alignment, n), n);
   if (!block && n)
     return ENOMEM;
   *out = block;
