@@ -72,8 +72,10 @@ stage "build"
 generator() { [ -f "$1/CMakeCache.txt" ] || echo "-GNinja"; }
 # Line tables are all the debug information a backtrace needs, and they keep objects and links small.
 # The same configuration for both commands (the tests stay on in it), so that neither rebuilds
-# what the other built.
-cmake $(generator build) -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# what the other built. clang compiles it: it builds everything for near a third less processor
+# time than gcc, and makes the same game folder, pictures and play. CMake reads CC and CXX only
+# when it makes a folder: one made before keeps its compiler (remove it to build it anew).
+CC=clang CXX=clang++ cmake $(generator build) -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 
 case "$what" in

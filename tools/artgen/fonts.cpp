@@ -461,8 +461,9 @@ ARTGEN_FAMILY(captionFamily) {
     mapButton.glowAlpha = 0;
     mapButton.outlineWidth = 1.2;
     fitCaptionFamily(mapButton, {{"Menu", 68, 24}, {"Play", 68, 24}});
+    // Captured by name (`text = text`): clang before 16 cannot capture a structured binding.
     for (auto [path, text] : {std::pair{"gfx/fonts/menu_mapa.png", "Menu"}, std::pair{"gfx/fonts/play_mapa.png", "Play"}})
-        addImage(path, 84, 28, [text, mapButton](Canvas& c) {
+        addImage(path, 84, 28, [text = text, mapButton](Canvas& c) {
             buttonPlate(c, 1, 1, 82, 26, false);
             caption(c, 8, 2, 68, 24, text, mapButton);
         });

@@ -592,9 +592,10 @@ ARTGEN_FAMILY(levelGuiFamily) {
     cause.bottom = rgb(230, 90, 60);
     cause.glow = rgb(255, 80, 40);
     fitCaptionFamily(cause, {{"No more moves", kCauseW, kCauseTextH}, {"Time out", kCauseW, kCauseTextH}});
+    // Captured by name (`text = text`): clang before 16 cannot capture a structured binding.
     for (auto [path, text] : {std::pair{"gfx/gui/no-more-movies.png", "No more moves"},
                               std::pair{"gfx/gui/time_out.png", "Time out"}})
-        addImage(path, kCauseW, kCauseH, [text, cause](Canvas& c) { caption(c, 0, 0, kCauseW, kCauseTextH, text, cause); });
+        addImage(path, kCauseW, kCauseH, [text = text, cause](Canvas& c) { caption(c, 0, 0, kCauseW, kCauseTextH, text, cause); });
 }
 
 }  // namespace artgen

@@ -261,8 +261,9 @@ int run(int argc, char** argv) {
     std::printf("artgen: %zu pictures written to %s\n", todo.size(), out.c_str());
     if (only.empty()) {
         size_t missing = 0;
+        // Captured by name (`&path = path`): clang before 16 cannot capture a structured binding.
         for (const auto& [path, row] : rows)
-            if (std::none_of(all.begin(), all.end(), [&](const Job& j) { return j.path == path; })) {
+            if (std::none_of(all.begin(), all.end(), [&path = path](const Job& j) { return j.path == path; })) {
                 std::fprintf(stderr, "artgen: manifest lists %s but nothing draws it\n", path.c_str());
                 ++missing;
             }

@@ -595,9 +595,10 @@ ARTGEN_FAMILY(storyFamily) {
     });
     // The page draws both buttons on every frame (darkened while the pointer is over one), so
     // their pictures are the plain look.
+    // Captured by name (`text = text`): clang before 16 cannot capture a structured binding.
     for (auto [path, text, w] : {std::tuple{"gfx/story/skip-g.png", "Skip", kStorySkipW},
                                  std::tuple{"gfx/story/next-g.png", "Next", kStoryNextW}})
-        addImage(path, w, kStoryButtonH, [text, w](Canvas& c) { storyButton(c, 0, 0, w, text); });
+        addImage(path, w, kStoryButtonH, [text = text, w = w](Canvas& c) { storyButton(c, 0, 0, w, text); });
 }
 
 // The height of the band the world map bar's words are fitted to, from the top of their
@@ -614,8 +615,9 @@ ARTGEN_FAMILY(mapFamily) {
     words.glowAlpha = 0;
     words.outlineWidth = 1.2;
     fitCaptionFamily(words, {{"Level", 90, kMapWordBand}, {"of", 30, kMapWordBand}});
+    // Captured by name (`text = text`): clang before 16 cannot capture a structured binding.
     for (auto [path, text, w] : {std::tuple{"gfx/mapa/level.png", "Level", 90}, std::tuple{"gfx/mapa/of.png", "of", 30}})
-        addImage(path, w, 24, [text, w, words](Canvas& c) { caption(c, 0, 0, w, kMapWordBand, text, words); });
+        addImage(path, w, 24, [text = text, w = w, words](Canvas& c) { caption(c, 0, 0, w, kMapWordBand, text, words); });
     addImage("gfx/mapa/k1b.png", 40, 40, [](Canvas& c) { marker(c, rgb(60, 130, 240), false, false); });
     addImage("gfx/mapa/k1.png", 40, 40, [](Canvas& c) { marker(c, rgb(60, 130, 240), true, false); });
     addImage("gfx/mapa/k2b.png", 40, 40, [](Canvas& c) { marker(c, rgb(60, 190, 90), false, false); });

@@ -214,7 +214,11 @@ Audio StoneChips() {  // stone cleared: chips bursting
   b.Mix(Knock(120, 0.3, rng, 1.0, 0.05), 0, 0.8);
   for (int k = 0; k < 14; ++k) {
     double at = 0.01 + 0.4 * std::pow(rng.Uniform(), 1.6);
-    b.Mix(Knock(rng.Range(900, 2600), 0.06, rng, 1.2, 0.01), at, rng.Range(0.2, 0.5));
+    // The draws in locals, in the order the sound was first made in: the order in which a
+    // call's arguments are evaluated differs between compilers.
+    double gain = rng.Range(0.2, 0.5);
+    double pitch = rng.Range(900, 2600);
+    b.Mix(Knock(pitch, 0.06, rng, 1.2, 0.01), at, gain);
   }
   return Mono(b.s, 0.8);
 }
@@ -249,7 +253,9 @@ Audio HolyFire() {  // a roaring whoosh with crackles rising
   b.Mix(Swish(1.1, 300, 2500, 0.9, rng, 0.15, 1.2), 0, 1.0);
   for (int k = 0; k < 60; ++k) {
     double at = rng.Range(0.05, 0.95);
-    b.Mix(Knock(rng.Range(1500, 4000), 0.02, rng, 1.5, 0.004), at, rng.Range(0.1, 0.35));
+    double gain = rng.Range(0.1, 0.35);  // drawn before the crackle's, as in StoneChips
+    double pitch = rng.Range(1500, 4000);
+    b.Mix(Knock(pitch, 0.02, rng, 1.5, 0.004), at, gain);
   }
   b.Mix(Bell(MidiToHz(69), 1.0, 0.4), 0.0, 0.15);
   return Mono(b.s, 0.8);
