@@ -1,9 +1,13 @@
 // The play-through's board model and placement choice (see the header).
 #include "board_model.h"
 
+#include <sched.h>
+
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <limits>
+#include <thread>
 
 namespace playthrough {
 
@@ -115,9 +119,12 @@ uint32_t Anchors(const std::array<uint32_t, kCells>& open, const BlockShape& sha
 
 // What the judgement of one board reads many times, as bit columns (bit y of column x stands
 // for the cell (x, y)) and the open cells also as bit rows: the search judges thousands of
-// boards a block, and looking at their cells one by one was most of its work.
+// boards a block, and looking at their cells one by one was most of its work. A placement
+// changes few columns, so the facts of the board it leaves are those of the board before with
+// the changed columns read again (see Refresh).
 struct Facts {
   static constexpr uint32_t kBoard = (1u << kCells) - 1;
+  std::array<uint32_t, kCells> underBoss{};
   std::array<uint32_t, kCells> inPlay{};    // usable and under no boss
   std::array<uint32_t, kCells> stones{};
   std::array<uint32_t, kCells> spells{};    // runes with a spell that a run sets off
@@ -133,56 +140,104 @@ struct Facts {
   std::array<uint32_t, kCells + 2> rune{};
   std::array<uint32_t, kCells + 2> sameDown1{}, sameDown2{}, sameRight1{}, sameRight2{};
 
+  Facts() = default;
   explicit Facts(const BoardView& v) {
-    std::array<uint32_t, kCells> underBoss{};
     for (const BossSquare& boss : v.bosses)
       for (int x = boss.x; x <= boss.x + 1; ++x)
         for (int y = boss.y; y <= boss.y + 1; ++y)
           if (OnBoard(x, y)) underBoss[static_cast<size_t>(x)] |= 1u << y;
     dead.fill(~0u);
-    for (size_t x = 0; x < kCells; ++x) {
-      uint32_t deadBits = ~kBoard, runeBits = 0, takenBits = 0, stoneBits = 0;
-      uint32_t spellBits = 0, usableBits = 0;
-      uint32_t down1 = 0, down2 = 0, right1 = 0, right2 = 0;
-      const auto& colour = v.colour[x];
-      for (size_t y = 0; y < kCells; ++y) {
-        const int c = colour[y];
-        down1 |= static_cast<uint32_t>(y + 1 < kCells && c == colour[y + 1]) << y;
-        down2 |= static_cast<uint32_t>(y + 2 < kCells && c == colour[y + 2]) << y;
-        right1 |= static_cast<uint32_t>(x + 1 < kCells && c == v.colour[x + 1][y]) << y;
-        right2 |= static_cast<uint32_t>(x + 2 < kCells && c == v.colour[x + 2][y]) << y;
-        const uint32_t taken = v.occupied[x][y] ? 1u : 0u;
-        takenBits |= taken << y;
-        stoneBits |= static_cast<uint32_t>(v.stone[x][y]) << y;
-        spellBits |= static_cast<uint32_t>(v.spell[x][y] >= kHolyFire && v.spell[x][y] <= kDrain) << y;
-        usableBits |= static_cast<uint32_t>(v.usable[x][y]) << y;
-        openRows[y] |= static_cast<uint32_t>(v.usable[x][y] && !(underBoss[x] >> y & 1u) && !taken) << x;
-        runeBits |= static_cast<uint32_t>(taken && c != 0) << y;
-      }
-      const uint32_t playable = usableBits & ~underBoss[x];
-      deadBits |= ~playable | (takenBits & ~runeBits);
-      dead[x] = deadBits;
-      rune[x] = runeBits & playable;
-      open[x] = playable & ~takenBits;
-      occupied[x] = takenBits;
-      stones[x] = stoneBits;
-      spells[x] = takenBits & spellBits;
-      inPlay[x] = playable;
-      sameDown1[x] = down1;
-      sameDown2[x] = down2;
-      sameRight1[x] = right1;
-      sameRight2[x] = right2;
+    for (size_t x = 0; x < kCells; ++x) ReadColumn(v, x);
+    Wall();
+  }
+
+  // `v` is `before` with the cells of the columns in `changed` (bit x: column x) changed and
+  // the same bosses: the facts of `v` from `facts`, those of `before`.
+  void Refresh(const Facts& facts, const BoardView& v, uint32_t changed) {
+    *this = facts;
+    // A column's sameness to the right reads the two columns after it.
+    const uint32_t reread = (changed | changed >> 1 | changed >> 2) & kBoard;
+    for (uint32_t columns = reread; columns != 0; columns &= columns - 1) {
+      const size_t x = static_cast<size_t>(std::countr_zero(columns));
+      for (uint32_t& row : openRows) row &= ~(1u << x);
+      ReadColumn(v, x);
     }
+    Wall();
+  }
+
+  bool Walled(int x, int y) const {
+    return OnBoard(x, y) && (walled[static_cast<size_t>(x)] >> y & 1u) != 0;
+  }
+
+ private:
+  void ReadColumn(const BoardView& v, size_t x) {
+    uint32_t deadBits = ~kBoard, runeBits = 0, takenBits = 0, stoneBits = 0;
+    uint32_t spellBits = 0, usableBits = 0;
+    uint32_t down1 = 0, down2 = 0, right1 = 0, right2 = 0;
+    const auto& colour = v.colour[x];
+    for (size_t y = 0; y < kCells; ++y) {
+      const int c = colour[y];
+      down1 |= static_cast<uint32_t>(y + 1 < kCells && c == colour[y + 1]) << y;
+      down2 |= static_cast<uint32_t>(y + 2 < kCells && c == colour[y + 2]) << y;
+      right1 |= static_cast<uint32_t>(x + 1 < kCells && c == v.colour[x + 1][y]) << y;
+      right2 |= static_cast<uint32_t>(x + 2 < kCells && c == v.colour[x + 2][y]) << y;
+      const uint32_t taken = v.occupied[x][y] ? 1u : 0u;
+      takenBits |= taken << y;
+      stoneBits |= static_cast<uint32_t>(v.stone[x][y]) << y;
+      spellBits |= static_cast<uint32_t>(v.spell[x][y] >= kHolyFire && v.spell[x][y] <= kDrain) << y;
+      usableBits |= static_cast<uint32_t>(v.usable[x][y]) << y;
+      openRows[y] |= static_cast<uint32_t>(v.usable[x][y] && !(underBoss[x] >> y & 1u) && !taken) << x;
+      runeBits |= static_cast<uint32_t>(taken && c != 0) << y;
+    }
+    const uint32_t playable = usableBits & ~underBoss[x];
+    deadBits |= ~playable | (takenBits & ~runeBits);
+    dead[x] = deadBits;
+    rune[x] = runeBits & playable;
+    open[x] = playable & ~takenBits;
+    occupied[x] = takenBits;
+    stones[x] = stoneBits;
+    spells[x] = takenBits & spellBits;
+    inPlay[x] = playable;
+    sameDown1[x] = down1;
+    sameDown2[x] = down2;
+    sameRight1[x] = right1;
+    sameRight2[x] = right2;
+  }
+
+  void Wall() {
     for (size_t x = 0; x < kCells; ++x) {
       const uint32_t left = x > 0 ? open[x - 1] : 0;
       const uint32_t right = x + 1 < kCells ? open[x + 1] : 0;
       walled[x] = open[x] & ~(open[x] << 1) & ~(open[x] >> 1) & ~left & ~right;
     }
   }
-  bool Walled(int x, int y) const {
-    return OnBoard(x, y) && (walled[static_cast<size_t>(x)] >> y & 1u) != 0;
-  }
 };
+
+// The columns (bit x: column x) whose cells differ between two boards of the same level.
+uint32_t ChangedColumns(const BoardView& a, const BoardView& b) {
+  uint32_t changed = 0;
+  for (size_t x = 0; x < kCells; ++x) {
+    const bool same = a.occupied[x] == b.occupied[x] && a.colour[x] == b.colour[x] &&
+                      a.stone[x] == b.stone[x] && a.spell[x] == b.spell[x] &&
+                      a.usable[x] == b.usable[x];
+    changed |= static_cast<uint32_t>(!same) << x;
+  }
+  return changed;
+}
+
+// The facts of `after`, a placement on `before` whose facts are `facts`.
+void FactsAfter(const BoardView& before, const Facts& facts, const BoardView& after, Facts& out) {
+  const bool sameBosses = before.bosses.size() == after.bosses.size() &&
+                          std::equal(before.bosses.begin(), before.bosses.end(), after.bosses.begin(),
+                                     [](const BossSquare& p, const BossSquare& q) {
+                                       return p.x == q.x && p.y == q.y && p.colour == q.colour;
+                                     });
+  if (sameBosses) {
+    out.Refresh(facts, after, ChangedColumns(before, after));
+  } else {
+    out = Facts(after);
+  }
+}
 
 // The windows of three cells starting on each cell of a column: those that can still become a
 // run (no dead cell, no two colours), and of them those holding one rune and two runes.
@@ -457,6 +512,52 @@ double Gain(const Outcome& outcome) {
 
 namespace {
 
+// What Standing counts: the runes left (a stone twice), the spells lying, the cells in play and
+// the open ones.
+struct CellCounts {
+  int runes = 0;
+  int spells = 0;
+  int usable = 0;
+  int open = 0;
+};
+
+template <class Count>
+inline CellCounts CountCellsBy(const Facts& f, const std::array<uint32_t, kCells>& ringRight,
+                               Count count) {
+  CellCounts n;
+  for (size_t x = 0; x < kCells; ++x) {
+    const uint32_t clutter = f.occupied[x] & ~ringRight[x];
+    n.runes += count(clutter) + count(clutter & f.stones[x]);
+    n.spells += count(f.spells[x]);
+    n.usable += count(f.inPlay[x]);
+    n.open += count(f.open[x]);
+  }
+  return n;
+}
+
+CellCounts CountCellsPortably(const Facts& f, const std::array<uint32_t, kCells>& ringRight) {
+  return CountCellsBy(f, ringRight, [](uint32_t bits) { return std::popcount(bits); });
+}
+
+// The build targets every x86-64, whose first processors had no popcount instruction (the
+// count was then a library call, a few percent of the search): the instruction where the
+// processor has it.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("popcnt"))) CellCounts CountCellsByInstruction(
+    const Facts& f, const std::array<uint32_t, kCells>& ringRight) {
+  return CountCellsBy(f, ringRight, [](uint32_t bits) { return __builtin_popcount(bits); });
+}
+
+CellCounts CountCells(const Facts& f, const std::array<uint32_t, kCells>& ringRight) {
+  static const bool instruction = __builtin_cpu_supports("popcnt");
+  return instruction ? CountCellsByInstruction(f, ringRight) : CountCellsPortably(f, ringRight);
+}
+#else
+CellCounts CountCells(const Facts& f, const std::array<uint32_t, kCells>& ringRight) {
+  return CountCellsPortably(f, ringRight);
+}
+#endif
+
 double Standing(const BoardView& v, const Facts& f) {
   // Runes of a boss's colour on its ring are its closing, not clutter.
   std::array<uint32_t, kCells> ringRight{};
@@ -465,20 +566,24 @@ double Standing(const BoardView& v, const Facts& f) {
       if (OnBoard(x, y) && v.occupied[x][y] && v.colour[x][y] == boss.colour)
         ringRight[static_cast<size_t>(x)] |= 1u << y;
     });
-  int runes = 0, spells = 0, open = 0, usable = 0;
-  for (size_t x = 0; x < kCells; ++x) {
-    const uint32_t clutter = f.occupied[x] & ~ringRight[x];
-    runes += std::popcount(clutter) + std::popcount(clutter & f.stones[x]);
-    spells += std::popcount(f.spells[x]);
-    usable += std::popcount(f.inPlay[x]);
-    open += std::popcount(f.open[x]);
-  }
+  const CellCounts n = CountCells(f, ringRight);
   const double runeCost = v.goal == 2 ? kRuneLeftEmptyGoal : v.goal == 3 ? kRuneLeftBossGoal : kRuneLeft;
   // A crowded board is a game over in the making.
-  const double filled = usable > 0 ? 1.0 - static_cast<double>(open) / usable : 0.0;
+  const double filled = n.usable > 0 ? 1.0 - static_cast<double>(n.open) / n.usable : 0.0;
   const double crowding = std::max(0.0, filled - kCrowdedFrom);
-  return Prospects(v, f) + Rings(v, f) + spells * kSpellLying - runes * runeCost -
+  return Prospects(v, f) + Rings(v, f) + n.spells * kSpellLying - n.runes * runeCost -
          kCrowding * crowding * crowding - ShareWithoutRoom(v, f) * kNoRoom;
+}
+
+bool Won(const BoardView& v, const Facts& f) {
+  if (v.goal != 2) return Won(v);
+  for (uint32_t column : f.occupied)
+    if (column != 0) return false;
+  return true;
+}
+
+double JudgeWith(const Outcome& outcome, const Facts& f) {
+  return Gain(outcome) + Standing(outcome.after, f) + (Won(outcome.after, f) ? kWin : 0.0);
 }
 
 }  // namespace
@@ -514,11 +619,11 @@ struct Candidate {
   double judged = 0.0;
 };
 
-// Calls `visit(x, y)` for every anchor, column by column, where `shape` fits on `view`.
+// Calls `visit(x, y)` for every anchor, column by column, where `shape` fits on the board whose
+// facts are `f`.
 template <class Visit>
-void ForEachFit(const BoardView& view, const BlockShape& shape, Visit visit) {
+void ForEachFit(const Facts& f, const BlockShape& shape, Visit visit) {
   if (shape.empty()) return;
-  const Facts f(view);
   std::array<uint32_t, kCells> anchors{};
   for (int y = 0; y < kCells; ++y) anchors[static_cast<size_t>(y)] = Anchors(f.openRows, shape, y);
   for (int x = 0; x < kCells; ++x)
@@ -526,16 +631,38 @@ void ForEachFit(const BoardView& view, const BlockShape& shape, Visit visit) {
       if ((anchors[static_cast<size_t>(y)] >> x & 1u) != 0) visit(x, y);
 }
 
+// One board's placements: the board, its facts, and an outcome and its facts kept from one
+// placement to the next (each built afresh cost more than what is placed).
+class Placer {
+ public:
+  explicit Placer(const BoardView& view) : view_(view), facts_(view) {}
+  const Facts& facts() const { return facts_; }
+  // The judgement of `shape` placed at (x, y); its outcome and facts stay until the next.
+  double Judge(const BlockShape& shape, int x, int y) {
+    PlaceInto(view_, shape, x, y, outcome_);
+    FactsAfter(view_, facts_, outcome_.after, after_);
+    return JudgeWith(outcome_, after_);
+  }
+  const Outcome& outcome() const { return outcome_; }
+  const Facts& factsAfter() const { return after_; }
+
+ private:
+  const BoardView& view_;
+  const Facts facts_;
+  Outcome outcome_;
+  Facts after_;
+};
+
 // Every placement of every turn of `block` on `view`, judged on its own.
 std::vector<Candidate> Candidates(const BoardView& view, const BlockTurns& block, int currentTurn) {
   std::vector<Candidate> found;
-  Outcome outcome;
+  found.reserve(4 * kCells * kCells);
+  Placer placer(view);
   for (int r = 0; r < 4; ++r) {
     const BlockShape& shape = block.turns[static_cast<size_t>(r)];
     const int turnsNeeded = (r - currentTurn + 4) % 4;
-    ForEachFit(view, shape, [&](int x, int y) {
-      PlaceInto(view, shape, x, y, outcome);
-      const double judged = Judge(outcome);
+    ForEachFit(placer.facts(), shape, [&](int x, int y) {
+      const double judged = placer.Judge(shape, x, y);
       found.push_back(Candidate{Move{r, x, y, judged - turnsNeeded * kQuarterTurn, true}, judged});
     });
   }
@@ -544,15 +671,38 @@ std::vector<Candidate> Candidates(const BoardView& view, const BlockTurns& block
 
 double BestFollowUp(const BoardView& view, const BlockTurns& next) {
   double best = kNextNowhere;
-  Outcome outcome;
-  for (const BlockShape& shape : next.turns) {
-    ForEachFit(view, shape, [&](int x, int y) {
-      PlaceInto(view, shape, x, y, outcome);
-      best = std::max(best, Judge(outcome));
-    });
-  }
+  Placer placer(view);
+  for (const BlockShape& shape : next.turns)
+    ForEachFit(placer.facts(), shape,
+               [&](int x, int y) { best = std::max(best, placer.Judge(shape, x, y)); });
   return best;
 }
+
+// The processors this process may run on, at most `most`, at least one.
+size_t Processors(size_t most) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  const int count = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+  return std::clamp<size_t>(static_cast<size_t>(count), 1, most);
+}
+
+// Calls `work(k)` for every k below `n`, on up to `threads` threads (this one among them), and
+// returns once every call has: no thread outlives it. The calls share nothing but `work`.
+template <class Work>
+void ForEachOnThreads(size_t n, size_t threads, Work work) {
+  std::atomic<size_t> nextIndex{0};
+  auto worker = [&] {
+    for (size_t k = nextIndex++; k < n; k = nextIndex++) work(k);
+  };
+  std::vector<std::thread> helpers;
+  for (size_t t = 1; t < std::min(threads, n); ++t) helpers.emplace_back(worker);
+  worker();
+  for (std::thread& helper : helpers) helper.join();
+}
+
+// Threads for the look one block further: each placement looked at is a whole search of the
+// next block, and there are a handful of them (or many, near an emptied board).
+constexpr size_t kSearchThreads = 4;
 
 }  // namespace
 
@@ -573,20 +723,29 @@ Move BestMove(const BoardView& view, const BlockTurns& held, int currentTurn,
   int runes = 0;
   for (const auto& column : view.occupied)
     for (bool taken : column) runes += taken ? 1 : 0;
-  const size_t lookahead = view.goal == 2 && runes <= kFewRunes ? found.size() : kLookahead;
-  Move best;
-  for (size_t k = 0; k < found.size() && k < lookahead; ++k) {
-    const Candidate& c = found[k];
-    const Outcome outcome = outcomeOf(c.move);
-    if (Won(outcome.after)) return c.move;
-    // What this placement gains now, then the board one block on (or as it stands, in part).
+  const size_t looked = std::min(found.size(), view.goal == 2 && runes <= kFewRunes ? found.size() : kLookahead);
+  // The first of them that wins is the choice, whatever the others would be worth.
+  std::vector<Outcome> outcomes;
+  outcomes.reserve(looked);
+  for (size_t k = 0; k < looked; ++k) {
+    outcomes.push_back(outcomeOf(found[k].move));
+    if (Won(outcomes.back().after)) return found[k].move;
+  }
+  // What each placement gains now, then the board one block on (or as it stands, in part):
+  // judged apart, on threads, then taken in their order.
+  std::vector<double> totals(looked);
+  ForEachOnThreads(looked, Processors(kSearchThreads), [&](size_t k) {
+    const Outcome& outcome = outcomes[k];
     const double followUp = BestFollowUp(outcome.after, next);
-    const double turnCost = c.judged - c.move.score;
-    const double total = Gain(outcome) - turnCost + kNextShare * followUp +
-                         (1.0 - kNextShare) * Standing(outcome.after);
-    if (!best.valid || total > best.score) {
-      best = c.move;
-      best.score = total;
+    const double turnCost = found[k].judged - found[k].move.score;
+    totals[k] = Gain(outcome) - turnCost + kNextShare * followUp +
+                (1.0 - kNextShare) * Standing(outcome.after);
+  });
+  Move best;
+  for (size_t k = 0; k < looked; ++k) {
+    if (!best.valid || totals[k] > best.score) {
+      best = found[k].move;
+      best.score = totals[k];
     }
   }
   return best;
