@@ -38,28 +38,28 @@ void ForEachRingCell(const BossSquare& boss, Visit visit) {
 
 bool OnBoard(int x, int y) { return x >= 0 && y >= 0 && x < kCells && y < kCells; }
 
-// Marks every run of three or more cells of one colour along rows and columns, as the board
-// finds them.
-void MarkRuns(const BoardView& view, std::array<std::array<bool, kCells>, kCells>& marks) {
-  for (int horizontal = 0; horizontal < 2; ++horizontal) {
-    for (int fixed = 0; fixed < kCells; ++fixed) {
-      auto colourAt = [&](int k) { return horizontal ? view.colour[k][fixed] : view.colour[fixed][k]; };
-      auto mark = [&](int from, int to) {
-        for (int k = from; k <= to; ++k) (horizontal ? marks[k][fixed] : marks[fixed][k]) = true;
-      };
-      int current = 0, count = 0, start = 0;
-      for (int k = 0; k < kCells; ++k) {
-        const int c = colourAt(k);
-        if (c != current) {
-          if (count >= 3) mark(start, k - 1);
-          current = c;
-          count = 0;
-          start = k;
-        }
-        if (c != 0) ++count;
-      }
-      if (count >= 3) mark(start, kCells - 1);
+// Marks (bit y of column x: the cell (x, y)) every run of three or more cells of one colour
+// along rows and columns, as the board finds them: each cell of such a run starts or continues a
+// window of three alike.
+void MarkRuns(const BoardView& view, std::array<uint32_t, kCells>& marks) {
+  std::array<uint32_t, kCells> alikeRight{};  // the cell has a colour, the one to its right too
+  for (size_t x = 0; x < kCells; ++x) {
+    const auto& colour = view.colour[x];
+    uint32_t alikeDown = 0, right = 0;
+    for (size_t y = 0; y < kCells; ++y) {
+      const int c = colour[y];
+      alikeDown |= static_cast<uint32_t>(y + 1 < kCells && c != 0 && c == colour[y + 1]) << y;
+      right |= static_cast<uint32_t>(x + 1 < kCells && c != 0 && c == view.colour[x + 1][y]) << y;
     }
+    const uint32_t down3 = alikeDown & alikeDown >> 1;
+    marks[x] |= down3 | down3 << 1 | down3 << 2;
+    alikeRight[x] = right;
+  }
+  for (size_t x = 0; x + 2 < kCells; ++x) {
+    const uint32_t right3 = alikeRight[x] & alikeRight[x + 1];
+    marks[x] |= right3;
+    marks[x + 1] |= right3;
+    marks[x + 2] |= right3;
   }
 }
 
@@ -400,7 +400,7 @@ void PlaceInto(const BoardView& view, const BlockShape& shape, int x, int y, Out
     v.occupied[x + cell.dx][y + cell.dy] = true;
     v.colour[x + cell.dx][y + cell.dy] = cell.colour;
   }
-  std::array<std::array<bool, kCells>, kCells> marks{};
+  std::array<uint32_t, kCells> marks{};
   MarkRuns(v, marks);
   size_t standing = 0;  // the bosses left standing, in their order
   for (size_t k = 0; k < v.bosses.size(); ++k) {
@@ -410,7 +410,7 @@ void PlaceInto(const BoardView& view, const BlockShape& shape, int x, int y, Out
       closed = closed && OnBoard(cx, cy) && v.occupied[cx][cy] && v.colour[cx][cy] == boss.colour;
     });
     if (closed) {
-      ForEachRingCell(boss, [&](int cx, int cy) { marks[cx][cy] = true; });
+      ForEachRingCell(boss, [&](int cx, int cy) { marks[static_cast<size_t>(cx)] |= 1u << cy; });
       ++out.bossesDown;
     } else {
       v.bosses[standing++] = boss;
@@ -434,8 +434,9 @@ void PlaceInto(const BoardView& view, const BlockShape& shape, int x, int y, Out
     ++out.cleared;
   };
   for (int cx = 0; cx < kCells; ++cx) {
-    for (int cy = 0; cy < kCells; ++cy) {
-      if (!marks[cx][cy] || !v.occupied[cx][cy]) continue;
+    for (uint32_t cells = marks[static_cast<size_t>(cx)]; cells != 0; cells &= cells - 1) {
+      const int cy = std::countr_zero(cells);
+      if (!v.occupied[cx][cy]) continue;
       if (v.stone[cx][cy]) {
         v.stone[cx][cy] = false;
         ++out.restored;
