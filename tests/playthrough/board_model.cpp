@@ -213,27 +213,16 @@ struct Facts {
   }
 };
 
-// The columns (bit x: column x) whose cells differ between two boards of the same level.
-uint32_t ChangedColumns(const BoardView& a, const BoardView& b) {
-  uint32_t changed = 0;
-  for (size_t x = 0; x < kCells; ++x) {
-    const bool same = a.occupied[x] == b.occupied[x] && a.colour[x] == b.colour[x] &&
-                      a.stone[x] == b.stone[x] && a.spell[x] == b.spell[x] &&
-                      a.usable[x] == b.usable[x];
-    changed |= static_cast<uint32_t>(!same) << x;
-  }
-  return changed;
-}
-
-// The facts of `after`, a placement on `before` whose facts are `facts`.
-void FactsAfter(const BoardView& before, const Facts& facts, const BoardView& after, Facts& out) {
+// The facts of the board a placement on `before` leaves, from those of `before`.
+void FactsAfter(const BoardView& before, const Facts& facts, const Outcome& outcome, Facts& out) {
+  const BoardView& after = outcome.after;
   const bool sameBosses = before.bosses.size() == after.bosses.size() &&
                           std::equal(before.bosses.begin(), before.bosses.end(), after.bosses.begin(),
                                      [](const BossSquare& p, const BossSquare& q) {
                                        return p.x == q.x && p.y == q.y && p.colour == q.colour;
                                      });
   if (sameBosses) {
-    out.Refresh(facts, after, ChangedColumns(before, after));
+    out.Refresh(facts, after, outcome.changedColumns);
   } else {
     out = Facts(after);
   }
@@ -394,11 +383,13 @@ namespace {
 // what is placed.
 void PlaceInto(const BoardView& view, const BlockShape& shape, int x, int y, Outcome& out) {
   out.cleared = out.restored = out.clearedNeeded = out.bossesDown = out.spellsCast = out.teleports = 0;
+  out.changedColumns = 0;
   BoardView& v = out.after;
   v = view;
   for (const BlockCell& cell : shape) {
     v.occupied[x + cell.dx][y + cell.dy] = true;
     v.colour[x + cell.dx][y + cell.dy] = cell.colour;
+    out.changedColumns |= 1u << (x + cell.dx);
   }
   std::array<uint32_t, kCells> marks{};
   MarkRuns(v, marks);
@@ -431,6 +422,7 @@ void PlaceInto(const BoardView& view, const BlockShape& shape, int x, int y, Out
     v.occupied[cx][cy] = false;
     v.stone[cx][cy] = false;
     v.colour[cx][cy] = 0;
+    out.changedColumns |= 1u << cx;
     ++out.cleared;
   };
   for (int cx = 0; cx < kCells; ++cx) {
@@ -439,6 +431,7 @@ void PlaceInto(const BoardView& view, const BlockShape& shape, int x, int y, Out
       if (!v.occupied[cx][cy]) continue;
       if (v.stone[cx][cy]) {
         v.stone[cx][cy] = false;
+        out.changedColumns |= 1u << cx;
         ++out.restored;
         continue;
       }
@@ -485,6 +478,7 @@ void PlaceInto(const BoardView& view, const BlockShape& shape, int x, int y, Out
         break;
       case kHeal:
         for (auto& column : v.stone) column.fill(false);
+        out.changedColumns = Facts::kBoard;
         break;
       case kTeleport:
         ++out.teleports;
@@ -641,7 +635,7 @@ class Placer {
   // The judgement of `shape` placed at (x, y); its outcome and facts stay until the next.
   double Judge(const BlockShape& shape, int x, int y) {
     PlaceInto(view_, shape, x, y, outcome_);
-    FactsAfter(view_, facts_, outcome_.after, after_);
+    FactsAfter(view_, facts_, outcome_, after_);
     return JudgeWith(outcome_, after_);
   }
   const Outcome& outcome() const { return outcome_; }
