@@ -7,6 +7,7 @@
 #include <atomic>
 #include <bit>
 #include <limits>
+#include <system_error>
 #include <thread>
 
 namespace playthrough {
@@ -147,7 +148,10 @@ struct Facts {
         for (int y = boss.y; y <= boss.y + 1; ++y)
           if (OnBoard(x, y)) underBoss[static_cast<size_t>(x)] |= 1u << y;
     dead.fill(~0u);
-    for (size_t x = 0; x < kCells; ++x) ReadColumn(v, x);
+    for (size_t x = 0; x < kCells; ++x) {
+      ReadColumn(v, x);
+      ReadRight(v, x);
+    }
     Wall();
   }
 
@@ -155,13 +159,15 @@ struct Facts {
   // the same bosses: the facts of `v` from `facts`, those of `before`.
   void Refresh(const Facts& facts, const BoardView& v, uint32_t changed) {
     *this = facts;
-    // A column's sameness to the right reads the two columns after it.
-    const uint32_t reread = (changed | changed >> 1 | changed >> 2) & kBoard;
-    for (uint32_t columns = reread; columns != 0; columns &= columns - 1) {
+    for (uint32_t columns = changed & kBoard; columns != 0; columns &= columns - 1) {
       const size_t x = static_cast<size_t>(std::countr_zero(columns));
       for (uint32_t& row : openRows) row &= ~(1u << x);
       ReadColumn(v, x);
     }
+    // A column's sameness to the right reads the two columns after it.
+    for (uint32_t columns = (changed | changed >> 1 | changed >> 2) & kBoard; columns != 0;
+         columns &= columns - 1)
+      ReadRight(v, static_cast<size_t>(std::countr_zero(columns)));
     Wall();
   }
 
@@ -173,14 +179,12 @@ struct Facts {
   void ReadColumn(const BoardView& v, size_t x) {
     uint32_t deadBits = ~kBoard, runeBits = 0, takenBits = 0, stoneBits = 0;
     uint32_t spellBits = 0, usableBits = 0;
-    uint32_t down1 = 0, down2 = 0, right1 = 0, right2 = 0;
+    uint32_t down1 = 0, down2 = 0;
     const auto& colour = v.colour[x];
     for (size_t y = 0; y < kCells; ++y) {
       const int c = colour[y];
       down1 |= static_cast<uint32_t>(y + 1 < kCells && c == colour[y + 1]) << y;
       down2 |= static_cast<uint32_t>(y + 2 < kCells && c == colour[y + 2]) << y;
-      right1 |= static_cast<uint32_t>(x + 1 < kCells && c == v.colour[x + 1][y]) << y;
-      right2 |= static_cast<uint32_t>(x + 2 < kCells && c == v.colour[x + 2][y]) << y;
       const uint32_t taken = v.occupied[x][y] ? 1u : 0u;
       takenBits |= taken << y;
       stoneBits |= static_cast<uint32_t>(v.stone[x][y]) << y;
@@ -200,6 +204,15 @@ struct Facts {
     inPlay[x] = playable;
     sameDown1[x] = down1;
     sameDown2[x] = down2;
+  }
+
+  void ReadRight(const BoardView& v, size_t x) {
+    uint32_t right1 = 0, right2 = 0;
+    for (size_t y = 0; y < kCells; ++y) {
+      const int c = v.colour[x][y];
+      right1 |= static_cast<uint32_t>(x + 1 < kCells && c == v.colour[x + 1][y]) << y;
+      right2 |= static_cast<uint32_t>(x + 2 < kCells && c == v.colour[x + 2][y]) << y;
+    }
     sameRight1[x] = right1;
     sameRight2[x] = right2;
   }
@@ -238,7 +251,7 @@ struct Windows {
 
 // The window's cells a, b, c as bit columns: dead, runes, and whether a's colour is b's, b's
 // is c's and a's is c's.
-Windows Classify(uint32_t deadA, uint32_t deadB, uint32_t deadC, uint32_t runeA, uint32_t runeB,
+inline Windows Classify(uint32_t deadA, uint32_t deadB, uint32_t deadC, uint32_t runeA, uint32_t runeB,
                  uint32_t runeC, uint32_t sameAB, uint32_t sameBC, uint32_t sameAC) {
   const uint32_t mixed = (runeA & runeB & ~sameAB) | (runeB & runeC & ~sameBC) | (runeA & runeC & ~sameAC);
   Windows w;
@@ -570,6 +583,7 @@ double Standing(const BoardView& v, const Facts& f) {
          kCrowding * crowding * crowding - ShareWithoutRoom(v, f) * kNoRoom;
 }
 
+// Won, for a board to be emptied from its bit columns.
 bool Won(const BoardView& v, const Facts& f) {
   if (v.goal != 2) return Won(v);
   for (uint32_t column : f.occupied)
@@ -638,8 +652,6 @@ class Placer {
     FactsAfter(view_, facts_, outcome_, after_);
     return JudgeWith(outcome_, after_);
   }
-  const Outcome& outcome() const { return outcome_; }
-  const Facts& factsAfter() const { return after_; }
 
  private:
   const BoardView& view_;
@@ -682,7 +694,7 @@ size_t Processors(size_t most) {
 }
 
 // Calls `work(k)` for every k below `n`, on up to `threads` threads (this one among them), and
-// returns once every call has: no thread outlives it. The calls share nothing but `work`.
+// returns once every call has: no thread outlives it. The calls write nothing they share.
 template <class Work>
 void ForEachOnThreads(size_t n, size_t threads, Work work) {
   std::atomic<size_t> nextIndex{0};
@@ -690,7 +702,11 @@ void ForEachOnThreads(size_t n, size_t threads, Work work) {
     for (size_t k = nextIndex++; k < n; k = nextIndex++) work(k);
   };
   std::vector<std::thread> helpers;
-  for (size_t t = 1; t < std::min(threads, n); ++t) helpers.emplace_back(worker);
+  try {
+    for (size_t t = 1; t < std::min(threads, n); ++t) helpers.emplace_back(worker);
+  } catch (const std::system_error&) {
+    // No thread to be had: the ones there are (this one at least) do the work.
+  }
   worker();
   for (std::thread& helper : helpers) helper.join();
 }
@@ -718,7 +734,8 @@ Move BestMove(const BoardView& view, const BlockTurns& held, int currentTurn,
   int runes = 0;
   for (const auto& column : view.occupied)
     for (bool taken : column) runes += taken ? 1 : 0;
-  const size_t looked = std::min(found.size(), view.goal == 2 && runes <= kFewRunes ? found.size() : kLookahead);
+  const size_t looked =
+      std::min(found.size(), view.goal == 2 && runes <= kFewRunes ? found.size() : kLookahead);
   // The first of them that wins is the choice, whatever the others would be worth.
   std::vector<Outcome> outcomes;
   outcomes.reserve(looked);
