@@ -1,14 +1,9 @@
 // The play-through's board model and placement choice (see the header).
 #include "board_model.h"
 
-#include <sched.h>
-
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <limits>
-#include <system_error>
-#include <thread>
 
 namespace playthrough {
 
@@ -685,36 +680,6 @@ double BestFollowUp(const BoardView& view, const BlockTurns& next) {
   return best;
 }
 
-// The processors this process may run on, at most `most`, at least one.
-size_t Processors(size_t most) {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  const int count = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
-  return std::clamp<size_t>(static_cast<size_t>(count), 1, most);
-}
-
-// Calls `work(k)` for every k below `n`, on up to `threads` threads (this one among them), and
-// returns once every call has: no thread outlives it. The calls write nothing they share.
-template <class Work>
-void ForEachOnThreads(size_t n, size_t threads, Work work) {
-  std::atomic<size_t> nextIndex{0};
-  auto worker = [&] {
-    for (size_t k = nextIndex++; k < n; k = nextIndex++) work(k);
-  };
-  std::vector<std::thread> helpers;
-  try {
-    for (size_t t = 1; t < std::min(threads, n); ++t) helpers.emplace_back(worker);
-  } catch (const std::system_error&) {
-    // No thread to be had: the ones there are (this one at least) do the work.
-  }
-  worker();
-  for (std::thread& helper : helpers) helper.join();
-}
-
-// Threads for the look one block further: each placement looked at is a whole search of the
-// next block, and there are a handful of them (or many, near an emptied board).
-constexpr size_t kSearchThreads = 4;
-
 }  // namespace
 
 Move BestMove(const BoardView& view, const BlockTurns& held, int currentTurn,
@@ -734,30 +699,20 @@ Move BestMove(const BoardView& view, const BlockTurns& held, int currentTurn,
   int runes = 0;
   for (const auto& column : view.occupied)
     for (bool taken : column) runes += taken ? 1 : 0;
-  const size_t looked =
-      std::min(found.size(), view.goal == 2 && runes <= kFewRunes ? found.size() : kLookahead);
-  // The first of them that wins is the choice, whatever the others would be worth.
-  std::vector<Outcome> outcomes;
-  outcomes.reserve(looked);
-  for (size_t k = 0; k < looked; ++k) {
-    outcomes.push_back(outcomeOf(found[k].move));
-    if (Won(outcomes.back().after)) return found[k].move;
-  }
-  // What each placement gains now, then the board one block on (or as it stands, in part):
-  // judged apart, on threads, then taken in their order.
-  std::vector<double> totals(looked);
-  ForEachOnThreads(looked, Processors(kSearchThreads), [&](size_t k) {
-    const Outcome& outcome = outcomes[k];
-    const double followUp = BestFollowUp(outcome.after, next);
-    const double turnCost = found[k].judged - found[k].move.score;
-    totals[k] = Gain(outcome) - turnCost + kNextShare * followUp +
-                (1.0 - kNextShare) * Standing(outcome.after);
-  });
+  const size_t lookahead = view.goal == 2 && runes <= kFewRunes ? found.size() : kLookahead;
   Move best;
-  for (size_t k = 0; k < looked; ++k) {
-    if (!best.valid || totals[k] > best.score) {
-      best = found[k].move;
-      best.score = totals[k];
+  for (size_t k = 0; k < found.size() && k < lookahead; ++k) {
+    const Candidate& c = found[k];
+    const Outcome outcome = outcomeOf(c.move);
+    if (Won(outcome.after)) return c.move;
+    // What this placement gains now, then the board one block on (or as it stands, in part).
+    const double followUp = BestFollowUp(outcome.after, next);
+    const double turnCost = c.judged - c.move.score;
+    const double total = Gain(outcome) - turnCost + kNextShare * followUp +
+                         (1.0 - kNextShare) * Standing(outcome.after);
+    if (!best.valid || total > best.score) {
+      best = c.move;
+      best.score = total;
     }
   }
   return best;
