@@ -34,28 +34,28 @@ void ForEachRingCell(const BossSquare& boss, Visit visit) {
 
 bool OnBoard(int x, int y) { return x >= 0 && y >= 0 && x < kCells && y < kCells; }
 
-// Marks every run of three or more cells of one colour along rows and columns, as the board
-// finds them.
-void MarkRuns(const BoardView& view, std::array<std::array<bool, kCells>, kCells>& marks) {
-  for (int horizontal = 0; horizontal < 2; ++horizontal) {
-    for (int fixed = 0; fixed < kCells; ++fixed) {
-      auto colourAt = [&](int k) { return horizontal ? view.colour[k][fixed] : view.colour[fixed][k]; };
-      auto mark = [&](int from, int to) {
-        for (int k = from; k <= to; ++k) (horizontal ? marks[k][fixed] : marks[fixed][k]) = true;
-      };
-      int current = 0, count = 0, start = 0;
-      for (int k = 0; k < kCells; ++k) {
-        const int c = colourAt(k);
-        if (c != current) {
-          if (count >= 3) mark(start, k - 1);
-          current = c;
-          count = 0;
-          start = k;
-        }
-        if (c != 0) ++count;
-      }
-      if (count >= 3) mark(start, kCells - 1);
+// Marks (bit y of column x: the cell (x, y)) every run of three or more cells of one colour
+// along rows and columns, as the board finds them: each cell of such a run starts or continues a
+// window of three alike.
+void MarkRuns(const BoardView& view, std::array<uint32_t, kCells>& marks) {
+  std::array<uint32_t, kCells> alikeRight{};  // the cell has a colour, the one to its right too
+  for (size_t x = 0; x < kCells; ++x) {
+    const auto& colour = view.colour[x];
+    uint32_t alikeDown = 0, right = 0;
+    for (size_t y = 0; y < kCells; ++y) {
+      const int c = colour[y];
+      alikeDown |= static_cast<uint32_t>(y + 1 < kCells && c != 0 && c == colour[y + 1]) << y;
+      right |= static_cast<uint32_t>(x + 1 < kCells && c != 0 && c == view.colour[x + 1][y]) << y;
     }
+    const uint32_t down3 = alikeDown & alikeDown >> 1;
+    marks[x] |= down3 | down3 << 1 | down3 << 2;
+    alikeRight[x] = right;
+  }
+  for (size_t x = 0; x + 2 < kCells; ++x) {
+    const uint32_t right3 = alikeRight[x] & alikeRight[x + 1];
+    marks[x] |= right3;
+    marks[x + 1] |= right3;
+    marks[x + 2] |= right3;
   }
 }
 
@@ -115,9 +115,12 @@ uint32_t Anchors(const std::array<uint32_t, kCells>& open, const BlockShape& sha
 
 // What the judgement of one board reads many times, as bit columns (bit y of column x stands
 // for the cell (x, y)) and the open cells also as bit rows: the search judges thousands of
-// boards a block, and looking at their cells one by one was most of its work.
+// boards a block, and looking at their cells one by one was most of its work. A placement
+// changes few columns, so the facts of the board it leaves are those of the board before with
+// the changed columns read again (see Refresh).
 struct Facts {
   static constexpr uint32_t kBoard = (1u << kCells) - 1;
+  std::array<uint32_t, kCells> underBoss{};
   std::array<uint32_t, kCells> inPlay{};    // usable and under no boss
   std::array<uint32_t, kCells> stones{};
   std::array<uint32_t, kCells> spells{};    // runes with a spell that a run sets off
@@ -133,56 +136,105 @@ struct Facts {
   std::array<uint32_t, kCells + 2> rune{};
   std::array<uint32_t, kCells + 2> sameDown1{}, sameDown2{}, sameRight1{}, sameRight2{};
 
+  Facts() = default;
   explicit Facts(const BoardView& v) {
-    std::array<uint32_t, kCells> underBoss{};
     for (const BossSquare& boss : v.bosses)
       for (int x = boss.x; x <= boss.x + 1; ++x)
         for (int y = boss.y; y <= boss.y + 1; ++y)
           if (OnBoard(x, y)) underBoss[static_cast<size_t>(x)] |= 1u << y;
     dead.fill(~0u);
     for (size_t x = 0; x < kCells; ++x) {
-      uint32_t deadBits = ~kBoard, runeBits = 0, takenBits = 0, stoneBits = 0;
-      uint32_t spellBits = 0, usableBits = 0;
-      uint32_t down1 = 0, down2 = 0, right1 = 0, right2 = 0;
-      const auto& colour = v.colour[x];
-      for (size_t y = 0; y < kCells; ++y) {
-        const int c = colour[y];
-        down1 |= static_cast<uint32_t>(y + 1 < kCells && c == colour[y + 1]) << y;
-        down2 |= static_cast<uint32_t>(y + 2 < kCells && c == colour[y + 2]) << y;
-        right1 |= static_cast<uint32_t>(x + 1 < kCells && c == v.colour[x + 1][y]) << y;
-        right2 |= static_cast<uint32_t>(x + 2 < kCells && c == v.colour[x + 2][y]) << y;
-        const uint32_t taken = v.occupied[x][y] ? 1u : 0u;
-        takenBits |= taken << y;
-        stoneBits |= static_cast<uint32_t>(v.stone[x][y]) << y;
-        spellBits |= static_cast<uint32_t>(v.spell[x][y] >= kHolyFire && v.spell[x][y] <= kDrain) << y;
-        usableBits |= static_cast<uint32_t>(v.usable[x][y]) << y;
-        openRows[y] |= static_cast<uint32_t>(v.usable[x][y] && !(underBoss[x] >> y & 1u) && !taken) << x;
-        runeBits |= static_cast<uint32_t>(taken && c != 0) << y;
-      }
-      const uint32_t playable = usableBits & ~underBoss[x];
-      deadBits |= ~playable | (takenBits & ~runeBits);
-      dead[x] = deadBits;
-      rune[x] = runeBits & playable;
-      open[x] = playable & ~takenBits;
-      occupied[x] = takenBits;
-      stones[x] = stoneBits;
-      spells[x] = takenBits & spellBits;
-      inPlay[x] = playable;
-      sameDown1[x] = down1;
-      sameDown2[x] = down2;
-      sameRight1[x] = right1;
-      sameRight2[x] = right2;
+      ReadColumn(v, x);
+      ReadRight(v, x);
     }
+    Wall();
+  }
+
+  // `v` is `before` with the cells of the columns in `changed` (bit x: column x) changed and
+  // the same bosses: the facts of `v` from `facts`, those of `before`.
+  void Refresh(const Facts& facts, const BoardView& v, uint32_t changed) {
+    *this = facts;
+    for (uint32_t columns = changed & kBoard; columns != 0; columns &= columns - 1) {
+      const size_t x = static_cast<size_t>(std::countr_zero(columns));
+      for (uint32_t& row : openRows) row &= ~(1u << x);
+      ReadColumn(v, x);
+    }
+    // A column's sameness to the right reads the two columns after it.
+    for (uint32_t columns = (changed | changed >> 1 | changed >> 2) & kBoard; columns != 0;
+         columns &= columns - 1)
+      ReadRight(v, static_cast<size_t>(std::countr_zero(columns)));
+    Wall();
+  }
+
+  bool Walled(int x, int y) const {
+    return OnBoard(x, y) && (walled[static_cast<size_t>(x)] >> y & 1u) != 0;
+  }
+
+ private:
+  void ReadColumn(const BoardView& v, size_t x) {
+    uint32_t deadBits = ~kBoard, runeBits = 0, takenBits = 0, stoneBits = 0;
+    uint32_t spellBits = 0, usableBits = 0;
+    uint32_t down1 = 0, down2 = 0;
+    const auto& colour = v.colour[x];
+    for (size_t y = 0; y < kCells; ++y) {
+      const int c = colour[y];
+      down1 |= static_cast<uint32_t>(y + 1 < kCells && c == colour[y + 1]) << y;
+      down2 |= static_cast<uint32_t>(y + 2 < kCells && c == colour[y + 2]) << y;
+      const uint32_t taken = v.occupied[x][y] ? 1u : 0u;
+      takenBits |= taken << y;
+      stoneBits |= static_cast<uint32_t>(v.stone[x][y]) << y;
+      spellBits |= static_cast<uint32_t>(v.spell[x][y] >= kHolyFire && v.spell[x][y] <= kDrain) << y;
+      usableBits |= static_cast<uint32_t>(v.usable[x][y]) << y;
+      openRows[y] |= static_cast<uint32_t>(v.usable[x][y] && !(underBoss[x] >> y & 1u) && !taken) << x;
+      runeBits |= static_cast<uint32_t>(taken && c != 0) << y;
+    }
+    const uint32_t playable = usableBits & ~underBoss[x];
+    deadBits |= ~playable | (takenBits & ~runeBits);
+    dead[x] = deadBits;
+    rune[x] = runeBits & playable;
+    open[x] = playable & ~takenBits;
+    occupied[x] = takenBits;
+    stones[x] = stoneBits;
+    spells[x] = takenBits & spellBits;
+    inPlay[x] = playable;
+    sameDown1[x] = down1;
+    sameDown2[x] = down2;
+  }
+
+  void ReadRight(const BoardView& v, size_t x) {
+    uint32_t right1 = 0, right2 = 0;
+    for (size_t y = 0; y < kCells; ++y) {
+      const int c = v.colour[x][y];
+      right1 |= static_cast<uint32_t>(x + 1 < kCells && c == v.colour[x + 1][y]) << y;
+      right2 |= static_cast<uint32_t>(x + 2 < kCells && c == v.colour[x + 2][y]) << y;
+    }
+    sameRight1[x] = right1;
+    sameRight2[x] = right2;
+  }
+
+  void Wall() {
     for (size_t x = 0; x < kCells; ++x) {
       const uint32_t left = x > 0 ? open[x - 1] : 0;
       const uint32_t right = x + 1 < kCells ? open[x + 1] : 0;
       walled[x] = open[x] & ~(open[x] << 1) & ~(open[x] >> 1) & ~left & ~right;
     }
   }
-  bool Walled(int x, int y) const {
-    return OnBoard(x, y) && (walled[static_cast<size_t>(x)] >> y & 1u) != 0;
-  }
 };
+
+// The facts of the board a placement on `before` leaves, from those of `before`.
+void FactsAfter(const BoardView& before, const Facts& facts, const Outcome& outcome, Facts& out) {
+  const BoardView& after = outcome.after;
+  const bool sameBosses = before.bosses.size() == after.bosses.size() &&
+                          std::equal(before.bosses.begin(), before.bosses.end(), after.bosses.begin(),
+                                     [](const BossSquare& p, const BossSquare& q) {
+                                       return p.x == q.x && p.y == q.y && p.colour == q.colour;
+                                     });
+  if (sameBosses) {
+    out.Refresh(facts, after, outcome.changedColumns);
+  } else {
+    out = Facts(after);
+  }
+}
 
 // The windows of three cells starting on each cell of a column: those that can still become a
 // run (no dead cell, no two colours), and of them those holding one rune and two runes.
@@ -194,7 +246,7 @@ struct Windows {
 
 // The window's cells a, b, c as bit columns: dead, runes, and whether a's colour is b's, b's
 // is c's and a's is c's.
-Windows Classify(uint32_t deadA, uint32_t deadB, uint32_t deadC, uint32_t runeA, uint32_t runeB,
+inline Windows Classify(uint32_t deadA, uint32_t deadB, uint32_t deadC, uint32_t runeA, uint32_t runeB,
                  uint32_t runeC, uint32_t sameAB, uint32_t sameBC, uint32_t sameAC) {
   const uint32_t mixed = (runeA & runeB & ~sameAB) | (runeB & runeC & ~sameBC) | (runeA & runeC & ~sameAC);
   Windows w;
@@ -339,13 +391,15 @@ namespace {
 // what is placed.
 void PlaceInto(const BoardView& view, const BlockShape& shape, int x, int y, Outcome& out) {
   out.cleared = out.restored = out.clearedNeeded = out.bossesDown = out.spellsCast = out.teleports = 0;
+  out.changedColumns = 0;
   BoardView& v = out.after;
   v = view;
   for (const BlockCell& cell : shape) {
     v.occupied[x + cell.dx][y + cell.dy] = true;
     v.colour[x + cell.dx][y + cell.dy] = cell.colour;
+    out.changedColumns |= 1u << (x + cell.dx);
   }
-  std::array<std::array<bool, kCells>, kCells> marks{};
+  std::array<uint32_t, kCells> marks{};
   MarkRuns(v, marks);
   size_t standing = 0;  // the bosses left standing, in their order
   for (size_t k = 0; k < v.bosses.size(); ++k) {
@@ -355,7 +409,7 @@ void PlaceInto(const BoardView& view, const BlockShape& shape, int x, int y, Out
       closed = closed && OnBoard(cx, cy) && v.occupied[cx][cy] && v.colour[cx][cy] == boss.colour;
     });
     if (closed) {
-      ForEachRingCell(boss, [&](int cx, int cy) { marks[cx][cy] = true; });
+      ForEachRingCell(boss, [&](int cx, int cy) { marks[static_cast<size_t>(cx)] |= 1u << cy; });
       ++out.bossesDown;
     } else {
       v.bosses[standing++] = boss;
@@ -376,13 +430,16 @@ void PlaceInto(const BoardView& view, const BlockShape& shape, int x, int y, Out
     v.occupied[cx][cy] = false;
     v.stone[cx][cy] = false;
     v.colour[cx][cy] = 0;
+    out.changedColumns |= 1u << cx;
     ++out.cleared;
   };
   for (int cx = 0; cx < kCells; ++cx) {
-    for (int cy = 0; cy < kCells; ++cy) {
-      if (!marks[cx][cy] || !v.occupied[cx][cy]) continue;
+    for (uint32_t cells = marks[static_cast<size_t>(cx)]; cells != 0; cells &= cells - 1) {
+      const int cy = std::countr_zero(cells);
+      if (!v.occupied[cx][cy]) continue;
       if (v.stone[cx][cy]) {
         v.stone[cx][cy] = false;
+        out.changedColumns |= 1u << cx;
         ++out.restored;
         continue;
       }
@@ -429,6 +486,7 @@ void PlaceInto(const BoardView& view, const BlockShape& shape, int x, int y, Out
         break;
       case kHeal:
         for (auto& column : v.stone) column.fill(false);
+        out.changedColumns = Facts::kBoard;
         break;
       case kTeleport:
         ++out.teleports;
@@ -457,6 +515,52 @@ double Gain(const Outcome& outcome) {
 
 namespace {
 
+// What Standing counts: the runes left (a stone twice), the spells lying, the cells in play and
+// the open ones.
+struct CellCounts {
+  int runes = 0;
+  int spells = 0;
+  int usable = 0;
+  int open = 0;
+};
+
+template <class Count>
+inline CellCounts CountCellsBy(const Facts& f, const std::array<uint32_t, kCells>& ringRight,
+                               Count count) {
+  CellCounts n;
+  for (size_t x = 0; x < kCells; ++x) {
+    const uint32_t clutter = f.occupied[x] & ~ringRight[x];
+    n.runes += count(clutter) + count(clutter & f.stones[x]);
+    n.spells += count(f.spells[x]);
+    n.usable += count(f.inPlay[x]);
+    n.open += count(f.open[x]);
+  }
+  return n;
+}
+
+CellCounts CountCellsPortably(const Facts& f, const std::array<uint32_t, kCells>& ringRight) {
+  return CountCellsBy(f, ringRight, [](uint32_t bits) { return std::popcount(bits); });
+}
+
+// The build targets every x86-64, whose first processors had no popcount instruction (the
+// count was then a library call, a few percent of the search): the instruction where the
+// processor has it.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("popcnt"))) CellCounts CountCellsByInstruction(
+    const Facts& f, const std::array<uint32_t, kCells>& ringRight) {
+  return CountCellsBy(f, ringRight, [](uint32_t bits) { return __builtin_popcount(bits); });
+}
+
+CellCounts CountCells(const Facts& f, const std::array<uint32_t, kCells>& ringRight) {
+  static const bool instruction = __builtin_cpu_supports("popcnt");
+  return instruction ? CountCellsByInstruction(f, ringRight) : CountCellsPortably(f, ringRight);
+}
+#else
+CellCounts CountCells(const Facts& f, const std::array<uint32_t, kCells>& ringRight) {
+  return CountCellsPortably(f, ringRight);
+}
+#endif
+
 double Standing(const BoardView& v, const Facts& f) {
   // Runes of a boss's colour on its ring are its closing, not clutter.
   std::array<uint32_t, kCells> ringRight{};
@@ -465,20 +569,25 @@ double Standing(const BoardView& v, const Facts& f) {
       if (OnBoard(x, y) && v.occupied[x][y] && v.colour[x][y] == boss.colour)
         ringRight[static_cast<size_t>(x)] |= 1u << y;
     });
-  int runes = 0, spells = 0, open = 0, usable = 0;
-  for (size_t x = 0; x < kCells; ++x) {
-    const uint32_t clutter = f.occupied[x] & ~ringRight[x];
-    runes += std::popcount(clutter) + std::popcount(clutter & f.stones[x]);
-    spells += std::popcount(f.spells[x]);
-    usable += std::popcount(f.inPlay[x]);
-    open += std::popcount(f.open[x]);
-  }
+  const CellCounts n = CountCells(f, ringRight);
   const double runeCost = v.goal == 2 ? kRuneLeftEmptyGoal : v.goal == 3 ? kRuneLeftBossGoal : kRuneLeft;
   // A crowded board is a game over in the making.
-  const double filled = usable > 0 ? 1.0 - static_cast<double>(open) / usable : 0.0;
+  const double filled = n.usable > 0 ? 1.0 - static_cast<double>(n.open) / n.usable : 0.0;
   const double crowding = std::max(0.0, filled - kCrowdedFrom);
-  return Prospects(v, f) + Rings(v, f) + spells * kSpellLying - runes * runeCost -
+  return Prospects(v, f) + Rings(v, f) + n.spells * kSpellLying - n.runes * runeCost -
          kCrowding * crowding * crowding - ShareWithoutRoom(v, f) * kNoRoom;
+}
+
+// Won, for a board to be emptied from its bit columns.
+bool Won(const BoardView& v, const Facts& f) {
+  if (v.goal != 2) return Won(v);
+  for (uint32_t column : f.occupied)
+    if (column != 0) return false;
+  return true;
+}
+
+double JudgeWith(const Outcome& outcome, const Facts& f) {
+  return Gain(outcome) + Standing(outcome.after, f) + (Won(outcome.after, f) ? kWin : 0.0);
 }
 
 }  // namespace
@@ -514,11 +623,11 @@ struct Candidate {
   double judged = 0.0;
 };
 
-// Calls `visit(x, y)` for every anchor, column by column, where `shape` fits on `view`.
+// Calls `visit(x, y)` for every anchor, column by column, where `shape` fits on the board whose
+// facts are `f`.
 template <class Visit>
-void ForEachFit(const BoardView& view, const BlockShape& shape, Visit visit) {
+void ForEachFit(const Facts& f, const BlockShape& shape, Visit visit) {
   if (shape.empty()) return;
-  const Facts f(view);
   std::array<uint32_t, kCells> anchors{};
   for (int y = 0; y < kCells; ++y) anchors[static_cast<size_t>(y)] = Anchors(f.openRows, shape, y);
   for (int x = 0; x < kCells; ++x)
@@ -526,16 +635,36 @@ void ForEachFit(const BoardView& view, const BlockShape& shape, Visit visit) {
       if ((anchors[static_cast<size_t>(y)] >> x & 1u) != 0) visit(x, y);
 }
 
+// One board's placements: the board, its facts, and an outcome and its facts kept from one
+// placement to the next (each built afresh cost more than what is placed).
+class Placer {
+ public:
+  explicit Placer(const BoardView& view) : view_(view), facts_(view) {}
+  const Facts& facts() const { return facts_; }
+  // The judgement of `shape` placed at (x, y); its outcome and facts stay until the next.
+  double Judge(const BlockShape& shape, int x, int y) {
+    PlaceInto(view_, shape, x, y, outcome_);
+    FactsAfter(view_, facts_, outcome_, after_);
+    return JudgeWith(outcome_, after_);
+  }
+
+ private:
+  const BoardView& view_;
+  const Facts facts_;
+  Outcome outcome_;
+  Facts after_;
+};
+
 // Every placement of every turn of `block` on `view`, judged on its own.
 std::vector<Candidate> Candidates(const BoardView& view, const BlockTurns& block, int currentTurn) {
   std::vector<Candidate> found;
-  Outcome outcome;
+  found.reserve(4 * kCells * kCells);
+  Placer placer(view);
   for (int r = 0; r < 4; ++r) {
     const BlockShape& shape = block.turns[static_cast<size_t>(r)];
     const int turnsNeeded = (r - currentTurn + 4) % 4;
-    ForEachFit(view, shape, [&](int x, int y) {
-      PlaceInto(view, shape, x, y, outcome);
-      const double judged = Judge(outcome);
+    ForEachFit(placer.facts(), shape, [&](int x, int y) {
+      const double judged = placer.Judge(shape, x, y);
       found.push_back(Candidate{Move{r, x, y, judged - turnsNeeded * kQuarterTurn, true}, judged});
     });
   }
@@ -544,13 +673,10 @@ std::vector<Candidate> Candidates(const BoardView& view, const BlockTurns& block
 
 double BestFollowUp(const BoardView& view, const BlockTurns& next) {
   double best = kNextNowhere;
-  Outcome outcome;
-  for (const BlockShape& shape : next.turns) {
-    ForEachFit(view, shape, [&](int x, int y) {
-      PlaceInto(view, shape, x, y, outcome);
-      best = std::max(best, Judge(outcome));
-    });
-  }
+  Placer placer(view);
+  for (const BlockShape& shape : next.turns)
+    ForEachFit(placer.facts(), shape,
+               [&](int x, int y) { best = std::max(best, placer.Judge(shape, x, y)); });
   return best;
 }
 

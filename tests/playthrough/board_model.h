@@ -71,6 +71,7 @@ struct Outcome {
   int bossesDown = 0;
   int spellsCast = 0;     // spells set off
   int teleports = 0;      // of them, teleports (colours changed at random)
+  uint32_t changedColumns = 0;  // bit x: a cell of column x changed
 };
 
 // The copy after the shape is stamped at (x, y) and its runs and closed rings are cleared.
