@@ -64,7 +64,12 @@ constexpr int32_t kSignalGraceMs = 3000;
 //   written all the same, each unless the main thread handed over a newer save of it since.
 // - A main thread stuck in its own end routine (a save on a disk that does not answer) has
 //   handed over newer saves than those made ready: once it has been still after kGiveUpMs, the
-//   program ends without what it still meant to save, with a failure status.
+//   program ends without what it still meant to save, with a failure status. One that has
+//   finished its end routine and is only held in the exit (a library's teardown; under the
+//   sanitizers, the leak check) has saved all it meant to: the program ends with its status.
+// Still is judged only from what the watch saw: a thread that waits its turn for a processor
+// works, and a stretch in which the watch itself did not run (the whole program stopped, a
+// machine that gave it no processor) counts for no more than one look.
 // Whichever way, standard error says which files were saved and which were not, and a save that
 // did not go through makes the status a failure.
 constexpr int32_t kWatchMs = 5000;
@@ -106,6 +111,8 @@ std::atomic<int> g_endsAtOnceDepth{0};  // those of them in which a signal ends 
 std::atomic<bool> g_mainThreadEnds{false};  // the main thread runs the end hooks
 std::atomic<bool> g_inMessageBox{false};  // the main thread waits on a message box
 std::atomic<bool> g_watchEnds{false};  // the watch ends the program: the display is not asked
+std::atomic<bool> g_endRoutineDone{false};  // the main thread has run its end routine
+std::atomic<int> g_endStatus{0};  // the status it then ends with
 
 bool OnMainThread() { return std::this_thread::get_id() == g_mainThread; }
 
@@ -263,55 +270,82 @@ bool EverySaveWentThrough() {
 
 // The main thread's processor time, read by the watch: whether it works or waits in a call. A
 // thread that waits its turn for a processor (a machine loaded far past its processors can keep
-// one waiting for seconds) works all the same: the time it has waited in the run queue, from its
-// scheduler statistics, counts as work too.
+// one waiting for seconds) works all the same: it is runnable, and the time it has waited in the
+// run queue, from its scheduler statistics, counts as work too.
 class MainThreadWork {
  public:
-  MainThreadWork() : schedstat_("/proc/self/task/" + std::to_string(g_mainTid) + "/schedstat") {
+  MainThreadWork() : task_("/proc/self/task/" + std::to_string(g_mainTid)) {
     if (pthread_getcpuclockid(g_mainPthread, &clock_) != 0) readable_ = false;
     Look();
   }
-  // Looks again; true while the thread has used no processor time, nor waited for one, for `ms`.
+  // Looks again; true while the watch has seen the thread use no processor time, nor wait for
+  // one, for `ms`.
   bool StillFor(int32_t ms) {
     Look();
-    return SinceMs(lastWork_) >= ms;
+    return stillMs_ >= ms;
   }
 
  private:
+  // The most a look adds to the time the thread has been still: the watch looks every 20 ms, and
+  // a longer gap since its last look is time it did not see.
+  static constexpr int32_t kLookCountsMs = 100;
+
   void Look() {
+    const auto now = std::chrono::steady_clock::now();
+    const int64_t gapMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now - lastLook_).count();
+    lastLook_ = now;
     struct timespec used {};
     // Unreadable, the thread counts as working: it is never taken for one that waits.
     if (!readable_ || clock_gettime(clock_, &used) != 0) {
-      lastWork_ = std::chrono::steady_clock::now();
+      stillMs_ = 0;
       return;
     }
     const int64_t ns = static_cast<int64_t>(used.tv_sec) * 1000000000 + used.tv_nsec;
     const int64_t queuedNs = QueuedNs();
-    if (ns != lastUsedNs_ || queuedNs != lastQueuedNs_) lastWork_ = std::chrono::steady_clock::now();
+    if (ns != lastUsedNs_ || queuedNs != lastQueuedNs_ || Runnable())
+      stillMs_ = 0;
+    else
+      stillMs_ += static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(gapMs, 0),
+                                                         kLookCountsMs));
     lastUsedNs_ = ns;
     lastQueuedNs_ = queuedNs;
   }
 
-  // How long the thread has waited for a processor in all (-1: not told, a kernel without
-  // scheduler statistics).
-  int64_t QueuedNs() const {
-    const int fd = open(schedstat_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    char text[128];
-    const ssize_t n = read(fd, text, sizeof text - 1);
+  // One of the thread's files under /proc, read whole (empty: unreadable).
+  std::string Read(const char* name) const {
+    const std::string path = task_ + "/" + name;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::string();
+    char text[512];
+    const ssize_t n = read(fd, text, sizeof text);
     close(fd);
-    if (n <= 0) return -1;
-    text[n] = '\0';
-    long long ranNs = 0, waitedNs = 0;
-    return std::sscanf(text, "%lld %lld", &ranNs, &waitedNs) == 2 ? waitedNs : -1;
+    return n > 0 ? std::string(text, static_cast<size_t>(n)) : std::string();
   }
 
-  const std::string schedstat_;
+  // How long the thread has waited for a processor in all (-1: not told, a kernel without
+  // scheduler statistics). The kernel adds a wait to it only once the thread runs again.
+  int64_t QueuedNs() const {
+    const std::string text = Read("schedstat");
+    long long ranNs = 0, waitedNs = 0;
+    return std::sscanf(text.c_str(), "%lld %lld", &ranNs, &waitedNs) == 2 ? waitedNs : -1;
+  }
+
+  // True while the thread runs or waits in the run queue. Its state follows its name, which may
+  // hold anything, ")" too: it is read after the last ")".
+  bool Runnable() const {
+    const std::string text = Read("stat");
+    const size_t close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'R';
+  }
+
+  const std::string task_;
   clockid_t clock_{};
   bool readable_ = true;
   int64_t lastUsedNs_ = -1;
   int64_t lastQueuedNs_ = -1;
-  std::chrono::steady_clock::time_point lastWork_ = std::chrono::steady_clock::now();
+  int32_t stillMs_ = 0;
+  std::chrono::steady_clock::time_point lastLook_ = std::chrono::steady_clock::now();
 };
 
 void Watch() {
@@ -332,6 +366,12 @@ void Watch() {
       GameHeld().unlock();
     }
     if ((still && since >= kGiveUpMs) || since >= kLongestLiveEndingMs) break;
+  }
+  if (g_endRoutineDone.load()) {
+    // Its saves are on disk (or failed, and told so): only the exit is left.
+    if (!EverySaveWentThrough()) EndCutShort("could not save all it meant to before it ended.");
+    EndFromTheWatch("has saved and ended; its exit did not finish." + SavesAsTheyStand(),
+                    g_endStatus.load());
   }
   if (g_mainThreadEnds.load())
     EndCutShort("ended on a signal before its end routine had finished: what it had still to "
@@ -451,6 +491,12 @@ void TakeTheGameBackToEnd() {
     if (g_outsideDepth > 0) GameHeld().lock();
     g_mainThreadEnds = true;
   }
+}
+
+void NoteEndRoutineDone(int status) {
+  if (!OnMainThread()) return;
+  g_endStatus = status;
+  g_endRoutineDone = true;
 }
 
 void NoteMessageBoxShown(bool shown) { g_inMessageBox = shown; }

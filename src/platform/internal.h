@@ -96,6 +96,9 @@ void AnswerEndingSignal();
 bool DisplayOffLimits();
 // ending.cpp: the main thread takes the game back before it runs the end hooks.
 void TakeTheGameBackToEnd();
+// ending.cpp: the main thread has run the end hooks and their saves are on disk; all that is left
+// is the exit with `status` (the library's teardown).
+void NoteEndRoutineDone(int status);
 // ending.cpp: the main thread waits on a message box (the watch closes it at a signal).
 void NoteMessageBoxShown(bool shown);
 // message_box.cpp: notes the processes the game has started before a box shows: the box's is

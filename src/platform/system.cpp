@@ -248,6 +248,7 @@ void RunEndHooks() {
 void End(int status) {
   RunEndHooks();
   if (headless::Enabled()) throw ProgramEnded(status);
+  platform_internal::NoteEndRoutineDone(status);
   std::fflush(stdout);
   std::exit(status);
 }

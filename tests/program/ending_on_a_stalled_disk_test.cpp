@@ -57,12 +57,13 @@ const Stall kStalls[] = {
      "-1", "0", "0", 255,
      {"before its end routine had finished", "Not saved, each keeps what its last save wrote: "},
      {kWatchTakesOver}, false},
-    // The watch's record of the saves outlives the objects the exit destroys.
+    // The watch's record of the saves outlives the objects the exit destroys. The end routine
+    // had saved all it meant to, so the game ends as it asked to.
     {"TheExitStuckInTeardown",
      "the exit stuck in a library's teardown after the end routine: the watch ends the game "
      "and tells what was saved",
-     "0", "0", "0", "0", "-1", 255, {"Saved: "}, {kWatchTakesOver, "Not saved, each keeps"},
-     true},
+     "0", "0", "0", "0", "-1", 0, {"its exit did not finish. Saved: "},
+     {kWatchTakesOver, "Not saved, each keeps", "before its end routine had finished"}, true},
 };
 
 void PrintTo(const Stall& stall, std::ostream* out) { *out << stall.id; }
