@@ -56,7 +56,7 @@ void Frame(ModeLoop& loop) {
   if (mouse->hit1 != 0) {
     if (ClickOnBoardSide() && blocks->currentBlock)
       PlaceAndNoteMove(loop);
-    else if (points->menuHover != 0)
+    else if (points->PointerOnMenu())
       loop.menuRequest = true;
   }
   DealAndCount(loop);

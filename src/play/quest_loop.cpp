@@ -123,7 +123,7 @@ void PlayAndDraw(QuestLoop& loop) {
         popupManager->AddEvent(S("MAKE_MATCH"));
         if (!loop.turned) popupManager->AddEvent(S("RIGHT_UNUSED"));
       }
-    } else if (points->menuHover != 0) {
+    } else if (points->PointerOnMenu()) {
       loop.menuRequest = true;
       if (globalSnd) globalSnd->click();
     }

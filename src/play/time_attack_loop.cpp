@@ -59,7 +59,7 @@ void TimeAttackFrame(ModeLoop& loop) {
   if (mouse->hit1 != 0) {
     if (ClickOnBoardSide())
       PlaceAndNoteMove(loop);
-    else if (points->menuHover != 0)
+    else if (points->PointerOnMenu())
       loop.menuRequest = true;
   }
   DealAndCount(loop);

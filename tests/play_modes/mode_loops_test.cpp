@@ -505,5 +505,32 @@ TEST_F(ModeLoops, AnEscapeHitBeforeTheGameDoesNotOpenItsPauseMenu) {
   }
 }
 
+// A frame slower than the player: the pointer comes onto the score panel's Menu button and
+// clicks in one poll. The click opens the pause menu all the same.
+TEST_F(ModeLoops, AClickThatComesOntoTheMenuButtonInItsOwnFrameOpensThePauseMenu) {
+  for (const Mode* mode : {&kEndless, &kTimeAttack}) {
+    SCOPED_TRACE(mode->name);
+    SetUp();
+    const std::string path = OpenLevel("    Time = 200\n");
+    optionsWindow->state = -1;
+    bool paused = false;
+    ScriptedPlayer player;
+    player.onFrame = [&](int shown) {
+      if (optionsWindow->state == TOptionsWindow::kInGameMenu) paused = true;
+      // Above the button for some frames, then onto it with the click.
+      if (Since(shown) == 5) headless::MouseMoveAt(shown, points->panelX + 70, points->panelY + 170);
+      if (Since(shown) == 10) {
+        headless::MouseMoveAt(shown, points->panelX + 70, points->panelY + 200);
+        headless::MouseClickAt(shown, 1);
+      }
+      if (Since(shown) == 20) headless::CloseRequestAt(shown);
+      return false;
+    };
+    int result = 0;
+    EXPECT_TRUE(Ends([&] { return mode->run(FromUtf8(path)); }, result));
+    EXPECT_TRUE(paused);
+  }
+}
+
 }  // namespace
 }  // namespace modes_test

@@ -64,11 +64,14 @@ TEST_F(QuestLoop, AClickPlacesOnlyRightOfTheCellLeftOfTheBoardAndOpensTheMenuOnl
     int y;   // 0: the strip's row
     bool placed;
     bool menu;
+    bool rests = true;  // the pointer rests on the spot for frames before it clicks
   };
   const Case cases[] = {
       {"exactly at the threshold", 0, 0, false, false},
       {"one pixel right of it: column 0 (cut toward zero)", 1, 0, true, false},
       {"over the score panel's menu button", -1, 1, false, true},
+      // A frame slower than the player: the move and the click come in one poll.
+      {"onto the menu button in the click's own frame", -1, 1, false, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -85,14 +88,14 @@ TEST_F(QuestLoop, AClickPlacesOnlyRightOfTheCellLeftOfTheBoardAndOpensTheMenuOnl
     headless::SetFrameCallback([&](int shown) {
       const int frame = Since(shown);
       if (timeManager->paused != 0) menuOpened = true;
-      // The pointer rests on the spot for a few frames, then clicks: the menu button answers
-      // to where the panel saw the pointer when it was last drawn.
+      // The pointer rests on the spot for a few frames, or comes onto it from above as it
+      // clicks.
       if (frame == 36 || frame == 40) {
         int x = board->originX - board->cellSize + c.dx;
         int y = board->originY + 4 * board->cellSize + board->cellSize / 2;
         if (c.y == 1) {
           x = points->panelX + 70;
-          y = points->panelY + 200;
+          y = points->panelY + (frame == 36 && !c.rests ? 170 : 200);
         }
         headless::MouseMoveAt(shown, x, y);
         if (frame == 40) {

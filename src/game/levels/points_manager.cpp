@@ -41,16 +41,17 @@ void TPointsManager::loadGfx() {
   menuButtonOver = LoadImage(bundleDir + "gfx/gui/menuS2.png");
 }
 
+bool TPointsManager::PointerOnMenu() const {
+  return mouse && mouse->x >= panelX + 40 && mouse->x <= panelX + 102 &&
+         mouse->y >= panelY + 193 && mouse->y <= panelY + 213;
+}
+
 void TPointsManager::Draw(int32_t /*unused*/) {
   SetBlend(ALPHABLEND);
   SetTransform(0.0f, 1.0f, 1.0f);
   SetAlpha(1.0f);
 
-  menuHover = 0;
-  if (mouse && mouse->x >= panelX + 40 && mouse->x <= panelX + 102 && mouse->y >= panelY + 193 &&
-      mouse->y <= panelY + 213) {
-    menuHover = 1;
-  }
+  menuHover = PointerOnMenu() ? 1 : 0;
 
   if (data) {
     ImagePtr rope = data->GetImage(kRopeImageId);

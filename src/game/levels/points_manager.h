@@ -41,6 +41,10 @@ class TPointsManager {
   virtual void loadGfx();
   // Draws the score panel with the score and the menu button, and sets menuHover.
   virtual void Draw(int32_t unused = 0);
+  // The pointer is over the menu button now (bounds inclusive). A click is judged by this, not
+  // by menuHover: in a frame slower than the player, the pointer comes onto the button and
+  // clicks in one poll, after the panel was last drawn.
+  bool PointerOnMenu() const;
   virtual void DrawTimeatack();
   virtual void DrawEndless();
   // Adds to the points of the level in play, held to the int range (a saved score at its limit
