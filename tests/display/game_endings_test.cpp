@@ -83,13 +83,6 @@ int64_t NowMs() {
       .count();
 }
 
-// How long a thread has waited for a processor in all, in ns, from its `schedstat` file; false
-// when it cannot be read (a thread gone, a kernel without scheduler statistics).
-bool QueueWaitNs(const fs::path& schedstat, long long& waitedNs) {
-  long long ranNs = 0;
-  return std::sscanf(ReadText(schedstat).c_str(), "%lld %lld", &ranNs, &waitedNs) == 2;
-}
-
 // The game's process `pid` as seen from outside while it ends: how long each of its threads has
 // waited for a processor, and whether it has called its exit yet. On a busy machine a game ready
 // to end can wait its turn for seconds, which is the machine's time and not the game's. Once it
@@ -123,7 +116,7 @@ class EndingSeenFromOutside {
         return;
       }
       long long waitedNs = 0;
-      if (!QueueWaitNs(task.path() / "schedstat", waitedNs)) continue;
+      if (!QueueWaitNs((task.path() / "schedstat").string(), waitedNs)) continue;
       // A thread made after the first look (one the ending starts) has waited only since.
       const auto [first, added] =
           firstNs_.emplace(task.path().filename().string(), firstLook_ ? waitedNs : 0);

@@ -87,8 +87,9 @@ inline constexpr int kAsideX = 780, kAsideY = 20;
 inline constexpr int kActsWithinMs = 20000;
 inline constexpr int kStartsWithinMs = 60000;
 // A machine so busy that the game gets little of a core stretches those waits: a wait ends
-// unanswered only once the game has also worked this long since it began (up to three times the
-// wait), so that it judges what the game did, not only what the clock did.
+// unanswered only once the game has also worked this long since it began, or has had three times
+// the wait of its own time (see OwnTime: a game that has stopped working), so that it judges what
+// the game did, not only what the clock did.
 inline constexpr double kWorkSeconds = 8.0;
 // The processor time of a few of the game's frames at full rate (one costs it some 10 ms), in
 // seconds: a click is taken once the game has drawn them.
@@ -145,6 +146,7 @@ class GameOnADesktop : public ::testing::Test {
     DesktopSize(wide, high);
     display_ = std::make_unique<test_support::VirtualDisplay>(wide, high);
     ASSERT_TRUE(display_->Running()) << display_->Error();
+    server_ = display_->Pid();
     setenv("DISPLAY", display_->Name().c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     unsetenv("SDL_VIDEODRIVER");
@@ -255,22 +257,28 @@ class GameOnADesktop : public ::testing::Test {
     return names.empty() ? "none of the road's screens" : names;
   }
   // A wait on the game of at least `ms`: over once that has passed and the game has worked
-  // kWorkSeconds since, or three times `ms` has passed (a game that has stopped working).
+  // kWorkSeconds since, or has had three times `ms` of its own time beside the test's X server
+  // (a game that has stopped working; a machine that keeps it waiting its turn does not count).
   class Waiting {
    public:
     Waiting(pid_t game, int ms)
-        : pid_(game), start_(NowSeconds()), cpu_(CpuSeconds(game)), seconds_(ms / 1000.0) {}
+        : pid_(game), start_(NowSeconds()), cpu_(CpuSeconds(game)), seconds_(ms / 1000.0),
+          own_({game, server_}) {}
     bool Over() const {
       const double waited = NowSeconds() - start_;
+      const double own = own_.Seconds();
       if (waited < seconds_) return false;
       const double cpu = CpuSeconds(pid_);
-      return waited >= 3 * seconds_ || cpu < 0 || cpu_ < 0 || cpu - cpu_ >= kWorkSeconds;
+      return own >= 3 * seconds_ || cpu < 0 || cpu_ < 0 || cpu - cpu_ >= kWorkSeconds;
     }
 
    private:
     pid_t pid_;
     double start_, cpu_, seconds_;
+    mutable OwnTime own_;
   };
+  // The X server of the test that runs (one at a time).
+  inline static pid_t server_ = -1;
 
   // Waits for `screen` (see Waiting), seen twice at least 100 ms and some twenty of the game's
   // frames apart (WorkedOn): a fade passing through its colours does not count.
@@ -303,13 +311,14 @@ class GameOnADesktop : public ::testing::Test {
     return false;
   }
   // Waits `ms`, then on until the game has worked `work` seconds since the call (a few frames at
-  // full rate by default; at most 5 s more): a game slowed by a busy machine has drawn its frames
-  // by then.
+  // full rate by default; at most 5 s more of its own time, see OwnTime): a game slowed by a
+  // busy machine has drawn its frames by then.
   void WorkedOn(int ms, double work = kClickWorkSeconds) const {
     const double cpu = CpuSeconds(game_);
+    OwnTime own({game_, server_});
     SDL_Delay(static_cast<Uint32>(ms));
-    for (int t = 0; t < 5000 && cpu >= 0 && CpuSeconds(game_) - cpu < work; t += 20)
-      SDL_Delay(20);
+    const double limit = own.Seconds() + 5.0;
+    while (cpu >= 0 && CpuSeconds(game_) - cpu < work && own.Seconds() < limit) SDL_Delay(20);
   }
 
   void PointAt(int x, int y) {

@@ -32,8 +32,8 @@ namespace fs = std::filesystem;
 // Generous: under the sanitizers, on a busy machine, the loading alone takes many seconds. A
 // machine so busy that the game gets little of a core stretches the wait: it ends unanswered
 // once the game has also worked kTitleWorkS of processor time (the title comes after some 6 s of
-// it, several times that under the sanitizers), or at three times kTitleWaitS (a game that has
-// stopped working).
+// it, several times that under the sanitizers), or has had three times kTitleWaitS of its own
+// time beside the X server (a game that has stopped working; see OwnTime).
 constexpr int kTitleWaitS = 50;
 constexpr double kTitleWorkS = 60.0;
 
@@ -134,10 +134,12 @@ TEST(DesktopWindow, TheGameDrawsItsTitleInSoftwareWhereOpenGLIsDrawnOnTheProcess
     double share = 0;
     bool ended = false;
     const int64_t start = NowMs();
+    OwnTime own({game, display.Pid()});
     for (;;) {
       const int64_t waited = NowMs() - start;
+      const double ownS = own.Seconds();
       if (waited >= kTitleWaitS * 1000 &&
-          (waited >= 3 * kTitleWaitS * 1000 || CpuSeconds(game) >= kTitleWorkS))
+          (ownS >= 3 * kTitleWaitS || CpuSeconds(game) >= kTitleWorkS))
         break;
       // The picture counts once this game has opened its window: the window of the case before,
       // whose game was killed, may still stand for a moment on a busy display.

@@ -2,13 +2,17 @@
 // besides the clock, so that a busy machine stretches its waits instead of failing them.
 #pragma once
 #include <dirent.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 // What a process's (or thread's) /proc stat line tells: its state ('R' running or runnable, 'S'
@@ -100,3 +104,61 @@ inline double CpuSecondsOfTree(pid_t root, bool* busy = nullptr) {
   }
   return total;
 }
+
+// How long a thread has waited for a processor in all, in ns, from its `schedstat` file (e.g.
+// /proc/<pid>/task/<tid>/schedstat); false when it cannot be read (a thread gone, a kernel
+// without scheduler statistics).
+inline bool QueueWaitNs(const std::string& schedstat, long long& waitedNs) {
+  FILE* file = fopen(schedstat.c_str(), "r");
+  if (!file) return false;
+  long long ranNs = 0;
+  const bool read = fscanf(file, "%lld %lld", &ranNs, &waitedNs) == 2;
+  fclose(file);
+  return read;
+}
+
+// The time some processes have had of their own since this was made, in seconds: the clock's
+// time less the longest that any one of their threads has waited for a processor meanwhile. A
+// busy machine, which keeps a game waiting its turn, stretches it; a game that has stopped
+// working (blocked, or asleep for good) does not, and neither does one that waits on a server
+// that waits its turn (give the server too). Look often enough: a thread that ends takes its
+// count with it. No statistics to read counts as no wait.
+class OwnTime {
+ public:
+  explicit OwnTime(std::initializer_list<pid_t> pids) : pids_(pids), start_(Now()) { Look(true); }
+
+  double Seconds() {
+    Look(false);
+    return Now() - start_ - static_cast<double>(longestNs_) / 1e9;
+  }
+
+ private:
+  static double Now() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+  }
+  void Look(bool first) {
+    for (pid_t pid : pids_) {
+      if (pid <= 0) continue;
+      const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+      DIR* dir = opendir(tasks.c_str());
+      if (!dir) continue;
+      while (const dirent* entry = readdir(dir)) {
+        const pid_t tid = static_cast<pid_t>(atoi(entry->d_name));
+        long long waitedNs = 0;
+        if (tid <= 0 || !QueueWaitNs(tasks + "/" + entry->d_name + "/schedstat", waitedNs))
+          continue;
+        // A thread made after the first look has waited only since.
+        const auto [at, added] = firstNs_.emplace(std::make_pair(pid, tid), first ? waitedNs : 0);
+        longestNs_ = std::max(longestNs_, waitedNs - at->second);
+      }
+      closedir(dir);
+    }
+  }
+
+  std::vector<pid_t> pids_;
+  double start_;
+  std::map<std::pair<pid_t, pid_t>, long long> firstNs_;
+  long long longestNs_ = 0;
+};
