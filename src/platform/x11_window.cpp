@@ -8,8 +8,11 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -353,8 +356,49 @@ bool AskMesa(const char* name, std::string& renderer) {
   return onProcessor;
 }
 
-// How long the game waits for Mesa's answer before it takes SDL's own choice.
+// How long the game waits for Mesa's answer before it takes SDL's own choice: time of the
+// question's own, not the time it waited for a processor. A machine busy far past its processors
+// keeps the question waiting its turn for seconds, and the answer that came late would have
+// chosen another renderer; one the machine never lets through is given up after kAskMesaMostMs.
 constexpr int kAskMesaMs = 5000;
+constexpr int kAskMesaMostMs = 60000;
+constexpr int kAskMesaLookMs = 100;
+
+int64_t MonotonicMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// The file `name` of the process `pid` under /proc, read whole ("" when it cannot be read).
+std::string ProcFile(pid_t pid, const char* name) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/" + name;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::string();
+  char text[512];
+  const ssize_t n = read(fd, text, sizeof text);
+  ::close(fd);
+  return n > 0 ? std::string(text, static_cast<size_t>(n)) : std::string();
+}
+
+// How long the process `pid`'s main thread has run, and waited for a processor, in all, in ms
+// (both 0: not told, a kernel without scheduler statistics). A wait is added only once the
+// thread runs again.
+void RanAndQueuedMs(pid_t pid, int64_t& ranMs, int64_t& queuedMs) {
+  long long ranNs = 0, waitedNs = 0;
+  if (std::sscanf(ProcFile(pid, "schedstat").c_str(), "%lld %lld", &ranNs, &waitedNs) != 2)
+    ranNs = waitedNs = 0;
+  ranMs = ranNs / 1000000;
+  queuedMs = waitedNs / 1000000;
+}
+
+// The process `pid`'s main thread runs or waits its turn for a processor now. Its state follows
+// its name, which may hold anything, ")" too: it is read after the last ")".
+bool Runnable(pid_t pid) {
+  const std::string text = ProcFile(pid, "stat");
+  const size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'R';
+}
 
 }  // namespace
 
@@ -394,10 +438,24 @@ bool OpenGLDrawsOnTheProcessor(SDL_Window* window, std::string& renderer) {
   std::string told;
   pollfd wait{answer[0], POLLIN, 0};
   char buffer[256];
+  const int64_t asked = MonotonicMs();
+  int64_t ranBefore = 0, queuedBefore = 0;
+  RanAndQueuedMs(child, ranBefore, queuedBefore);
   for (;;) {
-    const int ready = poll(&wait, 1, kAskMesaMs);
+    const int ready = poll(&wait, 1, kAskMesaLookMs);
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) {
+    if (ready < 0) {
+      kill(child, SIGKILL);
+      break;
+    }
+    if (ready == 0) {
+      // Given up once it has had kAskMesaMs of its own time and waits for something else than
+      // a processor, or has worked that long.
+      const int64_t waited = MonotonicMs() - asked;
+      int64_t ran = 0, queued = 0;
+      RanAndQueuedMs(child, ran, queued);
+      const bool ownTimeLeft = waited - (queued - queuedBefore) < kAskMesaMs || Runnable(child);
+      if (ownTimeLeft && ran - ranBefore < kAskMesaMs && waited < kAskMesaMostMs) continue;
       kill(child, SIGKILL);
       break;
     }

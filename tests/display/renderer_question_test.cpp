@@ -1,0 +1,99 @@
+// The question whether OpenGL draws on the processor, asked of an X server's Mesa from a child
+// process before the game picks its renderer, on a machine so busy that the question waits long
+// for its turn on a processor: the answer still counts. The busy machine is made small: the
+// question's process on one processor at the lowest priority, beside a busy loop at the normal
+// one for some seconds, so that it gets a few hundredths of that processor meanwhile.
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/internal.h"
+#include "support/virtual_display.h"
+#include "x_desktop.h"
+
+namespace {
+
+double Now() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// How long the processor is kept busy: longer than the question's wait for an answer, by the
+// clock, before it took SDL's own choice; then the question gets its processor.
+constexpr double kBusySeconds = 8.0;
+
+// Exit statuses of the asking process.
+enum Told { kOnTheProcessor = 0, kNoWindow = 2, kNotOnTheProcessor = 3 };
+
+// Asks in a window of its own on the display `name`, on the processor `one` alone at the lowest
+// priority once the window is made.
+[[noreturn]] void Ask(const std::string& name, const cpu_set_t& one) {
+  setenv("DISPLAY", name.c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  SDL_Window* window = SDL_Init(SDL_INIT_VIDEO) == 0
+                           ? SDL_CreateWindow("question", 0, 0, 64, 48, SDL_WINDOW_HIDDEN)
+                           : nullptr;
+  if (!window) _exit(kNoWindow);
+  sched_setaffinity(0, sizeof one, &one);
+  setpriority(PRIO_PROCESS, 0, 19);
+  std::string renderer;
+  const bool onProcessor = platform_internal::OpenGLDrawsOnTheProcessor(window, renderer);
+  std::printf("the renderer: %s\n", renderer.c_str());
+  std::fflush(stdout);
+  _exit(onProcessor ? kOnTheProcessor : kNotOnTheProcessor);
+}
+
+TEST(RendererQuestion, AnAnswerThatWaitedLongForAProcessorStillChoosesTheRenderer) {
+  if (!x_desktop::Installed("Xvfb")) GTEST_SKIP() << "needs Xvfb";
+  test_support::VirtualDisplay display(320, 240);
+  ASSERT_TRUE(display.Running()) << display.Error();
+  // One processor of those this test may use.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  int cpu = 0;
+  while (cpu < CPU_SETSIZE && !CPU_ISSET(cpu, &allowed)) ++cpu;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(cpu, &one);
+
+  std::fflush(nullptr);
+  const pid_t busy = fork();
+  if (busy == 0) {
+    sched_setaffinity(0, sizeof one, &one);
+    const double until = Now() + kBusySeconds;
+    while (Now() < until) {
+    }
+    _exit(0);
+  }
+  ASSERT_GT(busy, 0);
+  const double start = Now();
+  const pid_t asking = fork();
+  if (asking == 0) Ask(display.Name(), one);
+  int status = 0;
+  rusage used{};
+  if (asking > 0) wait4(asking, &status, 0, &used);
+  kill(busy, SIGKILL);
+  waitpid(busy, nullptr, 0);
+  ASSERT_GT(asking, 0);
+  std::printf("answered after %.1f s, having worked %.2f s\n", Now() - start,
+              static_cast<double>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
+                  static_cast<double>(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6);
+  ASSERT_TRUE(WIFEXITED(status)) << "the asking process died of signal " << WTERMSIG(status);
+  ASSERT_NE(WEXITSTATUS(status), kNoWindow) << "no window on the display";
+  EXPECT_EQ(WEXITSTATUS(status), kOnTheProcessor)
+      << "Mesa's llvmpipe, which draws on the processor, was not told";
+}
+
+}  // namespace
