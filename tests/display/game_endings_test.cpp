@@ -152,8 +152,9 @@ long long OwnQueueWaitNs() {
   return QueueWaitNs("/proc/thread-self/schedstat", waitedNs) ? waitedNs : 0;
 }
 
-// The exit status of the child `pid` once it has ended within `ms`; -1 when it did not, or died
-// of a signal (its number in `signal`). `tookMs` is how long it took to call its exit, and
+// The exit status of the child `pid` once it has ended within `ms` of its own time (the clock
+// less what it waited for a processor); -1 when it did not, or died of a signal (its number in
+// `signal`). `tookMs` is how long it took to call its exit, and
 // `queuedMs` how much of that went on waiting for a processor (see EndingSeenFromOutside): its
 // threads', and this thread's own while it was late to look again and see the exit. `goneMs` is
 // how long its threads took to die after that. A process seen to call its exit in time is given
@@ -167,7 +168,7 @@ int ChildEndedWith(pid_t pid, int ms, int& signal, int64_t& tookMs, int64_t& que
   EndingSeenFromOutside ending(pid);
   int64_t exitedAt = -1;
   long long ownWaitNs = OwnQueueWaitNs();
-  while (NowMs() - (exitedAt >= 0 ? exitedAt : start) < ms) {
+  while (exitedAt >= 0 ? NowMs() - exitedAt < ms : NowMs() - start - queuedMs < ms) {
     int64_t ownLateMs = 0;
     if (exitedAt < 0) {
       ending.Look();
@@ -196,6 +197,9 @@ int ChildEndedWith(pid_t pid, int ms, int& signal, int64_t& tookMs, int64_t& que
     SDL_Delay(20);
   }
   tookMs = NowMs() - start;
+  if (queuedMs > 0)
+    std::printf("did not end in %lld ms, %lld ms of it waiting for a processor\n",
+                static_cast<long long>(tookMs), static_cast<long long>(queuedMs));
   return -1;
 }
 
@@ -625,10 +629,11 @@ TEST_F(GameEndings, ATerminationClosesTheAlreadyRunningBoxOfASecondCopy) {
   ASSERT_TRUE(Shows(kNameEntry, kStartsWithinMs)) << "no name to enter";
   const pid_t second = StartGameWith({}, true, -1, false);
   std::vector<pid_t> box;
-  for (int t = 0; t < kStartsWithinMs && box.empty(); t += 100) {
+  const Waiting boxShows(second, kStartsWithinMs);
+  do {
     SDL_Delay(100);
     box = ChildrenOf(second);
-  }
+  } while (box.empty() && !boxShows.Over());
   ASSERT_FALSE(box.empty()) << "the second copy shows no message box\n" << TakeErr();
   SDL_Delay(500);
   kill(second, SIGTERM);
@@ -786,7 +791,8 @@ TEST_P(SmallDesktop, TheWindowOpensWholeOnItScaledToFit) {
   // The name entry shows in it, scaled.
   const double scale = w / 800.0;
   bool shows = false;
-  for (int t = 0; t < kStartsWithinMs && !shows; t += 200) {
+  const Waiting waiting(game_, kStartsWithinMs);
+  while (!shows && !waiting.Over()) {
     shows = true;
     for (const Spot& s : kNameEntry.spots) {
       const unsigned long got = x_desktop::Pixel(x + static_cast<int>(s.x * scale),
