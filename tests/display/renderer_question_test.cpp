@@ -1,13 +1,12 @@
 // The question whether OpenGL draws on the processor, asked of an X server's Mesa from a child
 // process before the game picks its renderer, on a machine so busy that the question waits long
 // for its turn on a processor: the answer still counts. The busy machine is made small: the
-// question's process on one processor at the lowest priority, beside a busy loop at the normal
-// one for some seconds, so that it gets a few hundredths of that processor meanwhile.
+// question's process on one processor beside many busy threads for some seconds, so that it gets
+// a few hundredths of that processor meanwhile.
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -16,6 +15,8 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/internal.h"
 #include "support/virtual_display.h"
@@ -30,14 +31,33 @@ double Now() {
 }
 
 // How long the processor is kept busy: longer than the question's wait for an answer, by the
-// clock, before it took SDL's own choice; then the question gets its processor.
+// clock, before it took SDL's own choice; then the question gets its processor. And by how many
+// threads: the question gets one share of the processor among them.
 constexpr double kBusySeconds = 8.0;
+constexpr int kBusyThreads = 50;
 
 // Exit statuses of the asking process.
 enum Told { kOnTheProcessor = 0, kNoWindow = 2, kNotOnTheProcessor = 3 };
 
-// Asks in a window of its own on the display `name`, on the processor `one` alone at the lowest
-// priority once the window is made.
+// Keeps the processor `one` busy with kBusyThreads threads for kBusySeconds, from a process of
+// its own (its id).
+pid_t KeepBusy(const cpu_set_t& one) {
+  const pid_t busy = fork();
+  if (busy != 0) return busy;
+  sched_setaffinity(0, sizeof one, &one);
+  const double until = Now() + kBusySeconds;
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kBusyThreads; ++i)
+    threads.emplace_back([until] {
+      while (Now() < until) {
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  _exit(0);
+}
+
+// Asks in a window of its own on the display `name`, on the processor `one` alone, kept busy
+// from when the window is made.
 [[noreturn]] void Ask(const std::string& name, const cpu_set_t& one) {
   setenv("DISPLAY", name.c_str(), 1);
   setenv("SDL_VIDEODRIVER", "x11", 1);
@@ -45,10 +65,14 @@ enum Told { kOnTheProcessor = 0, kNoWindow = 2, kNotOnTheProcessor = 3 };
                            ? SDL_CreateWindow("question", 0, 0, 64, 48, SDL_WINDOW_HIDDEN)
                            : nullptr;
   if (!window) _exit(kNoWindow);
+  const pid_t busy = KeepBusy(one);
   sched_setaffinity(0, sizeof one, &one);
-  setpriority(PRIO_PROCESS, 0, 19);
   std::string renderer;
   const bool onProcessor = platform_internal::OpenGLDrawsOnTheProcessor(window, renderer);
+  if (busy > 0) {
+    kill(busy, SIGKILL);
+    waitpid(busy, nullptr, 0);
+  }
   std::printf("the renderer: %s\n", renderer.c_str());
   std::fflush(stdout);
   _exit(onProcessor ? kOnTheProcessor : kNotOnTheProcessor);
@@ -69,27 +93,13 @@ TEST(RendererQuestion, AnAnswerThatWaitedLongForAProcessorStillChoosesTheRendere
   CPU_SET(cpu, &one);
 
   std::fflush(nullptr);
-  const pid_t busy = fork();
-  if (busy == 0) {
-    sched_setaffinity(0, sizeof one, &one);
-    const double until = Now() + kBusySeconds;
-    while (Now() < until) {
-    }
-    _exit(0);
-  }
-  ASSERT_GT(busy, 0);
   const double start = Now();
   const pid_t asking = fork();
   if (asking == 0) Ask(display.Name(), one);
   int status = 0;
-  rusage used{};
-  if (asking > 0) wait4(asking, &status, 0, &used);
-  kill(busy, SIGKILL);
-  waitpid(busy, nullptr, 0);
+  if (asking > 0) waitpid(asking, &status, 0);
   ASSERT_GT(asking, 0);
-  std::printf("answered after %.1f s, having worked %.2f s\n", Now() - start,
-              static_cast<double>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
-                  static_cast<double>(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6);
+  std::printf("answered after %.1f s\n", Now() - start);
   ASSERT_TRUE(WIFEXITED(status)) << "the asking process died of signal " << WTERMSIG(status);
   ASSERT_NE(WEXITSTATUS(status), kNoWindow) << "no window on the display";
   EXPECT_EQ(WEXITSTATUS(status), kOnTheProcessor)
