@@ -102,10 +102,12 @@ inline constexpr double kSettleWorkSeconds = 0.2;
 
 // The title's menu brings on its credits once the pointer has stood still on it for 5.5 s by the
 // clock, nothing chosen. A test whose machine is so busy that the game draws a few frames a
-// second may see the menu settled only seconds after it came: a click sent on it more than this
-// long after it was first seen may meet the credits instead. Such a click came late, and is sent
-// again once the menu is back (up to kMostLateClicks times); one sent sooner that does not act
-// was lost.
+// second may see the menu settled only seconds after it came, and a game kept waiting for a
+// processor may take a click seconds after it was sent: a click that the game may have taken
+// more than this long after the menu was first seen may meet the credits instead. Such a click
+// came late, and is sent again once the menu is back (up to kMostLateClicks times); one taken
+// sooner that does not act was lost. When the game has taken a click is told by its work: by
+// the time it has drawn a few frames since (see ClickLeadsTo), it has.
 inline constexpr double kLateOnTitleSeconds = 3.0;
 inline constexpr int kMostLateClicks = 3;
 
@@ -344,6 +346,7 @@ class GameOnADesktop : public ::testing::Test {
     // pointer move on (a game slowed by a busy machine would otherwise meet the click with
     // the pointer already aside).
     WorkedOn(250);
+    takenBy_ = NowSeconds();
     if (!rest) PointAt(kAsideX, kAsideY);
     return Shows(leadsTo, kActsWithinMs);
   }
@@ -386,10 +389,12 @@ class GameOnADesktop : public ::testing::Test {
         ++acted_;
         return true;
       }
-      if (from == &kTitle && sentAt - seenAt_ > kLateOnTitleSeconds && late < kMostLateClicks) {
-        std::printf("a click on %s came %.1f s after the title's menu was seen, late for its "
-                    "stillness (the window shows %s): sent again once the menu is back\n",
-                    what, sentAt - seenAt_, ScreensNow().c_str());
+      if (from == &kTitle && takenBy_ - seenAt_ > kLateOnTitleSeconds &&
+          late < kMostLateClicks) {
+        std::printf("a click on %s, sent %.1f s after the title's menu was seen, was taken by "
+                    "the game up to %.1f s after it, late for its stillness (the window shows "
+                    "%s): sent again once the menu is back\n",
+                    what, sentAt - seenAt_, takenBy_ - seenAt_, ScreensNow().c_str());
         ++late;
         --sent_;
         --attempt;
@@ -466,6 +471,8 @@ class GameOnADesktop : public ::testing::Test {
   // last Click began (NowSeconds).
   const GameScreen* screen_ = nullptr;
   double shownAt_ = 0, seenAt_ = 0, glimpsedAt_ = 0, clickedAt_ = 0;
+  // When the game had taken the last click sent (NowSeconds; see ClickLeadsTo).
+  double takenBy_ = 0;
   int round_ = 0;
 };
 
