@@ -53,6 +53,10 @@ constexpr const char* kBusyMs = "8000";
 
 // The longest an ending by signal may take.
 constexpr int kEndsWithinMs = 10000;
+// The longest the clock may run while the test waits for a game to end, however long the game
+// waited for a processor meanwhile: within each test's 300 s, with the road to the ending before
+// it.
+constexpr int64_t kLongestEndingWaitMs = 120000;
 
 // The most processor time the game may use from a signal while it loads to its exit.
 #ifdef MIRETHORN_ASAN
@@ -153,8 +157,9 @@ long long OwnQueueWaitNs() {
 }
 
 // The exit status of the child `pid` once it has ended within `ms` of its own time (the clock
-// less what it waited for a processor); -1 when it did not, or died of a signal (its number in
-// `signal`). `tookMs` is how long it took to call its exit, and
+// less what it waited for a processor; by the clock, at most kLongestEndingWaitMs, so that one
+// that does not end is told, with what it waited, before the test's own time is up); -1 when it
+// did not, or died of a signal (its number in `signal`). `tookMs` is how long it took to call its exit, and
 // `queuedMs` how much of that went on waiting for a processor (see EndingSeenFromOutside): its
 // threads', and this thread's own while it was late to look again and see the exit. `goneMs` is
 // how long its threads took to die after that. A process seen to call its exit in time is given
@@ -168,7 +173,9 @@ int ChildEndedWith(pid_t pid, int ms, int& signal, int64_t& tookMs, int64_t& que
   EndingSeenFromOutside ending(pid);
   int64_t exitedAt = -1;
   long long ownWaitNs = OwnQueueWaitNs();
-  while (exitedAt >= 0 ? NowMs() - exitedAt < ms : NowMs() - start - queuedMs < ms) {
+  while (exitedAt >= 0 ? NowMs() - exitedAt < ms
+                       : NowMs() - start - queuedMs < ms &&
+                             NowMs() - start < kLongestEndingWaitMs) {
     int64_t ownLateMs = 0;
     if (exitedAt < 0) {
       ending.Look();
@@ -197,9 +204,8 @@ int ChildEndedWith(pid_t pid, int ms, int& signal, int64_t& tookMs, int64_t& que
     SDL_Delay(20);
   }
   tookMs = NowMs() - start;
-  if (queuedMs > 0)
-    std::printf("did not end in %lld ms, %lld ms of it waiting for a processor\n",
-                static_cast<long long>(tookMs), static_cast<long long>(queuedMs));
+  std::printf("did not end in %lld ms, %lld ms of it waiting for a processor\n",
+              static_cast<long long>(tookMs), static_cast<long long>(queuedMs));
   return -1;
 }
 
