@@ -518,9 +518,10 @@ TEST_F(ModeLoops, AClickThatComesOntoTheMenuButtonInItsOwnFrameOpensThePauseMenu
     player.onFrame = [&](int shown) {
       if (optionsWindow->state == TOptionsWindow::kInGameMenu) paused = true;
       // Above the button for some frames, then onto it with the click.
-      if (Since(shown) == 5) headless::MouseMoveAt(shown, points->panelX + 70, points->panelY + 170);
+      const int x = points->panelX + 70;
+      if (Since(shown) == 5) headless::MouseMoveAt(shown, x, points->panelY + 170);
       if (Since(shown) == 10) {
-        headless::MouseMoveAt(shown, points->panelX + 70, points->panelY + 200);
+        headless::MouseMoveAt(shown, x, points->panelY + 200);
         headless::MouseClickAt(shown, 1);
       }
       if (Since(shown) == 20) headless::CloseRequestAt(shown);
