@@ -40,6 +40,7 @@ using ImagePtr = std::shared_ptr<TImage>;
 ImagePtr LoadImage(const std::string& path, int flags = DEFAULT_IMAGE_FLAGS);
 ImagePtr LoadImage(const String& path, int flags = DEFAULT_IMAGE_FLAGS);
 ImagePtr LoadImage(const PixmapPtr& pixmap, int flags = DEFAULT_IMAGE_FLAGS);
+ImagePtr LoadImage(PixmapPtr&& pixmap, int flags = DEFAULT_IMAGE_FLAGS);
 // Cuts a strip (left to right, then top to bottom) into `count` cells from `first`.
 ImagePtr LoadAnimImage(const std::string& path, int cellWidth, int cellHeight, int first, int count,
                        int flags = DEFAULT_IMAGE_FLAGS);
