@@ -39,7 +39,9 @@ using ImagePtr = std::shared_ptr<TImage>;
 // without a message.
 ImagePtr LoadImage(const std::string& path, int flags = DEFAULT_IMAGE_FLAGS);
 ImagePtr LoadImage(const String& path, int flags = DEFAULT_IMAGE_FLAGS);
+// From a picture: its copy, or the picture itself when it is handed over and no one else holds it.
 ImagePtr LoadImage(const PixmapPtr& pixmap, int flags = DEFAULT_IMAGE_FLAGS);
+ImagePtr LoadImage(PixmapPtr&& pixmap, int flags = DEFAULT_IMAGE_FLAGS);
 // Cuts a strip (left to right, then top to bottom) into `count` cells from `first`.
 ImagePtr LoadAnimImage(const std::string& path, int cellWidth, int cellHeight, int first, int count,
                        int flags = DEFAULT_IMAGE_FLAGS);

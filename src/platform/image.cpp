@@ -214,6 +214,13 @@ ImagePtr LoadImage(const String& path, int flags) { return LoadImage(ToPath(path
 // The caller keeps its pixmap: the image's frame is a copy.
 ImagePtr LoadImage(const PixmapPtr& pixmap, int flags) { return ImageOwning(CopyPixmap(pixmap), flags); }
 
+// A picture handed over that no one else holds becomes the frame as it is (a picture's copy is a
+// large block made, faulted in and filled for nothing); one still shared is copied.
+ImagePtr LoadImage(PixmapPtr&& pixmap, int flags) {
+  if (pixmap.use_count() == 1) return ImageOwning(std::move(pixmap), flags);
+  return LoadImage(static_cast<const PixmapPtr&>(pixmap), flags);
+}
+
 ImagePtr LoadAnimImage(const std::string& path, int cellWidth, int cellHeight, int first, int count, int flags) {
   return LoadAnimImage(LoadPixmap(path), cellWidth, cellHeight, first, count, flags);
 }

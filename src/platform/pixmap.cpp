@@ -161,20 +161,35 @@ void Pulse(int64_t* last) {
 
 // A box filter from a picture of inW x inH to what `framing` keeps of it: each pixel of the middle
 // lands in the box of the pixel it covers, the others in none. Colours are weighed by their alpha,
-// so that clear pixels lend no colour. Pixels may come in any order (a PNG's interlaced passes);
-// the sums cost 40 bytes for each pixel kept.
+// so that clear pixels lend no colour. Rows that come from the top down (a JPEG's, a plain PNG's)
+// are summed one row of boxes at a time, each row written out as the rows move past it: a few
+// kilobytes, where the sums of every box (40 bytes for each pixel kept, 19 MB for the screen) are
+// fresh pages to fault in one by one. An interlaced PNG's passes come in any order, and keep them all.
 class BoxReducer {
  public:
-  BoxReducer(uint32_t inW, const Framing& framing)
-      : f_(framing), columns_(inW, kOutside), sums_(static_cast<size_t>(f_.outW) * f_.outH) {
+  BoxReducer(uint32_t inW, const Framing& framing, bool topDown)
+      : f_(framing),
+        topDown_(topDown),
+        columns_(inW, kOutside),
+        sums_(static_cast<size_t>(f_.outW) * (topDown ? 1 : f_.outH)),
+        out_(std::make_shared<TPixmap>(static_cast<int>(f_.outW), static_cast<int>(f_.outH))) {
     for (uint32_t x = 0; x < f_.w; ++x)
       columns_[f_.x0 + x] = static_cast<uint32_t>(uint64_t{x} * f_.outW / f_.w);
   }
 
-  // `count` pixels of row y as B, G, R, A bytes, from column x0 every `step` columns.
+  // `count` pixels of row y as B, G, R, A bytes, from column x0 every `step` columns; from the
+  // top down when so made.
   void AddRow(uint32_t y, const uint8_t* bgra, uint32_t count, uint32_t x0 = 0, uint32_t step = 1) {
     if (y < f_.y0 || y - f_.y0 >= f_.h) return;
-    Sum* row = sums_.data() + static_cast<size_t>(uint64_t{y - f_.y0} * f_.outH / f_.h) * f_.outW;
+    const uint32_t boxRow = static_cast<uint32_t>(uint64_t{y - f_.y0} * f_.outH / f_.h);
+    Sum* row = sums_.data();
+    if (!topDown_) {
+      row += static_cast<size_t>(boxRow) * f_.outW;
+    } else if (boxRow != summing_) {
+      WriteRows(summing_, 1);
+      std::fill(sums_.begin(), sums_.end(), Sum{});
+      summing_ = boxRow;
+    }
     for (uint32_t i = 0; i < count; ++i, bgra += 4) {
       const uint32_t column = columns_[x0 + i * step];
       if (column == kOutside) continue;
@@ -188,16 +203,11 @@ class BoxReducer {
     }
   }
 
-  // The place's size: a middle smaller than the place is enlarged to it.
-  PixmapPtr Result(bool hadAlpha, Place place) const {
-    auto pixmap = std::make_shared<TPixmap>(static_cast<int>(f_.outW), static_cast<int>(f_.outH));
-    for (size_t i = 0; i < sums_.size(); ++i) {
-      const Sum& s = sums_[i];
-      if (s.n == 0 || s.a == 0) continue;
-      auto mean = [&](uint64_t v) { return static_cast<uint32_t>((v + s.a / 2) / s.a); };
-      const auto alpha = static_cast<uint32_t>((s.a + s.n / 2) / s.n);
-      pixmap->pixels[i] = Argb(alpha, mean(s.r), mean(s.g), mean(s.b));
-    }
+  // The place's size: a middle smaller than the place is enlarged to it. Once, after the last row.
+  PixmapPtr Result(bool hadAlpha, Place place) {
+    if (topDown_) WriteRows(summing_, 1);
+    else WriteRows(0, f_.outH);
+    PixmapPtr pixmap = std::move(out_);
     pixmap->hadAlpha = hadAlpha;
     if (f_.outW == place.width && f_.outH == place.height) return pixmap;
     return ResizePixmap(pixmap, static_cast<int>(place.width), static_cast<int>(place.height));
@@ -209,9 +219,25 @@ class BoxReducer {
     uint64_t b = 0, g = 0, r = 0, a = 0;
     uint64_t n = 0;
   };
+
+  // The means of `rows` rows of the sums, made the pixels of the boxes' rows from `first` on.
+  void WriteRows(uint32_t first, uint32_t rows) {
+    uint32_t* pixels = out_->pixels.data() + static_cast<size_t>(first) * f_.outW;
+    for (size_t i = 0; i < static_cast<size_t>(rows) * f_.outW; ++i) {
+      const Sum& s = sums_[i];
+      if (s.n == 0 || s.a == 0) continue;
+      auto mean = [&](uint64_t v) { return static_cast<uint32_t>((v + s.a / 2) / s.a); };
+      const auto alpha = static_cast<uint32_t>((s.a + s.n / 2) / s.n);
+      pixels[i] = Argb(alpha, mean(s.r), mean(s.g), mean(s.b));
+    }
+  }
+
   Framing f_;
+  bool topDown_;
+  uint32_t summing_ = 0;  // the row of boxes being summed, from the top down
   std::vector<uint32_t> columns_;  // the box of each of the picture's columns, or kOutside
   std::vector<Sum> sums_;
+  PixmapPtr out_;
 };
 
 // ---- PNG -------------------------------------------------------------------------------------
@@ -280,9 +306,9 @@ bool ReadPngRows(std::FILE* file, Place place, std::unique_ptr<BoxReducer>& redu
   png_set_bgr(png);
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != static_cast<size_t>(w) * 4) png_error(png, "unexpected row");
-  reducer = std::make_unique<BoxReducer>(w, FramingFor(w, h, place));
-  row = static_cast<png_bytep>(png_malloc(png, static_cast<size_t>(w) * 4));
   const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+  reducer = std::make_unique<BoxReducer>(w, FramingFor(w, h, place), !interlaced);
+  row = static_cast<png_bytep>(png_malloc(png, static_cast<size_t>(w) * 4));
   int64_t lastBeat = SteadyNs();
   for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass) {
     const uint32_t cols = interlaced ? PNG_PASS_COLS(w, pass) : w;
@@ -428,7 +454,7 @@ bool ReadJpegRows(std::FILE* file, Place place, PixmapPtr& kept,
   if (keep)
     kept = std::make_shared<TPixmap>(static_cast<int>(scaledW), static_cast<int>(scaledH));
   else
-    reducer = std::make_unique<BoxReducer>(scaledW, FramingFor(scaledW, scaledH, place));
+    reducer = std::make_unique<BoxReducer>(scaledW, FramingFor(scaledW, scaledH, place), true);
   if (!keep) row = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(scaledW) * 4));
   if (!keep && !row) {
     jpeg_destroy_decompress(&cinfo);
@@ -598,14 +624,15 @@ PixmapPtr PixmapWindow(const PixmapPtr& pixmap, int x, int y, int width, int hei
   auto out = std::make_shared<TPixmap>(width, height);
   out->format = pixmap->format;
   out->hadAlpha = pixmap->hadAlpha;
+  // The columns inside the pixmap, a row at a time in one copy; the rest stays clear.
+  const int64_t first = std::max<int64_t>(x, 0);
+  const int64_t last = std::min<int64_t>(int64_t{x} + out->width, pixmap->width);
+  if (first >= last) return out;
   for (int row = 0; row < out->height; ++row) {
-    int sy = y + row;
+    const int64_t sy = int64_t{y} + row;
     if (sy < 0 || sy >= pixmap->height) continue;
-    for (int col = 0; col < out->width; ++col) {
-      int sx = x + col;
-      if (sx < 0 || sx >= pixmap->width) continue;
-      out->Set(col, row, pixmap->Get(sx, sy));
-    }
+    std::copy_n(pixmap->pixels.data() + sy * pixmap->width + first, last - first,
+                out->pixels.data() + static_cast<int64_t>(row) * out->width + (first - x));
   }
   return out;
 }

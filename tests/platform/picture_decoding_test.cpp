@@ -104,6 +104,31 @@ TEST(LargePictures, ThePlaceIsCoveredByThePicturesMiddle) {
 #endif
 }
 
+// A large picture shrinks to the same pixels, to the last bit, whether its rows come from the top
+// down (a plain PNG) or in an interlaced PNG's seven passes: every box, the bottom row and the
+// right column among them, sums the same pixels however they arrive.
+TEST(LargePictures, AnInterlacedPictureShrinksToExactlyThePixelsOfThePlainOne) {
+  // Colours and alphas varying from pixel to pixel, so that a pixel missed or summed twice shows.
+  const auto paint = [](uint32_t y, std::vector<uint8_t>& row) {
+    for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<uint8_t>((i * 7 + y * 13 + (i * y) % 251) % 256);
+  };
+  // Some rows and columns of the picture's middle share a box, others have one of their own.
+  std::vector<PixmapPtr> shown;
+  for (const bool interlaced : {false, true}) {
+    const std::string path = WriteFile(interlaced ? "interlaced.png" : "plain.png",
+                                       PngBytes(2049, 700, PNG_COLOR_TYPE_RGB_ALPHA, 8, paint, interlaced));
+    std::string problem;
+    shown.push_back(LoadPixmap(path, problem));
+    ASSERT_TRUE(shown.back()) << problem;
+    ASSERT_EQ(shown.back()->width, 800);
+    ASSERT_EQ(shown.back()->height, 600);
+  }
+  EXPECT_TRUE(shown[0]->pixels == shown[1]->pixels);
+  // Not left clear anywhere: the last row and column of boxes were written out too.
+  EXPECT_NE(shown[0]->Get(799, 599), 0u);
+  EXPECT_NE(shown[0]->Get(799, 0), 0u);
+}
+
 // Pictures within 2048 pixels on a side are kept as they are, whatever the place.
 TEST(LargePictures, PicturesWithin2048PixelsAreKeptAsTheyAre) {
   const Size sizes[] = {{2048, 1}, {1, 2048}, {2048, 2048}, {640, 480}, {1024, 768}};

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -38,8 +40,10 @@ namespace fs = std::filesystem;
 struct State {
   std::string home;
   std::string bundle;  // ends with '/'
-  // The entries of each shipped archive, (stored name, entry data) in order.
+  // The entries of each shipped archive, (stored name, entry data) in order, and the archive
+  // they make.
   std::map<std::string, std::vector<std::pair<std::string, std::vector<uint8_t>>>> archives;
+  std::map<std::string, std::vector<uint8_t>> shipped;
 };
 State& S() {
   static State state;
@@ -115,6 +119,61 @@ void QuietSongs(const std::string& game) {
   }
 }
 
+// The packer's coding of an entry (bca::EncodeEntry), each block's coding kept for the next
+// input. Coding a block tries every pattern in it, each comparison through the sanitizer's
+// memcmp, which made this a tenth of a game-level input's time; an input differs from the one it
+// was made from in a few places, so most of its blocks were coded before. A block's coding
+// depends on its bytes alone: the entry is the packer's, byte for byte (checked now and then).
+class EntryCoder {
+ public:
+  std::vector<uint8_t> Entry(const std::vector<uint8_t>& content, size_t blockSize) {
+    std::vector<uint8_t> payload = Pass(content, blockSize);
+    int passes = 1;
+    while (passes < bca::kMaxPasses) {
+      std::vector<uint8_t> again = Pass(payload, blockSize);
+      if (again.size() >= payload.size()) break;
+      payload.swap(again);
+      ++passes;
+    }
+    std::vector<uint8_t> entry = bca::EntryData(passes, static_cast<int32_t>(blockSize), payload);
+    if (++entries_ % kCheckedEvery == 1 && entry != bca::EncodeEntry(content, blockSize))
+      Fail("the kept block codings made another entry than the packer's");
+    return entry;
+  }
+
+ private:
+  // Past this many kept blocks (some 20 MB) they are forgotten and kept anew.
+  static constexpr size_t kMostBlocks = 65536;
+  static constexpr uint64_t kCheckedEvery = 64;
+
+  // bca::EncodePass with each block's coding looked up first.
+  std::vector<uint8_t> Pass(const std::vector<uint8_t>& input, size_t blockSize) {
+    std::vector<uint8_t> out;
+    bca::PutInt(out, static_cast<int32_t>(input.size()));
+    const size_t blocks = input.size() / blockSize;
+    for (size_t b = 0; b < blocks; ++b) {
+      const std::string_view block(reinterpret_cast<const char*>(input.data() + b * blockSize), blockSize);
+      auto found = coded_.find(block);
+      if (found == coded_.end()) {
+        if (coded_.size() >= kMostBlocks) coded_.clear();
+        std::vector<uint8_t> coding;
+        bca::EncodeBlock(input.data() + b * blockSize, blockSize, coding);
+        found = coded_.emplace(std::string(block), std::move(coding)).first;
+      }
+      out.insert(out.end(), found->second.begin(), found->second.end());
+    }
+    out.insert(out.end(), input.begin() + static_cast<std::ptrdiff_t>(blocks * blockSize), input.end());
+    return out;
+  }
+
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+  };
+  std::unordered_map<std::string, std::vector<uint8_t>, Hash, std::equal_to<>> coded_;
+  uint64_t entries_ = 0;
+};
+
 }  // namespace
 
 void Init() {
@@ -139,7 +198,9 @@ void Init() {
   for (const fs::directory_entry& e : fs::directory_iterator(game + "/data")) {
     const std::string name = e.path().filename().string();
     fs::copy_file(e.path(), s.bundle + "data/" + name);
-    if (e.path().extension() == ".bca") s.archives[name] = Entries(e.path().string());
+    if (e.path().extension() != ".bca") continue;
+    s.archives[name] = Entries(e.path().string());
+    s.shipped[name] = bca::BuildArchive(s.archives[name]);
   }
   // Everything the game prints about damaged data would flood the fuzzer's own output.
   if (!std::getenv("FUZZ_GAME_VERBOSE") && !std::freopen("/dev/null", "w", stdout))
@@ -165,7 +226,8 @@ void PutEntry(const std::string& archive, const std::string& entry, const uint8_
   if (found == s.archives.end()) Fail("no shipped archive " + archive);
   std::vector<std::pair<std::string, std::vector<uint8_t>>> entries = found->second;
   const std::string stored = entry + ".bbc";
-  const std::vector<uint8_t> encoded = bca::EncodeEntry(std::vector<uint8_t>(data, data + size), 64);
+  static EntryCoder coder;
+  const std::vector<uint8_t> encoded = coder.Entry(std::vector<uint8_t>(data, data + size), 64);
   bool replaced = false;
   for (auto& [name, bytes] : entries) {
     if (name == stored) {
@@ -180,7 +242,7 @@ void PutEntry(const std::string& archive, const std::string& entry, const uint8_
 
 void Restore(const std::string& archive) {
   State& s = S();
-  if (!WriteAll(s.bundle + "data/" + archive, bca::BuildArchive(s.archives.at(archive))))
+  if (!WriteAll(s.bundle + "data/" + archive, s.shipped.at(archive)))
     Fail("cannot write the archive copy");
 }
 

@@ -94,16 +94,18 @@ void TBoardManager::buildImage(int32_t lastCell) {
     boardImage = nullptr;
     return;
   }
-  workPixmap = CopyPixmap(backgroundPixmap);
+  // The board's square of the background, its holes cut where the background reaches (beyond
+  // it the square stays clear), becomes the image itself: no copy of the whole background.
+  const int32_t side = (lastCell + 1) * cellSize;
+  workPixmap = PixmapWindow(backgroundPixmap, 0, 0, side, side);
   for (int32_t y = 0; y <= lastCell; ++y) {
     for (int32_t x = 0; x <= lastCell; ++x) {
       if (usable[static_cast<size_t>(x)][static_cast<size_t>(y)] != 0) continue;
-      for (int32_t py = y * cellSize; py < (y + 1) * cellSize; ++py)
-        for (int32_t px = x * cellSize; px < (x + 1) * cellSize; ++px)
+      for (int32_t py = y * cellSize; py < std::min((y + 1) * cellSize, backgroundPixmap->height); ++py)
+        for (int32_t px = x * cellSize; px < std::min((x + 1) * cellSize, backgroundPixmap->width); ++px)
           WritePixel(workPixmap, px, py, kHoleColour);
     }
   }
-  const int32_t side = (lastCell + 1) * cellSize;
-  boardImage = LoadImage(PixmapWindow(workPixmap, 0, 0, side, side), DEFAULT_IMAGE_FLAGS);
+  boardImage = LoadImage(std::move(workPixmap), DEFAULT_IMAGE_FLAGS);
   workPixmap = nullptr;
 }
