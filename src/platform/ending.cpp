@@ -1,7 +1,6 @@
 // The end of the program asked by a signal: the signals that end it caught, the watch that makes
 // sure it ends whatever the main thread is doing, the stretches in which the main thread lets go
 // of the game, and the record of the ending's saves for its last words.
-#include <fcntl.h>
 #include <pthread.h>
 #include <semaphore.h>
 #include <signal.h>
@@ -25,6 +24,7 @@
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/internal.h"
+#include "platform/process_state.h"
 #include "platform/saver.h"
 #include "platform/system.h"
 
@@ -312,32 +312,13 @@ class MainThreadWork {
     lastQueuedNs_ = queuedNs;
   }
 
-  // One of the thread's files under /proc, read whole (empty: unreadable).
-  std::string Read(const char* name) const {
-    const std::string path = task_ + "/" + name;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::string();
-    char text[512];
-    const ssize_t n = read(fd, text, sizeof text);
-    close(fd);
-    return n > 0 ? std::string(text, static_cast<size_t>(n)) : std::string();
-  }
-
-  // How long the thread has waited for a processor in all (-1: not told, a kernel without
-  // scheduler statistics). The kernel adds a wait to it only once the thread runs again.
+  // How long the thread has waited for a processor in all (-1: not told).
   int64_t QueuedNs() const {
-    const std::string text = Read("schedstat");
-    long long ranNs = 0, waitedNs = 0;
-    return std::sscanf(text.c_str(), "%lld %lld", &ranNs, &waitedNs) == 2 ? waitedNs : -1;
+    int64_t ranNs = 0, queuedNs = 0;
+    return platform_internal::TaskRanAndQueuedNs(task_, ranNs, queuedNs) ? queuedNs : -1;
   }
 
-  // True while the thread runs or waits in the run queue. Its state follows its name, which may
-  // hold anything, ")" too: it is read after the last ")".
-  bool Runnable() const {
-    const std::string text = Read("stat");
-    const size_t close = text.rfind(')');
-    return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'R';
-  }
+  bool Runnable() const { return platform_internal::TaskRunnable(task_); }
 
   const std::string task_;
   clockid_t clock_{};

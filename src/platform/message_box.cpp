@@ -24,6 +24,7 @@
 
 #include "platform/headless.h"
 #include "platform/internal.h"
+#include "platform/process_state.h"
 #include "platform/system.h"
 
 namespace {
@@ -39,18 +40,11 @@ std::vector<pid_t> ChildProcesses() {
     char* end = nullptr;
     const long pid = std::strtol(entry->d_name, &end, 10);
     if (pid <= 0 || *end != '\0') continue;
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
-    FILE* stat = std::fopen(path, "r");
-    if (!stat) continue;
-    char line[512];
-    const bool read = std::fgets(line, sizeof line, stat) != nullptr;
-    std::fclose(stat);
-    // "pid (name) state ppid ...": the name may hold anything but its last ')'.
-    const char* close = read ? std::strrchr(line, ')') : nullptr;
+    const std::string fields = platform_internal::StatFieldsAfterName(
+        platform_internal::ReadProcFile("/proc/" + std::to_string(pid) + "/stat"));
     char state = 0;
     long parent = 0;
-    if (close && std::sscanf(close + 1, " %c %ld", &state, &parent) == 2 && parent == self)
+    if (std::sscanf(fields.c_str(), " %c %ld", &state, &parent) == 2 && parent == self)
       children.push_back(static_cast<pid_t>(pid));
   }
   closedir(proc);

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/process_state.h"
+
 // Declared in platform/internal.h, which this file cannot include after Xlib's macros.
 namespace platform_internal {
 unsigned long X11WindowId(SDL_Window* window);
@@ -370,34 +372,13 @@ int64_t MonotonicMs() {
       .count();
 }
 
-// The file `name` of the process `pid` under /proc, read whole ("" when it cannot be read).
-std::string ProcFile(pid_t pid, const char* name) {
-  const std::string path = "/proc/" + std::to_string(pid) + "/" + name;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::string();
-  char text[512];
-  const ssize_t n = read(fd, text, sizeof text);
-  ::close(fd);
-  return n > 0 ? std::string(text, static_cast<size_t>(n)) : std::string();
-}
-
 // How long the process `pid`'s main thread has run, and waited for a processor, in all, in ms
-// (both 0: not told, a kernel without scheduler statistics). A wait is added only once the
-// thread runs again.
+// (both 0: not told, a kernel without scheduler statistics).
 void RanAndQueuedMs(pid_t pid, int64_t& ranMs, int64_t& queuedMs) {
-  long long ranNs = 0, waitedNs = 0;
-  if (std::sscanf(ProcFile(pid, "schedstat").c_str(), "%lld %lld", &ranNs, &waitedNs) != 2)
-    ranNs = waitedNs = 0;
+  int64_t ranNs = 0, queuedNs = 0;
+  platform_internal::TaskRanAndQueuedNs("/proc/" + std::to_string(pid), ranNs, queuedNs);
   ranMs = ranNs / 1000000;
-  queuedMs = waitedNs / 1000000;
-}
-
-// The process `pid`'s main thread runs or waits its turn for a processor now. Its state follows
-// its name, which may hold anything, ")" too: it is read after the last ")".
-bool Runnable(pid_t pid) {
-  const std::string text = ProcFile(pid, "stat");
-  const size_t close = text.rfind(')');
-  return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'R';
+  queuedMs = queuedNs / 1000000;
 }
 
 }  // namespace
@@ -454,7 +435,7 @@ bool OpenGLDrawsOnTheProcessor(SDL_Window* window, std::string& renderer) {
       const int64_t waited = MonotonicMs() - asked;
       int64_t ran = 0, queued = 0;
       RanAndQueuedMs(child, ran, queued);
-      const bool ownTimeLeft = waited - (queued - queuedBefore) < kAskMesaMs || Runnable(child);
+      const bool ownTimeLeft = waited - (queued - queuedBefore) < kAskMesaMs || platform_internal::TaskRunnable("/proc/" + std::to_string(child));
       if (ownTimeLeft && ran - ranBefore < kAskMesaMs && waited < kAskMesaMostMs) continue;
       kill(child, SIGKILL);
       break;

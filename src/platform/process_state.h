@@ -1,0 +1,23 @@
+// What the kernel tells of a process or one of its threads, from its folder under /proc
+// ("/proc/PID", "/proc/self/task/TID"): whether it works, waits its turn for a processor, or
+// waits on something else. The ending's watch and the renderer question judge by it whether
+// what they wait for is stuck or only slow.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace platform_internal {
+
+// The file `path`, its first 511 bytes ("" when it cannot be read).
+std::string ReadProcFile(const std::string& path);
+// The fields of a stat line after the name ("pid (name) state ppid ..." gives " state ppid ...").
+// The name may hold anything, ")" too: the fields follow its last ")". "" when there is none.
+std::string StatFieldsAfterName(const std::string& stat);
+// The task runs or waits in the run queue now.
+bool TaskRunnable(const std::string& folder);
+// How long the task has run and waited for a processor in all, in nanoseconds, from its
+// scheduler statistics (false: not told, a kernel without them). The kernel adds a wait only once
+// the task runs again.
+bool TaskRanAndQueuedNs(const std::string& folder, int64_t& ranNs, int64_t& queuedNs);
+
+}  // namespace platform_internal

@@ -1,0 +1,62 @@
+// What the game reads of a process from /proc: the stat line's fields after a name that may hold
+// anything, and the state of a thread that works against one that waits.
+#include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "platform/process_state.h"
+
+namespace {
+
+using platform_internal::StatFieldsAfterName;
+
+TEST(ProcessState, TheFieldsFollowTheNamesLastParenthesis) {
+  const struct {
+    const char* stat;
+    const char* fields;
+  } cases[] = {
+      {"12 (mirethorn) S 1 12", " S 1 12"},
+      {"12 (a) R (b) S 1 12", " S 1 12"},  // a name that looks like fields and a name
+      {"12 (x)) R 7", " R 7"},
+      {"12 (no end", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(StatFieldsAfterName(c.stat), c.fields) << c.stat;
+}
+
+TEST(ProcessState, AThreadThatWorksIsRunnableAndOneThatSleepsIsNot) {
+  std::atomic<long> tid{0};
+  std::atomic<bool> work{true}, stop{false};
+  std::thread thread([&] {
+    tid = static_cast<long>(syscall(SYS_gettid));
+    while (!stop.load()) {
+      if (!work.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  while (tid.load() == 0) std::this_thread::yield();
+  const std::string folder = "/proc/self/task/" + std::to_string(tid.load());
+  EXPECT_TRUE(platform_internal::TaskRunnable(folder));
+  work = false;
+  // Asleep most of the time: seen asleep at least once in a second's looks.
+  bool seenAsleep = false;
+  for (int look = 0; look < 200 && !seenAsleep; ++look) {
+    seenAsleep = !platform_internal::TaskRunnable(folder);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(seenAsleep);
+  // Its time is told once it has left a processor, as it has by now.
+  int64_t ran = 0, queued = 0;
+  EXPECT_TRUE(platform_internal::TaskRanAndQueuedNs(folder, ran, queued));
+  EXPECT_GT(ran, 0);
+  stop = true;
+  thread.join();
+  EXPECT_FALSE(platform_internal::TaskRunnable("/proc/self/task/0"));
+  EXPECT_FALSE(platform_internal::TaskRanAndQueuedNs("/proc/self/task/0", ran, queued));
+}
+
+}  // namespace
