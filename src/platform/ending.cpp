@@ -66,12 +66,13 @@ constexpr int32_t kSignalGraceMs = 3000;
 //   handed over newer saves than those made ready: once it has been still after kGiveUpMs, the
 //   program ends without what it still meant to save, with a failure status. One that has
 //   finished its end routine and is only held in the exit (a library's teardown; under the
-//   sanitizers, the leak check) has saved all it meant to: the program ends with its status.
+//   sanitizers, the leak check) has saved what it could and told what it could not: the program
+//   ends with the status that routine chose.
 // Still is judged only from what the watch saw: a thread that waits its turn for a processor
 // works, and a stretch in which the watch itself did not run (the whole program stopped, a
 // machine that gave it no processor) counts for no more than one look.
 // Whichever way, standard error says which files were saved and which were not, and a save that
-// did not go through makes the status a failure.
+// did not go through makes the status a failure, unless the end routine had run and told it.
 constexpr int32_t kWatchMs = 5000;
 constexpr int32_t kStillMs = 1000;
 constexpr int32_t kGiveUpMs = 8500;
@@ -349,10 +350,9 @@ void Watch() {
     if ((still && since >= kGiveUpMs) || since >= kLongestLiveEndingMs) break;
   }
   if (g_endRoutineDone.load()) {
-    // Its saves are on disk (or failed, and told so): only the exit is left.
-    if (!EverySaveWentThrough()) EndCutShort("could not save all it meant to before it ended.");
-    EndFromTheWatch("has saved and ended; its exit did not finish." + SavesAsTheyStand(),
-                    g_endStatus.load());
+    // Its saves are on disk, or failed and were told so by the end routine, which chose the
+    // status: only the exit is left.
+    EndFromTheWatch("ended; its exit did not finish." + SavesAsTheyStand(), g_endStatus.load());
   }
   if (g_mainThreadEnds.load())
     EndCutShort("ended on a signal before its end routine had finished: what it had still to "

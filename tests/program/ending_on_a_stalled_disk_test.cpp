@@ -23,7 +23,7 @@ struct Stall {
   const char* name;
   const char* openMs;      // the load that meets the signal waits so long (-1: for ever)
   const char* busyMs;      // or works so long (allocating, printing) instead
-  const char* fsyncMs;     // from the signal on, each flush of a file waits so long
+  const char* fsyncMs;     // from the signal on, each flush of a file waits so long (-2: fails)
   const char* dirFsyncMs;  // and each flush of a folder
   const char* exitMs;      // the exit waits so long after the game's own objects are destroyed
   int status;
@@ -64,6 +64,13 @@ const Stall kStalls[] = {
      "and tells what was saved",
      "0", "0", "0", "0", "-1", 0, {"its exit did not finish. Saved: "},
      {kWatchTakesOver, "Not saved, each keeps", "before its end routine had finished"}, true},
+    // The end routine told the save that failed and chose the status: the watch keeps it.
+    {"TheExitStuckAfterASaveThatFailed",
+     "the exit stuck after an end routine whose save failed: the watch ends the game with the "
+     "routine's status and tells what failed",
+     "0", "0", "-2", "0", "-1", 0,
+     {"The options could not be saved.", "The save failed, each keeps what its last save wrote: "},
+     {kWatchTakesOver, "before its end routine had finished"}, false},
 };
 
 void PrintTo(const Stall& stall, std::ostream* out) { *out << stall.id; }

@@ -5,7 +5,7 @@
 //   works that long first, as a main thread that is slow but alive does (it allocates and frees
 //   memory and prints, taking the allocator's and standard output's locks again and again).
 // - From then on every fsync (and fdatasync) of a file waits STALL_FSYNC_MS milliseconds first,
-//   and of a folder STALL_DIR_FSYNC_MS (-1: for ever).
+//   and of a folder STALL_DIR_FSYNC_MS (-1: for ever; -2: it fails at once, as a disk's error).
 // - Once the signal is sent, the exit waits STALL_EXIT_MS milliseconds (-1: for ever) after the
 //   destructors of the game's own objects, as a library's teardown that does not come back.
 #define _GNU_SOURCE
@@ -89,7 +89,12 @@ static int SyncThrough(const char* name, int fd) {
   struct stat st;
   if (done) {
     const int folder = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
-    Stall(Setting(folder ? "STALL_DIR_FSYNC_MS" : "STALL_FSYNC_MS"));
+    const long ms = Setting(folder ? "STALL_DIR_FSYNC_MS" : "STALL_FSYNC_MS");
+    if (ms == -2) {
+      errno = EIO;
+      return -1;
+    }
+    Stall(ms);
   }
   int (*real)(int) = (int (*)(int))dlsym(RTLD_NEXT, name);
   if (!real) {
