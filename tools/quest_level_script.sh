@@ -30,4 +30,10 @@ if ! "$build/tests/playthrough" --script-into "$1" "$2" "${shots[@]}" > "$log" 2
   echo "$0: the play-through did not reach quest level $1" >&2
   exit 1
 fi
-echo "$2: $(grep -c . "$2") lines into quest level $1"
+# The play-through notes the frame at which each quest level opened and the file it plays: the
+# script's shot comes some seconds later, after the player's first moves, and a shot of the level
+# as it opens belongs a little after that frame.
+opened="$(sed -nE "s/^\[playthrough\] quest level $1 \(([^)]*)\) from frame ([0-9]+)$/\2 \1/p" "$log" | head -n 1)"
+read -r opened_at file <<< "$opened"
+shot_at="$(awk '$2 == "shot" { f = $1 } END { print f }' "$2")"
+echo "$2: $(grep -c . "$2") lines into quest level $1${file:+ ($file)}${opened_at:+, opened at frame $opened_at}, its shot at frame $shot_at"
