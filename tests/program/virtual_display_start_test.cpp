@@ -47,10 +47,11 @@ TEST_P(FakeServer, IsWaitedForWhileItWorksAndGivenUpWhenStillOrSpinning) {
 }
 
 // Two seconds of short steps, each a little work and a little wait: longer than the one second
-// given, and never still that long.
+// given, and never still that long. Few steps: each starts a process, and on a busy machine forty
+// of them cost the server more than its second of processor time.
 const StartCase kServers[] = {
     {"a server that starts slowly",
-     "i=0; while [ $i -lt 40 ]; do sleep 0.05; i=$((i + 1)); done\n"
+     "i=0; while [ $i -lt 10 ]; do sleep 0.2; i=$((i + 1)); done\n"
      "echo 99 >&$2; exec sleep 600",
      true, ""},
     {"a server that waits on nothing", "exec sleep 600", false, "stood still"},
