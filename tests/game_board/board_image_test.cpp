@@ -2,6 +2,8 @@
 // level, the holes cut from it, and the board's own pictures.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "game_pieces/pieces_fixtures.h"
 
 using namespace pieces;
@@ -135,7 +137,10 @@ TEST_F(BoardImage, MagentaIsTheMaskColourAfterwardsWithOrWithoutTheBackground) {
   level->levelNumber = 0;
   for (bool withBackground : {false, true}) {
     SCOPED_TRACE(withBackground);
-    if (withBackground) SavePicture("gfx/bg/deski/deska-1.jpg", 480, 480, kSand, false);
+    if (withBackground)
+      SavePicture("gfx/bg/deski/deska-1.jpg", 480, 480, kSand, false);
+    else  // an earlier test run in the same process may have left it
+      std::filesystem::remove(bundleDir + "gfx/bg/deski/deska-1.jpg");
     SetMaskColor(0, 0, 0);
     Output([] { board->createBoardImage(1); });
     EXPECT_EQ(board->boardImage != nullptr, withBackground);
