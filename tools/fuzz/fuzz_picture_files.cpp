@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz_folder.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/pixmap.h"
@@ -30,15 +31,14 @@ void Fail(const char* what) {
 
 // Once per process: a folder for the input's file and the headless screen.
 std::string Setup() {
-  char folder[] = "/tmp/mirethorn-fuzz-picture-XXXXXX";
-  if (!mkdtemp(folder)) Fail("no temporary folder");
+  const std::string folder = fuzz_folder::Folder("mirethorn-fuzz-picture-");
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   headless::Enable();
   headless::SetFrameCap(0);
   if (!Graphics(800, 600, 0)) Fail("no headless screen");
   ResetDrawingState();
-  return std::string(folder) + "/picture";
+  return folder + "/picture";
 }
 
 void WriteInput(const std::string& path, const uint8_t* data, size_t size) {
