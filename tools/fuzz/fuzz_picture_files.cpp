@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "fuzz_folder.h"
 #include "platform/graphics.h"
@@ -79,11 +80,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // length, and the fuzzer's changes of length take it to the other.
   if (size % 2 == 0) {
     // A level's background and a gallery slide.
-    const PixmapPtr screen = LoadPixmap(path, problem);
+    PixmapPtr screen = LoadPixmap(path, problem);
     CheckPicture(screen, problem, kScreenPlaceWidth, kScreenPlaceHeight);
     if (screen) {
+      // The background is a copy; the slide takes the picture itself, as a picture handed over
+      // is taken (a second copy would be a large block made and filled for nothing).
       const ImagePtr background = LoadImage(screen);
-      const ImagePtr slide = LoadImage(screen, FILTEREDIMAGE | MIPMAPPEDIMAGE);
+      const ImagePtr slide = LoadImage(std::move(screen), FILTEREDIMAGE | MIPMAPPEDIMAGE);
       DrawImage(background, 0, 0);
       DrawImage(slide, 400, 300);
     }

@@ -227,6 +227,11 @@ for t in "${targets[@]}"; do
   # target has run all its inputs: LeakSanitizer then reports every block that nothing reaches,
   # with where it was made, and the target fails.
   is_game "$t" && runs+=(-detect_leaks=0)
+  # No new function's name is printed as it is first reached (libFuzzer's default names two an
+  # input): that started llvm-symbolizer in every target, reading all of its line tables, some
+  # seconds of processor time each for a log no one reads. Nor is the corpus read again each
+  # second for inputs of other processes: no other process writes this target's corpus.
+  runs+=(-print_funcs=0 -reload=0)
   # Each target has a temporary folder of its own, in this run's folder: whatever a target that
   # passed leaves in it fails the run, as it would be left in /tmp run after run.
   mkdir -p "$run/tmp/$t"
