@@ -16,6 +16,7 @@
 #include "services/song_manager.h"
 #include "play/puzzle/puzzle_manager.h"
 #include "bca_encoder.h"
+#include "fuzz_folder.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
@@ -180,10 +181,8 @@ void Init() {
   State& s = S();
   if (!s.home.empty()) return;
   LinkLayers();
-  char folder[] = "/tmp/mirethorn-fuzz-XXXXXX";
-  if (!mkdtemp(folder)) Fail("no temporary folder");
-  s.home = folder;
-  setenv("HOME", folder, 1);
+  s.home = fuzz_folder::Folder("mirethorn-fuzz-");
+  setenv("HOME", s.home.c_str(), 1);
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   const std::string game = MIRETHORN_GAME_DIR;

@@ -1,8 +1,6 @@
 // Any bytes as the hiscore file: the store is sorted and trimmed to 500 entries per mode; a
 // file that cannot be read is moved aside whole before the default file replaces it; a table
 // that loads saves to a file that loads back as the same table.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_folder.h"
 #include "platform/files.h"
 #include "profiles/hiscores.h"
 
@@ -18,15 +17,6 @@ namespace {
 [[noreturn]] void Fail(const char* what) {
   std::fprintf(stderr, "%s\n", what);
   std::abort();
-}
-
-const std::string& Folder() {
-  static const std::string folder = [] {
-    char name[] = "/tmp/fuzz_hiscore_XXXXXX";
-    if (!mkdtemp(name)) Fail("no temporary folder");
-    return std::string(name);
-  }();
-  return folder;
 }
 
 void CheckSortedAndTrimmed(const THiscores& store) {
@@ -52,7 +42,7 @@ std::vector<std::string> Rows(const THiscores& store) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> bytes(data, data + size);
-  const std::string path = Folder() + "/hiscores.dat";
+  const std::string path = fuzz_folder::Folder("fuzz_hiscore_") + "/hiscores.dat";
   DeleteFile(path + ".bad");
   if (!SaveBytesSafely(path, bytes)) Fail("cannot write the input");
   // Quiet: every damaged input prints its line (libFuzzer reports on standard error).

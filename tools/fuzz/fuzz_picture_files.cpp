@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
+#include "fuzz_folder.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/pixmap.h"
@@ -30,15 +32,14 @@ void Fail(const char* what) {
 
 // Once per process: a folder for the input's file and the headless screen.
 std::string Setup() {
-  char folder[] = "/tmp/mirethorn-fuzz-picture-XXXXXX";
-  if (!mkdtemp(folder)) Fail("no temporary folder");
+  const std::string folder = fuzz_folder::Folder("mirethorn-fuzz-picture-");
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   headless::Enable();
   headless::SetFrameCap(0);
   if (!Graphics(800, 600, 0)) Fail("no headless screen");
   ResetDrawingState();
-  return std::string(folder) + "/picture";
+  return folder + "/picture";
 }
 
 void WriteInput(const std::string& path, const uint8_t* data, size_t size) {
@@ -79,11 +80,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // length, and the fuzzer's changes of length take it to the other.
   if (size % 2 == 0) {
     // A level's background and a gallery slide.
-    const PixmapPtr screen = LoadPixmap(path, problem);
+    PixmapPtr screen = LoadPixmap(path, problem);
     CheckPicture(screen, problem, kScreenPlaceWidth, kScreenPlaceHeight);
     if (screen) {
+      // The background is a copy; the slide takes the picture itself, as a picture handed over
+      // is taken (a second copy would be a large block made and filled for nothing).
       const ImagePtr background = LoadImage(screen);
-      const ImagePtr slide = LoadImage(screen, FILTEREDIMAGE | MIPMAPPEDIMAGE);
+      const ImagePtr slide = LoadImage(std::move(screen), FILTEREDIMAGE | MIPMAPPEDIMAGE);
       DrawImage(background, 0, 0);
       DrawImage(slide, 400, 300);
     }

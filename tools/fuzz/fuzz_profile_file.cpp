@@ -1,14 +1,13 @@
 // Any bytes as a profile file: the load either gives a profile or leaves the file exactly as it
 // was; unscrambling and scrambling again gives the same bytes; a profile that loads can be read
 // key by key, have its lists set again, be saved and be loaded back with the same lists.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "fuzz_folder.h"
 #include "platform/files.h"
 #include "profiles/profile_manager.h"
 
@@ -21,11 +20,7 @@ namespace {
 
 // One folder for the whole run, made on the first input.
 const std::string& ProfilePath() {
-  static const std::string path = [] {
-    char folder[] = "/tmp/fuzz_profile_XXXXXX";
-    if (!mkdtemp(folder)) Fail("no temporary folder");
-    return std::string(folder) + "/player.dat";
-  }();
+  static const std::string path = fuzz_folder::Folder("fuzz_profile_") + "/player.dat";
   return path;
 }
 

@@ -4,7 +4,8 @@
 # that a run started by hand beside another never touches the other's corpus): the shipped data
 # files, the kept corpus of tools/fuzz/corpus/ and a few texts just past the readers' limits. Any
 # crash, hang or sanitizer report fails. The game-level targets play from the game folder of the
-# normal build.
+# normal build. Each target's temporary files go in a folder of its own within the run's folder
+# ($TMPDIR while it runs): a target that passed and left anything there fails the run.
 #   FUZZ_SECONDS   seconds per target (default 60; all run at once, so the whole run takes about
 #                  that long once built)
 #   FUZZ_TARGETS   the targets to run (default: all)
@@ -43,6 +44,14 @@ game_targets=" board_level map_file popup_file story_part minigame_level catalog
 is_game() { [[ "$game_targets" == *" $1 "* ]]; }
 game_seconds="${FUZZ_GAME_SECONDS:-$seconds}"
 read -r -a targets <<< "${FUZZ_TARGETS:-${all[*]}}"
+
+# A fuzzer makes its files in the folder tools/fuzz/fuzz_folder.h gives it, under $TMPDIR and
+# removed when it ends; one that makes its own in /tmp leaves them there, run after run.
+if made_elsewhere="$(grep -nE '"/tmp|mkdtemp|mkstemp|tmpnam|tmpfile' tools/fuzz/*.cpp | grep -v '^tools/fuzz/fuzz_folder.cpp:')"; then
+  echo "$made_elsewhere" >&2
+  echo "FAILED: a fuzzer makes temporary files of its own (use fuzz_folder::Folder)" >&2
+  exit 1
+fi
 
 # FUZZ_BUILD_DIR may name a sanitizer build already configured with MIRETHORN_FUZZ (the CI's
 # test build): the targets are then built there and nothing is configured.
@@ -218,7 +227,15 @@ for t in "${targets[@]}"; do
   # target has run all its inputs: LeakSanitizer then reports every block that nothing reaches,
   # with where it was made, and the target fails.
   is_game "$t" && runs+=(-detect_leaks=0)
-  (ulimit -t "$cpu_limit" && exec "$build/tools/fuzz/fuzz_$t" "${bounds[@]}" "${runs[@]}" \
+  # No new function's name is printed as it is first reached (libFuzzer's default names two an
+  # input): that started llvm-symbolizer in every target, reading all of its line tables, some
+  # seconds of processor time each for a log no one reads. Nor is the corpus read again each
+  # second for inputs of other processes: no other process writes this target's corpus.
+  runs+=(-print_funcs=0 -reload=0)
+  # Each target has a temporary folder of its own, in this run's folder: whatever a target that
+  # passed leaves in it fails the run, as it would be left in /tmp run after run.
+  mkdir -p "$run/tmp/$t"
+  (ulimit -t "$cpu_limit" && TMPDIR="$run/tmp/$t" exec "$build/tools/fuzz/fuzz_$t" "${bounds[@]}" "${runs[@]}" \
     -max_len="$(max_len "$t")" -rss_limit_mb="$rss_limit_mb" -print_final_stats=1 \
     -artifact_prefix="$artifacts/$t-" "$corpus/$t" > "$run/fuzz_$t.log" 2>&1) &
   pids+=("$!")
@@ -271,6 +288,11 @@ for k in "${!targets[@]}"; do
     echo "$t: $made inputs of its own making beyond ${inited:-its unfinished} seeds"
     if ((by_inputs)) && ((${executed:-0} < $(inputs_of "$t"))); then
       echo "FAILED: fuzz_$t ran ${executed:-no} of its $(inputs_of "$t") inputs" >&2
+      status=1
+    fi
+    left="$(find "$run/tmp/$t" -mindepth 1 -maxdepth 1 -printf '%f ' 2>/dev/null)"
+    if [ -n "$left" ]; then
+      echo "FAILED: fuzz_$t left its temporary files behind ($left in $run/tmp/$t)" >&2
       status=1
     fi
     if is_game "$t" && ((made <= 0)); then
