@@ -306,6 +306,16 @@ class SoundStream::Decoder {
     const int64_t from = next_;
     for (int i = 0; i < n; ++i) {
       const int64_t local = Enter(from + i);
+      const int run = DecodedRun(local, n - i);
+      if (run > 0) {
+        // Frames decoded already, at the mixer's rate: taken as they lie, as the steps below take
+        // them one at a time.
+        const float* in = &window_[static_cast<size_t>(local - windowStart_) * 2];
+        for (int k = 0; k < 2 * run; ++k) dst[2 * i + k] = SampleFromFloat(in[k]);
+        keep_ = local + run - 1;
+        i += run - 1;
+        continue;
+      }
       const double step = static_cast<double>(rate_) / kMixRate;
       const double p = static_cast<double>(local) * step;
       int64_t a = rate_ == kMixRate ? local : static_cast<int64_t>(p);
@@ -326,6 +336,15 @@ class SoundStream::Decoder {
         dst[2 * i + c] = Interpolate(In(a, c), wrap ? first_[c] : In(b, c), frac);
     }
     next_ = from + n;
+  }
+
+  // How many frames from `local` on (at most `most`) the current stream holds decoded at the
+  // mixer's rate, short of its last decoded frame: each is its own sample pair, and none makes the
+  // steps decode or pass to another stream. The last decoded frame is left to those steps, so
+  // that the next block is decoded, and the stream's end found, at the same frame as before.
+  int DecodedRun(int64_t local, int most) const {
+    if (rate_ != kMixRate || local < windowStart_) return 0;
+    return static_cast<int>(std::clamp<int64_t>(Decoded() - 1 - local, 0, most));
   }
 
   void Restart() {
@@ -450,12 +469,16 @@ int64_t MostBytesInMemory() { return mostBytesInMemory; }
 namespace {
 
 // Decodes a whole sound into the mixer's format, as a channel would play it from its start;
-// false when it holds no sound, or is longer than kMostWholeFrames (`tooLong` then set).
+// false when it holds no sound, or is longer than kMostWholeFrames (`tooLong` then set). Room for
+// `expectedFrames` (what its pages tell) is made at once: grown block by block, the samples were
+// copied at every doubling.
 bool DecodeWhole(const std::shared_ptr<const EncodedSound>& sound, std::vector<int16_t>& out,
-                 bool* tooLong = nullptr) {
+                 bool* tooLong = nullptr, int64_t expectedFrames = 0) {
   constexpr int kBlock = 4096;
   SoundStream stream(sound);
   out.clear();
+  const int64_t expected = std::clamp<int64_t>(expectedFrames, 0, kMostWholeFrames);
+  platform_internal::ReservePopulated(out, static_cast<size_t>(expected + kBlock) * kMixChannels);
   int64_t done = 0;
   for (;;) {
     const int64_t end = stream.End();
@@ -486,7 +509,7 @@ bool LoadSoundData(OggSource source, bool loop, SoundData& data, bool* damaged) 
   const int64_t streamFrom = pages.whole ? kStreamFrames : kDamagedStreamFrames;
   bool tooLong = false;
   if (pages.frames < streamFrom) {
-    if (DecodeWhole(encoded, data.samples, &tooLong)) return true;
+    if (DecodeWhole(encoded, data.samples, &tooLong, pages.frames)) return true;
     if (!tooLong) return false;
   }
   // Something to play: the first block decodes.
@@ -508,7 +531,7 @@ bool LoadSoundData(OggSource source, bool loop, SoundData& data, bool* damaged) 
 bool platform_internal::DecodeWholeVorbis(const std::vector<uint8_t>& bytes, bool loop,
                                           std::vector<int16_t>& out) {
   auto sound = std::make_shared<EncodedSound>();
-  sound->source.bytes = bytes;
+  sound->source.bytes.assign(bytes.begin(), bytes.end());
   sound->loop = loop;
   return sound_internal::DecodeWhole(sound, out);
 }
