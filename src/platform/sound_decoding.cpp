@@ -306,13 +306,8 @@ class SoundStream::Decoder {
     const int64_t from = next_;
     for (int i = 0; i < n; ++i) {
       const int64_t local = Enter(from + i);
-      const int run = DecodedRun(local, n - i);
+      const int run = RenderDecoded(local, n - i, dst + 2 * i);
       if (run > 0) {
-        // Frames decoded already, at the mixer's rate: taken as they lie, as the steps below take
-        // them one at a time.
-        const float* in = &window_[static_cast<size_t>(local - windowStart_) * 2];
-        for (int k = 0; k < 2 * run; ++k) dst[2 * i + k] = SampleFromFloat(in[k]);
-        keep_ = local + run - 1;
         i += run - 1;
         continue;
       }
@@ -338,13 +333,32 @@ class SoundStream::Decoder {
     next_ = from + n;
   }
 
-  // How many frames from `local` on (at most `most`) the current stream holds decoded at the
-  // mixer's rate, short of its last decoded frame: each is its own sample pair, and none makes the
-  // steps decode or pass to another stream. The last decoded frame is left to those steps, so
-  // that the next block is decoded, and the stream's end found, at the same frame as before.
-  int DecodedRun(int64_t local, int most) const {
-    if (rate_ != kMixRate || local < windowStart_) return 0;
-    return static_cast<int>(std::clamp<int64_t>(Decoded() - 1 - local, 0, most));
+  // Renders the frames from `local` of the current stream on (at most `most`) whose input frames
+  // lie decoded already, with the one after them: the same samples as RenderNext's steps, a run
+  // at a time. It stops where those steps would decode more, pass to the next stream or hold a
+  // frame at the stream's end, and leaves that frame to them; the count rendered.
+  int RenderDecoded(int64_t local, int most, int16_t* dst) {
+    const bool sameRate = rate_ == kMixRate;
+    const double step = static_cast<double>(rate_) / kMixRate;
+    int k = 0;
+    for (; k < most; ++k) {
+      const int64_t at = local + k;
+      if (streamDone_ && !LastStream() && at >= StreamFrames()) break;
+      const double p = static_cast<double>(at) * step;
+      const int64_t a = sameRate ? at : static_cast<int64_t>(p);
+      if (a < windowStart_ || a + 1 >= Decoded()) break;
+      const float* in = &window_[static_cast<size_t>(a - windowStart_) * 2];
+      if (sameRate) {
+        dst[2 * k] = SampleFromFloat(in[0]);
+        dst[2 * k + 1] = SampleFromFloat(in[1]);
+      } else {
+        const float frac = static_cast<float>(p - static_cast<double>(a));
+        dst[2 * k] = Interpolate(in[0], in[2], frac);
+        dst[2 * k + 1] = Interpolate(in[1], in[3], frac);
+      }
+      keep_ = a;
+    }
+    return k;
   }
 
   void Restart() {
