@@ -185,14 +185,20 @@ bool OggWhole(const StreamPtr& stream, int64_t size) {
   constexpr size_t kPageHead = 27;
   if (!Holds(ReadAt(stream, 0, 5), 0, "OggS\0", 5)) return false;
   // A page holds at most 27 + 255 + 255 * 255 bytes, so the last one lies within the last 64 KB.
+  // Nearly always within the last few kilobytes: those are read first. The page found is the
+  // same either way: the one that starts last of those that end where the file ends.
   constexpr int64_t kTail = 65536;
-  const int64_t from = size > kTail ? size - kTail : 0;
-  const Bytes tail = ReadAt(stream, from, size - from);
-  if (static_cast<int64_t>(tail.size()) != size - from) return false;
-  // Bytes of a packet may look like a page head by chance: only an intact page counts.
-  for (size_t at = tail.size() >= kPageHead ? tail.size() - kPageHead + 1 : 0; at-- > 0;) {
-    if (tail[at] == 'O' && OggPageLength(tail.data() + at, tail.size() - at) == tail.size() - at)
-      return (tail[at + 5] & 0x04) != 0;
+  constexpr int64_t kNearTail = 8192;
+  for (const int64_t length : {std::min(size, kNearTail), std::min(size, kTail)}) {
+    const int64_t from = size - length;
+    const Bytes tail = ReadAt(stream, from, length);
+    if (static_cast<int64_t>(tail.size()) != length) return false;
+    // Bytes of a packet may look like a page head by chance: only an intact page counts.
+    for (size_t at = tail.size() >= kPageHead ? tail.size() - kPageHead + 1 : 0; at-- > 0;) {
+      if (tail[at] == 'O' && OggPageLength(tail.data() + at, tail.size() - at) == tail.size() - at)
+        return (tail[at + 5] & 0x04) != 0;
+    }
+    if (length == size) break;
   }
   return false;
 }

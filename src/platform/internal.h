@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/text.h"
@@ -36,15 +38,36 @@ void PoolSdlMemory();
 void PopulateForWriting(void* block, size_t bytes);
 // Makes `items` hold at least `count` elements' room, growing as the vector itself grows (to at
 // least twice its room), into pages made ready at once.
-template <typename T>
-void ReservePopulated(std::vector<T>& items, size_t count) {
+template <typename T, typename Allocator>
+void ReservePopulated(std::vector<T, Allocator>& items, size_t count) {
   if (count <= items.capacity()) return;
-  std::vector<T> grown;
+  std::vector<T, Allocator> grown;
   grown.reserve(std::max(count, items.capacity() * 2));
   PopulateForWriting(grown.data(), grown.capacity() * sizeof(T));
   grown.assign(items.begin(), items.end());
   items.swap(grown);
 }
+// An allocator whose vectors leave the elements they add by resize() as the memory holds them,
+// not zeroed: for bytes about to be written whole (a file read into them), which zeroing first
+// would write twice.
+template <typename T>
+struct UnzeroedAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UnzeroedAllocator<U>;
+  };
+  UnzeroedAllocator() = default;
+  template <typename U>
+  UnzeroedAllocator(const UnzeroedAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* at) noexcept {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+  }
+};
 // x11_window.cpp: the X window SDL made for `window`; 0 when it is not on X11.
 unsigned long X11WindowId(SDL_Window* window);
 // x11_window.cpp: asks X to make `window` `width` x `height`, and to put it at (`x`, `y`) of

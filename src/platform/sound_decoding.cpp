@@ -306,6 +306,11 @@ class SoundStream::Decoder {
     const int64_t from = next_;
     for (int i = 0; i < n; ++i) {
       const int64_t local = Enter(from + i);
+      const int run = RenderDecoded(local, n - i, dst + 2 * i);
+      if (run > 0) {
+        i += run - 1;
+        continue;
+      }
       const double step = static_cast<double>(rate_) / kMixRate;
       const double p = static_cast<double>(local) * step;
       int64_t a = rate_ == kMixRate ? local : static_cast<int64_t>(p);
@@ -326,6 +331,34 @@ class SoundStream::Decoder {
         dst[2 * i + c] = Interpolate(In(a, c), wrap ? first_[c] : In(b, c), frac);
     }
     next_ = from + n;
+  }
+
+  // Renders the frames from `local` of the current stream on (at most `most`) whose input frames
+  // lie decoded already, with the one after them: the same samples as RenderNext's steps, a run
+  // at a time. It stops where those steps would decode more, pass to the next stream or hold a
+  // frame at the stream's end, and leaves that frame to them; the count rendered.
+  int RenderDecoded(int64_t local, int most, int16_t* dst) {
+    const bool sameRate = rate_ == kMixRate;
+    const double step = static_cast<double>(rate_) / kMixRate;
+    int k = 0;
+    for (; k < most; ++k) {
+      const int64_t at = local + k;
+      if (streamDone_ && !LastStream() && at >= StreamFrames()) break;
+      const double p = static_cast<double>(at) * step;
+      const int64_t a = sameRate ? at : static_cast<int64_t>(p);
+      if (a < windowStart_ || a + 1 >= Decoded()) break;
+      const float* in = &window_[static_cast<size_t>(a - windowStart_) * 2];
+      if (sameRate) {
+        dst[2 * k] = SampleFromFloat(in[0]);
+        dst[2 * k + 1] = SampleFromFloat(in[1]);
+      } else {
+        const float frac = static_cast<float>(p - static_cast<double>(a));
+        dst[2 * k] = Interpolate(in[0], in[2], frac);
+        dst[2 * k + 1] = Interpolate(in[1], in[3], frac);
+      }
+      keep_ = a;
+    }
+    return k;
   }
 
   void Restart() {
@@ -450,12 +483,16 @@ int64_t MostBytesInMemory() { return mostBytesInMemory; }
 namespace {
 
 // Decodes a whole sound into the mixer's format, as a channel would play it from its start;
-// false when it holds no sound, or is longer than kMostWholeFrames (`tooLong` then set).
+// false when it holds no sound, or is longer than kMostWholeFrames (`tooLong` then set). Room for
+// `expectedFrames` (what its pages tell) is made at once: grown block by block, the samples were
+// copied at every doubling.
 bool DecodeWhole(const std::shared_ptr<const EncodedSound>& sound, std::vector<int16_t>& out,
-                 bool* tooLong = nullptr) {
+                 bool* tooLong = nullptr, int64_t expectedFrames = 0) {
   constexpr int kBlock = 4096;
   SoundStream stream(sound);
   out.clear();
+  const int64_t expected = std::clamp<int64_t>(expectedFrames, 0, kMostWholeFrames);
+  platform_internal::ReservePopulated(out, static_cast<size_t>(expected + kBlock) * kMixChannels);
   int64_t done = 0;
   for (;;) {
     const int64_t end = stream.End();
@@ -486,7 +523,7 @@ bool LoadSoundData(OggSource source, bool loop, SoundData& data, bool* damaged) 
   const int64_t streamFrom = pages.whole ? kStreamFrames : kDamagedStreamFrames;
   bool tooLong = false;
   if (pages.frames < streamFrom) {
-    if (DecodeWhole(encoded, data.samples, &tooLong)) return true;
+    if (DecodeWhole(encoded, data.samples, &tooLong, pages.frames)) return true;
     if (!tooLong) return false;
   }
   // Something to play: the first block decodes.
@@ -508,7 +545,7 @@ bool LoadSoundData(OggSource source, bool loop, SoundData& data, bool* damaged) 
 bool platform_internal::DecodeWholeVorbis(const std::vector<uint8_t>& bytes, bool loop,
                                           std::vector<int16_t>& out) {
   auto sound = std::make_shared<EncodedSound>();
-  sound->source.bytes = bytes;
+  sound->source.bytes.assign(bytes.begin(), bytes.end());
   sound->loop = loop;
   return sound_internal::DecodeWhole(sound, out);
 }

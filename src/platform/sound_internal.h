@@ -12,12 +12,14 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/internal.h"
 #include "platform/media_file.h"
 #include "platform/sound.h"
 
 // A sound's Ogg file: kept in memory, or (a large one) read where it lies as it plays.
 struct OggSource {
-  std::vector<uint8_t> bytes;
+  // Read into whole from the file: not zeroed first.
+  std::vector<uint8_t, platform_internal::UnzeroedAllocator<uint8_t>> bytes;
   MediaFilePtr file;
   int64_t Size() const { return file ? file->Size() : static_cast<int64_t>(bytes.size()); }
   size_t ReadAt(int64_t pos, void* dst, size_t n) const;

@@ -98,7 +98,9 @@ TEST_P(EndingOnAStalledDisk, EachEndingSavesOnOneThreadAndTellsWhatTheDiskHolds)
        std::string("STALL_FSYNC_MS=") + stall.fsyncMs,
        std::string("STALL_DIR_FSYNC_MS=") + stall.dirFsyncMs,
        std::string("STALL_EXIT_MS=") + stall.exitMs,
-       "LSAN_OPTIONS=suppressions=" + test_support::SourceDir() + "/tests/display/leaks.supp"});
+       "LSAN_OPTIONS=suppressions=" + test_support::SourceDir() + "/tests/display/leaks.supp"},
+      // What the game prints is not looked at: the load that works 8 s prints a gigabyte.
+      app_test::Output::kNotRead);
   EXPECT_EQ(result.status, stall.status) << stall.name << "\n" << result.err;
   for (const char* words : stall.told) {
     const size_t at = result.err.find(words);

@@ -271,6 +271,25 @@ TEST(StartUpGameFiles, TheStartChecksEveryPictureSoundAndFontTheManifestsNameAnd
   EXPECT_EQ(DamagedGameFiles(), std::vector<std::string>());
 }
 
+// An Ogg page of `body` bytes (one packet), marked as the stream's last when `last`, with its
+// checksum: Ogg's CRC-32, unreflected, with neither a start nor an end value.
+std::string OggPage(size_t body, bool last) {
+  std::string page = std::string("OggS", 4) + '\0' + static_cast<char>(last ? 4 : 0);
+  page += std::string(8, '\x01') + std::string("\x2a\0\0\0", 4) + std::string("\x07\0\0\0", 4);
+  page += std::string(4, '\0');  // the checksum, computed with these bytes zero
+  const size_t segments = body / 255 + 1;
+  page += static_cast<char>(segments);
+  page += std::string(segments - 1, '\xff') + static_cast<char>(body % 255);
+  for (size_t i = 0; i < body; ++i) page += static_cast<char>(i * 7 + 3);
+  uint32_t crc = 0;
+  for (const char byte : page) {
+    crc ^= static_cast<uint32_t>(static_cast<uint8_t>(byte)) << 24;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+  }
+  for (int i = 0; i < 4; ++i) page[22 + i] = static_cast<char>(crc >> (8 * i));
+  return page;
+}
+
 // Each kind of file damaged at its head or its tail, or of another kind than its name says, or
 // not a plain file, is found; a whole one of each kind is not, and a picture is a picture
 // whether PNG or JPEG and at any size, as the picture loader takes it. The files are made from
@@ -283,6 +302,10 @@ TEST(StartUpGameFiles, AFileDamagedAtItsHeadOrTailOrOfAnotherKindIsFound) {
   ASSERT_FALSE(png.empty() || jpg.empty() || ogg.empty() || ttf.empty());
   std::string oggNotEnded = ogg;  // the last page's mark of the stream's end cleared
   oggNotEnded[oggNotEnded.rfind("OggS") + 5] &= ~0x04;
+  // A last page of 20,000 bytes: its start lies before the last kilobytes the check reads first.
+  const std::string longLastPage = ogg + OggPage(20000, true);
+  std::string longLastPageChanged = longLastPage;
+  longLastPageChanged[longLastPageChanged.size() - 100] ^= 1;
   std::string pngWithoutWidth = png;
   pngWithoutWidth.replace(16, 4, std::string(4, '\0'));
   struct Case {
@@ -311,6 +334,11 @@ TEST(StartUpGameFiles, AFileDamagedAtItsHeadOrTailOrOfAnotherKindIsFound) {
       {"an Ogg whose last page does not end the stream", "a.ogg", oggNotEnded, false},
       {"an Ogg with a byte of its last page changed", "a.ogg",
        ogg.substr(0, ogg.size() - 1) + static_cast<char>(ogg.back() ^ 1), false},
+      {"an Ogg whose last page is long", "a.ogg", longLastPage, true},
+      {"an Ogg whose long last page does not end the stream", "a.ogg", ogg + OggPage(20000, false),
+       false},
+      {"an Ogg with a byte of its long last page changed", "a.ogg", longLastPageChanged, false},
+      {"an Ogg of one short page", "a.ogg", OggPage(100, true), true},
       {"a PNG named as an Ogg", "a.ogg", png, false},
       {"a whole font", "a.ttf", ttf, true},
       {"a font cut to half", "a.ttf", ttf.substr(0, ttf.size() / 2), false},

@@ -80,8 +80,25 @@ inline std::string UserFolder(const std::string& home) {
   return home + "/Library/Preferences/.Glyphor";
 }
 
+// A plain file is read whole into its string at once: a child's output can be a gigabyte (a load
+// that prints for seconds), which a string stream copies again at every doubling and once more
+// at the end. Anything else (a pipe) is read as it comes.
 inline std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
+  std::error_code error;
+  const uintmax_t size = fs::is_regular_file(path, error) ? fs::file_size(path, error) : 0;
+  if (!error && size > 0) {
+    std::string text(static_cast<size_t>(size), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(size));
+    text.resize(static_cast<size_t>(in.gcount()));
+    // A file that grew since its size was taken is read to its end too.
+    if (in) {
+      std::stringstream rest;
+      rest << in.rdbuf();
+      text += rest.str();
+    }
+    return text;
+  }
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
@@ -93,9 +110,13 @@ struct ChildResult {
   std::string out, err;
 };
 
+// Whether a child's standard output is read back into its ChildResult: not where nothing looks
+// at it and it can be gigabytes (a load that prints for seconds). It goes to its file either way.
+enum class Output { kKept, kNotRead };
+
 // Runs `body` in a forked child whose standard output and error go to files, and whose exit
 // status is what `body` returns. The child leaves with _exit: this process's own end is not run.
-inline ChildResult RunForked(const std::function<int()>& body) {
+inline ChildResult RunForked(const std::function<int()>& body, Output output = Output::kKept) {
   const std::string out = test_support::TempHome() + "/child.out";
   const std::string err = test_support::TempHome() + "/child.err";
   std::fflush(stdout);
@@ -117,7 +138,7 @@ inline ChildResult RunForked(const std::function<int()>& body) {
   ChildResult result;
   int raw = 0;
   if (pid > 0 && waitpid(pid, &raw, 0) == pid && WIFEXITED(raw)) result.status = WEXITSTATUS(raw);
-  result.out = ReadText(out);
+  if (output == Output::kKept) result.out = ReadText(out);
   result.err = ReadText(err);
   return result;
 }
@@ -134,14 +155,17 @@ inline bool BecomePlayer() {
 }
 
 // Runs the program `exe` with the given environment additions (NAME=value) in a child.
-inline ChildResult RunExecutable(const std::string& exe, const std::vector<std::string>& env) {
-  return RunForked([&] {
-    for (const std::string& pair : env) putenv(const_cast<char*>(pair.c_str()));
-    char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
-    execv(exe.c_str(), argv);
-    std::perror("execv");
-    return 122;
-  });
+inline ChildResult RunExecutable(const std::string& exe, const std::vector<std::string>& env,
+                                 Output output = Output::kKept) {
+  return RunForked(
+      [&] {
+        for (const std::string& pair : env) putenv(const_cast<char*>(pair.c_str()));
+        char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
+        execv(exe.c_str(), argv);
+        std::perror("execv");
+        return 122;
+      },
+      output);
 }
 
 }  // namespace app_test
