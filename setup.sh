@@ -45,6 +45,11 @@ jobs=$(nproc)
 # one place a processor the test stages waited on them, and the fuzzers beside the tests, at their
 # low priority, are no reason to keep the tests' own stages long.
 slots=$((2 * jobs))
+# The builds' compilers and generators take their memory in huge pages where the kernel gives
+# them on request (glibc's malloc tunable; a glibc or kernel without it ignores it): a compile
+# then takes a third of the page faults and, on a virtual machine where each fault costs much,
+# about a fifth less processor time. Only the builds: the tests see the memory a player's game has.
+build_env=(env "GLIBC_TUNABLES=${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1")
 # Each stage's line tells what the one before it took: its wall time and the processor time of
 # everything it ran (this shell's reaped children, from /proc: user and system, in clock ticks).
 # The fuzzers run beside the test stages: their processor time counts in the stage during which
@@ -81,11 +86,11 @@ CC=clang CXX=clang++ cmake $(generator build) -S . -B build -DCMAKE_BUILD_TYPE=R
 case "$what" in
   play)
     # Only what playing needs: the game, its content generators and the content.
-    cmake --build build -j"$jobs" --target play
+    "${build_env[@]}" cmake --build build -j"$jobs" --target play
     cd build/game && exec ./mirethorn
     ;;
   test)
-    cmake --build build -j"$jobs"
+    "${build_env[@]}" cmake --build build -j"$jobs"
     # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer, over the game folder
     # that the first build generates; -O1 runs them faster than -O0 and the reports stay exact.
     # clang builds them, so that the fuzzers (libFuzzer) link against the same game library. The
@@ -96,7 +101,7 @@ case "$what" in
           -DCMAKE_BUILD_TYPE=Debug -DMIRETHORN_SANITIZE=ON \
           -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DMIRETHORN_FUZZ=ON \
           -DMIRETHORN_CONTENT=OFF -DMIRETHORN_GAME_DIR="$PWD/build/game"
-    cmake --build build-asan -j"$jobs" --target all_checks
+    "${build_env[@]}" cmake --build build-asan -j"$jobs" --target all_checks
     # The fuzzers run beside both test runs, at a lower priority, so that they take the processors
     # the tests leave idle (the tests that wait on windows, timers and child processes). Each
     # runs a fixed number of inputs, whatever else the machine does: as many as it ran alone in
