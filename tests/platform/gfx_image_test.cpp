@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "gfx_support.h"
@@ -324,6 +326,30 @@ TEST(Pixmaps, WindowsPixelsAndOutsideReads) {
   PixmapPtr copy = CopyPixmap(p);
   copy->Set(0, 0, 0);
   EXPECT_EQ(p->Get(0, 0), Opaque(9, 9, 9));
+}
+
+// A new picture that is not written whole is clear wherever nothing was written: a blank one, a
+// window reaching past its source, one resampled from nothing, a made image's frame. Each is made
+// right after a picture of its size filled and freed, whose memory the new one may be given.
+TEST(Pixmaps, PicturesNotWrittenWholeStartClear) {
+  constexpr int kW = 640, kH = 480;
+  const std::pair<const char*, std::function<PixmapPtr()>> makers[] = {
+      {"blank", [] { return CreatePixmap(kW, kH); }},
+      {"window past its source",
+       [] { return PixmapWindow(SolidPixmap(2, 2, Opaque(1, 2, 3)), 1, 1, kW, kH); }},
+      {"resampled from nothing", [] { return ResizePixmap(CreatePixmap(0, 0), kW, kH); }},
+      {"made image", [] { return LockImage(CreateImage(kW, kH)); }},
+  };
+  for (const auto& [name, make] : makers) {
+    SolidPixmap(kW, kH, 0xDEADBEEFu).reset();
+    PixmapPtr p = make();
+    ASSERT_TRUE(p) << name;
+    ASSERT_EQ(p->pixels.size(), static_cast<size_t>(kW) * kH) << name;
+    size_t set = 0;
+    for (uint32_t px : p->pixels) set += px != 0;
+    // The window's one pixel from its source.
+    EXPECT_EQ(set, p->Get(0, 0) != 0 ? 1u : 0u) << name;
+  }
 }
 
 // A copy holds every pixel of its original and its layout, at every size: the small ones, and the
