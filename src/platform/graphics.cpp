@@ -1213,26 +1213,33 @@ void DrawPixmap(const PixmapPtr& pixmap, int x, int y) {
 // ---- Reading the back buffer -------------------------------------------------------------------
 
 PixmapPtr GrabPixmap(int x, int y, int width, int height) {
-  auto out = CreatePixmap(width, height, PF_BGRA8888);
+  auto out = std::make_shared<TPixmap>(0, 0);
   out->hadAlpha = false;  // the screen has no alpha of its own
-  if (!g_renderer || !g_backBuffer) return out;
+  GrabPixmap(x, y, width, height, *out);
+  return out;
+}
+
+void GrabPixmap(int x, int y, int width, int height, TPixmap& into) {
+  // Every pixel is written below: read from the screen, or cleared.
+  into.Reshape(width, height);
+  auto clear = [&into] { std::fill(into.pixels.begin(), into.pixels.end(), 0u); };
+  if (!g_renderer || !g_backBuffer) return clear();
   gfx::EndLightRun();
-  SDL_Rect want{x, y, std::max(width, 0), std::max(height, 0)};
+  SDL_Rect want{x, y, into.width, into.height};
   SDL_Rect screen{0, 0, ScreenW(), ScreenH()};
   SDL_Rect part;
-  if (!SDL_IntersectRect(&want, &screen, &part)) return out;
-  // Read straight into the pixmap's rows where the rectangle lies on the screen: a frame grabbed
-  // each frame costs one picture's memory, not two.
-  uint32_t* first = &out->pixels[static_cast<size_t>(part.y - y) * out->width + (part.x - x)];
-  if (SDL_RenderReadPixels(g_renderer, &part, SDL_PIXELFORMAT_ARGB8888, first, out->Pitch()) != 0) {
-    std::fill(out->pixels.begin(), out->pixels.end(), 0u);
-    return out;
-  }
+  if (!SDL_IntersectRect(&want, &screen, &part)) return clear();
+  // What lies off the screen reads as clear.
+  if (part.w != want.w || part.h != want.h) clear();
+  // Read straight into the pixmap's rows: a frame grabbed each frame costs one picture's memory,
+  // not two.
+  uint32_t* first = &into.pixels[static_cast<size_t>(part.y - y) * into.width + (part.x - x)];
+  if (SDL_RenderReadPixels(g_renderer, &part, SDL_PIXELFORMAT_ARGB8888, first, into.Pitch()) != 0)
+    return clear();
   for (int row = 0; row < part.h; ++row) {
-    uint32_t* line = first + static_cast<size_t>(row) * out->width;
+    uint32_t* line = first + static_cast<size_t>(row) * into.width;
     for (int col = 0; col < part.w; ++col) line[col] |= 0xFF000000u;
   }
-  return out;
 }
 
 // ---- Headless services -------------------------------------------------------------------------

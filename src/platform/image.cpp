@@ -286,10 +286,10 @@ void UnlockImage(const ImagePtr& image, int frame) {
 
 void GrabImage(const ImagePtr& image, int x, int y, int frame) {
   if (!ValidFrame(image, frame)) return;
-  PixmapPtr grabbed = GrabPixmap(x, y, image->width, image->height);
-  if (image->flags & MASKEDIMAGE) ApplyMask(*grabbed, image->maskR, image->maskG, image->maskB);
-  // The frame keeps its identity: a pixmap from LockImage sees the grab.
-  image->frames[static_cast<size_t>(frame)]->pixels = grabbed->pixels;
+  // Into the frame itself, which keeps its identity: a pixmap from LockImage sees the grab.
+  TPixmap& pixels = *image->frames[static_cast<size_t>(frame)];
+  GrabPixmap(x, y, image->width, image->height, pixels);
+  if (image->flags & MASKEDIMAGE) ApplyMask(pixels, image->maskR, image->maskG, image->maskB);
   UnlockImage(image, frame);
 }
 
