@@ -736,25 +736,25 @@ void ConvertPixels(const uint8_t* src, int srcFormat, uint8_t* dst, int dstForma
 
 bool SavePixmapPNG(const PixmapPtr& pixmap, const std::string& path) {
   if (!pixmap || pixmap->width == 0 || pixmap->height == 0) return false;
-  // Non-premultiplied RGBA, 8 bits per channel.
-  std::vector<uint8_t> rgba(pixmap->pixels.size() * 4);
-  ConvertPixels(reinterpret_cast<const uint8_t*>(pixmap->pixels.data()), PF_BGRA8888, rgba.data(),
-                PF_RGBA8888, static_cast<int>(pixmap->pixels.size()));
+  // Non-premultiplied RGBA, 8 bits per channel, from the pixels as they lie (B, G, R, A): libpng
+  // turns each row round as it writes it.
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(pixmap->width);
   image.height = static_cast<png_uint_32>(pixmap->height);
-  image.format = PNG_FORMAT_RGBA;
+  image.format = PNG_FORMAT_BGRA;
   // One pass of the compressor, into room for the largest stream such a picture can make (asking
-  // for the stream's size first would compress it twice).
+  // for the stream's size first would compress it twice); the room is not cleared, so that only
+  // the pages the stream fills are ever touched.
   png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
-  std::vector<uint8_t> out(size);
-  if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr)) return false;
+  std::vector<uint8_t, UnzeroedAllocator<uint8_t>> out;
   out.resize(size);
+  if (!png_image_write_to_memory(&image, out.data(), &size, 0, pixmap->pixels.data(), 0, nullptr))
+    return false;
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
-  bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+  bool ok = std::fwrite(out.data(), 1, size, f) == size;
   ok = (std::fclose(f) == 0) && ok;
   return ok;
 }
