@@ -235,15 +235,18 @@ SDL_Renderer* BeginShape() {
   return r;
 }
 
+// The most points of a filled shape (an oval's): its triangles are made on the stack.
+constexpr int kMostFanPoints = 180;
+
 // A filled shape given by points relative to the drawing position (handle already subtracted),
 // drawn as a triangle fan after rotation, scale and origin.
 void FillFan(const float* lx, const float* ly, int count, float x, float y) {
   SDL_Renderer* r = gfx::BeginDraw();
-  if (!r || count < 3) return;
+  if (!r || count < 3 || count > kMostFanPoints) return;
   gfx::BlendSetup b = gfx::CurrentBlend(false);
   if (b.skip) return;
   SDL_SetRenderDrawBlendMode(r, b.mode);
-  std::vector<SDL_Vertex> verts(static_cast<size_t>(count));
+  SDL_Vertex verts[kMostFanPoints];
   for (int i = 0; i < count; ++i) {
     float tx, ty;
     gfx::Transform(lx[i], ly[i], tx, ty);
@@ -251,13 +254,14 @@ void FillFan(const float* lx, const float* ly, int count, float x, float y) {
     verts[i].color = b.color;
     verts[i].tex_coord = SDL_FPoint{0, 0};
   }
-  std::vector<int> indices;
+  int indices[3 * (kMostFanPoints - 2)];
+  int used = 0;
   for (int i = 1; i + 1 < count; ++i) {
-    indices.push_back(0);
-    indices.push_back(i);
-    indices.push_back(i + 1);
+    indices[used++] = 0;
+    indices[used++] = i;
+    indices[used++] = i + 1;
   }
-  gfx::RenderTriangles(r, nullptr, nullptr, 0, -1, b.mode, std::move(verts), std::move(indices));
+  gfx::RenderTriangles(r, nullptr, nullptr, 0, -1, b.mode, verts, count, indices, used);
 }
 
 // Sutherland-Hodgman: the part of a convex polygon on the inner side of one edge of the view.
@@ -724,19 +728,27 @@ bool FitsTheRenderer(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex&
   return std::isfinite(twiceArea) && 4.0 * twiceArea * (most + 1.0) < 2147483648.0;
 }
 
+// Whether ClipToView leaves the triangles as they are: each fits the renderer, or an index lies
+// outside the vertices (the renderer refuses the call itself).
+bool LeftUncut(const SDL_Vertex* verts, int vertexCount, const int* indices, int indexCount,
+               int texW, int texH) {
+  const int used = indexCount / 3 * 3;
+  for (int k = 0; k < used; ++k)
+    if (indices[k] < 0 || indices[k] >= vertexCount) return true;
+  for (int i = 0; i < used; i += 3)
+    if (!FitsTheRenderer(verts[indices[i]], verts[indices[i + 1]], verts[indices[i + 2]], texW,
+                         texH))
+      return false;
+  return true;
+}
+
 void ClipToView(std::vector<SDL_Vertex>& verts, std::vector<int>& indices, int texW, int texH) {
-  const int count = static_cast<int>(verts.size());
+  if (LeftUncut(verts.data(), static_cast<int>(verts.size()), indices.data(),
+                static_cast<int>(indices.size()), texW, texH))
+    return;
   auto fits = [&](const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c) {
     return FitsTheRenderer(a, b, c, texW, texH);
   };
-  bool allFit = true;
-  for (size_t i = 0; i + 2 < indices.size() && allFit; i += 3) {
-    for (size_t k = i; k < i + 3; ++k)
-      if (indices[k] < 0 || indices[k] >= count) return;  // the renderer refuses the call itself
-    allFit = fits(verts[static_cast<size_t>(indices[i])], verts[static_cast<size_t>(indices[i + 1])],
-                  verts[static_cast<size_t>(indices[i + 2])]);
-  }
-  if (allFit) return;
   const SDL_Rect view = ViewRect();
   std::vector<SDL_Vertex> outVerts;
   std::vector<int> outIndices;
@@ -837,17 +849,27 @@ bool CutQuadToView(float& sx0, float& sy0, float& sx1, float& sy1, float& lx0, f
 }
 
 void RenderTriangles(SDL_Renderer* renderer, SDL_Texture* texture, const ImagePtr* image, int frame,
-                     int maskThreshold, SDL_BlendMode mode, std::vector<SDL_Vertex> verts,
-                     std::vector<int> indices) {
+                     int maskThreshold, SDL_BlendMode mode, const SDL_Vertex* verts,
+                     int vertexCount, const int* indices, int indexCount) {
   const bool textured = texture && image && *image;
-  ClipToView(verts, indices, textured ? (*image)->width : 0, textured ? (*image)->height : 0);
-  if (indices.empty()) return;
-  const int vertexCount = static_cast<int>(verts.size());
-  const int indexCount = static_cast<int>(indices.size());
+  const int texW = textured ? (*image)->width : 0, texH = textured ? (*image)->height : 0;
+  // Cut only where a triangle needs it: ordinary drawing sends the caller's own arrays.
+  std::vector<SDL_Vertex> cutVerts;
+  std::vector<int> cutIndices;
+  if (!LeftUncut(verts, vertexCount, indices, indexCount, texW, texH)) {
+    cutVerts.assign(verts, verts + vertexCount);
+    cutIndices.assign(indices, indices + indexCount);
+    ClipToView(cutVerts, cutIndices, texW, texH);
+    verts = cutVerts.data();
+    vertexCount = static_cast<int>(cutVerts.size());
+    indices = cutIndices.data();
+    indexCount = static_cast<int>(cutIndices.size());
+  }
+  if (indexCount == 0) return;
   if (drawrec::hooks::recording)
-    drawrec::hooks::Geometry(renderer, image, frame, maskThreshold, mode, verts.data(), vertexCount,
-                             indices.data(), indexCount);
-  SDL_RenderGeometry(renderer, texture, verts.data(), vertexCount, indices.data(), indexCount);
+    drawrec::hooks::Geometry(renderer, image, frame, maskThreshold, mode, verts, vertexCount,
+                             indices, indexCount);
+  SDL_RenderGeometry(renderer, texture, verts, vertexCount, indices, indexCount);
 }
 
 SDL_FRect ShowBackBuffer(SDL_Renderer* renderer, SDL_Texture* backBuffer, const SDL_FRect* at) {
@@ -1167,14 +1189,15 @@ void DrawRect(float x, float y, float width, float height) {
 void DrawOval(float x, float y, float width, float height) {
   float rx = width / 2.0f, ry = height / 2.0f;
   float cx = rx - g_state.handleX, cy = ry - g_state.handleY;
-  int segments = std::clamp(static_cast<int>((std::fabs(rx) + std::fabs(ry)) * 1.5f), 12, 180);
-  std::vector<float> lx(static_cast<size_t>(segments)), ly(static_cast<size_t>(segments));
+  int segments =
+      std::clamp(static_cast<int>((std::fabs(rx) + std::fabs(ry)) * 1.5f), 12, kMostFanPoints);
+  float lx[kMostFanPoints], ly[kMostFanPoints];
   for (int i = 0; i < segments; ++i) {
     double t = 2.0 * M_PI * i / segments;
     lx[i] = cx + rx * static_cast<float>(std::cos(t));
     ly[i] = cy + ry * static_cast<float>(std::sin(t));
   }
-  FillFan(lx.data(), ly.data(), segments, x, y);
+  FillFan(lx, ly, segments, x, y);
 }
 
 void DrawLine(float x1, float y1, float x2, float y2) {
@@ -1213,26 +1236,33 @@ void DrawPixmap(const PixmapPtr& pixmap, int x, int y) {
 // ---- Reading the back buffer -------------------------------------------------------------------
 
 PixmapPtr GrabPixmap(int x, int y, int width, int height) {
-  auto out = CreatePixmap(width, height, PF_BGRA8888);
+  auto out = std::make_shared<TPixmap>(0, 0);
   out->hadAlpha = false;  // the screen has no alpha of its own
-  if (!g_renderer || !g_backBuffer) return out;
+  GrabPixmap(x, y, width, height, *out);
+  return out;
+}
+
+void GrabPixmap(int x, int y, int width, int height, TPixmap& into) {
+  // Every pixel is written below: read from the screen, or cleared.
+  into.Reshape(width, height);
+  auto clear = [&into] { std::fill(into.pixels.begin(), into.pixels.end(), 0u); };
+  if (!g_renderer || !g_backBuffer) return clear();
   gfx::EndLightRun();
-  SDL_Rect want{x, y, std::max(width, 0), std::max(height, 0)};
+  SDL_Rect want{x, y, into.width, into.height};
   SDL_Rect screen{0, 0, ScreenW(), ScreenH()};
   SDL_Rect part;
-  if (!SDL_IntersectRect(&want, &screen, &part)) return out;
-  // Read straight into the pixmap's rows where the rectangle lies on the screen: a frame grabbed
-  // each frame costs one picture's memory, not two.
-  uint32_t* first = &out->pixels[static_cast<size_t>(part.y - y) * out->width + (part.x - x)];
-  if (SDL_RenderReadPixels(g_renderer, &part, SDL_PIXELFORMAT_ARGB8888, first, out->Pitch()) != 0) {
-    std::fill(out->pixels.begin(), out->pixels.end(), 0u);
-    return out;
-  }
+  if (!SDL_IntersectRect(&want, &screen, &part)) return clear();
+  // What lies off the screen reads as clear.
+  if (part.w != want.w || part.h != want.h) clear();
+  // Read straight into the pixmap's rows: a frame grabbed each frame costs one picture's memory,
+  // not two.
+  uint32_t* first = &into.pixels[static_cast<size_t>(part.y - y) * into.width + (part.x - x)];
+  if (SDL_RenderReadPixels(g_renderer, &part, SDL_PIXELFORMAT_ARGB8888, first, into.Pitch()) != 0)
+    return clear();
   for (int row = 0; row < part.h; ++row) {
-    uint32_t* line = first + static_cast<size_t>(row) * out->width;
+    uint32_t* line = first + static_cast<size_t>(row) * into.width;
     for (int col = 0; col < part.w; ++col) line[col] |= 0xFF000000u;
   }
-  return out;
 }
 
 // ---- Headless services -------------------------------------------------------------------------

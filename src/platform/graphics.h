@@ -180,5 +180,9 @@ struct TexturedVertex {
 };
 void DrawTexturedPoly(const ImagePtr& image, const std::vector<TexturedVertex>& points, int frame = 0);
 
-// Reads the back buffer (for tests, captures and grabs).
+// Reads the back buffer (for tests, captures and grabs): a new picture, without alpha of its own
+// (every pixel opaque); what lies off the screen, or all of it without a screen, is clear.
 PixmapPtr GrabPixmap(int x, int y, int width, int height);
+// The same into a picture the caller keeps, made width x height in the room it has (its format
+// and alpha flag left as they are): a caller that reads the screen every frame reuses one picture.
+void GrabPixmap(int x, int y, int width, int height, TPixmap& into);

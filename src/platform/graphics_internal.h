@@ -89,8 +89,8 @@ bool CutQuadToView(float& sx0, float& sy0, float& sx1, float& sy1, float& lx0, f
 // Draws triangles, textured or not, cut to the viewport, into the draw recorder too when it
 // records. The texture's blend mode is set by the caller.
 void RenderTriangles(SDL_Renderer* renderer, SDL_Texture* texture, const ImagePtr* image, int frame,
-                     int maskThreshold, SDL_BlendMode mode, std::vector<SDL_Vertex> verts,
-                     std::vector<int> indices);
+                     int maskThreshold, SDL_BlendMode mode, const SDL_Vertex* verts,
+                     int vertexCount, const int* indices, int indexCount);
 
 // The frame's texture for the current renderer (made or refreshed as needed); null on failure.
 SDL_Texture* FrameTexture(const ImagePtr& image, int frame, int maskThreshold);

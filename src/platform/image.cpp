@@ -97,12 +97,12 @@ void DrawFrameQuad(const ImagePtr& image, int frame, float sx0, float sy0, float
   if (!tex) return;
   const gfx::DrawState& st = gfx::State();
   const float px = x + st.originX, py = y + st.originY;
+  SDL_Vertex verts[4];
   auto corners = [&]() {
     const float lx[4] = {lx0, lx1, lx1, lx0};
     const float ly[4] = {ly0, ly0, ly1, ly1};
     const float u[4] = {sx0, sx1, sx1, sx0};
     const float v[4] = {sy0, sy0, sy1, sy1};
-    std::vector<SDL_Vertex> verts(4);
     for (size_t i = 0; i < 4; ++i) {
       float tx, ty;
       gfx::Transform(lx[i], ly[i], tx, ty);
@@ -110,32 +110,28 @@ void DrawFrameQuad(const ImagePtr& image, int frame, float sx0, float sy0, float
       verts[i].color = b.color;
       verts[i].tex_coord = SDL_FPoint{u[i] / image->width, v[i] / image->height};
     }
-    return verts;
   };
-  std::vector<SDL_Vertex> verts = corners();
+  corners();
   if (!gfx::FitsTheRenderer(verts[0], verts[1], verts[2], image->width, image->height) ||
       !gfx::FitsTheRenderer(verts[0], verts[2], verts[3], image->width, image->height)) {
     // Zoomed past what the renderer can take: only the texels that land in the viewport.
     if (!gfx::CutQuadToView(sx0, sy0, sx1, sy1, lx0, ly0, lx1, ly1, px, py)) return;
-    verts = corners();
+    corners();
   }
+  static constexpr int kIndices[6] = {0, 1, 2, 0, 2, 3};
   const TPixmap& pixels = *image->frames[static_cast<size_t>(frame)];
   if (b.mode == SDL_BLENDMODE_ADD && gfx::SoftwareRenderer() && pixels.width == image->width &&
       pixels.height == image->height &&
-      gfx::TakeIntoLightRun(pixels, (image->flags & FILTEREDIMAGE) != 0, verts.data(), b.color)) {
+      gfx::TakeIntoLightRun(pixels, (image->flags & FILTEREDIMAGE) != 0, verts, b.color)) {
     // Recorded as the copy SDL would have drawn: a replay draws it so.
-    if (drawrec::hooks::recording) {
-      const int indices[6] = {0, 1, 2, 0, 2, 3};
-      drawrec::hooks::Geometry(r, &image, frame, b.maskThreshold, b.mode, verts.data(), 4, indices, 6);
-    }
+    if (drawrec::hooks::recording)
+      drawrec::hooks::Geometry(r, &image, frame, b.maskThreshold, b.mode, verts, 4, kIndices, 6);
     return;
   }
   gfx::EndLightRun();
   // Recorded as drawn with its own blending: a replay draws the same picture.
-  SDL_SetTextureBlendMode(tex, CoversAsACopy(image, frame, b, verts.data()) ? SDL_BLENDMODE_NONE
-                                                                            : b.mode);
-  gfx::RenderTriangles(r, tex, &image, frame, b.maskThreshold, b.mode, std::move(verts),
-                       {0, 1, 2, 0, 2, 3});
+  SDL_SetTextureBlendMode(tex, CoversAsACopy(image, frame, b, verts) ? SDL_BLENDMODE_NONE : b.mode);
+  gfx::RenderTriangles(r, tex, &image, frame, b.maskThreshold, b.mode, verts, 4, kIndices, 6);
 }
 
 }  // namespace
@@ -286,10 +282,10 @@ void UnlockImage(const ImagePtr& image, int frame) {
 
 void GrabImage(const ImagePtr& image, int x, int y, int frame) {
   if (!ValidFrame(image, frame)) return;
-  PixmapPtr grabbed = GrabPixmap(x, y, image->width, image->height);
-  if (image->flags & MASKEDIMAGE) ApplyMask(*grabbed, image->maskR, image->maskG, image->maskB);
-  // The frame keeps its identity: a pixmap from LockImage sees the grab.
-  image->frames[static_cast<size_t>(frame)]->pixels = grabbed->pixels;
+  // Into the frame itself, which keeps its identity: a pixmap from LockImage sees the grab.
+  TPixmap& pixels = *image->frames[static_cast<size_t>(frame)];
+  GrabPixmap(x, y, image->width, image->height, pixels);
+  if (image->flags & MASKEDIMAGE) ApplyMask(pixels, image->maskR, image->maskG, image->maskB);
   UnlockImage(image, frame);
 }
 
@@ -397,6 +393,7 @@ void DrawTexturedPoly(const ImagePtr& image, const std::vector<TexturedVertex>& 
     indices.push_back(static_cast<int>(i));
     indices.push_back(static_cast<int>(i + 1));
   }
-  gfx::RenderTriangles(r, tex, &image, frame, b.maskThreshold, b.mode, std::move(verts),
-                       std::move(indices));
+  gfx::RenderTriangles(r, tex, &image, frame, b.maskThreshold, b.mode, verts.data(),
+                       static_cast<int>(verts.size()), indices.data(),
+                       static_cast<int>(indices.size()));
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "platform/unzeroed_allocator.h"
 
 namespace platform_internal {
 
@@ -47,27 +48,8 @@ void ReservePopulated(std::vector<T, Allocator>& items, size_t count) {
   grown.assign(items.begin(), items.end());
   items.swap(grown);
 }
-// An allocator whose vectors leave the elements they add by resize() as the memory holds them,
-// not zeroed: for bytes about to be written whole (a file read into them), which zeroing first
-// would write twice.
-template <typename T>
-struct UnzeroedAllocator : std::allocator<T> {
-  template <typename U>
-  struct rebind {
-    using other = UnzeroedAllocator<U>;
-  };
-  UnzeroedAllocator() = default;
-  template <typename U>
-  UnzeroedAllocator(const UnzeroedAllocator<U>&) noexcept {}
-  template <typename U>
-  void construct(U* at) noexcept {
-    ::new (static_cast<void*>(at)) U;
-  }
-  template <typename U, typename... Args>
-  void construct(U* at, Args&&... args) {
-    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
-  }
-};
+// The allocator that leaves the elements resize() adds unzeroed (unzeroed_allocator.h).
+using ::UnzeroedAllocator;
 // x11_window.cpp: the X window SDL made for `window`; 0 when it is not on X11.
 unsigned long X11WindowId(SDL_Window* window);
 // x11_window.cpp: asks X to make `window` `width` x `height`, and to put it at (`x`, `y`) of

@@ -96,7 +96,7 @@ class LightRun {
   // sizes frame after frame, so the scaled frames are kept; each keeps the pixels it was scaled
   // from, and is used only for a frame whose pixels are those still.
   struct Scaled {
-    std::vector<uint32_t> from;
+    TPixmap::Pixels from;
     PixmapPtr to;
   };
   // The frame scaled to w x h, or null where SDL could not scale it.

@@ -267,8 +267,9 @@ PixmapPtr DecodePngWhole(std::FILE* file) {
   }
   // B, G, R, A in memory is the ARGB word on a little-endian machine.
   image.format = PNG_FORMAT_BGRA;
-  auto pixmap =
-      std::make_shared<TPixmap>(static_cast<int>(image.width), static_cast<int>(image.height));
+  // libpng writes every pixel.
+  auto pixmap = std::make_shared<TPixmap>(static_cast<int>(image.width),
+                                          static_cast<int>(image.height), TPixmap::Unset{});
   if (!png_image_finish_read(&image, nullptr, pixmap->pixels.data(), 0, nullptr)) {
     png_image_free(&image);
     return nullptr;
@@ -455,8 +456,10 @@ bool ReadJpegRows(std::FILE* file, Place place, PixmapPtr& kept,
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
+  // Every row is decoded into it (a picture that ends early is refused).
   if (keep)
-    kept = std::make_shared<TPixmap>(static_cast<int>(scaledW), static_cast<int>(scaledH));
+    kept = std::make_shared<TPixmap>(static_cast<int>(scaledW), static_cast<int>(scaledH),
+                                     TPixmap::Unset{});
   else
     reducer = std::make_unique<BoxReducer>(scaledW, FramingFor(scaledW, scaledH, place), true);
   if (!keep) row = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(scaledW) * 4));
@@ -547,12 +550,25 @@ void WriteFormat(uint8_t* p, int format, uint32_t argb) {
 
 }  // namespace
 
-TPixmap::TPixmap(int w, int h) : width(std::max(w, 0)), height(std::max(h, 0)) {
-  // A picture's pixels are written whole right away (cleared here, then decoded or drawn over).
+TPixmap::TPixmap(int w, int h) : TPixmap(w, h, Unset{}) {
+  std::fill(pixels.begin(), pixels.end(), 0u);
+}
+
+TPixmap::TPixmap(int w, int h, Unset) { Reshape(w, h); }
+
+void TPixmap::Reshape(int w, int h) {
+  width = std::max(w, 0);
+  height = std::max(h, 0);
   const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-  pixels.reserve(count);
-  platform_internal::PopulateForWriting(pixels.data(), count * sizeof(uint32_t));
-  pixels.resize(count, 0u);
+  if (count > pixels.capacity()) {
+    // New room, into pages made ready at once: the pixels are written whole right away, and the
+    // old ones are not kept.
+    Pixels room;
+    room.reserve(count);
+    platform_internal::PopulateForWriting(room.data(), count * sizeof(uint32_t));
+    pixels.swap(room);
+  }
+  pixels.resize(count);
 }
 
 int BytesPerPixel(int format) {
@@ -625,7 +641,12 @@ PixmapPtr CopyPixmap(const PixmapPtr& pixmap) {
 
 PixmapPtr PixmapWindow(const PixmapPtr& pixmap, int x, int y, int width, int height) {
   if (!pixmap) return nullptr;
-  auto out = std::make_shared<TPixmap>(width, height);
+  // A rectangle wholly inside the pixmap (a cell of a strip) is copied over whole; only one
+  // reaching outside has pixels to clear.
+  const bool inside = x >= 0 && y >= 0 && int64_t{x} + std::max(width, 0) <= pixmap->width &&
+                      int64_t{y} + std::max(height, 0) <= pixmap->height;
+  auto out = inside ? std::make_shared<TPixmap>(width, height, TPixmap::Unset{})
+                    : std::make_shared<TPixmap>(width, height);
   out->format = pixmap->format;
   out->hadAlpha = pixmap->hadAlpha;
   // The columns inside the pixmap, a row at a time in one copy; the rest stays clear.
@@ -643,10 +664,13 @@ PixmapPtr PixmapWindow(const PixmapPtr& pixmap, int x, int y, int width, int hei
 
 PixmapPtr ResizePixmap(const PixmapPtr& pixmap, int width, int height) {
   if (!pixmap) return nullptr;
-  auto out = std::make_shared<TPixmap>(width, height);
+  // Every pixel is sampled from the pixmap; an empty one makes a clear picture.
+  const bool empty = pixmap->width == 0 || pixmap->height == 0;
+  auto out = empty ? std::make_shared<TPixmap>(width, height)
+                   : std::make_shared<TPixmap>(width, height, TPixmap::Unset{});
   out->format = pixmap->format;
   out->hadAlpha = pixmap->hadAlpha;
-  if (pixmap->width == 0 || pixmap->height == 0) return out;
+  if (empty) return out;
   // Bilinear, sampling at pixel centres; the edges repeat.
   double fx = static_cast<double>(pixmap->width) / std::max(out->width, 1);
   double fy = static_cast<double>(pixmap->height) / std::max(out->height, 1);
@@ -712,25 +736,25 @@ void ConvertPixels(const uint8_t* src, int srcFormat, uint8_t* dst, int dstForma
 
 bool SavePixmapPNG(const PixmapPtr& pixmap, const std::string& path) {
   if (!pixmap || pixmap->width == 0 || pixmap->height == 0) return false;
-  // Non-premultiplied RGBA, 8 bits per channel.
-  std::vector<uint8_t> rgba(pixmap->pixels.size() * 4);
-  ConvertPixels(reinterpret_cast<const uint8_t*>(pixmap->pixels.data()), PF_BGRA8888, rgba.data(),
-                PF_RGBA8888, static_cast<int>(pixmap->pixels.size()));
+  // Non-premultiplied RGBA, 8 bits per channel, from the pixels as they lie (B, G, R, A): libpng
+  // turns each row round as it writes it.
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(pixmap->width);
   image.height = static_cast<png_uint_32>(pixmap->height);
-  image.format = PNG_FORMAT_RGBA;
+  image.format = PNG_FORMAT_BGRA;
   // One pass of the compressor, into room for the largest stream such a picture can make (asking
-  // for the stream's size first would compress it twice).
+  // for the stream's size first would compress it twice); the room is not cleared, so that only
+  // the pages the stream fills are ever touched.
   png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
-  std::vector<uint8_t> out(size);
-  if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr)) return false;
+  std::vector<uint8_t, UnzeroedAllocator<uint8_t>> out;
   out.resize(size);
+  if (!png_image_write_to_memory(&image, out.data(), &size, 0, pixmap->pixels.data(), 0, nullptr))
+    return false;
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
-  bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+  bool ok = std::fwrite(out.data(), 1, size, f) == size;
   ok = (std::fclose(f) == 0) && ok;
   return ok;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/unzeroed_allocator.h"
+
 class TStream;
 
 enum PixelFormat : int {
@@ -20,12 +22,22 @@ int BytesPerPixel(int format);
 
 class TPixmap {
  public:
+  // ARGB words; the pixels resize() adds are left as the memory holds them.
+  using Pixels = std::vector<uint32_t, UnzeroedAllocator<uint32_t>>;
+  // Every pixel 0 (transparent black).
   TPixmap(int width, int height);
+  // For a picture whose maker writes every pixel at once (decoded, grabbed or resampled whole):
+  // its pixels start as the memory holds them, not cleared first.
+  struct Unset {};
+  TPixmap(int width, int height, Unset);
   int width = 0;
   int height = 0;
   int format = PF_BGRA8888;  // the layout of `pixels`
   bool hadAlpha = true;      // whether the source file had an alpha channel
-  std::vector<uint32_t> pixels;  // width * height ARGB words, row by row
+  Pixels pixels;             // width * height ARGB words, row by row
+
+  // Makes the picture width x height, every pixel unset, in the room it has when that is enough.
+  void Reshape(int width, int height);
 
   uint32_t Get(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
   void Set(int x, int y, uint32_t argb) { pixels[static_cast<size_t>(y) * width + x] = argb; }

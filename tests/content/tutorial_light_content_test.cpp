@@ -65,14 +65,21 @@ struct Worst {
   int frame = -1;
 };
 
+// A rectangle of the frame just shown, grabbed into the one picture every frame reuses (a new
+// picture a frame would be a screen's worth of fresh memory each time).
+const TPixmap& Shown(int x, int y, int width, int height) {
+  static TPixmap kept(0, 0);
+  GrabPixmap(x, y, width, height, kept);
+  return kept;
+}
+
 // The burnt pixels of a place in the frame just shown.
 int WhitePixels(const Place& p) {
-  const PixmapPtr shown = GrabPixmap(p.left, p.top, p.right - p.left + 1, p.bottom - p.top + 1);
-  if (!shown) return 0;
+  const TPixmap& shown = Shown(p.left, p.top, p.right - p.left + 1, p.bottom - p.top + 1);
   int count = 0;
-  for (int y = 0; y < shown->height; ++y)
-    for (int x = 0; x < shown->width; ++x) {
-      const uint32_t c = shown->Get(x, y);
+  for (int y = 0; y < shown.height; ++y)
+    for (int x = 0; x < shown.width; ++x) {
+      const uint32_t c = shown.Get(x, y);
       if (test_support::Red(c) >= kWhite && test_support::Green(c) >= kWhite &&
           test_support::Blue(c) >= kWhite)
         ++count;
@@ -161,11 +168,10 @@ struct PageLight {
 
 PageLight LightOfFrame(const std::vector<std::vector<std::pair<int, int>>>& letters) {
   PageLight light;
-  const PixmapPtr shown = GrabPixmap(0, 0, 800, 600);
-  if (!shown) return light;
-  for (int y = 0; y < shown->height; ++y)
-    for (int x = 0; x < shown->width; ++x)
-      if (IsWhite(shown->Get(x, y))) {
+  const TPixmap& shown = Shown(0, 0, 800, 600);
+  for (int y = 0; y < shown.height; ++y)
+    for (int x = 0; x < shown.width; ++x)
+      if (IsWhite(shown.Get(x, y))) {
         ++light.white;
         if (!InSphereAlcove(x, y)) ++light.whiteOutside;
         for (size_t i = 0; i < kCaptionCount; ++i) {
@@ -176,7 +182,7 @@ PageLight LightOfFrame(const std::vector<std::vector<std::pair<int, int>>>& lett
   // A letter is bleached once the light has lifted every channel past what the parchment shows.
   for (size_t i = 0; i < kCaptionCount; ++i)
     for (const auto& [x, y] : letters[i]) {
-      const uint32_t c = shown->Get(x, y);
+      const uint32_t c = shown.Get(x, y);
       if (test_support::Red(c) >= 235 && test_support::Green(c) >= 235 && test_support::Blue(c) >= 235)
         ++light.lettersBleached[i];
     }

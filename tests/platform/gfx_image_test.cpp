@@ -7,9 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "gfx_support.h"
@@ -301,6 +304,45 @@ TEST(Images, UnlockShowsChangedPixelsAndGrabReadsTheScreen) {
   EXPECT_EQ(ReadPixel(part, 1, 1), Opaque(255, 0, 0));
 }
 
+// One picture kept and grabbed into again and again, as a check of every frame does, holds each
+// time what the screen shows in the rectangle and nothing of what it held before: clear off the
+// screen, and clear wholly without one. Its own format and alpha flag stay.
+TEST(Images, AGrabIntoAKeptPictureHoldsOnlyThatGrab) {
+  OpenScreen();
+  PixmapPtr pattern = CreatePixmap(800, 600);
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) pattern->Set(x, y, Opaque(x & 255, y & 255, (x + y) & 255));
+  SetBlend(SOLIDBLEND);
+  DrawImage(LoadImage(pattern, 0), 0, 0);
+  const PixmapPtr screen = GrabPixmap(0, 0, 800, 600);
+  ASSERT_EQ(screen->pixels.size(), 800u * 600u);
+  TPixmap kept(900, 700);
+  std::fill(kept.pixels.begin(), kept.pixels.end(), 0xDEADBEEFu);
+  kept.format = PF_RGBA8888;
+  const struct {
+    int x, y, width, height;
+  } grabs[] = {{0, 0, 800, 600}, {5, 3, 4, 2},      {-2, -1, 5, 4},  {797, 598, 6, 5},
+               {-3, 10, 806, 2}, {900, 0, 3, 3},    {-10, -10, 4, 4}, {1, 1, 0, 7},
+               {2, 2, -1, 3},    {300, 200, 64, 48}};
+  for (const auto& g : grabs) {
+    GrabPixmap(g.x, g.y, g.width, g.height, kept);
+    ASSERT_EQ(kept.width, std::max(g.width, 0));
+    ASSERT_EQ(kept.height, std::max(g.height, 0));
+    ASSERT_EQ(kept.pixels.size(), static_cast<size_t>(kept.width) * kept.height);
+    int wrong = 0;
+    for (int y = 0; y < kept.height; ++y)
+      for (int x = 0; x < kept.width; ++x)
+        wrong += kept.Get(x, y) != ReadPixel(screen, g.x + x, g.y + y);
+    EXPECT_EQ(wrong, 0) << "the grab of " << g.width << " x " << g.height << " at " << g.x << ", "
+                        << g.y;
+  }
+  EXPECT_EQ(kept.format, PF_RGBA8888);
+  EXPECT_TRUE(kept.hadAlpha);
+  EndGraphics();
+  GrabPixmap(0, 0, 5, 5, kept);
+  for (uint32_t px : kept.pixels) EXPECT_EQ(px, 0u);
+}
+
 TEST(Pixmaps, WindowsPixelsAndOutsideReads) {
   PixmapPtr p = SolidPixmap(4, 3, Opaque(9, 9, 9));
   WritePixel(p, 3, 2, Opaque(1, 2, 3));
@@ -324,6 +366,30 @@ TEST(Pixmaps, WindowsPixelsAndOutsideReads) {
   PixmapPtr copy = CopyPixmap(p);
   copy->Set(0, 0, 0);
   EXPECT_EQ(p->Get(0, 0), Opaque(9, 9, 9));
+}
+
+// A new picture that is not written whole is clear wherever nothing was written: a blank one, a
+// window reaching past its source, one resampled from nothing, a made image's frame. Each is made
+// right after a picture of its size filled and freed, whose memory the new one may be given.
+TEST(Pixmaps, PicturesNotWrittenWholeStartClear) {
+  constexpr int kW = 640, kH = 480;
+  const std::pair<const char*, std::function<PixmapPtr()>> makers[] = {
+      {"blank", [] { return CreatePixmap(kW, kH); }},
+      {"window past its source",
+       [] { return PixmapWindow(SolidPixmap(2, 2, Opaque(1, 2, 3)), 1, 1, kW, kH); }},
+      {"resampled from nothing", [] { return ResizePixmap(CreatePixmap(0, 0), kW, kH); }},
+      {"made image", [] { return LockImage(CreateImage(kW, kH)); }},
+  };
+  for (const auto& [name, make] : makers) {
+    SolidPixmap(kW, kH, 0xDEADBEEFu).reset();
+    PixmapPtr p = make();
+    ASSERT_TRUE(p) << name;
+    ASSERT_EQ(p->pixels.size(), static_cast<size_t>(kW) * kH) << name;
+    size_t set = 0;
+    for (uint32_t px : p->pixels) set += px != 0;
+    // The window's one pixel from its source.
+    EXPECT_EQ(set, p->Get(0, 0) != 0 ? 1u : 0u) << name;
+  }
 }
 
 // A copy holds every pixel of its original and its layout, at every size: the small ones, and the
