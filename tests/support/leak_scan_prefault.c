@@ -147,9 +147,16 @@ static void BackZeroFilledMemoryWithHugePages(void) {
   const ElfW(Phdr)* phdr = (const ElfW(Phdr)*)getauxval(AT_PHDR);
   size_t count = getauxval(AT_PHNUM);
   if (!phdr || !count) return;
-  uintptr_t bias = 0; /* where a position-independent executable was loaded */
+  /* Where a position-independent executable was loaded: told by its program headers' own
+   * entry, without which nothing is done. */
+  uintptr_t bias = 0;
+  int told = 0;
   for (size_t i = 0; i < count; ++i)
-    if (phdr[i].p_type == PT_PHDR) bias = (uintptr_t)phdr - phdr[i].p_vaddr;
+    if (phdr[i].p_type == PT_PHDR) {
+      bias = (uintptr_t)phdr - phdr[i].p_vaddr;
+      told = 1;
+    }
+  if (!told) return;
   const uintptr_t page = (uintptr_t)sysconf(_SC_PAGESIZE), huge = (uintptr_t)2 << 20;
   for (size_t i = 0; i < count; ++i) {
     const ElfW(Phdr)* ph = &phdr[i];
