@@ -10,17 +10,30 @@
  * costs a fraction of that. Nothing the check reads changes: the pages read as the zeros they
  * were, and the same memory is scanned.
  *
+ * The executable's zero-filled part goes further: its whole 2 MB stretches are backed by huge
+ * pages, set up before the static initialisers run. On a virtual machine that pages in software a
+ * page made ready ahead still costs the process a slow first touch, a 4 KB page at a time: the
+ * scan, and the stack depot's writes all over its table, touched some 2,000 of them. Huge pages
+ * take one such step for 2 MB.
+ *
  * Where leak checking is off the scan never comes, and nothing is done; where the kernel refuses
- * (before Linux 5.14), the pages fault in as before. */
+ * (before Linux 5.14, or without huge pages), the pages come in as before. */
 #define _GNU_SOURCE
 #include <errno.h>
 #include <link.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/auxv.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#ifndef MADV_HUGEPAGE
+#define MADV_HUGEPAGE 14
+#endif
+#ifndef MADV_COLLAPSE
+#define MADV_COLLAPSE 25
+#endif
 #ifndef MADV_POPULATE_READ
 #define MADV_POPULATE_READ 22
 #endif
@@ -55,13 +68,21 @@ static int DetectLeaksIn(const char* options, int current) {
   return current;
 }
 
+/* The value of `name` in the environment `env` (getenv is not ready before libc's own start). */
+static const char* EnvValue(char** env, const char* name) {
+  size_t len = strlen(name);
+  for (; env && *env; ++env)
+    if (strncmp(*env, name, len) == 0 && (*env)[len] == '=') return *env + len + 1;
+  return NULL;
+}
+
 /* Whether the runtime will check for leaks at exit: on by default on Linux, then as its default
  * options, ASAN_OPTIONS and LSAN_OPTIONS say, in the order it reads them. */
-static int LeakCheckOn(void) {
+static int LeakCheckOn(char** env) {
   int on = 1;
   if (__asan_default_options) on = DetectLeaksIn(__asan_default_options(), on);
-  on = DetectLeaksIn(getenv("ASAN_OPTIONS"), on);
-  on = DetectLeaksIn(getenv("LSAN_OPTIONS"), on);
+  on = DetectLeaksIn(EnvValue(env, "ASAN_OPTIONS"), on);
+  on = DetectLeaksIn(EnvValue(env, "LSAN_OPTIONS"), on);
   return on;
 }
 
@@ -118,9 +139,61 @@ static int PopulateModule(struct dl_phdr_info* info, size_t size, void* data) {
   return state->refused;
 }
 
+/* The whole 2 MB stretches of the executable's zero-filled memory in huge pages, made ready. The
+ * sanitizer runtime's start has touched a few of their pages already: those stretches are
+ * collapsed into huge pages (Linux 6.1), their pages copied; the untouched ones come in as huge
+ * pages when made ready. */
+static void BackZeroFilledMemoryWithHugePages(void) {
+  const ElfW(Phdr)* phdr = (const ElfW(Phdr)*)getauxval(AT_PHDR);
+  size_t count = getauxval(AT_PHNUM);
+  if (!phdr || !count) return;
+  /* Where a position-independent executable was loaded: told by its program headers' own
+   * entry, without which nothing is done. */
+  uintptr_t bias = 0;
+  int told = 0;
+  for (size_t i = 0; i < count; ++i)
+    if (phdr[i].p_type == PT_PHDR) {
+      bias = (uintptr_t)phdr - phdr[i].p_vaddr;
+      told = 1;
+    }
+  if (!told) return;
+  const uintptr_t page = (uintptr_t)sysconf(_SC_PAGESIZE), huge = (uintptr_t)2 << 20;
+  for (size_t i = 0; i < count; ++i) {
+    const ElfW(Phdr)* ph = &phdr[i];
+    if (ph->p_type != PT_LOAD || !(ph->p_flags & PF_W)) continue;
+    /* The zero-filled pages after the file's part are memory of their own (the file's last page
+     * stays a copy of the file). */
+    uintptr_t zeros = (bias + ph->p_vaddr + ph->p_filesz + page - 1) & ~(page - 1);
+    uintptr_t begin = (zeros + huge - 1) & ~(huge - 1);
+    uintptr_t end = (bias + ph->p_vaddr + ph->p_memsz) & ~(huge - 1);
+    if (end <= begin || madvise((void*)begin, end - begin, MADV_HUGEPAGE) != 0) continue;
+    /* One stretch at a time: the call stops at the first it refuses, one with no page yet. */
+    for (uintptr_t stretch = begin; stretch < end; stretch += huge)
+      madvise((void*)stretch, huge, MADV_COLLAPSE);
+    madvise((void*)begin, end - begin, MADV_POPULATE_WRITE);
+  }
+}
+
+/* Whether leak checking is on, as told before main. */
+static int g_leak_check_on;
+
+/* Before the static initialisers, right after the sanitizer runtime's own start (whose entry
+ * comes first on the link line): they fill in the stack depot. */
+static void PrepareTheExecutablesMemory(int argc, char** argv, char** env) {
+  (void)argc;
+  (void)argv;
+  g_leak_check_on = LeakCheckOn(env);
+  if (!g_leak_check_on) return;
+  int saved_errno = errno;
+  BackZeroFilledMemoryWithHugePages();
+  errno = saved_errno;
+}
+__attribute__((section(".preinit_array"), used)) static void (*const kPrepareTheExecutablesMemory)(
+    int, char**, char**) = PrepareTheExecutablesMemory;
+
 /* Early, so that the whole run finds the pages there. */
 __attribute__((constructor(101))) static void PopulateWhatTheLeakCheckScans(void) {
-  if (!LeakCheckOn()) return;
+  if (!g_leak_check_on) return;
   int saved_errno = errno;
   struct Populating state = {(uintptr_t)sysconf(_SC_PAGESIZE), 0};
   dl_iterate_phdr(PopulateModule, &state);
