@@ -118,17 +118,19 @@ TSCPath TTSCParser::SharedPath(const TSCPath& parent, const String& name) {
 
 TSCPath TTSCParser::PeekPath() {
   if (pathDepth <= 0) return TSCPath();
-  return pathStack[static_cast<size_t>(pathDepth - 1)];
+  return pathStack.back();
 }
 
 void TTSCParser::PushPath(const TSCPath& path) {
   if (pathDepth >= TSC_MAX_DEPTH) ErrorAtPos(u"Groups nested too deeply");
-  pathStack[static_cast<size_t>(pathDepth)] = path;
+  pathStack.push_back(path);
   ++pathDepth;
 }
 
 void TTSCParser::PopPath() {
-  if (pathDepth > 0) --pathDepth;
+  if (pathDepth <= 0) return;
+  pathStack.pop_back();
+  --pathDepth;
 }
 
 void TTSCParser::ErrorAtPos(const String& message) {
@@ -159,6 +161,7 @@ void TTSCParser::Parse(const TSCLexemes& lexemes) {
   tokenIndex = 0;
   current_ = -1;
   pathDepth = 0;
+  pathStack.clear();
   keys = CreateList<TSCKeyPtr>();
   groups = CreateList<TSCGroupPtr>();
   // The tokens are the caller's: not kept past the parse, however it ends.
@@ -168,7 +171,7 @@ void TTSCParser::Parse(const TSCLexemes& lexemes) {
       parser.tokens_ = nullptr;
       parser.current_ = -1;
       parser.sharedPaths_.clear();
-      for (TSCPath& path : parser.pathStack) path = TSCPath();
+      parser.pathStack.clear();
     }
   } done{*this};
   // A text of blanks and comments only holds nothing.

@@ -1,6 +1,5 @@
 // The key/group text format, grammar: token lists become keys, groups and defines.
 #pragma once
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -126,7 +125,10 @@ class TTSCParser {
   TListPtr<TSCGroupPtr> groups = CreateList<TSCGroupPtr>();
   TListPtr<TSCDefinePtr> defines = CreateList<TSCDefinePtr>();  // never emptied
   int32_t tokenIndex = 0;
-  std::array<TSCPath, TSC_MAX_DEPTH> pathStack{};
+  // The paths of the open groups, innermost last (pathDepth of them). It grows with the
+  // nesting: a parser is made for every text read, and a stack of TSC_MAX_DEPTH paths made
+  // and cleared with each was most of the cost of reading a small one.
+  std::vector<TSCPath> pathStack;
   int32_t pathDepth = 0;
 
   TSCPath PeekPath();

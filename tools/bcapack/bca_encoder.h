@@ -25,12 +25,21 @@ inline void PutInt(std::vector<uint8_t>& out, int32_t value) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
+// Whether the p bytes at a and at b are the same. A loop rather than memcmp: the game's fuzzers
+// code an entry for every input, and each memcmp call there went through the sanitizer's and the
+// fuzzer's hooks, which cost more than the rest of a small input's play.
+inline bool SameBytes(const uint8_t* a, const uint8_t* b, size_t p) {
+  for (size_t i = 0; i < p; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 // Size of a block coded with `pattern` of length p: marker, length, pattern, then one byte for
 // each repeat and for each other byte (repeats taken greedily from the left).
 inline size_t CodedSize(const uint8_t* block, size_t size, const uint8_t* pattern, size_t p) {
   size_t codes = 0;
   for (size_t j = 0; j < size;) {
-    if (j + p <= size && std::memcmp(block + j, pattern, p) == 0) {
+    if (j + p <= size && SameBytes(block + j, pattern, p)) {
       j += p;
     } else {
       ++j;
@@ -58,7 +67,7 @@ inline void EncodeBlock(const uint8_t* block, size_t size, std::vector<uint8_t>&
         // pattern from the same start does either.
         bool repeats = false;
         for (size_t j = start + p; j + p <= size && !repeats; ++j)
-          repeats = std::memcmp(block + j, block + start, p) == 0;
+          repeats = SameBytes(block + j, block + start, p);
         if (!repeats) break;
         const size_t coded = CodedSize(block, size, block + start, p);
         if (coded < bestSize) {
@@ -79,7 +88,7 @@ inline void EncodeBlock(const uint8_t* block, size_t size, std::vector<uint8_t>&
   out.push_back(static_cast<uint8_t>(bestLength));
   out.insert(out.end(), pattern, pattern + bestLength);
   for (size_t j = 0; j < size;) {
-    if (j + bestLength <= size && std::memcmp(block + j, pattern, bestLength) == 0) {
+    if (j + bestLength <= size && SameBytes(block + j, pattern, bestLength)) {
       out.push_back(static_cast<uint8_t>(marker));
       j += bestLength;
     } else {

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> bytes(data, data + size);
   const std::string path = fuzz_folder::Folder("fuzz_hiscore_") + "/hiscores.dat";
   DeleteFile(path + ".bad");
-  if (!SaveBytesSafely(path, bytes)) Fail("cannot write the input");
+  fuzz_folder::WriteFile(path, data, size);
   // Quiet: every damaged input prints its line (libFuzzer reports on standard error).
   static const bool quiet = std::freopen("/dev/null", "w", stdout) != nullptr;
   (void)quiet;

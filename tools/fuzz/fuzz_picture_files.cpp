@@ -3,9 +3,7 @@
 // image), and the picture puzzle (decoded to cover its board, then cut into its pieces); each
 // input in one of them. Each picture is drawn. A picture comes out whole and within its bounds, or not at all with its
 // reason in words; a crash, a sanitizer report or a picture out of its bounds is a finding.
-#include <fcntl.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -42,17 +40,6 @@ std::string Setup() {
   return folder + "/picture";
 }
 
-void WriteInput(const std::string& path, const uint8_t* data, size_t size) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (fd < 0) Fail("cannot write the input's file");
-  for (size_t done = 0; done < size;) {
-    const ssize_t n = write(fd, data + done, size - done);
-    if (n <= 0) Fail("cannot write the input's file");
-    done += static_cast<size_t>(n);
-  }
-  close(fd);
-}
-
 // A picture the loader gave: its pixels all there, kept as it is within the bound, or exactly
 // the place's size past it.
 void CheckPicture(const PixmapPtr& picture, const std::string& problem, int placeW, int placeH) {
@@ -72,7 +59,7 @@ void CheckPicture(const PixmapPtr& picture, const std::string& problem, int plac
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = Setup();
-  WriteInput(path, data, size);
+  fuzz_folder::WriteFile(path, data, size);
   std::string problem;
   Cls();
 

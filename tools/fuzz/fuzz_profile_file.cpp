@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fail("scrambling is not undone by unscrambling");
 
   const std::string& path = ProfilePath();
-  if (!SaveBytesSafely(path, bytes)) Fail("cannot write the input");
+  fuzz_folder::WriteFile(path, data, size);
   // Quiet: every damaged input prints its line (libFuzzer reports on standard error).
   static const bool quiet = std::freopen("/dev/null", "w", stdout) != nullptr;
   (void)quiet;

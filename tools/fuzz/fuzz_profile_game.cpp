@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "fuzz_folder.h"
 #include "fuzz_game.h"
 
 #include "program/main_loop.h"
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Written as the game writes profiles: scrambled.
   const std::vector<uint8_t> file = ScrambleProfileBytes(std::vector<uint8_t>(data, data + size));
   const std::string path = profile->current->path;
-  if (!SaveBytesSafely(path, file)) std::abort();
+  fuzz_folder::WriteFile(path, file.data(), file.size());
   ProfilePtr loaded = TProfile::Create(path);
   if (!loaded) return 0;
   profile->current = loaded;

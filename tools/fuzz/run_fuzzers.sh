@@ -95,7 +95,10 @@ for t in "${all[@]}"; do
   if ((kept_seeds > 0 && ${#kept[@]} > kept_seeds)); then
     step=$(((${#kept[@]} + kept_seeds - 1) / kept_seeds))
   fi
-  for ((i = 0; i < ${#kept[@]}; i += step)); do cp "${kept[$i]}" "$corpus/$t/"; done
+  # One copy for the whole share: a process for each file cost more than the copying.
+  share=()
+  for ((i = 0; i < ${#kept[@]}; i += step)); do share+=("${kept[$i]}"); done
+  ((${#share[@]} == 0)) || cp -t "$corpus/$t/" "${share[@]}"
 done
 # The shipped data files, each as the reader it feeds sees it.
 cp tools/fuzz/seeds/*.tsc content/*/*.tsc "$corpus/tsc_roundtrip/"
@@ -169,7 +172,9 @@ for t in "${all[@]}"; do
   mapfile -t seeds < <(find "$corpus/$t" -type f | sort)
   ((${#seeds[@]} > game_seeds)) || continue
   step=$(((${#seeds[@]} + game_seeds - 1) / game_seeds))
-  for ((i = 0; i < ${#seeds[@]}; i++)); do ((i % step == 0)) || rm -f "${seeds[$i]}"; done
+  dropped=()
+  for ((i = 0; i < ${#seeds[@]}; i++)); do ((i % step == 0)) || dropped+=("${seeds[$i]}"); done
+  ((${#dropped[@]} == 0)) || rm -f "${dropped[@]}"
 done
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
