@@ -46,21 +46,29 @@ TEST_P(FakeServer, IsWaitedForWhileItWorksAndGivenUpWhenStillOrSpinning) {
   }
 }
 
-// Two seconds of short steps, each a little work and a little wait: longer than the one second
-// given, and never still that long. Few steps: each starts a process, and on a busy machine forty
-// of them cost the server more than its second of processor time.
+// Two seconds of steps, each a little work and a little wait: longer than the one second given,
+// and never still that long. Each step starts a process, a few milliseconds of work: two or three
+// in a second, fewer than the 10 ms ticks of processor time show, as a busy machine spreads a
+// faster server's steps. Few steps: on a busy machine forty of them cost the server more than its
+// second of processor time.
 const StartCase kServers[] = {
     {"a server that starts slowly",
-     "i=0; while [ $i -lt 10 ]; do sleep 0.2; i=$((i + 1)); done\n"
+     "i=0; while [ $i -lt 5 ]; do sleep 0.4; i=$((i + 1)); done\n"
      "echo 99 >&$2; exec sleep 600",
      true, ""},
     {"a server that waits on nothing", "exec sleep 600", false, "stood still"},
+    // Wakes twice a second on a pipe nothing writes, a tenth of a millisecond's work each time.
+    {"a server stuck but woken now and then",
+     "f=$HOME/fake-x/nothing; rm -f $f; mkfifo $f\n"
+     "exec bash -c 'while :; do read -t 0.5 -u 3; done' 3<>$f",
+     false, "stood still"},
     {"a server that spins", "while :; do :; done", false, "of processor time"},
     {"a server that ends at once", "exit 3", false, "ended before"},
 };
 
 std::string ServerName(const ::testing::TestParamInfo<StartCase>& info) {
-  static const char* const kNames[] = {"SlowButWorking", "Still", "Spinning", "Ended"};
+  static const char* const kNames[] = {"SlowButWorking", "Still", "WokenNowAndThen", "Spinning",
+                                             "Ended"};
   return kNames[info.index];
 }
 

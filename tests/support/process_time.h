@@ -71,12 +71,30 @@ inline double CpuSeconds(pid_t pid, bool mainThread = false, bool reapedChildren
   return ReadProcessStat(pid, &stat, mainThread) ? StatSeconds(stat, reapedChildren) : -1.0;
 }
 
+// How long a thread has run and waited for a processor in all, in ns, from its `schedstat` file
+// (e.g. /proc/<pid>/task/<tid>/schedstat); false when it cannot be read (a thread gone, a kernel
+// without scheduler statistics).
+inline bool SchedStatNs(const std::string& schedstat, long long& ranNs, long long& waitedNs) {
+  FILE* file = fopen(schedstat.c_str(), "r");
+  if (!file) return false;
+  const bool read = fscanf(file, "%lld %lld", &ranNs, &waitedNs) == 2;
+  fclose(file);
+  return read;
+}
+
+inline bool QueueWaitNs(const std::string& schedstat, long long& waitedNs) {
+  long long ranNs = 0;
+  return SchedStatNs(schedstat, ranNs, waitedNs);
+}
+
 // The processor time that `root` and every live process under it have used, with the children
 // each has waited for, in seconds; -1 when `root` is gone. A server that runs helpers of its own
 // (Xvfb's keymap compiler, started through a shell) works in them while it waits on them. With
 // `busy`, also whether one of them is runnable or waiting on the disk now: on a machine busy
-// enough, a process ready to work may wait for a processor longer than the ticks show.
-inline double CpuSecondsOfTree(pid_t root, bool* busy = nullptr) {
+// enough, a process ready to work may wait for a processor longer than the ticks show. With
+// `members`, also which processes those are.
+inline double CpuSecondsOfTree(pid_t root, bool* busy = nullptr,
+                               std::vector<pid_t>* members = nullptr) {
   std::map<pid_t, std::vector<pid_t>> children;
   std::map<pid_t, ProcessStat> stats;
   if (DIR* proc = opendir("/proc")) {
@@ -92,6 +110,7 @@ inline double CpuSecondsOfTree(pid_t root, bool* busy = nullptr) {
   }
   if (stats.count(root) == 0) return -1.0;
   if (busy) *busy = false;
+  if (members) members->clear();
   double total = 0;
   std::vector<pid_t> under{root};
   while (!under.empty()) {
@@ -99,23 +118,47 @@ inline double CpuSecondsOfTree(pid_t root, bool* busy = nullptr) {
     under.pop_back();
     const ProcessStat& stat = stats[pid];
     if (busy && (stat.state == 'R' || stat.state == 'D')) *busy = true;
+    if (members) members->push_back(pid);
     total += StatSeconds(stat, true);
     for (pid_t child : children[pid]) under.push_back(child);
   }
   return total;
 }
 
-// How long a thread has waited for a processor in all, in ns, from its `schedstat` file (e.g.
-// /proc/<pid>/task/<tid>/schedstat); false when it cannot be read (a thread gone, a kernel
-// without scheduler statistics).
-inline bool QueueWaitNs(const std::string& schedstat, long long& waitedNs) {
-  FILE* file = fopen(schedstat.c_str(), "r");
-  if (!file) return false;
-  long long ranNs = 0;
-  const bool read = fscanf(file, "%lld %lld", &ranNs, &waitedNs) == 2;
-  fclose(file);
-  return read;
-}
+
+// The time some processes' threads have run, to the nanosecond, gained between one look and the
+// next. The ticks of the processor time are 10 ms: a server that starts a short helper now and
+// then works a few milliseconds at a time, which the ticks may not show for seconds, nor a look
+// every tenth of a second catch runnable. A thread first seen counts from its start; one that
+// ended between two looks takes what it did since the last with it.
+class ThreadWork {
+ public:
+  long long GainedNs(const std::vector<pid_t>& pids) {
+    std::map<pid_t, long long> now;
+    long long gained = 0;
+    for (pid_t pid : pids) {
+      const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+      DIR* dir = opendir(tasks.c_str());
+      if (!dir) continue;
+      while (const dirent* entry = readdir(dir)) {
+        const pid_t tid = static_cast<pid_t>(atoi(entry->d_name));
+        long long ranNs = 0, waitedNs = 0;
+        if (tid <= 0 || !SchedStatNs(tasks + "/" + entry->d_name + "/schedstat", ranNs, waitedNs))
+          continue;
+        const auto last = seen_.find(tid);
+        // A number used again by a new thread starts below what the old one had reached.
+        gained += last != seen_.end() && ranNs >= last->second ? ranNs - last->second : ranNs;
+        now[tid] = ranNs;
+      }
+      closedir(dir);
+    }
+    seen_ = std::move(now);
+    return gained;
+  }
+
+ private:
+  std::map<pid_t, long long> seen_;
+};
 
 // The time some processes have had of their own since this was made, in seconds: the clock's
 // time less the longest that any one of their threads has waited for a processor meanwhile. A

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <fstream>
+#include <vector>
 
 #include "support/colours.h"
 #include "support/process_time.h"
@@ -98,9 +99,15 @@ VirtualDisplay::VirtualDisplay(int width, int height, const std::string& screenF
   // machine slows a server's start without stopping its work: the wait goes on while the server
   // (or a helper of its) works or is ready to, and ends once it has stood still `timeoutS`
   // seconds (a server that waits on nothing) or worked `timeoutS` seconds of processor time (one
-  // that spins).
+  // that spins). Still is less than a thousandth of a processor's time run (a millisecond a
+  // second): a server stuck but woken by a timer now and then is not waited for without end.
   std::string number, why;
-  const double startCpu = CpuSecondsOfTree(pid_);
+  std::vector<pid_t> members;
+  const double startCpu = CpuSecondsOfTree(pid_, nullptr, &members);
+  ThreadWork work;
+  work.GainedNs(members);
+  const long long workingNs = static_cast<long long>(timeoutS) * 1000 * 1000;
+  long long workedNs = 0;
   double lastCpu = startCpu;
   int64_t stillSince = NowMs();
   while (number.find('\n') == std::string::npos) {
@@ -110,9 +117,11 @@ VirtualDisplay::VirtualDisplay(int width, int height, const std::string& screenF
     if (ready < 0) break;
     if (ready == 0) {
       bool busy = false;
-      const double cpu = CpuSecondsOfTree(pid_, &busy);
-      if (cpu > lastCpu || busy) {
+      const double cpu = CpuSecondsOfTree(pid_, &busy, &members);
+      workedNs += work.GainedNs(members);
+      if (cpu > lastCpu || busy || workedNs >= workingNs) {
         lastCpu = cpu;
+        workedNs = 0;
         stillSince = NowMs();
       } else if (NowMs() - stillSince >= static_cast<int64_t>(timeoutS) * 1000) {
         why = "Xvfb did not start: it stood still for " + std::to_string(timeoutS) + " s";
