@@ -110,6 +110,12 @@ inline constexpr double kSettleWorkSeconds = 0.2;
 // the time it has drawn a few frames since (see ClickLeadsTo), it has.
 inline constexpr double kLateOnTitleSeconds = 3.0;
 inline constexpr int kMostLateClicks = 3;
+// The title's idle screens run by the clock: the credits' sixteen pages take 80 s and the
+// hiscores' three tables some 19 s, each with a fade of 51 frames either way, and a click the
+// game takes within a fade is read by no one. While a late click waited on its screen, the
+// pointer still, the credits may have come on again: the menu comes back from them within this,
+// their fades drawn a few frames a second (see Waiting: a busy machine stretches it further).
+inline constexpr int kBackFromIdleWithinMs = 180000;
 
 // The steady clock in seconds.
 inline double NowSeconds() {
@@ -398,7 +404,7 @@ class GameOnADesktop : public ::testing::Test {
         ++late;
         --sent_;
         --attempt;
-        if (Shows(kTitle, kStartsWithinMs, x >= 0)) continue;
+        if (Shows(kTitle, kBackFromIdleWithinMs, x >= 0)) continue;
       }
       // The title came, glimpsed, but its stillness brought on the credits before it was seen
       // settled: the click acted.
