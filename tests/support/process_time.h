@@ -87,6 +87,22 @@ inline bool QueueWaitNs(const std::string& schedstat, long long& waitedNs) {
   return SchedStatNs(schedstat, ranNs, waitedNs);
 }
 
+// Calls `each(tid, ranNs, waitedNs)` for every thread of `pid` whose statistics can be read.
+template <typename Each>
+inline void ForEachThreadSchedStat(pid_t pid, Each each) {
+  if (pid <= 0) return;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* dir = opendir(tasks.c_str());
+  if (!dir) return;
+  while (const dirent* entry = readdir(dir)) {
+    const pid_t tid = static_cast<pid_t>(atoi(entry->d_name));
+    long long ranNs = 0, waitedNs = 0;
+    if (tid > 0 && SchedStatNs(tasks + "/" + entry->d_name + "/schedstat", ranNs, waitedNs))
+      each(tid, ranNs, waitedNs);
+  }
+  closedir(dir);
+}
+
 // The processor time that `root` and every live process under it have used, with the children
 // each has waited for, in seconds; -1 when `root` is gone. A server that runs helpers of its own
 // (Xvfb's keymap compiler, started through a shell) works in them while it waits on them. With
@@ -137,20 +153,12 @@ class ThreadWork {
     std::map<pid_t, long long> now;
     long long gained = 0;
     for (pid_t pid : pids) {
-      const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-      DIR* dir = opendir(tasks.c_str());
-      if (!dir) continue;
-      while (const dirent* entry = readdir(dir)) {
-        const pid_t tid = static_cast<pid_t>(atoi(entry->d_name));
-        long long ranNs = 0, waitedNs = 0;
-        if (tid <= 0 || !SchedStatNs(tasks + "/" + entry->d_name + "/schedstat", ranNs, waitedNs))
-          continue;
+      ForEachThreadSchedStat(pid, [&](pid_t tid, long long ranNs, long long) {
         const auto last = seen_.find(tid);
         // A number used again by a new thread starts below what the old one had reached.
         gained += last != seen_.end() && ranNs >= last->second ? ranNs - last->second : ranNs;
         now[tid] = ranNs;
-      }
-      closedir(dir);
+      });
     }
     seen_ = std::move(now);
     return gained;
@@ -183,20 +191,11 @@ class OwnTime {
   }
   void Look(bool first) {
     for (pid_t pid : pids_) {
-      if (pid <= 0) continue;
-      const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-      DIR* dir = opendir(tasks.c_str());
-      if (!dir) continue;
-      while (const dirent* entry = readdir(dir)) {
-        const pid_t tid = static_cast<pid_t>(atoi(entry->d_name));
-        long long waitedNs = 0;
-        if (tid <= 0 || !QueueWaitNs(tasks + "/" + entry->d_name + "/schedstat", waitedNs))
-          continue;
+      ForEachThreadSchedStat(pid, [&](pid_t tid, long long, long long waitedNs) {
         // A thread made after the first look has waited only since.
         const auto [at, added] = firstNs_.emplace(std::make_pair(pid, tid), first ? waitedNs : 0);
         longestNs_ = std::max(longestNs_, waitedNs - at->second);
-      }
-      closedir(dir);
+      });
     }
   }
 
