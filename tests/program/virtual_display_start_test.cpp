@@ -67,8 +67,8 @@ const StartCase kServers[] = {
 };
 
 std::string ServerName(const ::testing::TestParamInfo<StartCase>& info) {
-  static const char* const kNames[] = {"SlowButWorking", "Still", "WokenNowAndThen", "Spinning",
-                                             "Ended"};
+  static const char* const kNames[] = {"SlowButWorking", "Still", "WokenNowAndThen",
+                                       "Spinning", "Ended"};
   return kNames[info.index];
 }
 

@@ -141,7 +141,6 @@ inline double CpuSecondsOfTree(pid_t root, bool* busy = nullptr,
   return total;
 }
 
-
 // The time some processes' threads have run, to the nanosecond, gained between one look and the
 // next. The ticks of the processor time are 10 ms: a server that starts a short helper now and
 // then works a few milliseconds at a time, which the ticks may not show for seconds, nor a look
