@@ -40,10 +40,13 @@ if ((${#missing[@]})); then
 fi
 
 jobs=$(nproc)
-# CTest's places: two a processor. Most of the longer tests spend much of their time waiting (on
-# their X servers, on the game they started, on a child process), near half a processor each: with
-# one place a processor the test stages waited on them, and the fuzzers beside the tests, at their
-# low priority, are no reason to keep the tests' own stages long.
+# CTest's places for the tests: two a processor. Most of the longer tests spend much of their time
+# waiting (on their X servers, on the game they started, on a child process), near half a
+# processor each: with one place a processor the stage waited on them. The sanitizer tests get one
+# place a processor: their work under the sanitizers outweighs their waits, and each process
+# faults in a sanitizer runtime's worth of memory as it starts. On 8 cores, two places a processor
+# made their stage longer, not shorter, and a tenth dearer in processor time: the page faults of
+# twice as many processes at once slowed each of them.
 slots=$((2 * jobs))
 # The builds' compilers and generators take their memory in huge pages where the kernel gives
 # them on request (glibc's malloc tunable; a glibc or kernel without it ignores it): a compile
@@ -52,8 +55,6 @@ slots=$((2 * jobs))
 build_env=(env "GLIBC_TUNABLES=${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1")
 # Each stage's line tells what the one before it took: its wall time and the processor time of
 # everything it ran (this shell's reaped children, from /proc: user and system, in clock ticks).
-# The fuzzers run beside the test stages: their processor time counts in the stage during which
-# they ended, and their log's last line gives it.
 ticks_per_second=$(getconf CLK_TCK)
 children_ticks() { local s; read -r -a s < /proc/$$/stat; echo $((s[15] + s[16])); }
 stage_started=0 stage_name="the packages"
@@ -102,33 +103,24 @@ case "$what" in
           -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DMIRETHORN_FUZZ=ON \
           -DMIRETHORN_CONTENT=OFF -DMIRETHORN_GAME_DIR="$PWD/build/game"
     "${build_env[@]}" cmake --build build-asan -j"$jobs" --target all_checks
-    # The fuzzers run beside both test runs, at a lower priority, so that they take the processors
-    # the tests leave idle (the tests that wait on windows, timers and child processes). Each
-    # runs a fixed number of inputs, whatever else the machine does: as many as it ran alone in
-    # its minute or two. No clock bounds them, only processor time: a loaded machine makes them
-    # slower, never failed. A share of each kept corpus, so that every fuzzer is soon past its
-    # seeds; the game-level targets, near a second an input, take a dozen seeds in all, so that
-    # they play inputs of their own making and not only the seeds. Their output goes to
-    # build-asan/fuzzers.log, shown when they are done.
-    stage "tests, the fuzzers beside them"
-    setsid -w nice -n 10 env FUZZ_BY_INPUTS=1 FUZZ_KEPT_SEEDS=50 FUZZ_GAME_SEEDS=12 \
-      FUZZ_BUILD_DIR=build-asan tools/fuzz/run_fuzzers.sh > build-asan/fuzzers.log 2>&1 &
-    fuzzers=$!
-    # Whatever ends this script ends the fuzzers too.
-    trap 'kill -- "-$fuzzers" 2>/dev/null || true' EXIT
+    stage "tests"
     ctest --test-dir build -j"$slots" --output-on-failure
     stage "sanitizer tests"
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-      ctest --test-dir build-asan -j"$slots" --output-on-failure
+      ctest --test-dir build-asan -j"$jobs" --output-on-failure
+    # The fuzzers come last, side by side, alone on the machine. Each runs a fixed number of
+    # inputs, whatever else the machine does: as many as it ran alone in its minute or two. No
+    # clock bounds them, only processor time: a loaded machine makes them slower, never failed.
+    # A share of each kept corpus, so that every fuzzer is soon past its seeds; the game-level
+    # targets, near a second an input, take a dozen seeds in all, so that they play inputs of
+    # their own making and not only the seeds. (They ran beside the test stages once, in the
+    # processors the tests left idle. There they took two fifths more processor time than alone,
+    # and the test stages took about as much longer as the fuzzers take alone: memory faulted in
+    # by many processes at once costs each of them more. Run last, they end the command as soon,
+    # for a tenth less processor time.)
     stage "fuzzers"
-    fuzzed=0
-    wait "$fuzzers" || fuzzed=$?
-    trap - EXIT
-    cat build-asan/fuzzers.log
-    if ((fuzzed != 0)); then
-      echo "The fuzzers failed (their logs: the run's folder named above)" >&2
-      exit 1
-    fi
+    FUZZ_BY_INPUTS=1 FUZZ_KEPT_SEEDS=50 FUZZ_GAME_SEEDS=12 FUZZ_BUILD_DIR=build-asan \
+      tools/fuzz/run_fuzzers.sh
     stage "done"
     ;;
 esac

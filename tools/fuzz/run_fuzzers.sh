@@ -22,7 +22,7 @@
 #                  target must run inputs of its own making beyond its seeds, or the run fails:
 #                  a run that only replays the seeds proves little.
 #   FUZZ_BY_INPUTS=1  each target runs the number of inputs given it below instead of a time,
-#                  however busy the machine (the CI's test command runs them beside the tests):
+#                  however busy the machine (as the CI's test command runs them):
 #                  the most it ran alone in its time with the CI's seeds (FUZZ_KEPT_SEEDS=50,
 #                  FUZZ_GAME_SEEDS=12). No clock bounds such a run, only processor time: a target
 #                  that has used FUZZ_CPU_SECONDS of it (default 900, several times what the
