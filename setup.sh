@@ -42,12 +42,23 @@ fi
 jobs=$(nproc)
 # CTest's places for the tests: two a processor. Most of the longer tests spend much of their time
 # waiting (on their X servers, on the game they started, on a child process), near half a
-# processor each: with one place a processor the stage waited on them. The sanitizer tests get one
-# place a processor: their work under the sanitizers outweighs their waits, and each process
-# faults in a sanitizer runtime's worth of memory as it starts. On 8 cores, two places a processor
-# made their stage longer, not shorter, and a tenth dearer in processor time: the page faults of
-# twice as many processes at once slowed each of them.
+# processor each: with one place a processor the stage waited on them.
 slots=$((2 * jobs))
+# On more than four processors, the page faults of many processes at once slow each of them: the
+# sanitizer tests, each of which faults in a sanitizer runtime's worth of memory as it starts,
+# get one place a processor there, and the fuzzers run after the tests. (On 8 cores, two places a
+# processor made the sanitizer tests' stage longer, not shorter, and a tenth dearer in processor
+# time. The fuzzers beside the tests took two fifths more processor time than alone, and the test
+# stages took about as much longer as the fuzzers take alone.) On fewer processors the faults
+# slow each other less, and the tests leave processors idle while they wait: the sanitizer tests
+# get two places a processor, and the fuzzers run beside the tests, at a lower priority, in the
+# processors the tests leave. On 2 cores, loaded, the command ended five minutes sooner that way
+# than the other, for 7 % more processor time.
+if ((jobs > 4)); then
+  sanitizer_slots=$jobs fuzzers_beside=0
+else
+  sanitizer_slots=$slots fuzzers_beside=1
+fi
 # The builds' compilers and generators take their memory in huge pages where the kernel gives
 # them on request (glibc's malloc tunable; a glibc or kernel without it ignores it): a compile
 # then takes a third of the page faults and, on a virtual machine where each fault costs much,
@@ -103,24 +114,41 @@ case "$what" in
           -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DMIRETHORN_FUZZ=ON \
           -DMIRETHORN_CONTENT=OFF -DMIRETHORN_GAME_DIR="$PWD/build/game"
     "${build_env[@]}" cmake --build build-asan -j"$jobs" --target all_checks
-    stage "tests"
+    # The fuzzers: each runs a fixed number of inputs, whatever else the machine does, as many as
+    # it ran alone in its minute or two. No clock bounds them, only processor time: a loaded
+    # machine makes them slower, never failed. A share of each kept corpus, so that every fuzzer
+    # is soon past its seeds; the game-level targets, near a second an input, take a dozen seeds
+    # in all, so that they play inputs of their own making and not only the seeds.
+    fuzzers=(env FUZZ_BY_INPUTS=1 FUZZ_KEPT_SEEDS=50 FUZZ_GAME_SEEDS=12 FUZZ_BUILD_DIR=build-asan
+             tools/fuzz/run_fuzzers.sh)
+    if ((fuzzers_beside)); then
+      # Their output goes to build-asan/fuzzers.log, shown when they are done; their processor
+      # time counts in the stage during which they end.
+      stage "tests, the fuzzers beside them"
+      setsid -w nice -n 10 "${fuzzers[@]}" > build-asan/fuzzers.log 2>&1 &
+      fuzzers_pid=$!
+      # Whatever ends this script ends the fuzzers too.
+      trap 'kill -- "-$fuzzers_pid" 2>/dev/null || true' EXIT
+    else
+      stage "tests"
+    fi
     ctest --test-dir build -j"$slots" --output-on-failure
     stage "sanitizer tests"
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-      ctest --test-dir build-asan -j"$jobs" --output-on-failure
-    # The fuzzers come last, side by side, alone on the machine. Each runs a fixed number of
-    # inputs, whatever else the machine does: as many as it ran alone in its minute or two. No
-    # clock bounds them, only processor time: a loaded machine makes them slower, never failed.
-    # A share of each kept corpus, so that every fuzzer is soon past its seeds; the game-level
-    # targets, near a second an input, take a dozen seeds in all, so that they play inputs of
-    # their own making and not only the seeds. (They ran beside the test stages once, in the
-    # processors the tests left idle. There they took two fifths more processor time than alone,
-    # and the test stages took about as much longer as the fuzzers take alone: memory faulted in
-    # by many processes at once costs each of them more. Run last, they end the command as soon,
-    # for a tenth less processor time.)
+      ctest --test-dir build-asan -j"$sanitizer_slots" --output-on-failure
     stage "fuzzers"
-    FUZZ_BY_INPUTS=1 FUZZ_KEPT_SEEDS=50 FUZZ_GAME_SEEDS=12 FUZZ_BUILD_DIR=build-asan \
-      tools/fuzz/run_fuzzers.sh
+    if ((fuzzers_beside)); then
+      fuzzed=0
+      wait "$fuzzers_pid" || fuzzed=$?
+      trap - EXIT
+      cat build-asan/fuzzers.log
+      if ((fuzzed != 0)); then
+        echo "The fuzzers failed (their logs: the run's folder named above)" >&2
+        exit 1
+      fi
+    else
+      "${fuzzers[@]}"
+    fi
     stage "done"
     ;;
 esac
