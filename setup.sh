@@ -54,10 +54,18 @@ slots=$((2 * jobs))
 # get two places a processor, and the fuzzers run beside the tests, at a lower priority, in the
 # processors the tests leave. On 2 cores, loaded, the command ended five minutes sooner that way
 # than the other, for 7 % more processor time.
+# There too, the short tests (most of them: a second or less each, mostly their process's start)
+# take half as many places at a time as there are processors, in a lane of their own
+# (tests/CMakeLists.txt), beside the longer tests; and the fuzzers run that many at a time. On 8
+# cores, the sanitizer tests took 1,109 CPU-s in 188 s that way and 1,527 CPU-s in 209 s with the
+# short tests eight at a time; the normal tests 731 and 768 CPU-s in about the same time; the
+# fuzzers 395 to 456 CPU-s in 111 to 128 s, and 571 CPU-s in 104 s all thirteen at once.
 if ((jobs > 4)); then
   sanitizer_slots=$jobs fuzzers_beside=0
+  short_lane=$((jobs / 2))
 else
   sanitizer_slots=$slots fuzzers_beside=1
+  short_lane=0
 fi
 # The builds' compilers and generators take their memory in huge pages where the kernel gives
 # them on request (glibc's malloc tunable; a glibc or kernel without it ignores it): a compile
@@ -121,6 +129,15 @@ case "$what" in
     # in all, so that they play inputs of their own making and not only the seeds.
     fuzzers=(env FUZZ_BY_INPUTS=1 FUZZ_KEPT_SEEDS=50 FUZZ_GAME_SEEDS=12 FUZZ_BUILD_DIR=build-asan
              tools/fuzz/run_fuzzers.sh)
+    # The short tests' lane: a resource of that many places, which each short test holds while it
+    # runs (ctest ignores the lane without this file).
+    lane=()
+    if ((short_lane > 0)); then
+      printf '{"version": {"major": 1, "minor": 0}, "local": [{"short": [{"id": "0", "slots": %d}]}]}\n' \
+        "$short_lane" > build/short-tests-lane.json
+      lane=(--resource-spec-file "$PWD/build/short-tests-lane.json")
+      fuzzers=(env FUZZ_JOBS="$short_lane" "${fuzzers[@]:1}")
+    fi
     if ((fuzzers_beside)); then
       # Their output goes to build-asan/fuzzers.log, shown when they are done; their processor
       # time counts in the stage during which they end.
@@ -132,10 +149,10 @@ case "$what" in
     else
       stage "tests"
     fi
-    ctest --test-dir build -j"$slots" --output-on-failure
+    ctest --test-dir build -j"$slots" "${lane[@]}" --output-on-failure
     stage "sanitizer tests"
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-      ctest --test-dir build-asan -j"$sanitizer_slots" --output-on-failure
+      ctest --test-dir build-asan -j"$sanitizer_slots" "${lane[@]}" --output-on-failure
     stage "fuzzers"
     if ((fuzzers_beside)); then
       fuzzed=0

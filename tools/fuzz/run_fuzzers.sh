@@ -8,6 +8,10 @@
 # ($TMPDIR while it runs): a target that passed and left anything there fails the run.
 #   FUZZ_SECONDS   seconds per target (default 60; all run at once, so the whole run takes about
 #                  that long once built)
+#   FUZZ_JOBS      how many targets run at a time (default: all), the longest first, each next
+#                  one as one ends. On a virtual machine that pages slowly, fewer at a time cost
+#                  less processor time: on 8 cores the thirteen took 571 CPU-s all at once and
+#                  395 in three groups of four or five, 25 s longer.
 #   FUZZ_TARGETS   the targets to run (default: all)
 #   FUZZ_GAME_DIR  the built game folder (default build/game)
 #   FUZZ_KEEP=1    keep the corpus each target grew (in $build/fuzz-run-XXXXXX/corpus/TARGET, the
@@ -37,8 +41,10 @@ seconds="${FUZZ_SECONDS:-60}"
 game="${FUZZ_GAME_DIR:-$PWD/build/game}"
 jobs=$(nproc)
 ((jobs > 8)) && jobs=8
-all=(tsc_roundtrip bca_reader profile_file hiscore_file board_level map_file popup_file story_part
-     minigame_level catalogues sequencer profile_game picture_files)
+# The longest first (processor time, by inputs under the sanitizers), so that a run of a few at a
+# time does not end waiting on one.
+all=(picture_files catalogues minigame_level bca_reader story_part map_file profile_game
+     tsc_roundtrip board_level sequencer hiscore_file profile_file popup_file)
 # The targets that play the game's own loops (tools/fuzz/fuzz_game.h).
 game_targets=" board_level map_file popup_file story_part minigame_level catalogues sequencer profile_game "
 is_game() { [[ "$game_targets" == *" $1 "* ]]; }
@@ -207,16 +213,21 @@ max_len() {
     *) echo 16384 ;;
   esac
 }
-# The fuzzers run side by side; each one's output is shown when all are done. The game targets
-# settle near 500 MB under the sanitizers; memory past twice that is a finding (a leak or a cache
-# without bound), and a dozen of them side by side stay within the machine's memory.
+# The fuzzers run side by side, FUZZ_JOBS at a time; each one's output is shown when all are done.
+# The game targets settle near 500 MB under the sanitizers; memory past twice that is a finding (a
+# leak or a cache without bound), and a dozen of them side by side stay within the machine's memory.
 rss_limit_mb=1024
+fuzz_jobs="${FUZZ_JOBS:-${#targets[@]}}"
+((fuzz_jobs >= 1)) || fuzz_jobs=1
 if ((by_inputs)); then
-  echo "== ${targets[*]}: each its fixed number of inputs (within ${cpu_seconds} CPU-s), side by side"
+  echo "== ${targets[*]}: each its fixed number of inputs (within ${cpu_seconds} CPU-s), $fuzz_jobs at a time"
 else
-  echo "== ${targets[*]}: ${seconds}s each (the game-level ones ${game_seconds}s), side by side"
+  echo "== ${targets[*]}: ${seconds}s each (the game-level ones ${game_seconds}s), $fuzz_jobs at a time"
 fi
-for t in "${targets[@]}"; do
+# Starts target number $1 of `targets` in the background; its process is pids[$1].
+start_target() {
+  local t="${targets[$1]}"
+  local time_of_t bounds cpu_limit runs
   time_of_t="$seconds"
   is_game "$t" && time_of_t="$game_seconds"
   # By inputs, no clock: neither the whole run's time nor each input's (libFuzzer's -timeout is
@@ -243,39 +254,45 @@ for t in "${targets[@]}"; do
   (ulimit -t "$cpu_limit" && TMPDIR="$run/tmp/$t" exec "$build/tools/fuzz/fuzz_$t" "${bounds[@]}" "${runs[@]}" \
     -max_len="$(max_len "$t")" -rss_limit_mb="$rss_limit_mb" -print_final_stats=1 \
     -artifact_prefix="$artifacts/$t-" "$corpus/$t" > "$run/fuzz_$t.log" 2>&1) &
-  pids+=("$!")
-done
-# The processor time a process has used, in clock ticks (its threads' too); nothing once it has
-# ended.
+  pids[$1]=$!
+}
+# The processor time a process has used, in clock ticks (its threads' too), in `ticks`; nothing
+# once it has ended.
 ticks_of() {
   local stat
+  ticks=
   { read -r stat < "/proc/$1/stat"; } 2>/dev/null || return 0
   read -r -a stat <<< "${stat##*) }"
-  [ "${stat[0]}" = Z ] || echo $((stat[11] + stat[12]))
+  [ "${stat[0]}" = Z ] || ticks=$((stat[11] + stat[12]))
 }
-# The stall watch: a fuzzer whose processor time stands still that long waits on something that
-# never comes. A busy machine gives even a low-priority process some time each second, so this
-# holds however loaded the machine is.
-stalled=()
-if ((by_inputs)); then
-  declare -A last_ticks=() still_since=()
-  while :; do
-    running=0
-    for k in "${!pids[@]}"; do
-      ticks="$(ticks_of "${pids[$k]}")"
-      [ -n "$ticks" ] || continue
-      running=1
-      if [ "$ticks" != "${last_ticks[$k]:-}" ]; then
-        last_ticks[$k]="$ticks" still_since[$k]="$SECONDS"
-      elif ((SECONDS - still_since[$k] >= stall_seconds)); then
-        stalled[$k]=1
-        kill "${pids[$k]}" 2>/dev/null || true
-      fi
-    done
-    ((running)) || break
-    sleep 5
+# The targets start in their order, FUZZ_JOBS at a time, each as one before it ends. With
+# FUZZ_BY_INPUTS, the stall watch: a fuzzer whose processor time stands still that long waits on
+# something that never comes. A busy machine gives even a low-priority process some time each
+# second, so this holds however loaded the machine is.
+next=0 stalled=()
+declare -A last_ticks=() still_since=()
+while :; do
+  running=0
+  for k in "${!pids[@]}"; do
+    ticks_of "${pids[$k]}"
+    [ -n "$ticks" ] || continue
+    running=$((running + 1))
+    ((by_inputs)) || continue
+    if [ "$ticks" != "${last_ticks[$k]:-}" ]; then
+      last_ticks[$k]="$ticks" still_since[$k]="$SECONDS"
+    elif ((SECONDS - still_since[$k] >= stall_seconds)); then
+      stalled[$k]=1
+      kill "${pids[$k]}" 2>/dev/null || true
+    fi
   done
-fi
+  while ((running < fuzz_jobs && next < ${#targets[@]})); do
+    start_target "$next"
+    next=$((next + 1)) running=$((running + 1))
+  done
+  ((running)) || break
+  # A second while a target waits for its turn, so that its place is not left idle for long.
+  if ((next < ${#targets[@]})); then sleep 1; else sleep 5; fi
+done
 status=0
 for k in "${!targets[@]}"; do
   t="${targets[$k]}"
