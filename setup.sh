@@ -46,7 +46,7 @@ jobs=$(nproc)
 slots=$((2 * jobs))
 # On more than four processors, the page faults of many processes at once slow each of them: the
 # sanitizer tests, each of which faults in a sanitizer runtime's worth of memory as it starts,
-# get one place a processor there, and the fuzzers run after the tests. (On 8 cores, two places a
+# get fewer places than processors there, and the fuzzers run after the tests. (On 8 cores, two places a
 # processor made the sanitizer tests' stage longer, not shorter, and a tenth dearer in processor
 # time. The fuzzers beside the tests took two fifths more processor time than alone, and the test
 # stages took about as much longer as the fuzzers take alone.) On fewer processors the faults
@@ -54,18 +54,20 @@ slots=$((2 * jobs))
 # get two places a processor, and the fuzzers run beside the tests, at a lower priority, in the
 # processors the tests leave. On 2 cores, loaded, the command ended five minutes sooner that way
 # than the other, for 7 % more processor time.
-# There too, the short tests (most of them: a second or less each, mostly their process's start)
-# take half as many places at a time as there are processors, in a lane of their own
-# (tests/CMakeLists.txt), beside the longer tests; and the fuzzers run that many at a time. On 8
-# cores, the sanitizer tests took 1,109 CPU-s in 188 s that way and 1,527 CPU-s in 209 s with the
-# short tests eight at a time; the normal tests 731 and 768 CPU-s in about the same time; the
-# fuzzers 395 to 456 CPU-s in 111 to 128 s, and 571 CPU-s in 104 s all thirteen at once.
+# Fewer still do better: there, the short tests (most of them: a second or less each, mostly their process's start)
+# run in a lane of their own (tests/CMakeLists.txt), half as many at a time as their stage has
+# places, beside the longer tests; the sanitizer tests get three places for every four processors;
+# and the fuzzers run half as many at a time as there are processors. On 8 cores, the sanitizer
+# tests took 948 CPU-s in 202 s that way, 1,239 CPU-s in 205 s with eight places and four in the
+# lane, and 1,527 CPU-s in 209 s with eight places and no lane; the normal tests 757 CPU-s in
+# 129 s with four in the lane and 768 CPU-s in 131 s without; the fuzzers 395 to 456 CPU-s in 111
+# to 128 s four at a time, and 571 CPU-s in 104 s all thirteen at once.
 if ((jobs > 4)); then
-  sanitizer_slots=$jobs fuzzers_beside=0
-  short_lane=$((jobs / 2))
+  sanitizer_slots=$((jobs * 3 / 4)) fuzzers_beside=0
+  short_lane=$((slots / 4)) sanitizer_short_lane=$((sanitizer_slots / 2)) fuzzer_jobs=$((jobs / 2))
 else
   sanitizer_slots=$slots fuzzers_beside=1
-  short_lane=0
+  short_lane=0 sanitizer_short_lane=0 fuzzer_jobs=0
 fi
 # The builds' compilers and generators take their memory in huge pages where the kernel gives
 # them on request (glibc's malloc tunable; a glibc or kernel without it ignores it): a compile
@@ -129,15 +131,19 @@ case "$what" in
     # in all, so that they play inputs of their own making and not only the seeds.
     fuzzers=(env FUZZ_BY_INPUTS=1 FUZZ_KEPT_SEEDS=50 FUZZ_GAME_SEEDS=12 FUZZ_BUILD_DIR=build-asan
              tools/fuzz/run_fuzzers.sh)
-    # The short tests' lane: a resource of that many places, which each short test holds while it
+    # The short tests' lane: a resource of so many places, which each short test holds while it
     # runs (ctest ignores the lane without this file).
-    lane=()
-    if ((short_lane > 0)); then
+    lane_of() {
       printf '{"version": {"major": 1, "minor": 0}, "local": [{"short": [{"id": "0", "slots": %d}]}]}\n' \
-        "$short_lane" > build/short-tests-lane.json
-      lane=(--resource-spec-file "$PWD/build/short-tests-lane.json")
-      fuzzers=(env FUZZ_JOBS="$short_lane" "${fuzzers[@]:1}")
+        "$2" > "$1/short-tests-lane.json"
+      echo "$PWD/$1/short-tests-lane.json"
+    }
+    lane=() sanitizer_lane=()
+    if ((short_lane > 0)); then
+      lane=(--resource-spec-file "$(lane_of build "$short_lane")")
+      sanitizer_lane=(--resource-spec-file "$(lane_of build-asan "$sanitizer_short_lane")")
     fi
+    ((fuzzer_jobs == 0)) || fuzzers=(env FUZZ_JOBS="$fuzzer_jobs" "${fuzzers[@]:1}")
     if ((fuzzers_beside)); then
       # Their output goes to build-asan/fuzzers.log, shown when they are done; their processor
       # time counts in the stage during which they end.
@@ -152,7 +158,7 @@ case "$what" in
     ctest --test-dir build -j"$slots" "${lane[@]}" --output-on-failure
     stage "sanitizer tests"
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-      ctest --test-dir build-asan -j"$sanitizer_slots" "${lane[@]}" --output-on-failure
+      ctest --test-dir build-asan -j"$sanitizer_slots" "${sanitizer_lane[@]}" --output-on-failure
     stage "fuzzers"
     if ((fuzzers_beside)); then
       fuzzed=0
