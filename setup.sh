@@ -45,23 +45,24 @@ jobs=$(nproc)
 # processor each: with one place a processor the stage waited on them.
 slots=$((2 * jobs))
 # On more than four processors, the page faults of many processes at once slow each of them: the
-# sanitizer tests, each of which faults in a sanitizer runtime's worth of memory as it starts,
-# get fewer places than processors there, and the fuzzers run after the tests. (On 8 cores, two places a
-# processor made the sanitizer tests' stage longer, not shorter, and a tenth dearer in processor
-# time. The fuzzers beside the tests took two fifths more processor time than alone, and the test
-# stages took about as much longer as the fuzzers take alone.) On fewer processors the faults
-# slow each other less, and the tests leave processors idle while they wait: the sanitizer tests
-# get two places a processor, and the fuzzers run beside the tests, at a lower priority, in the
-# processors the tests leave. On 2 cores, loaded, the command ended five minutes sooner that way
-# than the other, for 7 % more processor time.
-# Fewer still do better: there, the short tests (most of them: a second or less each, mostly their process's start)
-# run in a lane of their own (tests/CMakeLists.txt), half as many at a time as their stage has
-# places, beside the longer tests; the sanitizer tests get three places for every four processors;
-# and the fuzzers run half as many at a time as there are processors. On 8 cores, the sanitizer
-# tests took 948 CPU-s in 202 s that way, 1,239 CPU-s in 205 s with eight places and four in the
-# lane, and 1,527 CPU-s in 209 s with eight places and no lane; the normal tests 757 CPU-s in
-# 129 s with four in the lane and 768 CPU-s in 131 s without; the fuzzers 395 to 456 CPU-s in 111
-# to 128 s four at a time, and 571 CPU-s in 104 s all thirteen at once.
+# sanitizer tests, each of which faults in a sanitizer runtime's worth of memory as it starts, get
+# fewer places than processors there, and the fuzzers run after the tests. (On 8 cores, two
+# places a processor made the sanitizer tests' stage longer, not shorter, and a tenth dearer in
+# processor time. The fuzzers beside the tests took two fifths more processor time than alone,
+# and the test stages took about as much longer as the fuzzers take alone.) On fewer processors
+# the faults slow each other less, and the tests leave processors idle while they wait: the
+# sanitizer tests get two places a processor, and the fuzzers run beside the tests, at a lower
+# priority, in the processors the tests leave. On 2 cores, loaded, the command ended five minutes
+# sooner that way than the other, for 7 % more processor time.
+# Fewer at a time do better still there. The short tests (most of them: a second or less each,
+# mostly their process's start) run in a lane of their own (tests/CMakeLists.txt), beside the
+# longer ones: half as many at a time as there are processors for the normal tests, and half the
+# stage's places for the sanitizer tests, which get three places for every four processors. The
+# fuzzers run half as many at a time as there are processors. On 8 cores the sanitizer tests took
+# 948 CPU-s in 202 s that way, 1,239 CPU-s in 205 s with eight places and four in the lane, and
+# 1,527 CPU-s in 209 s with eight places and no lane; the normal tests 757 CPU-s in 129 s with four
+# in the lane, and 768 CPU-s in 131 s without; the fuzzers 395 to 456 CPU-s in 111 to 128 s four
+# at a time, and 571 CPU-s in 104 s all thirteen at once.
 if ((jobs > 4)); then
   sanitizer_slots=$((jobs * 3 / 4)) fuzzers_beside=0
   short_lane=$((slots / 4)) sanitizer_short_lane=$((sanitizer_slots / 2)) fuzzer_jobs=$((jobs / 2))
