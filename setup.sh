@@ -68,7 +68,7 @@ if ((jobs > 4)); then
   short_lane=$((slots / 4)) sanitizer_short_lane=$((sanitizer_slots / 2)) fuzzer_jobs=$((jobs / 2))
 else
   sanitizer_slots=$slots fuzzers_beside=1
-  short_lane=0 sanitizer_short_lane=0 fuzzer_jobs=0
+  short_lane=0 sanitizer_short_lane=0 fuzzer_jobs=
 fi
 # The builds' compilers and generators take their memory in huge pages where the kernel gives
 # them on request (glibc's malloc tunable; a glibc or kernel without it ignores it): a compile
@@ -130,8 +130,9 @@ case "$what" in
     # machine makes them slower, never failed. A share of each kept corpus, so that every fuzzer
     # is soon past its seeds; the game-level targets, near a second an input, take a dozen seeds
     # in all, so that they play inputs of their own making and not only the seeds.
-    fuzzers=(env FUZZ_BY_INPUTS=1 FUZZ_KEPT_SEEDS=50 FUZZ_GAME_SEEDS=12 FUZZ_BUILD_DIR=build-asan
-             tools/fuzz/run_fuzzers.sh)
+    # (FUZZ_JOBS empty: all at once.)
+    fuzzers=(env FUZZ_JOBS="$fuzzer_jobs" FUZZ_BY_INPUTS=1 FUZZ_KEPT_SEEDS=50 FUZZ_GAME_SEEDS=12
+             FUZZ_BUILD_DIR=build-asan tools/fuzz/run_fuzzers.sh)
     # The short tests' lane: a resource of so many places, which each short test holds while it
     # runs (ctest ignores the lane without this file).
     lane_of() {
@@ -144,7 +145,6 @@ case "$what" in
       lane=(--resource-spec-file "$(lane_of build "$short_lane")")
       sanitizer_lane=(--resource-spec-file "$(lane_of build-asan "$sanitizer_short_lane")")
     fi
-    ((fuzzer_jobs == 0)) || fuzzers=(env FUZZ_JOBS="$fuzzer_jobs" "${fuzzers[@]:1}")
     if ((fuzzers_beside)); then
       # Their output goes to build-asan/fuzzers.log, shown when they are done; their processor
       # time counts in the stage during which they end.

@@ -8,10 +8,10 @@
 # ($TMPDIR while it runs): a target that passed and left anything there fails the run.
 #   FUZZ_SECONDS   seconds per target (default 60; all run at once, so the whole run takes about
 #                  that long once built)
-#   FUZZ_JOBS      how many targets run at a time (default: all), the longest first, each next
-#                  one as one ends. On a virtual machine that pages slowly, fewer at a time cost
-#                  less processor time: on 8 cores the thirteen took 571 CPU-s all at once and
-#                  395 in three groups of four or five, 25 s longer.
+#   FUZZ_JOBS      how many targets run at a time (default or empty: all), the longest first,
+#                  each next one as one ends. On a virtual machine that pages slowly, fewer at a
+#                  time cost less processor time: on 8 cores the thirteen took 571 CPU-s all at
+#                  once and 395 in three groups of four or five, 25 s longer.
 #   FUZZ_TARGETS   the targets to run (default: all)
 #   FUZZ_GAME_DIR  the built game folder (default build/game)
 #   FUZZ_KEEP=1    keep the corpus each target grew (in $build/fuzz-run-XXXXXX/corpus/TARGET, the
@@ -265,7 +265,7 @@ ticks_of() {
   read -r -a stat <<< "${stat##*) }"
   [ "${stat[0]}" = Z ] || ticks=$((stat[11] + stat[12]))
 }
-# The targets start in their order, FUZZ_JOBS at a time, each as one before it ends. With
+# The targets start in their order, FUZZ_JOBS at a time, each next one as another ends. With
 # FUZZ_BY_INPUTS, the stall watch: a fuzzer whose processor time stands still that long waits on
 # something that never comes. A busy machine gives even a low-priority process some time each
 # second, so this holds however loaded the machine is.
