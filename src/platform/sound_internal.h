@@ -155,8 +155,8 @@ namespace sound_internal {
 // ---- The mixer (sound_mixer.cpp) -------------------------------------------------------------
 
 // The mixer's limiter, in the 16-bit sample's units: sums up to the knee pass as they are (the
-// loudest sound the game ships peaks at 29464), larger ones bend towards the ceiling, short of
-// full scale.
+// loudest sound the game ships peaks at 29464), larger ones bend towards the ceiling, which no
+// sample reaches.
 constexpr float kMixKnee = 29500.0f;
 constexpr float kMixCeiling = 32500.0f;
 

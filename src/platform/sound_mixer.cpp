@@ -31,13 +31,33 @@ constexpr int kChunkFrames = 512;
 // The sum of the channels is limited softly, so that no sample ever reaches full scale however
 // many sounds play at once (a clear of many lines over a song at full volume). Up to the knee the
 // sum passes as it is: every sound the game ships peaks below it, so any one of them, and most
-// moments, sound as mixed. Above it the sum bends smoothly (its slope 1 at the knee) towards the
-// ceiling, which it never reaches.
+// moments, sound as mixed. Above it the sum bends smoothly (its slope 1 at the knee) as tanh does
+// towards the ceiling. tanh alone comes within rounding of the ceiling from a sum of about
+// 42,600, and would hold every larger sum there, a flat top; so from a sum one room over the knee
+// (where tanh has come three quarters of the way) the bend goes on, as steep there, as an
+// inverse square root that nears one step under the ceiling and never gets there. The loudest
+// the game makes, every sound it ships at once at full volume (ten times the knee), still comes
+// out 41 steps under the ceiling, and a larger sum still gives a larger sample.
+constexpr float kRoom = kMixCeiling - kMixKnee;
+// Where tanh hands over: the sum one knee's room over the knee, tanh(1) of the room.
+constexpr float kTailStart = kMixKnee + kRoom;
+constexpr double kE2 = 7.38905609893065;  // e squared: tanh(1) = (e^2 - 1) / (e^2 + 1)
+constexpr double kTanhAtTail = (kE2 - 1.0) / (kE2 + 1.0);
+// The highest the tail nears (a float that rounds below the ceiling), and the room it has left
+// where it starts.
+constexpr float kTailTop = kMixCeiling - 1.0f;
+constexpr float kTailRoom = static_cast<float>(kTailTop - (kMixKnee + kRoom * kTanhAtTail));
+// The tail's sum scale, which gives it tanh's slope (1 - tanh^2) where it starts.
+constexpr float kTailSpan =
+    static_cast<float>(kTailRoom / (2.0 * (1.0 - kTanhAtTail * kTanhAtTail)));
+
 float Limit(float sum) {
   const float size = std::fabs(sum);
   if (!(size > kMixKnee)) return sum;
-  constexpr float kRoom = kMixCeiling - kMixKnee;
-  return std::copysign(kMixKnee + kRoom * std::tanh((size - kMixKnee) / kRoom), sum);
+  const float bent = size <= kTailStart
+                         ? kMixKnee + kRoom * std::tanh((size - kMixKnee) / kRoom)
+                         : kTailTop - kTailRoom / std::sqrt(1.0f + (size - kTailStart) / kTailSpan);
+  return std::copysign(bent, sum);
 }
 
 // Adds one channel's next `frames` (at most kChunkFrames) frames into `acc`, or only moves it

@@ -632,10 +632,12 @@ TEST(Sound, TwoChannelsAreSummedAndTheirLoudestSumsLimitedSoftly) {
   EXPECT_GT(beyondFullScale, 100);
 }
 
-// The loudest moment the game can make: every sound it ships (its songs and every effect) at
-// once, each at full volume. No sample reaches full scale, where the sum was cut flat: 41 samples
-// did in a recorded half hour. And any one of them alone is heard as it was decoded.
-TEST(Sound, EverySoundOfTheGameAtOnceAtFullVolumeNeverReachesFullScale) {
+// The loudest moments the game can make: every sound it ships (its songs and every effect) at
+// once, at each volume of the options, up to ten times the limiter's knee. No sample reaches
+// full scale, where the sum was cut flat (41 samples did in a recorded half hour), nor the
+// limiter's ceiling or the step under it, where tanh held every sum over about 42,600 in flat
+// runs of up to 249 samples. And any one of them alone is heard as it was decoded.
+TEST(Sound, EverySoundOfTheGameAtOnceAtEveryVolumeStaysUnderTheLimitersCeiling) {
   std::vector<SoundPtr> sounds;
   for (const auto& entry : std::filesystem::recursive_directory_iterator("sfx")) {
     if (entry.path().extension() != ".ogg") continue;
@@ -650,13 +652,21 @@ TEST(Sound, EverySoundOfTheGameAtOnceAtFullVolumeNeverReachesFullScale) {
     const std::vector<int16_t> alone = Pull(static_cast<int>(sound->data->Frames()), 4096);
     ASSERT_EQ(alone, sound->data->samples);
   }
-  for (const SoundPtr& sound : sounds) SetChannelVolume(PlaySound(sound), 1.0f);
-  const std::vector<int16_t> out = Pull(3 * kMixRate, 1024);
-  const auto [low, high] = std::minmax_element(out.begin(), out.end());
-  EXPECT_GT(*low, -32768);
-  EXPECT_LT(*high, 32767);
-  EXPECT_FALSE(AllSilent(out));
-  StopAllChannels();
+  const int ceiling = static_cast<int>(sound_internal::kMixCeiling);
+  for (int tenths = 1; tenths <= 10; ++tenths) {
+    const float volume = static_cast<float>(tenths) / 10.0f;
+    SCOPED_TRACE("volume " + std::to_string(volume));
+    for (const SoundPtr& sound : sounds) SetChannelVolume(PlaySound(sound), volume);
+    const std::vector<int16_t> out = Pull(kMixRate, 1024);
+    int atTheTop = 0;
+    for (int16_t sample : out) atTheTop += std::abs(static_cast<int>(sample)) >= ceiling - 1;
+    EXPECT_EQ(atTheTop, 0);
+    const auto [low, high] = std::minmax_element(out.begin(), out.end());
+    EXPECT_GT(*low, -32768);
+    EXPECT_LT(*high, 32767);
+    EXPECT_FALSE(AllSilent(out));
+    StopAllChannels();
+  }
 }
 
 TEST(Sound, LoopingSoundWrapsWithoutAGap) {
