@@ -227,6 +227,59 @@ TEST_F(ProfileScreen, AnEnterOrOkWithTheNameInOneFrameConfirmsTheWholeName) {
   }
 }
 
+// A burst far longer than a name (an input method's, a typing aid's: 3,000 letters in one frame)
+// with OK or Enter: the entry takes the first ten letters and the choice comes within a few
+// frames, not a frame for every letter typed (OK waited 3,001 frames, 50 s).
+TEST_F(ProfileScreen, ABurstOfLettersLongerThanANameHoldsOkAFewFramesAtMost) {
+  const std::u16string letters = [] {
+    std::u16string s;
+    for (int i = 0; i < 3000; ++i) s.push_back(static_cast<char16_t>(u'a' + i % 26));
+    return s;
+  }();
+  struct Case {
+    const char* name;
+    int32_t mode;
+    bool enterKey;  // else OK clicked
+  };
+  const Case cases[] = {
+      {"OK in the first run", TProfileLoader::kFirstRun, false},
+      {"Enter in the new name's entry", TProfileLoader::kNewName, true},
+      {"OK in the rename entry", TProfileLoader::kRename, false},
+  };
+  // The frame that brings the burst, one for each backspace and letter a name can take, and the
+  // choice's own.
+  const int most = 2 * profileLoader->maxNameLength + 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const String& n : Names(profile->GetProfilesList())) profile->DeleteProfile(n);
+    profileLoader->entryText->text.clear();
+    profileLoader->mode = c.mode;
+    if (c.mode != TProfileLoader::kFirstRun) {
+      Profiles({u"zoe"});
+      OpenList();
+      ClickButton(profileLoader->listMenu,
+                  c.mode == TProfileLoader::kNewName ? TProfileLoader::kNew
+                                                     : TProfileLoader::kRenameButton,
+                  1);
+      Frames(3);
+      ASSERT_EQ(profileLoader->mode, c.mode);
+    }
+    const std::u16string typed = (c.mode == TProfileLoader::kRename ? u"\b\b\b" : u"") + letters;
+    headless::TypeAt(In(1), typed);
+    if (c.enterKey) headless::KeyPressAt(In(1), KEY_ENTER);
+    else ClickButton(c.mode == TProfileLoader::kFirstRun ? profileLoader->okMenu
+                                                        : profileLoader->confirmMenu,
+                     TProfileLoader::kOk, 0);
+    int frames = 0;
+    while (!profile->current || Current() != u"abcdefghij") {
+      ASSERT_LE(++frames, most) << "the entry holds " << ToUtf8(profileLoader->entryText->text);
+      if (profileLoader->Update() == 1) break;
+      profileLoader->Draw();
+    }
+    EXPECT_EQ(Current(), u"abcdefghij");
+  }
+}
+
 // No file can grow while it lives, as on a full disk: a file size limit of 0, which holds for
 // whoever runs the tests (a read-only folder does not hold for root).
 class NoRoomForFiles {

@@ -76,6 +76,27 @@ bool IsLetterOrDigit(int c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
+// What a typed character other than Enter does to an entry of `length` characters that takes
+// `limit` at most.
+enum class Typing {
+  kNothing,  // passed over: a backspace on an empty entry, a leading space, anything else
+  kErases,   // a backspace: the last character goes
+  kAppends,  // a letter, a digit or an inner space that fits
+  kRefused,  // the same past the limit: the entry stays, but it counts as typing
+};
+
+Typing TypingOf(int c, size_t length, int32_t limit) {
+  if (c == kBackspace) return length > 0 ? Typing::kErases : Typing::kNothing;
+  if (!IsLetterOrDigit(c) && !(c == kSpace && length > 0)) return Typing::kNothing;
+  return static_cast<int64_t>(length) < limit ? Typing::kAppends : Typing::kRefused;
+}
+
+size_t LengthAfter(Typing typing, size_t length) {
+  if (typing == Typing::kErases) return length - 1;
+  if (typing == Typing::kAppends) return length + 1;
+  return length;
+}
+
 void SaveLastProfile() {
   if (options) options->SaveOptionsOnly();
 }
@@ -340,31 +361,52 @@ bool TProfileLoader::UpdateText(bool okClicked) {
   bool enter = KeyHit(kEnter) != 0;
   for (int c = GetChar(); c != 0; c = GetChar()) {
     if (c != kEnter) {
-      typed.push_back(c);
+      queueTyped(c);
     } else if (enter) {
-      typed.push_back(kEnter);
+      queueTyped(kEnter);
       enter = false;
     }
   }
-  if (enter) typed.push_back(kEnter);
-  if (okClicked && (typed.empty() || typed.back() != kEnter)) typed.push_back(kEnter);
+  if (enter || okClicked) queueTyped(kEnter);
   if (typed.empty()) return false;
   const int c = typed.front();
   typed.pop_front();
   if (c == kEnter) return true;
   String& entry = entryText->text;
-  if (c == kBackspace) {
-    if (entry.empty()) return false;
-    entry.pop_back();
-    recomputeNameExists();
-  } else if (IsLetterOrDigit(c) || (c == kSpace && !entry.empty())) {
-    if (static_cast<int32_t>(entry.size()) < maxNameLength) {
-      entry.push_back(static_cast<char16_t>(c));
-      entry = Lower(entry);
-    }
-    recomputeNameExists();
+  const Typing typing = TypingOf(c, entry.size(), maxNameLength);
+  if (typing == Typing::kNothing) return false;
+  if (typing == Typing::kErases) entry.pop_back();
+  if (typing == Typing::kAppends) {
+    entry.push_back(static_cast<char16_t>(c));
+    entry = Lower(entry);
   }
+  recomputeNameExists();
   return false;
+}
+
+void TProfileLoader::queueTyped(int c) {
+  // Enter, the key's or OK's, always joins: the choice is never lost. One right behind another
+  // would find the same entry and give the same answer.
+  if (c == kEnter) {
+    if (typed.empty() || typed.back() != kEnter) typed.push_back(kEnter);
+    return;
+  }
+  if (static_cast<int64_t>(typed.size()) >= 2 * static_cast<int64_t>(maxNameLength)) return;
+  size_t length = entryText->text.size();
+  for (int waiting : typed)
+    if (waiting != kEnter) length = LengthAfter(TypingOf(waiting, length, maxNameLength), length);
+  switch (TypingOf(c, length, maxNameLength)) {
+    case Typing::kNothing:
+      return;
+    case Typing::kRefused:
+      // Only the flags are recomputed then, as every character waiting before it does, unless
+      // an Enter (which may set them) comes between.
+      if (!typed.empty() && typed.back() != kEnter) return;
+      break;
+    default:
+      break;
+  }
+  typed.push_back(c);
 }
 
 void TProfileLoader::recomputeNameExists() {

@@ -119,6 +119,12 @@ class TProfileLoader {
   // The name texts of the rows from firstRow.
   void placeRows();
 
+  // Queues a typed character (13 for Enter or OK) unless the entry would pass over it when it
+  // comes to it. The queue holds the backspaces that clear a whole name and a whole name's
+  // letters at most (2 * maxNameLength characters), and Enter: typing that comes faster (an
+  // input method's or a typing aid's burst) goes, and OK waits a few frames at most.
+  void queueTyped(int c);
+
   // What was typed and not yet taken into the entry, in order; 13 stands for a press of Enter.
   std::deque<int> typed;
 };
