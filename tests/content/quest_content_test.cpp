@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <iterator>
 #include <map>
 #include <set>
@@ -215,6 +216,7 @@ constexpr int kPanelMargin = 12;
 struct Popup {
   std::string file, group;
   int level, spell, lines;
+  std::string text;  // its lines, one space between them
 };
 
 std::vector<Popup> PopupsOf(const char* file) {
@@ -224,7 +226,7 @@ std::vector<Popup> PopupsOf(const char* file) {
   for (const TSCGroupPtr& g : *groups) {
     const std::string group = ToUtf8(g->name);
     SCOPED_TRACE(std::string(file) + " / " + group);
-    Popup p{file, group, Number(tsc, group, "Level"), Number(tsc, group, "Spell"), Number(tsc, group, "Lines")};
+    Popup p{file, group, Number(tsc, group, "Level"), Number(tsc, group, "Spell"), Number(tsc, group, "Lines"), ""};
     EXPECT_TRUE(Exists(Text(tsc, group, "Image"))) << Text(tsc, group, "Image");
     EXPECT_TRUE(p.spell >= -1 && p.spell <= 6) << p.spell;
     if (p.spell == -1) {
@@ -237,17 +239,24 @@ std::vector<Popup> PopupsOf(const char* file) {
       const String line = GetTSCStringKey(tsc, FromUtf8(group), FromUtf8("Line" + std::to_string(n)), 0);
       EXPECT_FALSE(line.empty()) << "Line" << n;
       EXPECT_LE(TextWidth(line), room) << "Line" << n << " does not fit the panel";
+      p.text += (n > 1 ? " " : "") + ToUtf8(line);
     }
     out.push_back(p);
   }
   return out;
 }
 
-TEST(QuestContent, PopupsFollowTheLevelsTheyExplain) {
+// Sets the popups' font, in which PopupsOf measures their lines; kept while it is returned.
+ImageFontPtr SetPopupFont() {
   test_support::OpenScreen();
   ImageFontPtr font = LoadImageFont("gfx/fonts/QueenEmpress.ttf", 16, SMOOTHFONT);
-  ASSERT_TRUE(font);
+  EXPECT_TRUE(font);
   SetImageFont(font);
+  return font;
+}
+
+TEST(QuestContent, PopupsFollowTheLevelsTheyExplain) {
+  const ImageFontPtr font = SetPopupFont();
   std::map<int, Type> typeOf;
   std::set<int> ringNumbers;
   for (const QuestLevel& q : kQuest) typeOf[q.index] = q.type;
@@ -271,6 +280,37 @@ TEST(QuestContent, PopupsFollowTheLevelsTheyExplain) {
       dealt.insert(kind);
   }
   for (int kind : dealt) EXPECT_EQ(explained.count(kind), 1u) << "spell " << kind << " is never explained";
+}
+
+// A ring game gives what the player wins there, nothing at all when no sequence is finished. The
+// popups of the board level after it speak of those spells as what there may be: each sentence
+// that names the ring game says "any", "if" or "may".
+TEST(QuestContent, PopupsAfterARingGameHoldWhateverItGave) {
+  const ImageFontPtr font = SetPopupFont();
+  std::set<int> afterRing;
+  for (size_t i = 1; i < std::size(kQuest); ++i)
+    if (kQuest[i - 1].type == kRing) afterRing.insert(kQuest[i].index);
+  int spoken = 0;
+  for (const Popup& p : PopupsOf("info.tsc")) {
+    if (afterRing.count(p.level) == 0) continue;
+    std::string sentence;
+    for (const char c : p.text + ".") {
+      if (std::string(".;:!?").find(c) == std::string::npos) {
+        sentence += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        continue;
+      }
+      if (sentence.find("ring game") != std::string::npos) {
+        ++spoken;
+        const std::string words = " " + sentence + " ";
+        EXPECT_TRUE(words.find(" any ") != std::string::npos ||
+                    words.find(" if ") != std::string::npos ||
+                    words.find(" may ") != std::string::npos)
+            << p.group << ": \"" << sentence << "\" holds only if the ring game was won";
+      }
+      sentence.clear();
+    }
+  }
+  EXPECT_GE(spoken, 3);
 }
 
 TEST(QuestContent, EveryBossTheLevelsPlaceIsInTheCatalogueWithBothPictures) {
