@@ -49,6 +49,7 @@ struct Job {
     int cellWidth = 0;  // 0 = a single picture
     int cellHeight = 0;
     int cells = 0;
+    std::string family;  // the name of the family that adds it (its function's, less "Family")
     Painter paint;
 };
 

@@ -1,10 +1,12 @@
 // artgen's driver: collects the jobs of every family, paints them on a few threads, writes the
 // files and checks them against the image manifest.
 //
-//   artgen --out GAME_DIR [--manifest FILE] [--only TEXT]... [--list] [--sheet DIR] [--preview FILE]
+//   artgen --out GAME_DIR [--manifest FILE] [--only FAMILY|TEXT]... [--list] [--sheet DIR] [--preview FILE]
 //   artgen --icons DIR
 //
-// --only keeps the jobs whose path contains TEXT; --list prints the manifest rows of the jobs
+// --only keeps the jobs whose path contains TEXT, or of the families TEXT names (a family's name,
+// "boardFrame", or its first words, "board"), and refuses a TEXT that keeps none, listing the
+// families and their folders; --list prints the manifest rows of the jobs
 // instead of drawing; --sheet writes one contact sheet per folder of the game folder's images and
 // --preview a mock-up of a board level made of them (both read what an earlier run wrote).
 #include "artgen.h"
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -41,6 +44,49 @@ struct Family {
 std::vector<Family>& families() {
     static std::vector<Family> list;
     return list;
+}
+
+// The family whose jobs are being added.
+std::string& familyAdding() {
+    static std::string name;
+    return name;
+}
+
+// A family's name as --only takes it: its function's, less the "Family" ending.
+std::string familyName(const char* function) {
+    std::string name = function;
+    const std::string ending = "Family";
+    if (name.size() > ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
+        name.erase(name.size() - ending.size());
+    return name;
+}
+
+// Whether --only's `text` names `family`: the whole name, or its first words ("board" names
+// "boardFrame": the next letter starts a word).
+bool namesFamily(const std::string& text, const std::string& family) {
+    if (text.empty() || family.compare(0, text.size(), text) != 0) return false;
+    return family.size() == text.size() || std::isupper(static_cast<unsigned char>(family[text.size()]));
+}
+
+bool keptBy(const std::string& text, const Job& job) {
+    return job.path.find(text) != std::string::npos || namesFamily(text, job.family);
+}
+
+// The families, each with the folders of its pictures, for a --only that keeps nothing.
+void printFamilies(const std::vector<Job>& all) {
+    std::map<std::string, std::vector<std::string>> folders;
+    for (const Job& j : all) {
+        std::vector<std::string>& list = folders[j.family];
+        const std::string folder = fs::path(j.path).parent_path().string() + "/";
+        if (std::find(list.begin(), list.end(), folder) == list.end()) list.push_back(folder);
+    }
+    std::fprintf(stderr, "artgen: the families and their folders:\n");
+    for (const auto& [family, list] : folders) {
+        std::string line = "  " + family;
+        line.resize(std::max<size_t>(line.size() + 1, 22), ' ');
+        for (const std::string& folder : list) line += " " + folder;
+        std::fprintf(stderr, "%s\n", line.c_str());
+    }
 }
 
 struct ManifestRow {
@@ -103,7 +149,7 @@ bool endsWith(const std::string& s, const char* tail) {
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: artgen --out GAME_DIR [--manifest FILE] [--only TEXT]... [--list] [--sheet DIR] [--preview FILE]\n"
+                 "usage: artgen --out GAME_DIR [--manifest FILE] [--only FAMILY|TEXT]... [--list] [--sheet DIR] [--preview FILE]\n"
                  "       artgen --icons DIR\n");
 }
 
@@ -125,6 +171,7 @@ bool registerFamily(const char* name, FamilyFn fn) {
 void addImage(const std::string& path, int width, int height, Painter paint) {
     Job job;
     job.path = path;
+    job.family = familyAdding();
     job.width = width;
     job.height = height;
     job.paint = std::move(paint);
@@ -139,6 +186,7 @@ void addCells(const std::string& path, int cellWidth, int cellHeight, int cells,
     job.cellWidth = cellWidth;
     job.cellHeight = cellHeight;
     job.cells = cells;
+    job.family = familyAdding();
     job.paint = std::move(paint);
     jobs().push_back(std::move(job));
 }
@@ -192,7 +240,10 @@ int run(int argc, char** argv) {
 
     // Read before the families run: some take their size from it.
     manifestRows() = readManifest(manifest);
-    for (const Family& f : families()) f.fn();
+    for (const Family& f : families()) {
+        familyAdding() = familyName(f.name);
+        f.fn();
+    }
     std::vector<Job>& all = jobs();
     std::sort(all.begin(), all.end(), [](const Job& a, const Job& b) { return a.path < b.path; });
     for (size_t i = 1; i < all.size(); ++i)
@@ -212,12 +263,26 @@ int run(int argc, char** argv) {
         return 0;
     }
 
+    // A --only that keeps nothing is a mistake (a word of the wrong family, a misspelt folder):
+    // said, before anything is drawn.
+    std::vector<std::string> keepingNothing;
+    for (const std::string& t : only)
+        if (std::none_of(all.begin(), all.end(), [&](const Job& j) { return keptBy(t, j); }))
+            keepingNothing.push_back(t);
+    if (!keepingNothing.empty()) {
+        for (const std::string& t : keepingNothing)
+            std::fprintf(stderr,
+                         "artgen: --only %s names no family and is part of no picture's path\n",
+                         t.c_str());
+        printFamilies(all);
+        return 2;
+    }
+
     const std::map<std::string, ManifestRow>& rows = manifestRows();
     std::vector<const Job*> todo;
     for (const Job& j : all) {
-        if (!only.empty() && std::none_of(only.begin(), only.end(), [&](const std::string& t) {
-                return j.path.find(t) != std::string::npos;
-            }))
+        if (!only.empty() &&
+            std::none_of(only.begin(), only.end(), [&](const std::string& t) { return keptBy(t, j); }))
             continue;
         auto it = rows.find(j.path);
         if (it == rows.end()) throw std::runtime_error(j.path + " is drawn but not listed in " + manifest);
