@@ -9,10 +9,13 @@
 // messages, not its pictures; a shot after frames left undrawn can differ where a screen draws
 // over what the frame before left).
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
@@ -55,6 +58,25 @@ int Usage() {
 struct ScriptEnd {
   int status;
 };
+
+// The scenario's throw-away home folder, made empty: named after the scenario, so that a picture
+// that shows a path in it (a notice naming a player's file) is the same in every run. A run of
+// the same scenario at the same time, or one that left its folder behind, takes the next free
+// number. Empty, with a message, when none can be made.
+std::string MakeHome(const std::string& scenario) {
+  const std::string base = "/tmp/mirethorn-" + scenario;
+  for (int n = 1; n <= 100; ++n) {
+    const std::string path = n == 1 ? base : base + "-" + std::to_string(n);
+    if (mkdir(path.c_str(), 0700) == 0) return path;
+    if (errno != EEXIST) {
+      std::fprintf(stderr, "screenshot: cannot make the home folder %s: %s\n", path.c_str(),
+                   std::strerror(errno));
+      return "";
+    }
+  }
+  std::fprintf(stderr, "screenshot: %s and a hundred more home folders are taken\n", base.c_str());
+  return "";
+}
 
 // OUTDIR made absolute and created; empty when it cannot be made.
 std::string MakeOutDir(const char* arg) {
@@ -188,12 +210,9 @@ int main(int argc, char** argv) {
   const std::string outDir = MakeOutDir(argv[2]);
   if (outDir.empty()) return 1;
 
-  char home[] = "/tmp/mirethorn-screenshot-XXXXXX";
-  if (!mkdtemp(home)) {
-    std::perror("screenshot: mkdtemp");
-    return 1;
-  }
-  setenv("HOME", home, 1);
+  const std::string home = MakeHome(name);
+  if (home.empty()) return 1;
+  setenv("HOME", home.c_str(), 1);
   if (!EnterGameFolder()) return 1;
   headless::SetFrameCap(kFrameCap);
 
