@@ -1,6 +1,6 @@
 // A board in play: pre-placed runes and a stone on a shaped board with its frame, a clearing
 // whose captions rise and whose comets fly off, the held block over the board with the runs it
-// would complete sparkling, and the score panel.
+// would complete sparkling, and the score panel, over the level's picture, sphere and hourglass.
 #include <memory>
 #include <string>
 
@@ -10,6 +10,7 @@
 #include "game/board/stone_entity.h"
 #include "game/levels/captions.h"
 #include "game/levels/level_manager.h"
+#include "game/levels/level_timer.h"
 #include "game/levels/points_manager.h"
 #include "game/pieces/blocks_manager.h"
 #include "game/pieces/rune_manager.h"
@@ -22,6 +23,8 @@
 #include "platform/system.h"
 #include "board_scene.h"
 #include "scenario.h"
+#include "scene_setups.h"
+#include "support/board_game.h"
 #include "support/scene_boards.h"
 #include "toolkit/comet.h"
 #include "toolkit/container.h"
@@ -30,11 +33,6 @@
 namespace {
 
 using screenshot::Put;
-
-void Background() {
-  screenshot::DrawDuskyBackdrop();
-  SetColor(255, 255, 255);
-}
 
 BlockPtr MakeBlock(std::initializer_list<std::initializer_list<int>> rows) {
   auto block = std::make_shared<TBlock>();
@@ -55,13 +53,14 @@ BlockPtr MakeBlock(std::initializer_list<std::initializer_list<int>> rows) {
 
 SCENARIO("board-play", "a board with runes, a clearing's captions, the held block's preview") {
   if (!screenshot::OpenBoardScene()) return;
-  level = std::make_shared<TLevelManager>();
+  // The level's picture, sphere and hourglass as quest level 5 shows them, behind a board of
+  // this scene's own.
+  test_support::MakeBoardGame("Morwen");
+  screenshot::SetUpBoardLevel("level_04.tsc", true);
   level->levelNumber = 4;
   level->availableSpells = CreateList<String>();
   bossManager = std::make_shared<TBossManager>();
   bonusManagerAlt = std::make_shared<TBunusManagerA>();
-  magicSphere = std::make_shared<TMagicSphere>();
-  blocks = std::make_shared<TBlocksManager>();
   points = std::make_shared<TPointsManager>();
   points->loadGfx();
   TCaptions::loadGfx();
@@ -86,7 +85,10 @@ SCENARIO("board-play", "a board with runes, a clearing's captions, the held bloc
 
   int frame = 0;
   auto drawFrame = [&] {
-    Background();
+    level->Draw();
+    magicSphere->Update(0);
+    timeManager->Draw(1);
+    SetColor(255, 255, 255);
     points->Draw(0);
     blocks->updateBlock(-1, -1);
     board->Update(0);

@@ -1,5 +1,6 @@
 // The gallery over the title music: the first revealed picture faded in, a cross-fade to the
-// next one half done, the difficulty window of a replay, and a visit with nothing revealed.
+// next one half done, the difficulty window of a replay, and a visit with nothing revealed; the
+// puzzle size of a replay as the menu window's scenarios show it.
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -85,6 +86,22 @@ SCENARIO("gallery", "the first picture, a cross-fade, the difficulty window, an 
   ctx.capture(start + 40, "gallery-empty.png");
   headless::MouseMoveAt(start + 42, 400, 584);
   headless::MouseClickAt(start + 44, 1);
+  gallery->show();
+  titleScreen->stopMusic();
+}
+
+SCENARIO("menu-puzzle-size", "the puzzle size of the gallery's replay, over the gallery") {
+  if (!Graphics(800, 600, 0, 60, 0)) return;
+  OpenFromTitle({u"gfx/slides/3a.jpg"});
+  const int start = headless::FrameNumber();
+  headless::MouseMoveAt(start, 670, 512);  // play puzzle
+  headless::MouseClickAt(start + 2, 1);
+  headless::MouseMoveAt(start + 4, 400, 243);
+  ctx.capture(start + 62, "menu-puzzle-size.png");
+  headless::MouseMoveAt(start + 64, 400, 358);  // back to the gallery
+  headless::MouseClickAt(start + 66, 1);
+  headless::MouseMoveAt(start + 70, 400, 584);  // leave
+  headless::MouseClickAt(start + 72, 1);
   gallery->show();
   titleScreen->stopMusic();
 }

@@ -1,6 +1,6 @@
-// The menu window's screens as their hosts show them: the title menus over the title picture,
-// the puzzle size over the gallery. (The in-game options are shown over games in play with the
-// pause menus.)
+// The menu window's screens as their hosts show them: the title menus over the title picture.
+// (The puzzle size is shown by the gallery's scenarios, the in-game options over games in play
+// with the pause menus.)
 #include <functional>
 #include <memory>
 #include <string>
@@ -122,13 +122,4 @@ SCENARIO("menu-exit-confirm", "the exit confirmation, the pointer on no") {
 
 SCENARIO("menu-new-game-confirm", "the new-game confirmation, the pointer on yes") {
   TitleScreen(ctx, TOptionsWindow::kNewGameConfirm, 360, 400, "menu-new-game-confirm.png");
-}
-
-SCENARIO("menu-puzzle-size", "the puzzle size of the gallery's replay, over the gallery") {
-  if (!Setup(2)) return;
-  auto scene = Picture("gfx/title/galeria.png");
-  Open(TOptionsWindow::kPuzzleSize, 1);
-  headless::MouseMoveAt(0, 400, 243);
-  ctx.capture(60, "menu-puzzle-size.png");
-  Host(60, scene);
 }

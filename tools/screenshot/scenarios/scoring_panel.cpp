@@ -1,41 +1,22 @@
-// The score panel beside a board picture, with the captions of a clearing rising over it.
+// The score panel of quest level 5 in play, the level's picture, sphere, hourglass and board
+// round it, with the captions of a clearing rising over the board.
 #include <memory>
 #include <string>
 
-#include "services/delta_time.h"
 #include "services/mouse.h"
 #include "game/levels/captions.h"
 #include "game/levels/points_manager.h"
 #include "platform/graphics.h"
-#include "platform/headless.h"
 #include "scenario.h"
-#include "toolkit/container.h"
-
-namespace {
-
-void Background(const ImagePtr& boardPicture) {
-  screenshot::DrawDuskyBackdrop();
-  SetColor(255, 255, 255);
-  SetBlend(ALPHABLEND);
-  DrawImage(boardPicture, 240, 60);
-}
-
-}  // namespace
+#include "scene_setups.h"
+#include "support/board_game.h"
 
 SCENARIO("scoring-panel", "the score panel with points, the menu button lit, and captions rising") {
   if (!Graphics(800, 600, 0, 60, 0)) return;
-  if (!data) data = std::make_shared<TContainer>();
-  ImagePtr rope = LoadImage(std::string("gfx/gui/lina.png"));
-  data->Add(rope, 5000);
-  if (!mouse) mouse = std::make_shared<TMouse>();
+  test_support::MakeBoardGame("Morwen");
+  screenshot::SetUpBoardLevel("level_04.tsc", true);
   mouse->x = 100;
   mouse->y = 555;  // over the menu button
-  delta = 1.0;
-
-  points = std::make_shared<TPointsManager>();
-  points->loadGfx();
-  TCaptions::loadGfx();
-  ImagePtr boardPicture = LoadImage(std::string("gfx/bg/deski/deska-3.jpg"));
 
   points->totalPoints = 48250;
   points->add(875);
@@ -50,8 +31,8 @@ SCENARIO("scoring-panel", "the score panel with points, the menu button lit, and
   ctx.capture(45, "scoring-panel.png");
   ctx.capture(100, "scoring-panel-fading.png");
   for (int frame = 0; frame < 100; ++frame) {
-    Background(boardPicture);
-    points->Draw(0);
+    Cls();
+    screenshot::DrawBoardLevel();
     TCaptions::updateAll();
     Flip(-1);
   }
