@@ -156,10 +156,17 @@ case "$what" in
     else
       stage "tests"
     fi
-    ctest --test-dir build -j"$slots" "${lane[@]}" --output-on-failure
+    # Each test stage shows a line a test done, with the share of the stage's work done (by each
+    # test's cost in the build folder's cost data) and an estimate of the time left, and a failed
+    # test's output; ctest's whole output goes to the log its last line names.
+    progress() {
+      python3 tests/costs/progress.py --costs "$1/Testing/Temporary/CTestCostData.txt" \
+        --log "$1/ctest.log" -- ctest --test-dir "$@" --output-on-failure
+    }
+    progress build -j"$slots" "${lane[@]}"
     stage "sanitizer tests"
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-      ctest --test-dir build-asan -j"$sanitizer_slots" "${sanitizer_lane[@]}" --output-on-failure
+      progress build-asan -j"$sanitizer_slots" "${sanitizer_lane[@]}"
     stage "fuzzers"
     if ((fuzzers_beside)); then
       fuzzed=0

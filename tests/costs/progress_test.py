@@ -1,0 +1,54 @@
+#!/usr/bin/env python3
+"""The test command's shaping of a test stage (progress.py) over a recorded ctest output: a line a
+test within 100 columns with the share of the stage's work done by the recorded costs, a failed
+test's output, the summary, the whole output in the log, the log named last, and the status.
+
+    progress_test.py   (from any folder)
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FIXTURE = os.path.join(HERE, "progress_fixture")
+
+
+def main():
+    failures = []
+
+    def check(ok, what):
+        if not ok:
+            failures.append(what)
+
+    with tempfile.TemporaryDirectory() as folder:
+        log = os.path.join(folder, "ctest.log")
+        run = subprocess.run(
+            [sys.executable, os.path.join(HERE, "progress.py"),
+             "--costs", os.path.join(FIXTURE, "costs.txt"), "--log", log,
+             "--replay", os.path.join(FIXTURE, "ctest_output.txt"),
+             "--tests", os.path.join(FIXTURE, "tests.txt")],
+            capture_output=True, text=True, check=False)
+        lines = run.stdout.splitlines()
+        check(run.returncode == 1, f"status {run.returncode} after a failed test")
+        results = [l for l in lines if "% done" in l]
+        # The costs 16, 1, 1, 2 and 0.5, a new test weighing their median (1): 21.5 in all.
+        shares = [int(l.split("%")[0]) for l in results]
+        check(shares == [5, 9, 19, 93, 98, 100], f"shares {shares}")
+        check(all(len(l) <= 100 and "left: " in l for l in results), "a result line:\n" + "\n".join(results))
+        check(any("Failed" in l and "Failing.TheSumOfTwoAndTwo" in l for l in results), "no failed line")
+        check("sums_test.cpp:12: Failure" in lines, "the failure's output is not shown")
+        check(not any("Start" in l for l in lines), "a start line is shown")
+        check("The following tests FAILED:" in lines, "the summary is not shown")
+        check(lines and lines[-1] == f"The whole output of ctest: {log}", f"the last line: {lines[-1:]}")
+        with open(log, encoding="utf-8") as f, open(os.path.join(FIXTURE, "ctest_output.txt"), encoding="utf-8") as g:
+            check(f.read() == g.read(), "the log is not the whole output")
+    for f in failures:
+        print(f)
+    if failures:
+        print(run.stdout, run.stderr)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
