@@ -58,6 +58,21 @@ void OpenFromTitle(const std::vector<String>& revealed) {
   gallery->loadGfx();
 }
 
+// From frame `at` of the gallery: Play Puzzle clicked, the puzzle size window shot into `file`
+// `shotAfter` frames after the click with the pointer on Normal, then back to the gallery and
+// out of it.
+void PuzzleSizeThenLeave(screenshot::Context& ctx, int at, int shotAfter, const std::string& file) {
+  headless::MouseMoveAt(at, 670, 512);  // play puzzle
+  const int click = at + 2;
+  headless::MouseClickAt(click, 1);
+  headless::MouseMoveAt(at + 20, 400, 243);
+  ctx.capture(click + shotAfter, file);
+  headless::MouseMoveAt(click + shotAfter + 2, 400, 358);  // back to the gallery
+  headless::MouseClickAt(click + shotAfter + 4, 1);
+  headless::MouseMoveAt(click + shotAfter + 10, 400, 584);  // leave
+  headless::MouseClickAt(click + shotAfter + 12, 1);
+}
+
 }  // namespace
 
 SCENARIO("gallery", "the first picture, a cross-fade, the difficulty window, an empty gallery") {
@@ -69,14 +84,7 @@ SCENARIO("gallery", "the first picture, a cross-fade, the difficulty window, an 
   headless::MouseMoveAt(start + 62, 442, 522);  // next
   headless::MouseClickAt(start + 64, 1);
   ctx.capture(start + 90, "gallery-cross-fade.png");
-  headless::MouseMoveAt(start + 130, 670, 512);  // play puzzle
-  headless::MouseClickAt(start + 132, 1);
-  headless::MouseMoveAt(start + 150, 400, 243);
-  ctx.capture(start + 170, "gallery-difficulty.png");
-  headless::MouseMoveAt(start + 172, 400, 358);  // back to the gallery
-  headless::MouseClickAt(start + 174, 1);
-  headless::MouseMoveAt(start + 180, 400, 584);  // leave
-  headless::MouseClickAt(start + 182, 1);
+  PuzzleSizeThenLeave(ctx, start + 130, 38, "gallery-difficulty.png");
   gallery->show();
   TSpark::destroyAll();
 
@@ -93,15 +101,8 @@ SCENARIO("gallery", "the first picture, a cross-fade, the difficulty window, an 
 SCENARIO("menu-puzzle-size", "the puzzle size of the gallery's replay, over the gallery") {
   if (!Graphics(800, 600, 0, 60, 0)) return;
   OpenFromTitle({u"gfx/slides/3a.jpg"});
-  const int start = headless::FrameNumber();
-  headless::MouseMoveAt(start, 670, 512);  // play puzzle
-  headless::MouseClickAt(start + 2, 1);
-  headless::MouseMoveAt(start + 4, 400, 243);
-  ctx.capture(start + 62, "menu-puzzle-size.png");
-  headless::MouseMoveAt(start + 64, 400, 358);  // back to the gallery
-  headless::MouseClickAt(start + 66, 1);
-  headless::MouseMoveAt(start + 70, 400, 584);  // leave
-  headless::MouseClickAt(start + 72, 1);
+  // The window as the menu window's scenarios show theirs: a second after it opened.
+  PuzzleSizeThenLeave(ctx, headless::FrameNumber(), 60, "menu-puzzle-size.png");
   gallery->show();
   titleScreen->stopMusic();
 }
