@@ -39,7 +39,8 @@ def main():
             if run.returncode != status:
                 failures.append(f"--only {word}: status {run.returncode}, not {status}\n{said}")
             if (folders or set()) != drawn:
-                failures.append(f"--only {word}: drew into {sorted(drawn)}, not {sorted(folders or [])}")
+                failures.append(
+                    f"--only {word}: drew into {sorted(drawn)}, not {sorted(folders or [])}")
             for w in words:
                 if w not in said:
                     failures.append(f"--only {word}: the message lacks '{w}'\n{said}")

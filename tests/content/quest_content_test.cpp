@@ -226,7 +226,8 @@ std::vector<Popup> PopupsOf(const char* file) {
   for (const TSCGroupPtr& g : *groups) {
     const std::string group = ToUtf8(g->name);
     SCOPED_TRACE(std::string(file) + " / " + group);
-    Popup p{file, group, Number(tsc, group, "Level"), Number(tsc, group, "Spell"), Number(tsc, group, "Lines"), ""};
+    Popup p{file, group, Number(tsc, group, "Level"), Number(tsc, group, "Spell"),
+            Number(tsc, group, "Lines"), ""};
     EXPECT_TRUE(Exists(Text(tsc, group, "Image"))) << Text(tsc, group, "Image");
     EXPECT_TRUE(p.spell >= -1 && p.spell <= 6) << p.spell;
     if (p.spell == -1) {

@@ -35,14 +35,19 @@ def main():
         # The costs 16, 1, 1, 2 and 0.5, a new test weighing their median (1): 21.5 in all.
         shares = [int(l.split("%")[0]) for l in results]
         check(shares == [5, 9, 19, 93, 98, 100], f"shares {shares}")
-        check(all(len(l) <= 100 and "left: " in l for l in results), "a result line:\n" + "\n".join(results))
-        check(any("Failed" in l and "Failing.TheSumOfTwoAndTwo" in l for l in results), "no failed line")
+        check(all(len(l) <= 100 and "left: " in l for l in results),
+              "a result line:\n" + "\n".join(results))
+        check(any("Failed" in l and "Failing.TheSumOfTwoAndTwo" in l for l in results),
+              "no failed line")
         check("sums_test.cpp:12: Failure" in lines, "the failure's output is not shown")
         check(not any("Start" in l for l in lines), "a start line is shown")
         check("The following tests FAILED:" in lines, "the summary is not shown")
-        check(lines and lines[-1] == f"The whole output of ctest: {log}", f"the last line: {lines[-1:]}")
-        with open(log, encoding="utf-8") as f, open(os.path.join(FIXTURE, "ctest_output.txt"), encoding="utf-8") as g:
-            check(f.read() == g.read(), "the log is not the whole output")
+        check(lines and lines[-1] == f"The whole output of ctest: {log}",
+              f"the last line: {lines[-1:]}")
+        with open(log, encoding="utf-8") as f:
+            logged = f.read()
+        with open(os.path.join(FIXTURE, "ctest_output.txt"), encoding="utf-8") as f:
+            check(logged == f.read(), "the log is not the whole output")
     for f in failures:
         print(f)
     if failures:

@@ -28,7 +28,8 @@ def main():
                 differ.append(f"{scenario}: the runs wrote different pictures")
                 continue
             differ += [f"{scenario}: {n} differs" for n in names
-                       if not filecmp.cmp(os.path.join(first, n), os.path.join(second, n), shallow=False)]
+                       if not filecmp.cmp(os.path.join(first, n), os.path.join(second, n),
+                                          shallow=False)]
     for d in differ:
         print(d)
     return 1 if differ else 0
