@@ -99,7 +99,7 @@ class Progress:
         return f"{100 * self.share():3.0f}% done, {estimate:<12}"
 
     def result_line(self, name, status, seconds):
-        status = status.replace("***", "") or "?"
+        status = " ".join(status.replace("***", " ").split()) or "?"
         return fit(f"{self.head()} {status:<7} {float(seconds):6.1f} s  {name}")
 
     def quiet_line(self):
