@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -22,6 +23,7 @@
 #include "platform/headless.h"
 #include "platform/internal.h"
 #include "platform/light_run.h"
+#include "platform/renderer_question.h"
 #include "platform/system.h"
 
 namespace {
@@ -158,14 +160,44 @@ std::string g_rendererWhy;
 // Mesa draws it on the processor (llvmpipe: virtual machines, remote desktops, a laptop whose
 // graphics driver is missing). There the software renderer draws every scene in about a quarter
 // of the processor time, and opens the first frame in half the time and a fifth of the memory:
-// it is taken instead. A player's SDL_RENDER_DRIVER (or SDL's hint of it) names the renderer and
-// always wins. Mesa is asked once: the answer is the machine's.
+// it is taken instead, and so it is where the machine has no graphics device at all (nothing is
+// asked then), and where the question got no answer in time (a libGL that hangs): software always
+// opens, and draws the game within its frames. A player's SDL_RENDER_DRIVER (or SDL's hint of it)
+// names the renderer and always wins. The question is asked once: the answer is the machine's.
+// MIRETHORN_DEVICES names another folder than /dev to look for graphics devices in; only the
+// tests set it.
 bool SoftwareDrawsBetter(SDL_Window* window) {
-  static int known = -1;  // -1: not asked yet, else the answer
+  using platform_internal::RendererAnswer;
+  static bool asked = false;
+  static RendererAnswer answer = RendererAnswer::kOnADevice;
   static std::string device;
-  if (known < 0) known = platform_internal::OpenGLDrawsOnTheProcessor(window, device) ? 1 : 0;
-  if (known == 1) g_rendererWhy = "OpenGL draws on the processor here: " + device;
-  return known == 1;
+  if (!asked) {
+    const char* devices = getenv("MIRETHORN_DEVICES");
+    const std::string folder =
+        AppFile.empty() ? "." : std::filesystem::path(AppFile).parent_path().string();
+    answer = platform_internal::AskRenderer(
+        platform_internal::X11DisplayName(window),
+        folder + "/" + platform_internal::kRendererQuestionHelper,
+        devices && *devices ? devices : "/dev", device);
+    // A question a signal cut short is asked again should the program go on.
+    asked = answer != RendererAnswer::kEnding;
+  }
+  switch (answer) {
+    case RendererAnswer::kOnTheProcessor:
+      g_rendererWhy = "OpenGL draws on the processor here: " + device;
+      return true;
+    case RendererAnswer::kNoDevice:
+      g_rendererWhy = "no graphics device here";
+      return true;
+    case RendererAnswer::kNoAnswer:
+      g_rendererWhy = "OpenGL's renderer did not answer in time";
+      return true;
+    case RendererAnswer::kEnding:
+      return true;
+    case RendererAnswer::kOnADevice:
+      break;
+  }
+  return false;
 }
 
 SDL_Renderer* MakeRenderer(SDL_Window* window) {
