@@ -78,7 +78,7 @@ def main():
 
     share = os.path.join(prefix, "share")
     game_dir = os.path.join(share, "mirethorn")
-    for path in ("mirethorn", "data/settings_lp.bca", "gfx", "sfx", "gfx/fonts/OldLondon.ttf"):
+    for path in ("mirethorn", "mirethorn-renderer-question", "data/settings_lp.bca", "gfx", "sfx", "gfx/fonts/OldLondon.ttf"):
         if not os.path.exists(os.path.join(game_dir, path)):
             fail("the installed game folder has no " + path)
     desktop = os.path.join(share, "applications", args.app_id + ".desktop")

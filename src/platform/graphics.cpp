@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -22,6 +23,8 @@
 #include "platform/headless.h"
 #include "platform/internal.h"
 #include "platform/light_run.h"
+#include "platform/linear_stretch.h"
+#include "platform/renderer_question.h"
 #include "platform/system.h"
 
 namespace {
@@ -158,14 +161,44 @@ std::string g_rendererWhy;
 // Mesa draws it on the processor (llvmpipe: virtual machines, remote desktops, a laptop whose
 // graphics driver is missing). There the software renderer draws every scene in about a quarter
 // of the processor time, and opens the first frame in half the time and a fifth of the memory:
-// it is taken instead. A player's SDL_RENDER_DRIVER (or SDL's hint of it) names the renderer and
-// always wins. Mesa is asked once: the answer is the machine's.
+// it is taken instead, and so it is where the machine has no graphics device at all (nothing is
+// asked then), and where the question got no answer in time (a libGL that hangs): software always
+// opens, and draws the game within its frames. A player's SDL_RENDER_DRIVER (or SDL's hint of it)
+// names the renderer and always wins. The question is asked once: the answer is the machine's.
+// MIRETHORN_DEVICES names another folder than /dev to look for graphics devices in; only the
+// tests set it.
 bool SoftwareDrawsBetter(SDL_Window* window) {
-  static int known = -1;  // -1: not asked yet, else the answer
+  using platform_internal::RendererAnswer;
+  static bool asked = false;
+  static RendererAnswer answer = RendererAnswer::kOnADevice;
   static std::string device;
-  if (known < 0) known = platform_internal::OpenGLDrawsOnTheProcessor(window, device) ? 1 : 0;
-  if (known == 1) g_rendererWhy = "OpenGL draws on the processor here: " + device;
-  return known == 1;
+  if (!asked) {
+    const char* devices = getenv("MIRETHORN_DEVICES");
+    const std::string folder =
+        AppFile.empty() ? "." : std::filesystem::path(AppFile).parent_path().string();
+    answer = platform_internal::AskRenderer(
+        platform_internal::X11DisplayName(window),
+        folder + "/" + platform_internal::kRendererQuestionHelper,
+        devices && *devices ? devices : "/dev", device);
+    // A question a signal cut short is asked again should the program go on.
+    asked = answer != RendererAnswer::kEnding;
+  }
+  switch (answer) {
+    case RendererAnswer::kOnTheProcessor:
+      g_rendererWhy = "OpenGL draws on the processor here: " + device;
+      return true;
+    case RendererAnswer::kNoDevice:
+      g_rendererWhy = "no graphics device here";
+      return true;
+    case RendererAnswer::kNoAnswer:
+      g_rendererWhy = "OpenGL's renderer did not answer in time";
+      return true;
+    case RendererAnswer::kEnding:
+      return true;
+    case RendererAnswer::kOnADevice:
+      break;
+  }
+  return false;
 }
 
 SDL_Renderer* MakeRenderer(SDL_Window* window) {
@@ -872,7 +905,74 @@ void RenderTriangles(SDL_Renderer* renderer, SDL_Texture* texture, const ImagePt
   SDL_RenderGeometry(renderer, texture, verts, vertexCount, indices, indexCount);
 }
 
+SDL_Rect SoftwareCopyRect(const SDL_FRect& box) {
+  return SDL_Rect{static_cast<int>(box.x), static_cast<int>(box.y), static_cast<int>(box.w),
+                  static_cast<int>(box.h)};
+}
+
+bool StretchInto(SDL_Surface* surface, const SDL_Rect& to, const uint32_t* pixels, int pitch,
+                 int width, int height, LinearStretch& stretch) {
+  if (!surface || !surface->pixels || surface->format->BytesPerPixel != 4 || to.w <= 0 ||
+      to.h <= 0 || to.x < 0 || to.y < 0 || to.x + to.w > surface->w || to.y + to.h > surface->h ||
+      width <= 0 || height <= 0 || SDL_MUSTLOCK(surface))
+    return false;
+  if (!stretch.PreparedFor(width, height, to.w, to.h)) stretch.Prepare(width, height, to.w, to.h);
+  auto* corner = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(to.y) * surface->pitch +
+                 static_cast<size_t>(to.x) * 4;
+  stretch.Stretch(pixels, pitch, reinterpret_cast<uint32_t*>(corner), surface->pitch);
+  // The bars around it, black as SDL's clear makes them.
+  const Uint32 black = SDL_MapRGBA(surface->format, 0, 0, 0, 255);
+  const SDL_Rect bars[] = {{0, 0, surface->w, to.y},
+                           {0, to.y + to.h, surface->w, surface->h - to.y - to.h},
+                           {0, to.y, to.x, to.h},
+                           {to.x + to.w, to.y, surface->w - to.x - to.w, to.h}};
+  for (const SDL_Rect& bar : bars)
+    if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, black);
+  return true;
+}
+
+namespace {
+
+// The back buffer's pixels read back for the stretch, and the stretch made for the window's size.
+struct Stretched {
+  std::vector<uint32_t> pixels;
+  LinearStretch stretch;
+};
+Stretched& TheStretched() {
+  static Stretched stretched;
+  return stretched;
+}
+
+// The software renderer's stretch of the back buffer to `box` of the window, made here instead
+// of by SDL: the same pixels (linear_stretch.h) for a third less time, and where the window's
+// pixels are stored otherwise than the back buffer's (X11's XRGB) without SDL's two conversions
+// through surfaces of its own. The bars are cleared alone, not the window under the picture
+// too. False, with nothing shown, where it cannot be done so (SDL draws it then).
+bool ShowStretched(SDL_Renderer* renderer, SDL_Texture* backBuffer, const SDL_FRect& box) {
+  SDL_Window* window = SDL_RenderGetWindow(renderer);
+  int width = 0, height = 0;
+  if (!window || SDL_QueryTexture(backBuffer, nullptr, nullptr, &width, &height) != 0) return false;
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (!surface || surface->format->BytesPerPixel != 4) return false;
+  const SDL_PixelFormatEnum format = static_cast<SDL_PixelFormatEnum>(surface->format->format);
+  if (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888) return false;
+  Stretched& s = TheStretched();
+  s.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  const int pitch = width * 4;
+  SDL_SetRenderTarget(renderer, backBuffer);
+  const bool read = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                         s.pixels.data(), pitch) == 0;
+  SDL_SetRenderTarget(renderer, nullptr);
+  SDL_RenderFlush(renderer);
+  return read && StretchInto(surface, SoftwareCopyRect(box), s.pixels.data(), pitch, width, height,
+                             s.stretch);
+}
+
+}  // namespace
+
 SDL_FRect ShowBackBuffer(SDL_Renderer* renderer, SDL_Texture* backBuffer, const SDL_FRect* at) {
+  // The back buffer as the target on the way in: the software renderer's stretch reads it.
+  const bool fromBackBuffer = SDL_GetRenderTarget(renderer) == backBuffer;
   // The window's size, not the back buffer's: while a target is set, SDL answers its size.
   SDL_SetRenderTarget(renderer, nullptr);
   int ow = 0, oh = 0;
@@ -889,6 +989,11 @@ SDL_FRect ShowBackBuffer(SDL_Renderer* renderer, SDL_Texture* backBuffer, const 
   const bool covered = box.x == 0.0f && box.y == 0.0f && box.w == static_cast<float>(ow) &&
                        box.h == static_cast<float>(oh);
   const bool whole = covered && ow == ScreenW() && oh == ScreenH();
+  if (!whole && g_softwareRenderer && fromBackBuffer &&
+      ShowStretched(renderer, backBuffer, box)) {
+    SDL_RenderPresent(renderer);
+    return box;
+  }
   if (!whole && !(covered && g_softwareRenderer)) {
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);

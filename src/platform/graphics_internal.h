@@ -95,6 +95,16 @@ void RenderTriangles(SDL_Renderer* renderer, SDL_Texture* texture, const ImagePt
 // The frame's texture for the current renderer (made or refreshed as needed); null on failure.
 SDL_Texture* FrameTexture(const ImagePtr& image, int frame, int maskThreshold);
 
+// The whole pixels at which SDL's software renderer places a copy into the float box `box`.
+SDL_Rect SoftwareCopyRect(const SDL_FRect& box);
+// Stretches the picture `pixels` (width x height, ARGB, `pitch` bytes a row) into `to` of
+// `surface` with linear filtering as SDL's software renderer does, with `stretch` (made ready
+// for the sizes here), and fills the rest of the surface black. False, with nothing drawn, where
+// `to` does not lie within the surface or its pixels are not 32-bit.
+class LinearStretch;
+bool StretchInto(SDL_Surface* surface, const SDL_Rect& to, const uint32_t* pixels, int pitch,
+                 int width, int height, LinearStretch& stretch);
+
 // Shows the back buffer in the window at `at`, or letterboxed to the window's size when `at` is
 // null (black bars around), and presents; returns the box it showed it at. The render target is
 // the window's afterwards. A headless run's dummy display is shown nothing.

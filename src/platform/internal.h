@@ -78,11 +78,8 @@ void LookAgainForAWindowManager();
 // x11_window.cpp: true once after a window manager has come to the display where none ran
 // since the game took the window's resizes over: it is to frame the window.
 bool TakeWindowManagerArrival();
-// x11_window.cpp: true when OpenGL on the display of `window` is drawn on the processor (Mesa's
-// llvmpipe, softpipe or swrast: a machine without a graphics driver), as Mesa tells without a GL
-// context; `renderer` gets the OpenGL renderer's name where it is told. False when not on X11,
-// or when the driver does not tell (taken to be a graphics card's).
-bool OpenGLDrawsOnTheProcessor(SDL_Window* window, std::string& renderer);
+// x11_window.cpp: the name of the X display `window` is on ("" when not on X11).
+std::string X11DisplayName(SDL_Window* window);
 // x11_message_box.cpp: asks the X11 window manager to keep the message box that the process
 // `boxProcess` shows, titled `title`, above the other windows and to give it the focus, once its
 // window is there. Looks for it until `boxGone` says the box has gone (or for 30 s); returns at

@@ -3,19 +3,9 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <dlfcn.h>
-#include <errno.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <string>
-
-#include "platform/process_state.h"
 
 // Declared in platform/internal.h, which this file cannot include after Xlib's macros.
 namespace platform_internal {
@@ -27,7 +17,7 @@ using PlaceFitter = bool (*)(int& x, int& y, int& width, int& height);
 bool TakeOverX11Resizes(SDL_Window* window, PlaceFitter fit);
 void LookAgainForAWindowManager();
 bool TakeWindowManagerArrival();
-bool OpenGLDrawsOnTheProcessor(SDL_Window* window, std::string& renderer);
+std::string X11DisplayName(SDL_Window* window);
 }
 
 namespace platform_internal {
@@ -296,160 +286,19 @@ bool X11WindowPlace(SDL_Window* window, bool mayAsk, int& x, int& y, int& width,
   return true;
 }
 
-// ---- Whether OpenGL draws on the processor ----
+// ---- The display's name ----
 
-namespace {
-
-// GLX_MESA_query_renderer's names (GL/glxext.h), asked of a screen's renderer without a context.
-constexpr int kGlxRendererDeviceId = 0x8184;     // GLX_RENDERER_DEVICE_ID_MESA
-constexpr int kGlxRendererAccelerated = 0x8186;  // GLX_RENDERER_ACCELERATED_MESA
-// Mesa's renderers that draw on the processor; they say so themselves too, but an older Mesa
-// may call the accelerated attribute unknown.
-constexpr const char* kProcessorRenderers[] = {"llvmpipe", "softpipe", "swrast"};
-
-}  // namespace
-
-namespace {
-
-// The question asked of Mesa on a connection of its own to the display `name`.
-bool AskMesa(const char* name, std::string& renderer) {
-  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-  if (!xlib) return false;
-  using OpenDisplay = Display* (*)(const char*);
-  using CloseDisplay = int (*)(Display*);
-  using DefaultScreenOf = int (*)(Display*);
-  auto open = reinterpret_cast<OpenDisplay>(dlsym(xlib, "XOpenDisplay"));
-  auto close = reinterpret_cast<CloseDisplay>(dlsym(xlib, "XCloseDisplay"));
-  auto screenOf = reinterpret_cast<DefaultScreenOf>(dlsym(xlib, "XDefaultScreen"));
-  void* gl = dlopen("libGL.so.1", RTLD_LAZY | RTLD_LOCAL);
-  if (!gl || !open || !close || !screenOf) return false;
-  using GetProc = void* (*)(const unsigned char*);
-  using QueryInteger = int (*)(Display*, int, int, int, unsigned*);
-  using QueryString = const char* (*)(Display*, int, int, int);
-  using Extensions = const char* (*)(Display*, int);
-  auto getProc = reinterpret_cast<GetProc>(dlsym(gl, "glXGetProcAddressARB"));
-  auto extensions = reinterpret_cast<Extensions>(dlsym(gl, "glXQueryExtensionsString"));
-  Display* display = getProc && extensions ? open(name) : nullptr;
-  if (!display) return false;
-  const int screen = screenOf(display);
-  // The screen's OpenGL library (libglvnd's vendor, Mesa's) is loaded by a first question about
-  // the screen; only then do the extension's names lead to it.
-  const char* offered = extensions(display, screen);
-  auto integer = reinterpret_cast<QueryInteger>(
-      getProc(reinterpret_cast<const unsigned char*>("glXQueryRendererIntegerMESA")));
-  auto text = reinterpret_cast<QueryString>(
-      getProc(reinterpret_cast<const unsigned char*>("glXQueryRendererStringMESA")));
-  if (!offered || !std::strstr(offered, "GLX_MESA_query_renderer")) {
-    integer = nullptr;
-    text = nullptr;
-  }
-  bool onProcessor = false;
-  unsigned accelerated = 1;
-  // Without the extension (another vendor's driver) OpenGL is taken to be the card's.
-  if (integer && integer(display, screen, 0, kGlxRendererAccelerated, &accelerated))
-    onProcessor = accelerated == 0;
-  if (const char* device = text ? text(display, screen, 0, kGlxRendererDeviceId) : nullptr) {
-    renderer = device;
-    for (const char* known : kProcessorRenderers)
-      if (std::strstr(device, known)) onProcessor = true;
-  }
-  close(display);
-  return onProcessor;
-}
-
-// How long the game waits for Mesa's answer before it takes SDL's own choice: time of the
-// question's own, not the time it waited for a processor. A machine busy far past its processors
-// keeps the question waiting its turn for seconds, and the answer that came late would have
-// chosen another renderer; one the machine never lets through is given up after kAskMesaMostMs.
-constexpr int kAskMesaMs = 5000;
-constexpr int kAskMesaMostMs = 60000;
-constexpr int kAskMesaLookMs = 100;
-
-int64_t MonotonicMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-// How long the process `pid`'s main thread has run, and waited for a processor, in all, in ms
-// (both 0: not told, a kernel without scheduler statistics).
-void RanAndQueuedMs(pid_t pid, int64_t& ranMs, int64_t& queuedMs) {
-  int64_t ranNs = 0, queuedNs = 0;
-  platform_internal::TaskRanAndQueuedNs("/proc/" + std::to_string(pid), ranNs, queuedNs);
-  ranMs = ranNs / 1000000;
-  queuedMs = queuedNs / 1000000;
-}
-
-}  // namespace
-
-// Asked in a child process: what is loaded for the question (libGL and Mesa's driver, tens of
-// megabytes of it) cannot be let go again once loaded, and the software renderer chosen after it
-// would carry it all. The child asks on a connection of its own and tells the answer through a
-// pipe; one that does not answer in time is ended, and SDL's own choice stands.
-bool OpenGLDrawsOnTheProcessor(SDL_Window* window, std::string& renderer) {
-  renderer.clear();
-  Display* sdlDisplay = nullptr;
+std::string X11DisplayName(SDL_Window* window) {
+  Display* display = nullptr;
   Window id = 0;
-  if (!X11Of(window, sdlDisplay, id)) return false;
+  if (!X11Of(window, display, id)) return "";
   void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-  if (!xlib) return false;
+  if (!xlib) return "";
   using DisplayName = char* (*)(Display*);
   auto displayName = reinterpret_cast<DisplayName>(dlsym(xlib, "XDisplayString"));
   dlclose(xlib);
-  if (!displayName) return false;
-  const std::string name = displayName(sdlDisplay);
-  int answer[2];
-  if (pipe2(answer, O_CLOEXEC) != 0) return false;
-  const pid_t child = fork();
-  if (child < 0) {
-    ::close(answer[0]);
-    ::close(answer[1]);
-    return false;
-  }
-  if (child == 0) {
-    ::close(answer[0]);
-    std::string device;
-    const std::string told = (AskMesa(name.c_str(), device) ? "1" : "0") + device;
-    if (write(answer[1], told.data(), told.size()) < 0) _exit(1);
-    // Not exit(): the game's end hooks and SDL's are the parent's.
-    _exit(0);
-  }
-  ::close(answer[1]);
-  std::string told;
-  pollfd wait{answer[0], POLLIN, 0};
-  char buffer[256];
-  const int64_t asked = MonotonicMs();
-  int64_t ranBefore = 0, queuedBefore = 0;
-  RanAndQueuedMs(child, ranBefore, queuedBefore);
-  for (;;) {
-    const int ready = poll(&wait, 1, kAskMesaLookMs);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0) {
-      kill(child, SIGKILL);
-      break;
-    }
-    if (ready == 0) {
-      // Given up once it has had kAskMesaMs of its own time and waits for something else than
-      // a processor, or has worked that long.
-      const int64_t waited = MonotonicMs() - asked;
-      int64_t ran = 0, queued = 0;
-      RanAndQueuedMs(child, ran, queued);
-      const bool ownTimeLeft = waited - (queued - queuedBefore) < kAskMesaMs || platform_internal::TaskRunnable("/proc/" + std::to_string(child));
-      if (ownTimeLeft && ran - ranBefore < kAskMesaMs && waited < kAskMesaMostMs) continue;
-      kill(child, SIGKILL);
-      break;
-    }
-    const ssize_t got = read(answer[0], buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    told.append(buffer, static_cast<size_t>(got));
-  }
-  ::close(answer[0]);
-  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-  }
-  if (told.empty()) return false;
-  renderer = told.substr(1);
-  return told[0] == '1';
+  const char* name = displayName ? displayName(display) : nullptr;
+  return name ? name : "";
 }
 
 #else
@@ -463,10 +312,7 @@ bool X11WindowPlace(SDL_Window*, bool, int&, int&, int&, int&, bool& placed) {
 bool TakeOverX11Resizes(SDL_Window*, PlaceFitter) { return false; }
 void LookAgainForAWindowManager() {}
 bool TakeWindowManagerArrival() { return false; }
-bool OpenGLDrawsOnTheProcessor(SDL_Window*, std::string& renderer) {
-  renderer.clear();
-  return false;
-}
+std::string X11DisplayName(SDL_Window*) { return ""; }
 #endif
 
 }  // namespace platform_internal

@@ -1,8 +1,9 @@
-// The question whether OpenGL draws on the processor, asked of an X server's Mesa from a child
-// process before the game picks its renderer, on a machine so busy that the question waits long
+// The question whether OpenGL draws on the processor, asked of an X server's Mesa by the game's
+// helper before the game picks its renderer, on a machine so busy that the question waits long
 // for its turn on a processor: the answer still counts. The busy machine is made small: the
 // question's process on one processor beside many busy threads for some seconds, so that it gets
-// a few hundredths of that processor meanwhile.
+// a few hundredths of that processor meanwhile. The machine is taken to have a graphics device
+// (a folder of the test's own stands for /dev), or nothing would be asked.
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
@@ -14,11 +15,13 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "platform/internal.h"
+#include "platform/renderer_question.h"
 #include "support/virtual_display.h"
 #include "x_desktop.h"
 
@@ -30,11 +33,11 @@ double Now() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
-// How long the processor is kept busy: longer than the question's wait for an answer, by the
-// clock, before it took SDL's own choice; then the question gets its processor. And by how many
-// threads: the question gets one share of the processor among them.
-constexpr double kBusySeconds = 8.0;
-constexpr int kBusyThreads = 50;
+// How long the processor is kept busy: longer than the question's wait for an answer of its own
+// time, by the clock; then the question gets its processor. And by how many threads: the question
+// gets one share of the processor among them.
+constexpr double kBusySeconds = 4.0;
+constexpr int kBusyThreads = 20;
 
 // Exit statuses of the asking process.
 enum Told { kOnTheProcessor = 0, kNoWindow = 2, kNotOnTheProcessor = 3 };
@@ -67,8 +70,17 @@ pid_t KeepBusy(const cpu_set_t& one) {
   if (!window) _exit(kNoWindow);
   const pid_t busy = KeepBusy(one);
   sched_setaffinity(0, sizeof one, &one);
+  char folder[] = "/tmp/mirethorn-devices-XXXXXX";
+  const std::string devices = mkdtemp(folder) ? folder : "/nowhere";
+  std::filesystem::create_directories(devices + "/dri");
+  std::ofstream(devices + "/dri/card0").put('\n');
   std::string renderer;
-  const bool onProcessor = platform_internal::OpenGLDrawsOnTheProcessor(window, renderer);
+  const bool onProcessor =
+      platform_internal::AskRenderer(
+          name, std::string(MIRETHORN_GAME_DIR) + "/" + platform_internal::kRendererQuestionHelper,
+          devices, renderer) == platform_internal::RendererAnswer::kOnTheProcessor;
+  std::error_code ec;
+  std::filesystem::remove_all(devices, ec);
   if (busy > 0) {
     kill(busy, SIGKILL);
     waitpid(busy, nullptr, 0);

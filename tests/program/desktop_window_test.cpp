@@ -1,7 +1,8 @@
 // The built game started as a player starts it, in a window on an X display (a virtual X server
 // of the test's own, without a graphics card): where OpenGL would be drawn on the processor
-// (Mesa's llvmpipe) it opens SDL's software renderer, which draws every scene for a fraction of
-// the processor time, and says why in its screen report; a player's SDL_RENDER_DRIVER still
+// (Mesa's llvmpipe), or the machine has no graphics device at all, it opens SDL's software
+// renderer, which draws every scene for a fraction of the processor time, and says why in its
+// screen report; a player's SDL_RENDER_DRIVER still
 // names the renderer (OpenGL, or the software one), and either way the window shows the title.
 // The software renderer puts its picture in the window itself: no OpenGL driver stays loaded to
 // draw it a second time.
@@ -112,9 +113,18 @@ TEST(DesktopWindow, TheGameDrawsItsTitleInSoftwareWhereOpenGLIsDrawnOnTheProcess
   const PixmapPtr title = LoadPixmap("gfx/title/glyphor-title.jpg");
   ASSERT_TRUE(title && title->width == 800 && title->height == 600);
 
+  // The machine's /dev as the game looks at it: with a graphics device whose OpenGL is Mesa's on
+  // the processor (the virtual X server's), and without any.
+  const std::string withDevice = test_support::TempHome() + "/dev-with-card";
+  const std::string noDevice = test_support::TempHome() + "/dev-without";
+  fs::create_directories(withDevice + "/dri");
+  fs::create_directories(noDevice);
+  std::ofstream(withDevice + "/dri/card0").put('\n');
   const Case cases[] = {
-      {"a player's desktop without a graphics card", {}, "software",
-       " (OpenGL draws on the processor here: llvmpipe", true},
+      {"a player's desktop without a graphics driver", {"MIRETHORN_DEVICES=" + withDevice},
+       "software", " (OpenGL draws on the processor here: llvmpipe", true},
+      {"a machine without any graphics device", {"MIRETHORN_DEVICES=" + noDevice}, "software",
+       " (no graphics device here)", true},
       {"OpenGL asked for", {"SDL_RENDER_DRIVER=opengl"}, "accelerated", "\n", false},
       {"the software renderer asked for", {"SDL_RENDER_DRIVER=software"}, "software", "\n", true},
   };

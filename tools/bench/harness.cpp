@@ -327,6 +327,13 @@ void RunScene(const Scene& scene, Pass pass, const RunOptions& options, RunResul
   if (pass == Pass::kProbe) {
     if (Graphics(800, 600, 0, 60, 0)) result.renderer = DescribeRenderer();
     else result.error = "the screen did not open";
+    // Where the display did not open, SDL may fall back to a driver that shows nothing
+    // (offscreen): such a run would be timed as one in a window while no window is on any screen.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string video = driver ? driver : "none";
+    if (result.error.empty() && options.InWindow() && video != "x11" && video != "wayland")
+      result.error = "a window run got no window: SDL's video driver is " + video +
+                     ", not x11 or wayland (does DISPLAY name a display that opens?)";
     EndGraphics();
     return;
   }

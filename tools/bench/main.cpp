@@ -21,7 +21,8 @@
 // window, or a full screen: a window of the desktop's size) on a virtual display of its size.
 // Without a display (DISPLAY unset) a window's run starts a virtual X server (Xvfb) for it:
 // where there is no graphics card, OpenGL there is Mesa's drawing on the CPU (llvmpipe), which is
-// what a desktop without a graphics driver gets too. Then the start-up (exec to the first frame;
+// what a desktop without a graphics driver gets too. A window run whose display does not open
+// (SDL then falls back to a driver that shows nothing) is refused, and says so. Then the start-up (exec to the first frame;
 // the loading's own CPU), the peak memory sitting on the title and over a play-through, and with --content the content
 // generators from a clean build folder on two cores.
 #include <fcntl.h>

@@ -1,0 +1,158 @@
+// The renderer question without a display: the machine's graphics devices looked for in a folder
+// of the test's own, and helpers that stand in for the game's (shell scripts) answering, ending
+// without a word, hanging or spinning. A machine without a device is not asked; a helper without
+// an answer is ended, with whatever it started, within the bound, and software is taken; the
+// helper holds none of the game's descriptors; a signal that ends the program ends the wait.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "platform/internal.h"
+#include "platform/renderer_question.h"
+#include "support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform_internal::AskRenderer;
+using platform_internal::RendererAnswer;
+
+// Makes the file `path` (its folders too) with `text`, executable when `run`.
+void Write(const std::string& path, const std::string& text, bool run = false) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path) << text;
+  if (run) chmod(path.c_str(), 0755);
+}
+
+// A folder that stands for /dev, holding the nodes `nodes`.
+std::string Devices(const std::string& name, std::initializer_list<const char*> nodes) {
+  const std::string folder = test_support::TempHome() + "/" + name;
+  fs::create_directories(folder);
+  for (const char* node : nodes) Write(folder + "/" + node, "");
+  return folder;
+}
+
+// A helper that runs `body` after it has noted its process id and its open descriptors.
+std::string Helper(const std::string& name, const std::string& body) {
+  const std::string path = test_support::TempHome() + "/helper-" + name;
+  Write(path,
+        "#!/bin/sh\necho $$ > " + path + ".pid\nls -l /proc/$$/fd > " + path + ".fds\n" + body +
+            "\n",
+        true);
+  return path;
+}
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Whether the process group of the helper that noted its id at `helper`.pid has gone. A killed
+// grandchild is reaped by whoever adopts it: it is given a moment.
+bool HelperGone(const std::string& helper) {
+  const pid_t pid = std::stoi("0" + Read(helper + ".pid"));
+  if (pid <= 0) return false;
+  for (int look = 0; look < 200 && kill(-pid, 0) == 0; ++look)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return kill(-pid, 0) != 0;
+}
+
+TEST(RendererQuestion, GraphicsDevicesAreTheirNodesOnly) {
+  const struct {
+    const char* name;
+    std::initializer_list<const char*> nodes;
+    bool device;
+  } cases[] = {
+      {"none", {"null", "tty0", "input/event0"}, false},
+      {"dri-folder-without-nodes", {"dri/by-path/x"}, false},
+      {"card", {"dri/card0"}, true},
+      {"render-node", {"dri/renderD128"}, true},
+      {"nvidia", {"nvidia0", "nvidiactl"}, true},
+      {"wsl", {"dxg"}, true},
+      {"mali", {"mali0"}, true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(platform_internal::GraphicsDeviceHere(Devices(c.name, c.nodes)), c.device) << c.name;
+}
+
+TEST(RendererQuestion, AMachineWithoutAGraphicsDeviceIsNotAsked) {
+  const std::string helper = Helper("asked", "printf 0");
+  std::string renderer = "stale";
+  EXPECT_EQ(AskRenderer(":0", helper, Devices("empty", {}), renderer), RendererAnswer::kNoDevice);
+  EXPECT_EQ(renderer, "");
+  EXPECT_FALSE(fs::exists(helper + ".pid")) << "the helper was started";
+}
+
+TEST(RendererQuestion, OnlyAHelpersAnswerInTimeCountsAndItHoldsNoneOfTheGamesDescriptors) {
+  const std::string devices = Devices("card", {"dri/card0"});
+  // A descriptor the game holds without close-on-exec, as a lock of the user folder may be.
+  const std::string lock = test_support::TempHome() + "/held-by-the-game.lock";
+  const int held = open(lock.c_str(), O_CREAT | O_RDWR, 0644);
+  ASSERT_GE(held, 0);
+  const struct {
+    const char* name;
+    const char* body;
+    RendererAnswer answer;
+    const char* renderer;
+  } cases[] = {
+      {"llvmpipe", "printf '1llvmpipe (LLVM 15)'", RendererAnswer::kOnTheProcessor,
+       "llvmpipe (LLVM 15)"},
+      {"card", "printf '0AMD Radeon'", RendererAnswer::kOnADevice, "AMD Radeon"},
+      {"silent", "exit 0", RendererAnswer::kNoAnswer, ""},
+      {"failed", "printf 0; exit 1", RendererAnswer::kNoAnswer, ""},
+      {"hangs", "sleep 1000; printf 0", RendererAnswer::kNoAnswer, ""},
+      {"spins", "while :; do :; done", RendererAnswer::kNoAnswer, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string helper = Helper(c.name, c.body);
+    std::string renderer;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(AskRenderer(":0", helper, devices, renderer), c.answer);
+    const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - start)
+                            .count();
+    EXPECT_EQ(renderer, c.renderer);
+    // The bound: a second of the helper's own time, six in all however busy the machine.
+    EXPECT_LT(tookMs, 7000);
+    EXPECT_EQ(Read(helper + ".fds").find("held-by-the-game"), std::string::npos)
+        << Read(helper + ".fds");
+    // Nothing the helper started is left: its shell and the shell's sleep.
+    EXPECT_TRUE(HelperGone(helper));
+  }
+  close(held);
+}
+
+TEST(RendererQuestion, ASignalThatEndsTheGameEndsTheWait) {
+  const std::string helper = Helper("hangs", "sleep 1000");
+  const std::string devices = Devices("card", {"dri/card0"});
+  std::fflush(nullptr);
+  const pid_t game = fork();
+  if (game == 0) {
+    platform_internal::StartEnding();
+    std::thread([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      kill(getpid(), SIGTERM);
+    }).detach();
+    std::string renderer;
+    const RendererAnswer answer = AskRenderer(":0", helper, devices, renderer);
+    _exit(answer == RendererAnswer::kEnding ? 0 : 1);
+  }
+  ASSERT_GT(game, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(game, &status, 0), game);
+  ASSERT_TRUE(WIFEXITED(status)) << "the game died of signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the wait went on after the signal";
+  EXPECT_TRUE(HelperGone(helper));
+}
+
+}  // namespace
