@@ -92,6 +92,7 @@ struct FlushHold {
   std::condition_variable changed;
   bool held = false;
   int waiting = 0;
+  int failWith = 0;  // while not 0, each flush of a file fails with this cause
 };
 FlushHold& TheFlushHold() {
   static FlushHold* hold = new FlushHold;
@@ -109,10 +110,21 @@ void WaitWhileFlushesHeld() {
   --flushes.waiting;
 }
 
+// The cause every flush of a file fails with for the tests of failed saves; 0 as a rule.
+int FlushFailure() {
+  FlushHold& flushes = TheFlushHold();
+  std::lock_guard<std::mutex> hold(flushes.lock);
+  return flushes.failWith;
+}
+
 // Flushes a file to its disk. A file system that has no flush to give (EINVAL, ENOTSUP: some
 // FUSE and network mounts) has written what it was given all the same.
 bool Synced(int fd) {
   WaitWhileFlushesHeld();
+  if (const int cause = FlushFailure()) {
+    errno = cause;
+    return false;
+  }
   if (fsync(fd) == 0) return true;
   return errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS;
 }
@@ -182,6 +194,12 @@ int platform_internal::SaveFlushesHeld() {
   FlushHold& flushes = TheFlushHold();
   std::lock_guard<std::mutex> hold(flushes.lock);
   return flushes.waiting;
+}
+
+void platform_internal::FailSaveFlushes(int cause) {
+  FlushHold& flushes = TheFlushHold();
+  std::lock_guard<std::mutex> hold(flushes.lock);
+  flushes.failWith = cause;
 }
 
 void SetSaveObserver(void (*observer)(const std::string& file, int stage)) {

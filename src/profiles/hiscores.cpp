@@ -57,6 +57,14 @@ TSCFilePtr StoreOf(const TListPtr<ScorePtr>& entries) {
   return tsc;
 }
 
+// The entries of the default file.
+TListPtr<ScorePtr> DefaultEntries() {
+  auto entries = CreateList<ScorePtr>();
+  entries->AddLast(TScore::Create(kDefaultName, kDefaultScore, 0, HISCORE_QUEST, CurrentDate(),
+                                  kNoLevel));
+  return entries;
+}
+
 }  // namespace
 
 ScorePtr TScore::Create(const String& name, int32_t score, int32_t gameID, int32_t typeID,
@@ -82,9 +90,13 @@ HiscoresPtr THiscores::Create(const std::string& path) {
   auto store = std::make_shared<THiscores>();
   store->path = path;
   // The file as the game last saved it, not as it was before a save still on its way.
-  FinishSaves();
+  FinishSavesOf(path);
   const int state = KeptFileState(path);
-  if (state == KEPTFILE_MISSING) store->CreateHiscoresFile();
+  // A first start: the default file is handed to the saver, and its entry is the table.
+  if (state == KEPTFILE_MISSING) {
+    if (store->CreateHiscoresFile()) store->scores = DefaultEntries();
+    return store;
+  }
   // A damaged file is kept aside before the default file takes its place; something that is no
   // file at all (a folder, a FIFO) is left where it is.
   auto startAfresh = [&](const std::string& reason, std::string* movedTo = nullptr) {
@@ -94,18 +106,18 @@ HiscoresPtr THiscores::Create(const std::string& path) {
     }
     return store;
   };
-  // There was none and none could be made (a full disk): nothing to read or keep aside; the
-  // failed save waits to be told.
-  if (state == KEPTFILE_MISSING && KeptFileState(path) == KEPTFILE_MISSING) return store;
   if (state == KEPTFILE_NOT_A_FILE) {
     Print("The hiscore file " + path + " is not a file that can be read; it is left as it is "
           "and no hiscores are shown.");
     return store;
   }
   if (state == KEPTFILE_EMPTY) {
-    // Kept aside like any damaged file; the default file it gives way to is read as usual.
-    startAfresh("it is empty");
-    if (KeptFileState(path) != KEPTFILE_PRESENT) return store;
+    // Kept aside like any damaged file; the default file it gives way to is the table.
+    if (KeepDamagedFileAside("hiscore", path, "it is empty", "a new hiscore file was started",
+                             "no hiscores are shown") &&
+        store->CreateHiscoresFile())
+      store->scores = DefaultEntries();
+    return store;
   }
   TSCFilePtr tsc = CreateTSCFile();
   try {
@@ -155,19 +167,12 @@ bool TellHiscoresWritten(const std::string& path, int cause) {
 
 bool THiscores::WriteStore(const TSCFilePtr& store) {
   if (!MayWriteUserFolder("the hiscores", path)) return false;
-  // After the saves still on their way: a newer table handed over must not be overwritten.
-  FinishSaves();
-  errno = 0;
-  if (store->Save(path)) return TellHiscoresWritten(path, 0);
-  return TellHiscoresWritten(path, errno != 0 ? errno : EIO);
+  // Handed to the saver: the game goes on while the disk writes it.
+  return SaveInTurn(path, EncodeText(store->SaveToText()), false,
+                    [path = path](int cause) { TellHiscoresWritten(path, cause); });
 }
 
-bool THiscores::CreateHiscoresFile() {
-  auto entries = CreateList<ScorePtr>();
-  entries->AddLast(TScore::Create(kDefaultName, kDefaultScore, 0, HISCORE_QUEST, CurrentDate(),
-                                  kNoLevel));
-  return WriteStore(StoreOf(entries));
-}
+bool THiscores::CreateHiscoresFile() { return WriteStore(StoreOf(DefaultEntries())); }
 
 void THiscores::add(const String& name, int32_t score, int32_t gameID, int32_t typeID,
                     const String& date, const String& helpVar) {
@@ -204,10 +209,8 @@ void THiscores::TrimHiscores() {
 }
 
 bool THiscores::Save() {
-  if (!MayWriteUserFolder("the hiscores", path)) return false;
   // Handed to the saver: a table's end goes on drawing while the disk writes it.
-  return SaveInTurn(path, EncodeText(StoreOf(scores)->SaveToText()), false,
-                    [path = path](int cause) { TellHiscoresWritten(path, cause); });
+  return WriteStore(StoreOf(scores));
 }
 
 TListPtr<ScorePtr> THiscores::GetScores(int32_t typeID, int32_t count) const {

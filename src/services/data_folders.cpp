@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/end_saves.h"
 #include "platform/files.h"
 #include "services/save_notices.h"
 
@@ -124,6 +125,8 @@ bool MayWriteUserFolder(const std::string& what, const std::string& path) {
   }
   // Told once for each folder gone.
   if (Gone().gone.insert(myDocsFolder).second) {
+    // Nor does an ending on a signal write there.
+    GiveUpEndSavesInto(myDocsFolder);
     std::vector<String> lines = {u"The folder of your files"};
     for (String& line : PathLines(myDocsFolder)) lines.push_back(std::move(line));
     for (const char16_t* line :

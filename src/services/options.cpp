@@ -3,7 +3,6 @@
 #include "services/data_folders.h"
 #include "services/save_notices.h"
 
-#include <cerrno>
 #include <utility>
 
 #include "datafiles/tsc_file.h"
@@ -55,15 +54,6 @@ void NoteOptionsSave(const std::string& path, int cause) {
   }
 }
 
-// Writes the store to the options file at once: the first start reads back the file it made.
-void WriteOptionsFile(const TSCFilePtr& store) {
-  const std::string path = OptionsFilePath();
-  if (!MayWriteUserFolder("the options", path)) return;
-  FinishSaves();
-  errno = 0;
-  NoteOptionsSave(path, store->Save(path) ? 0 : errno);
-}
-
 // Hands the store to the saver: the game goes on while the disk writes it.
 void SaveOptionsFile(const TSCFilePtr& store) {
   const std::string path = OptionsFilePath();
@@ -71,11 +61,12 @@ void SaveOptionsFile(const TSCFilePtr& store) {
   SaveInTurn(path, EncodeText(store->SaveToText()), false,
              [path](int cause) { NoteOptionsSave(path, cause); });
 }
+
 }  // namespace
 
 void TOptions::CreateOptionsFile() {
   tscFile = DefaultOptionsStore();
-  WriteOptionsFile(tscFile);
+  SaveOptionsFile(tscFile);
   tscFile = nullptr;
 }
 
@@ -93,9 +84,9 @@ void TOptions::Load() {
     tscFile = DefaultOptionsStore();
   };
   tscFile = CreateTSCFile();
-  if (state == KEPTFILE_MISSING && KeptFileState(path) == KEPTFILE_MISSING) {
-    // There was none and none could be made (a full disk): nothing to read or keep aside; the
-    // failed save waits to be told.
+  if (state == KEPTFILE_MISSING) {
+    // A first start: the default file is on its way to the disk (or failed, and waits to be
+    // told), and the defaults are what it holds.
     tscFile = DefaultOptionsStore();
   } else if (state == KEPTFILE_NOT_A_FILE) {
     Print("The options file " + path + " is not a file that can be read; it is left as it is "
@@ -122,7 +113,9 @@ void TOptions::Load() {
   musicVol = GetTSCNumberKey(tscFile, kGroup, u"musicVol", 0);
   soundVol = GetTSCNumberKey(tscFile, kGroup, u"soundVol", 0);
   startingLevel = GetTSCWholeNumberKey(tscFile, kGroup, u"startingLevel", 0);
-  if (HasProfiles() && optionsLinks.selectProfile) {
+  // A file saved while no profile was listed yet (an ending just after the first profile was
+  // confirmed, before the disk had it) names none: the manager's first profile stays current.
+  if (HasProfiles() && optionsLinks.selectProfile && tscFile->ResolveKey(kGroup, u"lastProfile")) {
     optionsLinks.selectProfile(GetTSCStringKey(tscFile, kGroup, u"lastProfile", 0));
   }
   tscFile = nullptr;
