@@ -675,8 +675,10 @@ TEST_F(ProfileScreen, DeleteAndRenameOfAProfileBeingSavedKeepTheFramesGoing) {
     const int chosen = In(6);
     headless::KeyPressAt(chosen, KEY_ENTER);
     int held = 0;
+    // Counted while the choice waits for the file, the profile's save still held.
     headless::SetFrameCallback([&](int frame) {
-      if (held == kHeldFrames || frame <= chosen || platform_internal::SaveFlushesHeld() == 0)
+      if (held == kHeldFrames || frame <= chosen || platform_internal::SaveFlushesHeld() == 0 ||
+          profileLoader->mode == TProfileLoader::kList)
         return;
       if (++held < kHeldFrames) return;
       platform_internal::HoldSaveFlushes(false);
