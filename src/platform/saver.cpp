@@ -191,8 +191,18 @@ void Queue(Saver& saver, SaveJob job) {
   saver.changed.notify_all();
 }
 
+// True when a folder above `path` is one this process locked and is gone from its path (deleted,
+// moved or replaced): nothing more is written there.
+bool InAFolderGone(const std::string& path) {
+  for (std::string dir = ExtractDir(path); !dir.empty() && dir != "/"; dir = ExtractDir(dir)) {
+    if (LockedFolderState(dir) == FOLDER_GONE) return true;
+    if (ExtractDir(dir) == dir) break;
+  }
+  return false;
+}
+
 // The saves owed, taken to be written again before `next` (whose file's owed save it replaces).
-// Called with the saver's lock held.
+// One in a folder gone is dropped. Called with the saver's lock held.
 std::vector<SaveJob> TakeOwedBefore(Saver& saver, SaveJob* next) {
   if (next) {
     const auto replaced = OwedOf(saver, next->path);
@@ -201,6 +211,9 @@ std::vector<SaveJob> TakeOwedBefore(Saver& saver, SaveJob* next) {
       saver.owed.erase(replaced);
     }
   }
+  saver.owed.erase(std::remove_if(saver.owed.begin(), saver.owed.end(),
+                                  [](const SaveJob& job) { return InAFolderGone(job.path); }),
+                   saver.owed.end());
   std::vector<SaveJob> again;
   again.swap(saver.owed);
   saver.triedOwed = std::chrono::steady_clock::now();
@@ -319,6 +332,17 @@ bool SaveOwed(const std::string& path) {
   Saver& saver = TheSaver();
   std::lock_guard<std::mutex> hold(saver.lock);
   return OwedOf(saver, path) != saver.owed.end();
+}
+
+void DropOwedSavesIn(const std::string& folder) {
+  Saver& saver = TheSaver();
+  std::lock_guard<std::mutex> hold(saver.lock);
+  const std::string inside = folder + "/";
+  saver.owed.erase(std::remove_if(saver.owed.begin(), saver.owed.end(),
+                                  [&inside](const SaveJob& job) {
+                                    return job.path.compare(0, inside.size(), inside) == 0;
+                                  }),
+                   saver.owed.end());
 }
 
 bool DropOwedSave(const std::string& path, std::vector<uint8_t>& bytes) {

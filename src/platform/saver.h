@@ -59,6 +59,10 @@ bool SaveOwed(const std::string& path);
 // The owed save of `path` is dropped (its file was deleted, or renamed and saved under its new
 // name): `bytes` gets its bytes, and true, when there was one. Its outcome is never told.
 bool DropOwedSave(const std::string& path, std::vector<uint8_t>& bytes);
+// Every owed save of a file in `folder` is dropped: the game told the player that nothing more is
+// saved there. (An owed save is never written into a folder this process locked that is gone
+// from its path either.)
+void DropOwedSavesIn(const std::string& folder);
 // How many saves have been handed over so far: a mark of this moment for SaveInTurnUnlessNewer.
 uint64_t SavesHandedSoFar();
 // For the watch that ends the program: hands the file's bytes to the saver as SaveInTurn does

@@ -99,12 +99,11 @@ HiscoresPtr THiscores::Create(const std::string& path) {
   }
   // A damaged file is kept aside before the default file takes its place; something that is no
   // file at all (a folder, a FIFO) is left where it is.
+  // True when the default file was handed over in its place.
   auto startAfresh = [&](const std::string& reason, std::string* movedTo = nullptr) {
-    if (KeepDamagedFileAside("hiscore", path, reason, "a new hiscore file was started",
-                             "no hiscores are shown", movedTo)) {
-      store->CreateHiscoresFile();
-    }
-    return store;
+    return KeepDamagedFileAside("hiscore", path, reason, "a new hiscore file was started",
+                                "no hiscores are shown", movedTo) &&
+           store->CreateHiscoresFile();
   };
   if (state == KEPTFILE_NOT_A_FILE) {
     Print("The hiscore file " + path + " is not a file that can be read; it is left as it is "
@@ -113,10 +112,7 @@ HiscoresPtr THiscores::Create(const std::string& path) {
   }
   if (state == KEPTFILE_EMPTY) {
     // Kept aside like any damaged file; the default file it gives way to is the table.
-    if (KeepDamagedFileAside("hiscore", path, "it is empty", "a new hiscore file was started",
-                             "no hiscores are shown") &&
-        store->CreateHiscoresFile())
-      store->scores = DefaultEntries();
+    if (startAfresh("it is empty")) store->scores = DefaultEntries();
     return store;
   }
   TSCFilePtr tsc = CreateTSCFile();
@@ -133,7 +129,8 @@ HiscoresPtr THiscores::Create(const std::string& path) {
       return store;
     }
   } catch (const TextError& error) {
-    return startAfresh(error.what());
+    startAfresh(error.what());
+    return store;
   }
   TListPtr<TSCGroupPtr> groups = GetTSCGroupList(tsc, u"");
   for (const TSCGroupPtr& group : *groups) {

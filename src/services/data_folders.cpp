@@ -10,6 +10,7 @@
 
 #include "platform/end_saves.h"
 #include "platform/files.h"
+#include "platform/saver.h"
 #include "services/save_notices.h"
 
 std::string myDocsFolder;
@@ -126,8 +127,9 @@ bool MayWriteUserFolder(const std::string& what, const std::string& path) {
   }
   // Told once for each folder gone.
   if (Gone().gone.insert(myDocsFolder).second) {
-    // Nor does an ending on a signal write there.
+    // Nor does an ending on a signal write there, nor a save that failed before.
     GiveUpEndSavesInto(myDocsFolder);
+    DropOwedSavesIn(myDocsFolder);
     std::vector<String> lines = {u"The folder of your files"};
     for (String& line : PathLines(myDocsFolder)) lines.push_back(std::move(line));
     for (const char16_t* line :

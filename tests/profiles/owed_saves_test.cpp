@@ -38,14 +38,7 @@ bool UntilAProfileFlushIsHeld() {
 // The player's files as the game opens them, saved by the saver thread, with the end hook and
 // the files made ready for an ending's watch.
 void OpenFilesOfIlse() {
-  GetDataFolders();
-  ASSERT_EQ(LockUserFolder(), LOCK_HELD);
-  ASSERT_TRUE(TProfile::CreateNew(Folder() + "/ilse.dat", kPortal));
-  profile = TProfileManager::Create(Folder(), "dat");
-  ASSERT_TRUE(profile->current);
-  options = std::make_shared<TOptions>();
-  options->Load();
-  hiscore = THiscores::Create(myDocsFolder + "/data/hiscores.dat");
+  ASSERT_NO_FATAL_FAILURE(OpenIlsesFiles(true));
   OnEnd(saveOnEnd);
   SetEndSavesMaker(MakeEndSaves);
   FinishSaves();

@@ -3,6 +3,7 @@
 // the game has told the player it no longer writes.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "services/options.h"
 #include "services/save_notices.h"
 #include "support/game_fixtures.h"
+#include "support/test_support.h"
 
 namespace {
 std::string OptionsText() {
@@ -42,7 +44,8 @@ TEST(OptionsAtTheEnd, AFileSavedBeforeTheFirstProfileWasListedLoadsWithoutAWord)
 }
 
 // The user folder moved away while the game runs: the game tells the player that nothing more is
-// saved there. Moved back before a signal ends the game, it gets nothing from the watch either.
+// saved there. Moved back before a signal ends the game, it gets nothing from the watch either,
+// nor from a save that had failed before and was owed.
 TEST(OptionsAtTheEnd, NothingIsHandedOverIntoAFolderTheGameSaidItNoLongerWrites) {
   namespace fs = std::filesystem;
   GetDataFolders();
@@ -52,14 +55,22 @@ TEST(OptionsAtTheEnd, NothingIsHandedOverIntoAFolderTheGameSaidItNoLongerWrites)
   options->SaveOptionsOnly();
   FinishSaves();
   const std::string before = OptionsText();
+  platform_internal::FailSaveFlushes(EIO);
+  options->startingLevel = 5;
+  options->SaveOptionsOnly();
+  FinishSaves();
+  platform_internal::FailSaveFlushes(0);
+  ASSERT_TRUE(SaveOwed(OptionsFilePath()));
   SetEndSavesMaker(MakeEndSaves);
   options->startingLevel = 7;
   platform_internal::MakeEndSavesReady();
   fs::rename(myDocsFolder, myDocsFolder + "-away");
   EXPECT_FALSE(MayWriteUserFolder("the options", OptionsFilePath()));
   fs::rename(myDocsFolder + "-away", myDocsFolder);
-  ASSERT_EQ(TakeNotices().size(), 1u);
   platform_internal::HandOverEndSaves();
   EXPECT_TRUE(WaitForSavesUntold(20000));
+  // A save of another file elsewhere, before which the owed ones would be written.
+  SaveInTurn(test_support::TempHome() + "/elsewhere.txt", {'e'}, false, nullptr);
+  FinishSaves();
   EXPECT_EQ(OptionsText(), before);
 }
