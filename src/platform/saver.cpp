@@ -265,6 +265,20 @@ bool SaveInTurn(const std::string& path, std::vector<uint8_t> bytes, bool asWrit
   return cause == 0;
 }
 
+bool SaveAtOnce(const std::string& path, std::vector<uint8_t> bytes, SaveOutcome outcome) {
+  Saver& saver = TheSaver();
+  SaveJob job{path, std::make_shared<const std::vector<uint8_t>>(std::move(bytes)), false,
+              std::move(outcome), true, false};
+  {
+    std::lock_guard<std::mutex> hold(saver.lock);
+    saver.lastHandedOf[path] = ++saver.handed;
+  }
+  FinishSavesOf(path);
+  const int cause = WriteAtOnceAfterOwed(saver, std::move(job));
+  TellFinishedSaves();
+  return cause == 0;
+}
+
 void FinishSaves() {
   Saver& saver = TheSaver();
   std::vector<FinishedSave> finished;

@@ -37,6 +37,11 @@ using SaveOutcome = std::function<void(int cause)>;
 // SetSavesInBackground; no thread could be made) and failed.
 bool SaveInTurn(const std::string& path, std::vector<uint8_t> bytes, bool asWritten,
                 SaveOutcome outcome, bool owedWhenFailed = true);
+// Writes the file's whole new bytes at once on this thread, after the saves of `path` handed over
+// so far and the saves owed, one whole file at a time as the saver writes them; then tells the
+// outcomes finished so far. For a file read back at once (the first start's). True when it went
+// through; a failure stays owed as in SaveInTurn.
+bool SaveAtOnce(const std::string& path, std::vector<uint8_t> bytes, SaveOutcome outcome);
 // Waits until every save handed over so far is on disk (or failed), then tells their outcomes
 // (on the main thread). Called where the game reads back what it saved, and at the end.
 void FinishSaves();

@@ -1,7 +1,6 @@
 #include "profiles/hiscores.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <vector>
 
 #include "services/data_folders.h"
@@ -57,14 +56,6 @@ TSCFilePtr StoreOf(const TListPtr<ScorePtr>& entries) {
   return tsc;
 }
 
-// The entries of the default file.
-TListPtr<ScorePtr> DefaultEntries() {
-  auto entries = CreateList<ScorePtr>();
-  entries->AddLast(TScore::Create(kDefaultName, kDefaultScore, 0, HISCORE_QUEST, CurrentDate(),
-                                  kNoLevel));
-  return entries;
-}
-
 }  // namespace
 
 ScorePtr TScore::Create(const String& name, int32_t score, int32_t gameID, int32_t typeID,
@@ -92,28 +83,28 @@ HiscoresPtr THiscores::Create(const std::string& path) {
   // The file as the game last saved it, not as it was before a save still on its way.
   FinishSavesOf(path);
   const int state = KeptFileState(path);
-  // A first start: the default file is handed to the saver, and its entry is the table.
-  if (state == KEPTFILE_MISSING) {
-    if (store->CreateHiscoresFile()) store->scores = DefaultEntries();
-    return store;
-  }
+  if (state == KEPTFILE_MISSING) store->CreateHiscoresFile();
   // A damaged file is kept aside before the default file takes its place; something that is no
   // file at all (a folder, a FIFO) is left where it is.
-  // True when the default file was handed over in its place.
   auto startAfresh = [&](const std::string& reason, std::string* movedTo = nullptr) {
-    return KeepDamagedFileAside("hiscore", path, reason, "a new hiscore file was started",
-                                "no hiscores are shown", movedTo) &&
-           store->CreateHiscoresFile();
+    if (KeepDamagedFileAside("hiscore", path, reason, "a new hiscore file was started",
+                             "no hiscores are shown", movedTo)) {
+      store->CreateHiscoresFile();
+    }
+    return store;
   };
+  // There was none and none could be made (a full disk): nothing to read or keep aside; the
+  // failed save waits to be told.
+  if (state == KEPTFILE_MISSING && KeptFileState(path) == KEPTFILE_MISSING) return store;
   if (state == KEPTFILE_NOT_A_FILE) {
     Print("The hiscore file " + path + " is not a file that can be read; it is left as it is "
           "and no hiscores are shown.");
     return store;
   }
   if (state == KEPTFILE_EMPTY) {
-    // Kept aside like any damaged file; the default file it gives way to is the table.
-    if (startAfresh("it is empty")) store->scores = DefaultEntries();
-    return store;
+    // Kept aside like any damaged file; the default file it gives way to is read as usual.
+    startAfresh("it is empty");
+    if (KeptFileState(path) != KEPTFILE_PRESENT) return store;
   }
   TSCFilePtr tsc = CreateTSCFile();
   try {
@@ -129,8 +120,7 @@ HiscoresPtr THiscores::Create(const std::string& path) {
       return store;
     }
   } catch (const TextError& error) {
-    startAfresh(error.what());
-    return store;
+    return startAfresh(error.what());
   }
   TListPtr<TSCGroupPtr> groups = GetTSCGroupList(tsc, u"");
   for (const TSCGroupPtr& group : *groups) {
@@ -164,12 +154,18 @@ bool TellHiscoresWritten(const std::string& path, int cause) {
 
 bool THiscores::WriteStore(const TSCFilePtr& store) {
   if (!MayWriteUserFolder("the hiscores", path)) return false;
-  // Handed to the saver: the game goes on while the disk writes it.
-  return SaveInTurn(path, EncodeText(store->SaveToText()), false,
+  // After the saves of the file still on their way: a newer table handed over must not be
+  // overwritten.
+  return SaveAtOnce(path, EncodeText(store->SaveToText()),
                     [path = path](int cause) { TellHiscoresWritten(path, cause); });
 }
 
-bool THiscores::CreateHiscoresFile() { return WriteStore(StoreOf(DefaultEntries())); }
+bool THiscores::CreateHiscoresFile() {
+  auto entries = CreateList<ScorePtr>();
+  entries->AddLast(TScore::Create(kDefaultName, kDefaultScore, 0, HISCORE_QUEST, CurrentDate(),
+                                  kNoLevel));
+  return WriteStore(StoreOf(entries));
+}
 
 void THiscores::add(const String& name, int32_t score, int32_t gameID, int32_t typeID,
                     const String& date, const String& helpVar) {
@@ -206,8 +202,10 @@ void THiscores::TrimHiscores() {
 }
 
 bool THiscores::Save() {
+  if (!MayWriteUserFolder("the hiscores", path)) return false;
   // Handed to the saver: a table's end goes on drawing while the disk writes it.
-  return WriteStore(StoreOf(scores));
+  return SaveInTurn(path, EncodeText(StoreOf(scores)->SaveToText()), false,
+                    [path = path](int cause) { TellHiscoresWritten(path, cause); });
 }
 
 TListPtr<ScorePtr> THiscores::GetScores(int32_t typeID, int32_t count) const {

@@ -54,8 +54,8 @@ class THiscores {
   // trimmed; the file is not rewritten until the next add.
   static HiscoresPtr Create(const std::string& path);
 
-  // Hands the default file (one quest entry: "morvell", 10000, dated today) to the saver; the
-  // table is not touched. False when it was refused, or written at once and failed.
+  // Writes the default file (one quest entry: "morvell", 10000, dated today); the table is not
+  // touched. False when it could not be written.
   bool CreateHiscoresFile();
   // Adds an entry, sorts and trims the table and saves it.
   void add(const String& name, int32_t score, int32_t gameID, int32_t typeID, const String& date,
@@ -78,8 +78,7 @@ class THiscores {
   int32_t GetBestScore(int32_t typeID, const String& helpVar) const;
 
  private:
-  // Hands the store to the saver to write over the file; the failure or the success is noted
-  // for the player once the saver tells it.
+  // Writes the store over the file, and notes the failure or the success for the player.
   bool WriteStore(const TSCFilePtr& store);
 };
 

@@ -54,6 +54,15 @@ void NoteOptionsSave(const std::string& path, int cause) {
   }
 }
 
+// Writes the store to the options file at once: the first start reads back the file it made.
+// (See the README: the first start's two files are on disk before the window opens.)
+void WriteOptionsFile(const TSCFilePtr& store) {
+  const std::string path = OptionsFilePath();
+  if (!MayWriteUserFolder("the options", path)) return;
+  SaveAtOnce(path, EncodeText(store->SaveToText()),
+             [path](int cause) { NoteOptionsSave(path, cause); });
+}
+
 // Hands the store to the saver: the game goes on while the disk writes it.
 void SaveOptionsFile(const TSCFilePtr& store) {
   const std::string path = OptionsFilePath();
@@ -61,12 +70,11 @@ void SaveOptionsFile(const TSCFilePtr& store) {
   SaveInTurn(path, EncodeText(store->SaveToText()), false,
              [path](int cause) { NoteOptionsSave(path, cause); });
 }
-
 }  // namespace
 
 void TOptions::CreateOptionsFile() {
   tscFile = DefaultOptionsStore();
-  SaveOptionsFile(tscFile);
+  WriteOptionsFile(tscFile);
   tscFile = nullptr;
 }
 
@@ -84,9 +92,9 @@ void TOptions::Load() {
     tscFile = DefaultOptionsStore();
   };
   tscFile = CreateTSCFile();
-  if (state == KEPTFILE_MISSING) {
-    // A first start: the default file is on its way to the disk (or failed, and waits to be
-    // told), and the defaults are what it holds.
+  if (state == KEPTFILE_MISSING && KeptFileState(path) == KEPTFILE_MISSING) {
+    // There was none and none could be made (a full disk): nothing to read or keep aside; the
+    // failed save waits to be told.
     tscFile = DefaultOptionsStore();
   } else if (state == KEPTFILE_NOT_A_FILE) {
     Print("The options file " + path + " is not a file that can be read; it is left as it is "

@@ -26,7 +26,7 @@ class TOptions {
   void Load();
   // Writes the options file only.
   void SaveOptionsOnly();
-  // Hands a new options file with the default values to the saver; the fields stay as they are.
+  // Writes a new options file with the default values; the fields stay as they are.
   void CreateOptionsFile();
   // A new store holding what Save writes into the options file now.
   std::shared_ptr<TTSCFile> StoreToSave() const;

@@ -1,7 +1,6 @@
 // Saves the disk refused, and what waits on the disk: a level whose save failed is on disk once
-// the disk takes files again, whichever way the player then leaves the game; the profiles a
-// player deletes, renames or reads never wait on the save of another file; and a first start
-// hands its files to the saver instead of flushing them on the main thread.
+// the disk takes files again, whichever way the player then leaves the game; and the profiles a
+// player deletes, renames or reads never wait on the save of another file.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -149,26 +148,4 @@ TEST(OwedSaves, ProfilesDeletedRenamedOrReadNeverWaitOnTheSaveOfAnotherFile) {
   EXPECT_EQ(PlainText("ann.dat").find("pointsTotal=325"), PlainText("ann.dat").find("pointsTotal"));
   EXPECT_EQ(FileType(Folder() + "/bob.dat"), FILETYPE_NONE);
   EXPECT_EQ(FileType(Folder() + "/dora.dat"), FILETYPE_FILE);
-}
-
-// A first start on a disk whose flushes do not answer: the options and the hiscores are handed
-// to the saver, the game goes on with their defaults, and the files are whole once the disk
-// answers.
-TEST(OwedSaves, AFirstStartHandsItsFilesToTheSaverWithoutWaiting) {
-  GetDataFolders();
-  profile = TProfileManager::Create(Folder(), "dat");
-  SetSavesInBackground(true);
-  platform_internal::HoldSaveFlushes(true);
-  options = std::make_shared<TOptions>();
-  options->Load();
-  hiscore = THiscores::Create(myDocsFolder + "/data/hiscores.dat");
-  EXPECT_TRUE(SavesPending()) << "the files were flushed on the main thread";
-  EXPECT_EQ(options->startingLevel, -1);
-  ASSERT_EQ(hiscore->scores->Count(), 1);
-  EXPECT_EQ(hiscore->scores->First()->score, 10000);
-  platform_internal::HoldSaveFlushes(false);
-  FinishSaves();
-  SetSavesInBackground(false);
-  EXPECT_EQ(KeptFileState(myDocsFolder + "/data/options.tsc"), KEPTFILE_PRESENT);
-  EXPECT_EQ(THiscores::Create(myDocsFolder + "/data/hiscores.dat")->scores->Count(), 1);
 }
