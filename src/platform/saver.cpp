@@ -10,7 +10,6 @@
 #include <condition_variable>
 #include <deque>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -21,11 +20,9 @@
 
 namespace {
 
-using SharedBytes = std::shared_ptr<const std::vector<uint8_t>>;
-
 struct SaveJob {
   std::string path;
-  SharedBytes bytes;
+  std::vector<uint8_t> bytes;
   bool asWritten = false;
   SaveOutcome outcome;
   bool owedWhenFailed = true;
@@ -47,9 +44,8 @@ struct Saver {
   std::mutex lock;
   std::condition_variable changed;
   std::deque<SaveJob> waiting;          // handed over, not begun, in order
-  bool writing = false;                 // the saver thread writes one now
-  std::string writingPath;              // and its file and bytes
-  SharedBytes writingBytes;
+  bool writing = false;                 // the saver thread writes one now: `current`
+  SaveJob current;                      // changed by the saver thread only, under the lock
   bool started = false;                 // the saver thread runs
   std::vector<FinishedSave> finished;   // outcomes not yet told
   std::vector<SaveJob> owed;            // saves that failed, one a file, in the order they failed
@@ -78,9 +74,9 @@ int WriteWhole(const SaveJob& job) {
   bool ok = false;
   if (job.asWritten) {
     PathsAsWritten taken;
-    ok = SaveBytesSafely(job.path, *job.bytes);
+    ok = SaveBytesSafely(job.path, job.bytes);
   } else {
-    ok = SaveBytesSafely(job.path, *job.bytes);
+    ok = SaveBytesSafely(job.path, job.bytes);
   }
   if (ok) return 0;
   return errno != 0 ? errno : EIO;
@@ -88,7 +84,7 @@ int WriteWhole(const SaveJob& job) {
 
 // A save of `path` waits or is being written. Called with the saver's lock held.
 bool PendingOf(const Saver& saver, const std::string& path) {
-  if (saver.writing && saver.writingPath == path) return true;
+  if (saver.writing && saver.current.path == path) return true;
   return std::any_of(saver.waiting.begin(), saver.waiting.end(),
                      [&path](const SaveJob& job) { return job.path == path; });
 }
@@ -129,18 +125,16 @@ void SaveInOrder() {
   std::unique_lock<std::mutex> hold(saver.lock);
   for (;;) {
     saver.changed.wait(hold, [&saver] { return !saver.waiting.empty(); });
-    SaveJob job = std::move(saver.waiting.front());
+    saver.current = std::move(saver.waiting.front());
     saver.waiting.pop_front();
     saver.writing = true;
-    saver.writingPath = job.path;
-    saver.writingBytes = job.bytes;
     hold.unlock();
-    const int cause = WriteWhole(job);
+    // Read beside the main thread's NewestSaveOf, changed by neither while it is written.
+    const int cause = WriteWhole(saver.current);
     hold.lock();
     saver.writing = false;
-    saver.writingPath.clear();
-    saver.writingBytes.reset();
-    Settle(saver, std::move(job), cause);
+    Settle(saver, std::move(saver.current), cause);
+    saver.current = SaveJob();
     saver.changed.notify_all();
   }
 }
@@ -251,7 +245,7 @@ int WriteAtOnceAfterOwed(Saver& saver, SaveJob job) {
 bool SaveInTurn(const std::string& path, std::vector<uint8_t> bytes, bool asWritten,
                 SaveOutcome outcome, bool owedWhenFailed) {
   Saver& saver = TheSaver();
-  SaveJob job{path, std::make_shared<const std::vector<uint8_t>>(std::move(bytes)), asWritten,
+  SaveJob job{path, std::move(bytes), asWritten,
               std::move(outcome), owedWhenFailed, false};
   {
     std::unique_lock<std::mutex> hold(saver.lock);
@@ -267,7 +261,7 @@ bool SaveInTurn(const std::string& path, std::vector<uint8_t> bytes, bool asWrit
 
 bool SaveAtOnce(const std::string& path, std::vector<uint8_t> bytes, SaveOutcome outcome) {
   Saver& saver = TheSaver();
-  SaveJob job{path, std::make_shared<const std::vector<uint8_t>>(std::move(bytes)), false,
+  SaveJob job{path, std::move(bytes), false,
               std::move(outcome), true, false};
   {
     std::lock_guard<std::mutex> hold(saver.lock);
@@ -331,12 +325,12 @@ bool SavesPendingOf(const std::string& path) {
 bool NewestSaveOf(const std::string& path, std::vector<uint8_t>& bytes) {
   Saver& saver = TheSaver();
   std::lock_guard<std::mutex> hold(saver.lock);
-  SharedBytes newest;
+  const std::vector<uint8_t>* newest = nullptr;
   for (auto job = saver.waiting.rbegin(); job != saver.waiting.rend() && !newest; ++job)
-    if (job->path == path) newest = job->bytes;
-  if (!newest && saver.writing && saver.writingPath == path) newest = saver.writingBytes;
+    if (job->path == path) newest = &job->bytes;
+  if (!newest && saver.writing && saver.current.path == path) newest = &saver.current.bytes;
   const auto owed = OwedOf(saver, path);
-  if (!newest && owed != saver.owed.end()) newest = owed->bytes;
+  if (!newest && owed != saver.owed.end()) newest = &owed->bytes;
   if (!newest) return false;
   bytes = *newest;
   return true;
@@ -364,7 +358,7 @@ bool DropOwedSave(const std::string& path, std::vector<uint8_t>& bytes) {
   std::lock_guard<std::mutex> hold(saver.lock);
   const auto owed = OwedOf(saver, path);
   if (owed == saver.owed.end()) return false;
-  bytes = *owed->bytes;
+  bytes = std::move(owed->bytes);
   saver.owed.erase(owed);
   return true;
 }
@@ -378,7 +372,7 @@ uint64_t SavesHandedSoFar() {
 void SaveInTurnUnlessNewer(const std::string& path, std::vector<uint8_t> bytes, bool asWritten,
                            uint64_t madeAt) {
   Saver& saver = TheSaver();
-  SaveJob job{path, std::make_shared<const std::vector<uint8_t>>(std::move(bytes)), asWritten,
+  SaveJob job{path, std::move(bytes), asWritten,
               nullptr, true, false};
   {
     std::lock_guard<std::mutex> hold(saver.lock);
