@@ -1,8 +1,10 @@
 // The files an ending would save, kept ready by the main thread for the watch (see the header).
 #include "platform/end_saves.h"
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <set>
 #include <utility>
 
 #include "platform/files.h"
@@ -16,6 +18,7 @@ struct ReadySaves {
   std::timed_mutex lock;  // held by the main thread only to swap the files in
   std::vector<EndSave> files;
   uint64_t madeAt = 0;    // SavesHandedSoFar when they were made
+  std::set<std::string> givenUp;  // folders the game said it writes nothing more into
   // The main thread's alone: the maker, and when it last made the files.
   EndSavesMaker maker;
   bool made = false;
@@ -39,6 +42,12 @@ constexpr std::chrono::milliseconds kMakeAgainAfter{100};
 }  // namespace
 
 void SetEndSavesMaker(EndSavesMaker maker) { Ready().maker = std::move(maker); }
+
+void GiveUpEndSavesInto(const std::string& folder) {
+  ReadySaves& ready = Ready();
+  std::lock_guard<std::timed_mutex> hold(ready.lock);
+  ready.givenUp.insert(folder);
+}
 
 namespace platform_internal {
 
@@ -71,6 +80,12 @@ bool HandOverEndSaves() {
   // The program ends once they are written: the bytes are handed over, not copied.
   std::vector<EndSave> files = std::move(ready.files);
   const uint64_t madeAt = ready.madeAt;
+  files.erase(std::remove_if(files.begin(), files.end(),
+                             [&ready](const EndSave& file) {
+                               return !file.lockedFolder.empty() &&
+                                      ready.givenUp.count(file.lockedFolder) != 0;
+                             }),
+              files.end());
   ready.lock.unlock();
   for (EndSave& file : files) {
     if (!file.lockedFolder.empty() && LockedFolderState(file.lockedFolder) == FOLDER_GONE) continue;

@@ -31,6 +31,10 @@ using EndSavesMaker = std::function<bool(std::vector<EndSave>& files)>;
 
 // Set by the game once the files its end hooks save are known (null: none).
 void SetEndSavesMaker(EndSavesMaker maker);
+// The game has told the player that nothing more is saved into `folder` (the folder it locked was
+// found deleted, moved or replaced): no file made ready for it is handed over any more, also once
+// a folder stands at its path again.
+void GiveUpEndSavesInto(const std::string& folder);
 
 namespace platform_internal {
 // On the main thread, as it lets go of the game (OutsideTheGame): the files are made again (at

@@ -192,8 +192,11 @@ std::string LoadOutcomeText(int outcome, int64_t mostBytes);
 bool SaveBytesSafely(const std::string& path, const std::vector<uint8_t>& bytes);
 // Removes from `folder` the temporaries that saves cut short (a crash, a kill, a power cut before
 // the rename) left there: regular files named as SaveBytesSafely names them ("<file>.mirethorn-
-// save-" and six letters or digits), and nothing else. Only a process that alone writes in the
-// folder (it holds its lock) may call it: another's save in progress would lose its temporary.
+// save-" and six letters or digits), and nothing else. One it had flushed whole ("<file>.mirethorn-
+// whole-" and the six) is put in its file's place where the file is missing or older: on a file
+// system where a rename over a file is not one step, it may be the only whole copy. Only a
+// process that alone writes in the folder (it holds its lock) may call it: another's save in
+// progress would lose its temporary.
 void RemoveCutShortSavesIn(const std::string& folder);
 // How far a save of SaveBytesSafely has come, told to the one observer (the end of the program
 // tells from it which files an ending cut short had saved): begun (the file is as it was),

@@ -34,18 +34,27 @@ bool WriteAll(int fd, const uint8_t* data, size_t n) {
   return true;
 }
 
-// A save writes "<file>.mirethorn-save-" and six more characters, then renames it over the
-// file. The mark names the game, so that a file of the player's own that merely looks like a
-// temporary ("shot.bmp.tmp-notes1") is never taken for one. A file name that leaves no room for
-// the mark and the six is cut first, so that any name the folder can hold (up to 255 bytes) can
-// be saved.
+// A save writes "<file>.mirethorn-save-" and six more characters; once its bytes are flushed it
+// renames that to "<file>.mirethorn-whole-" and the same six, then renames it over the file. The
+// mark names the game, so that a file of the player's own that merely looks like a temporary
+// ("shot.bmp.tmp-notes1") is never taken for one. A file name that leaves no room for the longer
+// mark and the six is cut first, so that any name the folder can hold (up to 255 bytes) can be
+// saved.
+//
+// The second name tells a whole temporary from one cut short without a mark in the file itself:
+// where a rename over a file is not one step (FAT: the old file goes, then the new name comes),
+// a power cut between the two can leave the whole temporary as the only copy of the file, and the
+// next start puts it in its place (RemoveCutShortSavesIn).
+constexpr char kWholeMarkText[] = ".mirethorn-whole-";  // the longer mark
 const std::string kTemporaryMark = ".mirethorn-save-";
+const std::string kWholeMark = kWholeMarkText;
 constexpr size_t kTemporaryTail = 6;  // the characters mkstemp fills in
 constexpr size_t kMostNameBytes = 255;
+// The most bytes of a file's own name that a temporary's name keeps.
+constexpr size_t kNameRoom = kMostNameBytes - (sizeof(kWholeMarkText) - 1) - kTemporaryTail;
 
-std::string TemporaryPrefix(const std::string& fileName) {
-  const size_t room = kMostNameBytes - kTemporaryMark.size() - kTemporaryTail;
-  return fileName.substr(0, std::min(fileName.size(), room)) + kTemporaryMark;
+std::string TemporaryPrefix(const std::string& fileName, const std::string& mark = kTemporaryMark) {
+  return fileName.substr(0, std::min(fileName.size(), kNameRoom)) + mark;
 }
 
 // The six characters mkstemp fills in end `entry`.
@@ -61,13 +70,20 @@ bool IsTemporaryOf(const std::string& entry, const std::string& prefix) {
          entry.compare(0, prefix.size(), prefix) == 0 && EndsInTemporaryTail(entry);
 }
 
-// A temporary of a save of any file: a name of at most the room TemporaryPrefix leaves, the
-// mark, the six characters.
-bool IsAnySavesTemporary(const std::string& entry) {
-  const size_t fixed = kTemporaryMark.size() + kTemporaryTail;
-  if (entry.size() <= fixed || entry.size() > kMostNameBytes) return false;
-  return entry.compare(entry.size() - fixed, kTemporaryMark.size(), kTemporaryMark) == 0 &&
-         EndsInTemporaryTail(entry);
+// The name of the file a temporary of a save of any file was made for ("" when `entry` is no
+// such temporary): a name of at most 255 bytes, a mark, the six characters. `whole` tells which
+// mark it bears.
+std::string SavedFileOf(const std::string& entry, bool& whole) {
+  for (const std::string* mark : {&kTemporaryMark, &kWholeMark}) {
+    const size_t fixed = mark->size() + kTemporaryTail;
+    if (entry.size() <= fixed || entry.size() > kMostNameBytes) continue;
+    if (entry.compare(entry.size() - fixed, mark->size(), *mark) != 0 ||
+        !EndsInTemporaryTail(entry))
+      continue;
+    whole = mark == &kWholeMark;
+    return entry.substr(0, entry.size() - fixed);
+  }
+  return {};
 }
 
 // A save killed before its rename leaves its temporary behind; the next save of the same file
@@ -75,11 +91,13 @@ bool IsAnySavesTemporary(const std::string& entry) {
 // save itself makes is removed: the prefix, then exactly the six characters mkstemp fills in.
 void RemoveCutShortSaves(const std::string& target) {
   const std::string dir = ExtractDir(target);
+  // A whole one of an earlier save that did not reach its place is older than this save too.
   const std::string prefix = TemporaryPrefix(StripDir(target));
+  const std::string wholePrefix = TemporaryPrefix(StripDir(target), kWholeMark);
   DirPtr listing = ReadDir(dir.empty() ? "." : dir);
   if (!listing) return;
   for (std::string entry = NextFile(listing); !entry.empty(); entry = NextFile(listing)) {
-    if (IsTemporaryOf(entry, prefix))
+    if (IsTemporaryOf(entry, prefix) || IsTemporaryOf(entry, wholePrefix))
       unlink((dir.empty() ? entry : dir + "/" + entry).c_str());
   }
   CloseDir(listing);
@@ -92,6 +110,7 @@ struct FlushHold {
   std::condition_variable changed;
   bool held = false;
   int waiting = 0;
+  int failWith = 0;  // while not 0, each flush of a file fails with this cause
 };
 FlushHold& TheFlushHold() {
   static FlushHold* hold = new FlushHold;
@@ -109,10 +128,21 @@ void WaitWhileFlushesHeld() {
   --flushes.waiting;
 }
 
+// The cause every flush of a file fails with for the tests of failed saves; 0 as a rule.
+int FlushFailure() {
+  FlushHold& flushes = TheFlushHold();
+  std::lock_guard<std::mutex> hold(flushes.lock);
+  return flushes.failWith;
+}
+
 // Flushes a file to its disk. A file system that has no flush to give (EINVAL, ENOTSUP: some
 // FUSE and network mounts) has written what it was given all the same.
 bool Synced(int fd) {
   WaitWhileFlushesHeld();
+  if (const int cause = FlushFailure()) {
+    errno = cause;
+    return false;
+  }
   if (fsync(fd) == 0) return true;
   return errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS;
 }
@@ -150,16 +180,47 @@ std::string FileToReplace(const std::string& path, mode_t& mode) {
 
 }  // namespace
 
+namespace {
+// True when the time `a` is before `b`.
+bool Before(const timespec& a, const timespec& b) {
+  return a.tv_sec != b.tv_sec ? a.tv_sec < b.tv_sec : a.tv_nsec < b.tv_nsec;
+}
+
+// A whole temporary at `path` of the file `fileName` in `dir`: put in the file's place where the
+// file is missing or older (true), left alone where what stands there is no file of the game's
+// or the name may have been cut (true), removed where the file is newer (false).
+bool PutWholeTemporaryInPlace(const std::string& dir, const std::string& path,
+                              const std::string& fileName, const struct stat& temporary) {
+  if (fileName.size() >= kNameRoom) return true;
+  const std::string target = dir + "/" + fileName;
+  struct stat st;
+  const bool missing = lstat(target.c_str(), &st) != 0 && errno == ENOENT;
+  if (!missing && !S_ISREG(st.st_mode)) return true;
+  if (!missing && Before(temporary.st_mtim, st.st_mtim)) return false;
+  if (std::rename(path.c_str(), target.c_str()) != 0) return true;
+  const int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    fsync(dfd);
+    close(dfd);
+  }
+  return true;
+}
+}  // namespace
+
 void RemoveCutShortSavesIn(const std::string& folder) {
   const std::string dir = ResolvePath(folder);
   DirPtr listing = ReadDir(dir);
   if (!listing) return;
   for (std::string entry = NextFile(listing); !entry.empty(); entry = NextFile(listing)) {
-    if (!IsAnySavesTemporary(entry)) continue;
+    bool whole = false;
+    const std::string fileName = SavedFileOf(entry, whole);
+    if (fileName.empty()) continue;
     // A save's temporary is a regular file; a folder or a link of that name is the player's.
     const std::string path = dir + "/" + entry;
     struct stat st;
-    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(path.c_str());
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (whole && PutWholeTemporaryInPlace(dir, path, fileName, st)) continue;
+    unlink(path.c_str());
   }
   CloseDir(listing);
 }
@@ -182,6 +243,12 @@ int platform_internal::SaveFlushesHeld() {
   FlushHold& flushes = TheFlushHold();
   std::lock_guard<std::mutex> hold(flushes.lock);
   return flushes.waiting;
+}
+
+void platform_internal::FailSaveFlushes(int cause) {
+  FlushHold& flushes = TheFlushHold();
+  std::lock_guard<std::mutex> hold(flushes.lock);
+  flushes.failWith = cause;
 }
 
 void SetSaveObserver(void (*observer)(const std::string& file, int stage)) {
@@ -223,9 +290,18 @@ bool SaveBytesSafely(const std::string& path, const std::vector<uint8_t>& bytes)
     ok = false;
     cause = errno;
   }
-  if (ok && std::rename(name.data(), target.c_str()) != 0) {
+  // Flushed whole: named so before it goes in place (see kWholeMark).
+  std::string wholeName(name.data());
+  wholeName.replace(wholeName.size() - kTemporaryTail - kTemporaryMark.size(),
+                    kTemporaryMark.size(), kWholeMark);
+  if (ok && std::rename(name.data(), wholeName.c_str()) != 0) {
     ok = false;
     cause = errno;
+  }
+  if (ok && std::rename(wholeName.c_str(), target.c_str()) != 0) {
+    ok = false;
+    cause = errno;
+    unlink(wholeName.c_str());
   }
   if (!ok) {
     unlink(name.data());

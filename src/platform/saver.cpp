@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -24,6 +25,8 @@ struct SaveJob {
   std::vector<uint8_t> bytes;
   bool asWritten = false;
   SaveOutcome outcome;
+  bool owedWhenFailed = true;
+  bool again = false;  // an owed save tried again: a failure is not told twice
 };
 
 struct FinishedSave {
@@ -31,14 +34,22 @@ struct FinishedSave {
   int cause = 0;  // 0: it went through
 };
 
+// How often a poll hands the owed saves over again while nothing else is pending: a full disk
+// refuses a save at once, so trying costs little, and a player who frees space finds the files
+// saved a moment later.
+constexpr std::chrono::milliseconds kTryOwedAgainMs{2000};
+
 // The one saver's state. Never destroyed: the program may end while the saver writes.
 struct Saver {
   std::mutex lock;
   std::condition_variable changed;
   std::deque<SaveJob> waiting;          // handed over, not begun, in order
-  bool writing = false;                 // the saver thread writes one now
+  bool writing = false;                 // the saver thread writes one now: `current`
+  SaveJob current;                      // changed by the saver thread only, under the lock
   bool started = false;                 // the saver thread runs
   std::vector<FinishedSave> finished;   // outcomes not yet told
+  std::vector<SaveJob> owed;            // saves that failed, one a file, in the order they failed
+  std::chrono::steady_clock::time_point triedOwed;  // when the owed were last handed over again
   bool background = false;              // headless runs: written by the saver thread too
   uint64_t handed = 0;                  // saves handed over so far
   std::map<std::string, uint64_t> lastHandedOf;  // by path: the count at its latest save
@@ -49,8 +60,17 @@ Saver& TheSaver() {
   return *saver;
 }
 
+// One whole file is written at a time, whoever writes it: the saver thread, the main thread or
+// the watch where no saver thread could be made. A second writer beside the first would remove
+// its temporary as one cut short. Never destroyed, as the saver.
+std::mutex& OneWriter() {
+  static std::mutex* writer = new std::mutex;
+  return *writer;
+}
+
 // One whole file written as SaveBytesSafely writes it; the errno of a failure (never 0).
 int WriteWhole(const SaveJob& job) {
+  std::lock_guard<std::mutex> one(OneWriter());
   bool ok = false;
   if (job.asWritten) {
     PathsAsWritten taken;
@@ -62,19 +82,59 @@ int WriteWhole(const SaveJob& job) {
   return errno != 0 ? errno : EIO;
 }
 
+// A save of `path` waits or is being written. Called with the saver's lock held.
+bool PendingOf(const Saver& saver, const std::string& path) {
+  if (saver.writing && saver.current.path == path) return true;
+  return std::any_of(saver.waiting.begin(), saver.waiting.end(),
+                     [&path](const SaveJob& job) { return job.path == path; });
+}
+
+std::vector<SaveJob>::iterator OwedOf(Saver& saver, const std::string& path) {
+  return std::find_if(saver.owed.begin(), saver.owed.end(),
+                      [&path](const SaveJob& job) { return job.path == path; });
+}
+
+// Whoever waited on `older` is told `job`'s outcome: the file then holds the newer bytes or keeps
+// its old ones.
+void TellAlsoOf(SaveJob& job, SaveOutcome older) {
+  if (!older) return;
+  job.outcome = [older = std::move(older), own = std::move(job.outcome)](int cause) {
+    older(cause);
+    if (own) own(cause);
+  };
+}
+
+// What became of a save written: told to whoever handed it over, and a failure owed until a
+// newer save of its file is handed over. A save tried again that fails once more is not told
+// again; one that goes through is. Called with the saver's lock held.
+void Settle(Saver& saver, SaveJob job, int cause) {
+  if (cause != 0 && job.owedWhenFailed && !PendingOf(saver, job.path) &&
+      OwedOf(saver, job.path) == saver.owed.end()) {
+    if (!job.again && job.outcome) saver.finished.push_back(FinishedSave{job.outcome, cause});
+    job.again = true;
+    saver.owed.push_back(std::move(job));
+    saver.triedOwed = std::chrono::steady_clock::now();
+    return;
+  }
+  if (cause != 0 && job.again) return;
+  saver.finished.push_back(FinishedSave{std::move(job.outcome), cause});
+}
+
 void SaveInOrder() {
   Saver& saver = TheSaver();
   std::unique_lock<std::mutex> hold(saver.lock);
   for (;;) {
     saver.changed.wait(hold, [&saver] { return !saver.waiting.empty(); });
-    SaveJob job = std::move(saver.waiting.front());
+    saver.current = std::move(saver.waiting.front());
     saver.waiting.pop_front();
     saver.writing = true;
     hold.unlock();
-    const int cause = WriteWhole(job);
+    // Read beside the main thread's NewestSaveOf, changed by neither while it is written.
+    const int cause = WriteWhole(saver.current);
     hold.lock();
     saver.writing = false;
-    saver.finished.push_back(FinishedSave{std::move(job.outcome), cause});
+    Settle(saver, std::move(saver.current), cause);
+    saver.current = SaveJob();
     saver.changed.notify_all();
   }
 }
@@ -106,45 +166,110 @@ void Tell(std::vector<FinishedSave> finished) {
     if (save.outcome) save.outcome(save.cause);
 }
 
-// Puts `job` last in the saver's queue, where an older save of its file that has not begun gives
-// way to it. Whoever waits on the older one's outcome is told this one's: the file then holds
-// these bytes or keeps its old ones. Called with the saver's lock held.
+// Puts `job` last in the saver's queue. An older save of its file that waits last gives way to
+// it: whoever waits on the older one's outcome is told this one's. One that has saves of other
+// files behind it keeps its place, so that the disk goes through the states the saves as handed
+// over leave. Called with the saver's lock held.
 void Queue(Saver& saver, SaveJob job) {
-  std::vector<SaveOutcome> gaveWay;
-  for (auto older = saver.waiting.begin(); older != saver.waiting.end();) {
-    if (older->path != job.path || older->asWritten != job.asWritten) {
-      ++older;
-      continue;
+  if (!saver.waiting.empty()) {
+    SaveJob& last = saver.waiting.back();
+    if (last.path == job.path && last.asWritten == job.asWritten) {
+      // A failure of the newer one is told, also to whoever waited on an owed one.
+      TellAlsoOf(job, std::move(last.outcome));
+      last = std::move(job);
+      saver.changed.notify_all();
+      return;
     }
-    if (older->outcome) gaveWay.push_back(std::move(older->outcome));
-    older = saver.waiting.erase(older);
   }
-  if (!gaveWay.empty())
-    job.outcome = [older = std::move(gaveWay), own = std::move(job.outcome)](int cause) {
-      for (const SaveOutcome& told : older) told(cause);
-      if (own) own(cause);
-    };
   saver.waiting.push_back(std::move(job));
   saver.changed.notify_all();
+}
+
+// True when a folder above `path` is one this process locked and is gone from its path (deleted,
+// moved or replaced): nothing more is written there.
+bool InAFolderGone(const std::string& path) {
+  for (std::string dir = ExtractDir(path); !dir.empty() && dir != "/"; dir = ExtractDir(dir)) {
+    if (LockedFolderState(dir) == FOLDER_GONE) return true;
+    if (ExtractDir(dir) == dir) break;
+  }
+  return false;
+}
+
+// The saves owed, taken to be written again before `next` (whose file's owed save it replaces).
+// One in a folder gone is dropped. Called with the saver's lock held.
+std::vector<SaveJob> TakeOwedBefore(Saver& saver, SaveJob* next) {
+  if (next) {
+    const auto replaced = OwedOf(saver, next->path);
+    if (replaced != saver.owed.end()) {
+      TellAlsoOf(*next, std::move(replaced->outcome));
+      saver.owed.erase(replaced);
+    }
+  }
+  saver.owed.erase(std::remove_if(saver.owed.begin(), saver.owed.end(),
+                                  [](const SaveJob& job) { return InAFolderGone(job.path); }),
+                   saver.owed.end());
+  std::vector<SaveJob> again;
+  again.swap(saver.owed);
+  saver.triedOwed = std::chrono::steady_clock::now();
+  return again;
+}
+
+// Hands `job` to the saver thread after the saves owed; false, with nothing queued, where it
+// must be written at once. Called with the saver's lock held.
+bool QueueAfterOwed(Saver& saver, SaveJob& job) {
+  if (WrittenAtOnce(saver) || !SaverRunning(saver)) return false;
+  for (SaveJob& owed : TakeOwedBefore(saver, &job)) Queue(saver, std::move(owed));
+  Queue(saver, std::move(job));
+  return true;
+}
+
+// Writes the saves owed, then `job`, on the thread that hands it over (no saver thread, or a
+// headless run's saves): the cause of `job`'s own write. Outcomes wait in `finished`.
+int WriteAtOnceAfterOwed(Saver& saver, SaveJob job) {
+  std::vector<SaveJob> jobs;
+  {
+    std::lock_guard<std::mutex> hold(saver.lock);
+    jobs = TakeOwedBefore(saver, &job);
+  }
+  jobs.push_back(std::move(job));
+  int cause = 0;
+  for (SaveJob& each : jobs) {
+    cause = WriteWhole(each);
+    std::lock_guard<std::mutex> hold(saver.lock);
+    Settle(saver, std::move(each), cause);
+  }
+  return cause;
 }
 }  // namespace
 
 bool SaveInTurn(const std::string& path, std::vector<uint8_t> bytes, bool asWritten,
-                SaveOutcome outcome) {
+                SaveOutcome outcome, bool owedWhenFailed) {
   Saver& saver = TheSaver();
-  SaveJob job{path, std::move(bytes), asWritten, std::move(outcome)};
+  SaveJob job{path, std::move(bytes), asWritten,
+              std::move(outcome), owedWhenFailed, false};
   {
     std::unique_lock<std::mutex> hold(saver.lock);
     saver.lastHandedOf[path] = ++saver.handed;
-    if (!WrittenAtOnce(saver) && SaverRunning(saver)) {
-      Queue(saver, std::move(job));
-      return true;
-    }
+    if (QueueAfterOwed(saver, job)) return true;
   }
-  // Written here: after what the saver still has (one file's saves stay in order).
+  // Written here: after what the saver still has (the saves stay in order).
   FinishSaves();
-  const int cause = WriteWhole(job);
-  if (job.outcome) job.outcome(cause);
+  const int cause = WriteAtOnceAfterOwed(saver, std::move(job));
+  TellFinishedSaves();
+  return cause == 0;
+}
+
+bool SaveAtOnce(const std::string& path, std::vector<uint8_t> bytes, SaveOutcome outcome) {
+  Saver& saver = TheSaver();
+  SaveJob job{path, std::move(bytes), false,
+              std::move(outcome), true, false};
+  {
+    std::lock_guard<std::mutex> hold(saver.lock);
+    saver.lastHandedOf[path] = ++saver.handed;
+  }
+  FinishSavesOf(path);
+  const int cause = WriteAtOnceAfterOwed(saver, std::move(job));
+  TellFinishedSaves();
   return cause == 0;
 }
 
@@ -159,11 +284,27 @@ void FinishSaves() {
   Tell(std::move(finished));
 }
 
+void FinishSavesOf(const std::string& path) {
+  Saver& saver = TheSaver();
+  std::vector<FinishedSave> finished;
+  {
+    std::unique_lock<std::mutex> hold(saver.lock);
+    saver.changed.wait(hold, [&saver, &path] { return !PendingOf(saver, path); });
+    finished.swap(saver.finished);
+  }
+  Tell(std::move(finished));
+}
+
 void TellFinishedSaves() {
   Saver& saver = TheSaver();
   std::vector<FinishedSave> finished;
   {
     std::lock_guard<std::mutex> hold(saver.lock);
+    // The owed saves are handed over again only to a saver thread: the poll never writes.
+    if (!saver.owed.empty() && AllDone(saver) && saver.started && !WrittenAtOnce(saver) &&
+        std::chrono::steady_clock::now() - saver.triedOwed >= kTryOwedAgainMs) {
+      for (SaveJob& owed : TakeOwedBefore(saver, nullptr)) Queue(saver, std::move(owed));
+    }
     finished.swap(saver.finished);
   }
   Tell(std::move(finished));
@@ -175,6 +316,53 @@ bool SavesPending() {
   return !AllDone(saver);
 }
 
+bool SavesPendingOf(const std::string& path) {
+  Saver& saver = TheSaver();
+  std::lock_guard<std::mutex> hold(saver.lock);
+  return PendingOf(saver, path);
+}
+
+bool NewestSaveOf(const std::string& path, std::vector<uint8_t>& bytes) {
+  Saver& saver = TheSaver();
+  std::lock_guard<std::mutex> hold(saver.lock);
+  const std::vector<uint8_t>* newest = nullptr;
+  for (auto job = saver.waiting.rbegin(); job != saver.waiting.rend() && !newest; ++job)
+    if (job->path == path) newest = &job->bytes;
+  if (!newest && saver.writing && saver.current.path == path) newest = &saver.current.bytes;
+  const auto owed = OwedOf(saver, path);
+  if (!newest && owed != saver.owed.end()) newest = &owed->bytes;
+  if (!newest) return false;
+  bytes = *newest;
+  return true;
+}
+
+bool SaveOwed(const std::string& path) {
+  Saver& saver = TheSaver();
+  std::lock_guard<std::mutex> hold(saver.lock);
+  return OwedOf(saver, path) != saver.owed.end();
+}
+
+void DropOwedSavesIn(const std::string& folder) {
+  Saver& saver = TheSaver();
+  std::lock_guard<std::mutex> hold(saver.lock);
+  const std::string inside = folder + "/";
+  saver.owed.erase(std::remove_if(saver.owed.begin(), saver.owed.end(),
+                                  [&inside](const SaveJob& job) {
+                                    return job.path.compare(0, inside.size(), inside) == 0;
+                                  }),
+                   saver.owed.end());
+}
+
+bool DropOwedSave(const std::string& path, std::vector<uint8_t>& bytes) {
+  Saver& saver = TheSaver();
+  std::lock_guard<std::mutex> hold(saver.lock);
+  const auto owed = OwedOf(saver, path);
+  if (owed == saver.owed.end()) return false;
+  bytes = std::move(owed->bytes);
+  saver.owed.erase(owed);
+  return true;
+}
+
 uint64_t SavesHandedSoFar() {
   Saver& saver = TheSaver();
   std::lock_guard<std::mutex> hold(saver.lock);
@@ -184,20 +372,22 @@ uint64_t SavesHandedSoFar() {
 void SaveInTurnUnlessNewer(const std::string& path, std::vector<uint8_t> bytes, bool asWritten,
                            uint64_t madeAt) {
   Saver& saver = TheSaver();
-  SaveJob job{path, std::move(bytes), asWritten, nullptr};
+  SaveJob job{path, std::move(bytes), asWritten,
+              nullptr, true, false};
   {
     std::lock_guard<std::mutex> hold(saver.lock);
     const auto last = saver.lastHandedOf.find(path);
     if (last != saver.lastHandedOf.end() && last->second > madeAt) return;
     saver.lastHandedOf[path] = ++saver.handed;
     // Without a saver thread every save was written at once, so none is pending: this one is
-    // written here, in its turn all the same.
+    // written here, in its turn all the same, and never beside a write of the main thread.
     if (saver.started) {
+      for (SaveJob& owed : TakeOwedBefore(saver, &job)) Queue(saver, std::move(owed));
       Queue(saver, std::move(job));
       return;
     }
   }
-  WriteWhole(job);
+  WriteAtOnceAfterOwed(saver, std::move(job));
 }
 
 bool WaitForSavesUntold(int32_t ms) {

@@ -1,7 +1,6 @@
 #include "profiles/hiscores.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <vector>
 
 #include "services/data_folders.h"
@@ -82,7 +81,7 @@ HiscoresPtr THiscores::Create(const std::string& path) {
   auto store = std::make_shared<THiscores>();
   store->path = path;
   // The file as the game last saved it, not as it was before a save still on its way.
-  FinishSaves();
+  FinishSavesOf(path);
   const int state = KeptFileState(path);
   if (state == KEPTFILE_MISSING) store->CreateHiscoresFile();
   // A damaged file is kept aside before the default file takes its place; something that is no
@@ -155,11 +154,10 @@ bool TellHiscoresWritten(const std::string& path, int cause) {
 
 bool THiscores::WriteStore(const TSCFilePtr& store) {
   if (!MayWriteUserFolder("the hiscores", path)) return false;
-  // After the saves still on their way: a newer table handed over must not be overwritten.
-  FinishSaves();
-  errno = 0;
-  if (store->Save(path)) return TellHiscoresWritten(path, 0);
-  return TellHiscoresWritten(path, errno != 0 ? errno : EIO);
+  // After the saves of the file still on their way: a newer table handed over must not be
+  // overwritten.
+  return SaveAtOnce(path, EncodeText(store->SaveToText()),
+                    [path = path](int cause) { TellHiscoresWritten(path, cause); });
 }
 
 bool THiscores::CreateHiscoresFile() {

@@ -209,6 +209,18 @@ int TellUnwritten(const std::string& path, int cause) {
   return cause != 0 ? cause : EIO;
 }
 
+// What became of a save of the profile at `path`, for the player: a failure is noted for a notice
+// (the save is owed and tried again), and one that went through makes the next failure told.
+SaveOutcome ProfileSaved(const std::string& path) {
+  return [path](int cause) {
+    if (cause == 0) {
+      NoteSaveWentThrough(path);
+      return;
+    }
+    NoteFailedSave(SAVED_PROFILE, path, TellUnwritten(path, cause));
+  };
+}
+
 // Saves of the current profile asked for while keys are set together (ProfileSavesTogether):
 // how many groups are open, and whether a save waits for the last one to close.
 int g_keysSetTogether = 0;
@@ -373,12 +385,14 @@ ProfilePtr TProfile::Read(const std::string& path, std::string& why) {
   loaded->name = FromPath(StripExt(StripDir(path)));
   loaded->tscFile = CreateTSCFile();
   std::vector<uint8_t> bytes, plain;
-  // The file as the game last saved it, not as it was before a save still on its way.
-  FinishSaves();
-  const int outcome = LoadBoundedBytes(path, kMostProfileBytes, bytes);
-  if (outcome != LOAD_READ) {
-    why = LoadOutcomeText(outcome, kMostProfileBytes);
-    return nullptr;
+  // The file as the game last saved it: the bytes of a save still on its way, or of one that
+  // failed and is owed, are newer than the disk's. Nothing waits for the disk.
+  if (!NewestSaveOf(path, bytes)) {
+    const int outcome = LoadBoundedBytes(path, kMostProfileBytes, bytes);
+    if (outcome != LOAD_READ) {
+      why = LoadOutcomeText(outcome, kMostProfileBytes);
+      return nullptr;
+    }
   }
   if (bytes.empty()) {
     why = "it is empty";
@@ -413,12 +427,15 @@ bool TProfile::HandNew(const std::string& path, const String& portalName,
   SetTSCStringKey(made.tscFile, kProfileGroup, kPortalKey, portalName, 0);
   if (firstKeys) firstKeys(made);
   if (!MayWriteUserFolder(ProfileWhat(path), path)) return false;
-  // A profile's path ends in the name its folder listed: written where that name is.
-  SaveInTurn(path, ScrambledText(made.tscFile), true,
-             [path, written = std::move(written)](int cause) {
-               if (cause != 0) TellUnwritten(path, cause);
-               if (written) written(cause);
-             });
+  // A profile's path ends in the name its folder listed: written where that name is. One that
+  // could not be made is not tried again: the player was told, and may choose another name.
+  SaveInTurn(
+      path, ScrambledText(made.tscFile), true,
+      [path, written = std::move(written)](int cause) {
+        if (cause != 0) TellUnwritten(path, cause);
+        if (written) written(cause);
+      },
+      false);
   return true;
 }
 
@@ -426,7 +443,7 @@ bool TProfile::CreateNew(const std::string& path, const String& portalName,
                          const std::function<void(TProfile&)>& firstKeys) {
   int cause = EIO;
   if (!HandNew(path, portalName, firstKeys, [&cause](int c) { cause = c; })) return false;
-  FinishSaves();
+  FinishSavesOf(path);
   return cause == 0;
 }
 
@@ -479,13 +496,7 @@ TListPtr<String> TProfile::GetList(const String& key) const {
 bool TProfile::Save() const {
   if (!MayWriteUserFolder(ProfileWhat(path), path)) return false;
   // A profile's path ends in the name its folder listed: written where that name is.
-  return SaveInTurn(path, ScrambledText(tscFile), true, [path = path](int cause) {
-    if (cause == 0) {
-      NoteSaveWentThrough(path);
-      return;
-    }
-    NoteFailedSave(SAVED_PROFILE, path, TellUnwritten(path, cause));
-  });
+  return SaveInTurn(path, ScrambledText(tscFile), true, ProfileSaved(path));
 }
 
 std::vector<uint8_t> TProfile::FileBytes() const { return ScrambledText(tscFile); }
@@ -580,13 +591,16 @@ int32_t TProfileManager::DeleteProfile(const String& name) {
   ProfilePtr found = Find(name);
   if (!found) return 0;
   if (!MayWriteUserFolder("the deletion of " + ProfileWhat(found->path), found->path)) return 0;
-  // A save still on its way would make the file again.
-  FinishSaves();
+  // A save still on its way would make the file again (the screen draws its frames while this
+  // file's saves go on); one owed would too.
+  FinishSavesOf(found->path);
   bool deleted = false;
   {
     PathsAsWritten asListed;
     deleted = DeleteFile(found->path);
   }
+  std::vector<uint8_t> owed;
+  if (deleted && DropOwedSave(found->path, owed)) NoteSaveWentThrough(found->path);
   if (!deleted) Print("The profile " + found->path + " could not be deleted.");
   UpdateList();
   return deleted ? 1 : 0;
@@ -596,9 +610,11 @@ int32_t TProfileManager::RenameProfile(const String& oldName, const String& newN
   ProfilePtr found = Find(oldName);
   if (!found || !IsProfileNameAllowed(newName)) return 0;
   const std::string newFile = ToPath(newName) + "." + extension;
+  std::string newPath;
   if (!MayWriteUserFolder("the new name of " + ProfileWhat(found->path), found->path)) return 0;
-  // A save still on its way would make the file of the old name again.
-  FinishSaves();
+  // A save still on its way would make the file of the old name again (the screen draws its
+  // frames while this file's saves go on).
+  FinishSavesOf(found->path);
   // Another player's file (or a damaged or foreign one) is never replaced; a change of letter
   // case of the profile's own name is allowed.
   bool renamed = false;
@@ -606,14 +622,27 @@ int32_t TProfileManager::RenameProfile(const String& oldName, const String& newN
     // The old name is the one the folder listed; the new one was checked to be a plain name.
     PathsAsWritten asListed;
     if (FolderHolds(newFile, StripDir(found->path))) return 0;
-    renamed = RenameFile(found->path, ExtractDir(found->path) + "/" + newFile);
+    newPath = ExtractDir(found->path) + "/" + newFile;
+    renamed = RenameFile(found->path, newPath);
   }
   if (!renamed) {
     Print("The profile " + found->path + " could not be renamed to " + newFile + ".");
     return 0;
   }
+  // A save of the old name that failed is owed under the new one: the player's progress goes
+  // with the name.
+  std::vector<uint8_t> owed;
+  if (DropOwedSave(found->path, owed)) {
+    NoteSaveWentThrough(found->path);
+    SaveInTurn(newPath, std::move(owed), true, ProfileSaved(newPath));
+  }
   UpdateList();
   return 1;
+}
+
+bool TProfileManager::ProfileSaving(const String& name) const {
+  ProfilePtr found = Find(name);
+  return found && SavesPendingOf(found->path);
 }
 
 int32_t TProfileManager::SelectProfile(const String& name) {
@@ -628,7 +657,7 @@ int32_t TProfileManager::NewProfile(const String& name,
   int32_t answer = kNotWritten;
   const int32_t begun = BeginNewProfile(name, firstKeys, [&answer](int32_t a) { answer = a; });
   if (begun != kWriting) return begun;
-  FinishSaves();
+  FinishSavesOf(ResolvePath(directory) + "/" + ToPath(name) + "." + extension);
   return answer;
 }
 

@@ -62,8 +62,9 @@ class TProfile {
   std::string path;          // the profile file
   TSCFilePtr tscFile;        // the file's content; null until loaded
 
-  // Reads the profile file at `path`. Null, after printing a line naming the file, when it
-  // cannot be read, unscrambled or parsed; the file itself is never touched.
+  // Reads the profile file at `path`, or the newest bytes handed to the saver for it (a save on
+  // its way, or owed). Null, after printing a line naming the file, when it cannot be read,
+  // unscrambled or parsed; the file itself is never touched.
   static ProfilePtr Create(const std::string& path);
   // Reads it without a word: null, with `why` saying what is wrong, when it cannot be read, is
   // empty, cannot be unscrambled or parsed.
@@ -132,6 +133,9 @@ class TProfileManager {
   // again); 0, touching nothing, when there is no such profile, the new name is refused or
   // another file of the folder has it (letter case ignored), or the rename failed.
   int32_t RenameProfile(const String& oldName, const String& newName);
+  // True while a save of the profile named `name` is on its way to the disk: Delete and Rename
+  // wait for it, and a screen draws its frames meanwhile.
+  bool ProfileSaving(const String& name) const;
   // 1 when a profile named exactly `name` became current; 0, current unchanged, otherwise.
   int32_t SelectProfile(const String& name);
   // Answers of NewProfile.

@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/end_saves.h"
 #include "platform/files.h"
+#include "platform/saver.h"
 #include "services/save_notices.h"
 
 std::string myDocsFolder;
@@ -101,7 +103,8 @@ std::string UserFolderProblem() { return g_folderProblem; }
 int32_t LockUserFolder() {
   const int32_t state = HoldFolderLock(myDocsFolder, myDocsFolder + "/" + kUserFolderLock);
   if (state != LOCK_HELD) return state;
-  // No other copy writes here now: what a save cut short left is nobody's.
+  // No other copy writes here now: what a save cut short left is nobody's, and a whole one that
+  // did not reach its place takes it.
   for (const char* sub : kOwnFolders) RemoveCutShortSavesIn(myDocsFolder + sub);
   return state;
 }
@@ -124,6 +127,9 @@ bool MayWriteUserFolder(const std::string& what, const std::string& path) {
   }
   // Told once for each folder gone.
   if (Gone().gone.insert(myDocsFolder).second) {
+    // Nor does an ending on a signal write there, nor a save that failed before.
+    GiveUpEndSavesInto(myDocsFolder);
+    DropOwedSavesIn(myDocsFolder);
     std::vector<String> lines = {u"The folder of your files"};
     for (String& line : PathLines(myDocsFolder)) lines.push_back(std::move(line));
     for (const char16_t* line :

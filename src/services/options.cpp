@@ -3,7 +3,6 @@
 #include "services/data_folders.h"
 #include "services/save_notices.h"
 
-#include <cerrno>
 #include <utility>
 
 #include "datafiles/tsc_file.h"
@@ -56,12 +55,12 @@ void NoteOptionsSave(const std::string& path, int cause) {
 }
 
 // Writes the store to the options file at once: the first start reads back the file it made.
+// (See the README: the first start's two files are on disk before the window opens.)
 void WriteOptionsFile(const TSCFilePtr& store) {
   const std::string path = OptionsFilePath();
   if (!MayWriteUserFolder("the options", path)) return;
-  FinishSaves();
-  errno = 0;
-  NoteOptionsSave(path, store->Save(path) ? 0 : errno);
+  SaveAtOnce(path, EncodeText(store->SaveToText()),
+             [path](int cause) { NoteOptionsSave(path, cause); });
 }
 
 // Hands the store to the saver: the game goes on while the disk writes it.
@@ -122,7 +121,9 @@ void TOptions::Load() {
   musicVol = GetTSCNumberKey(tscFile, kGroup, u"musicVol", 0);
   soundVol = GetTSCNumberKey(tscFile, kGroup, u"soundVol", 0);
   startingLevel = GetTSCWholeNumberKey(tscFile, kGroup, u"startingLevel", 0);
-  if (HasProfiles() && optionsLinks.selectProfile) {
+  // A file saved while no profile was listed yet (an ending just after the first profile was
+  // confirmed, before the disk had it) names none: the manager's first profile stays current.
+  if (HasProfiles() && optionsLinks.selectProfile && tscFile->ResolveKey(kGroup, u"lastProfile")) {
     optionsLinks.selectProfile(GetTSCStringKey(tscFile, kGroup, u"lastProfile", 0));
   }
   tscFile = nullptr;

@@ -55,16 +55,7 @@ void SaveEverything(int32_t value) {
 void OpenPlayerFiles(const std::string& home, bool locked) {
   ASSERT_TRUE(CreateDir(home));
   setenv("HOME", home.c_str(), 1);
-  GetDataFolders();
-  if (locked) {
-    ASSERT_EQ(LockUserFolder(), LOCK_HELD);
-  }
-  ASSERT_TRUE(TProfile::CreateNew(Folder() + "/ilse.dat", kPortal));
-  profile = TProfileManager::Create(Folder(), "dat");
-  ASSERT_TRUE(profile->current);
-  options = std::make_shared<TOptions>();
-  options->Load();
-  hiscore = THiscores::Create(myDocsFolder + "/data/hiscores.dat");
+  ASSERT_NO_FATAL_FAILURE(OpenIlsesFiles(locked));
   SaveEverything(1);
 }
 

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "services/data_folders.h"
+#include "services/options.h"
 #include "platform/files.h"
+#include "profiles/hiscores.h"
 #include "profiles/profile_manager.h"
 
 namespace profile_test {
@@ -77,6 +79,21 @@ inline TListPtr<String> ListOf(std::initializer_list<const char16_t*> items) {
 inline ProfileManagerPtr MakeManager() {
   GetDataFolders();
   return TProfileManager::Create(Folder(), "dat");
+}
+
+// The user folder of HOME as the game opens it, locked when asked: the profile "ilse" current,
+// the options and the hiscores.
+inline void OpenIlsesFiles(bool locked) {
+  GetDataFolders();
+  if (locked) {
+    ASSERT_EQ(LockUserFolder(), LOCK_HELD);
+  }
+  ASSERT_TRUE(TProfile::CreateNew(Folder() + "/ilse.dat", kPortal));
+  profile = TProfileManager::Create(Folder(), "dat");
+  ASSERT_TRUE(profile->current);
+  options = std::make_shared<TOptions>();
+  options->Load();
+  hiscore = THiscores::Create(myDocsFolder + "/data/hiscores.dat");
 }
 
 }  // namespace profile_test

@@ -697,3 +697,56 @@ TEST_F(ProfileScreen, ACloseRequestEndsTheProgram) {
 }
 
 }  // namespace
+
+// The current profile's save held by a disk that does not answer: deleting or renaming that
+// profile waits for its file while the screen goes on drawing, then deletes or renames it with
+// the progress just saved.
+TEST_F(ProfileScreen, DeleteAndRenameOfAProfileBeingSavedKeepTheFramesGoing) {
+  constexpr int kHeldFrames = 20;  // frames drawn after the choice while the flush is held
+  struct Case {
+    const char* name;
+    int button;
+    const char16_t* typed;
+    std::vector<String> after;
+  };
+  const Case cases[] = {
+      {"delete", TProfileLoader::kDelete, u"", {u"bob"}},
+      {"rename", TProfileLoader::kRenameButton, u"a", {u"anna", u"bob"}},
+  };
+  for (const Case& c : cases) {
+    for (const String& n : Names(profile->GetProfilesList())) profile->DeleteProfile(n);
+    Profiles({u"ann", u"bob"});
+    OpenList();
+    SetSavesInBackground(true);
+    platform_internal::HoldSaveFlushes(true);
+    profile->SetNumber(u"pointsTotal", 325, 1);
+    for (int look = 0; look < 1000000 && platform_internal::SaveFlushesHeld() == 0; ++look)
+      std::this_thread::yield();
+    ASSERT_EQ(platform_internal::SaveFlushesHeld(), 1) << c.name;
+    ClickButton(profileLoader->listMenu, c.button, 1);
+    if (*c.typed) headless::TypeAt(In(4), c.typed);
+    const int chosen = In(6);
+    headless::KeyPressAt(chosen, KEY_ENTER);
+    int held = 0;
+    // Counted while the choice waits for the file, the profile's save still held.
+    headless::SetFrameCallback([&](int frame) {
+      if (held == kHeldFrames || frame <= chosen || platform_internal::SaveFlushesHeld() == 0 ||
+          profileLoader->mode == TProfileLoader::kList)
+        return;
+      if (++held < kHeldFrames) return;
+      platform_internal::HoldSaveFlushes(false);
+      FinishSaves();
+    });
+    Frames(6 + kHeldFrames + 5);
+    headless::SetFrameCallback(nullptr);
+    platform_internal::HoldSaveFlushes(false);
+    SetSavesInBackground(false);
+    EXPECT_EQ(held, kHeldFrames) << c.name;
+    EXPECT_EQ(profileLoader->mode, TProfileLoader::kList) << c.name;
+    EXPECT_EQ(Names(profile->GetProfilesList()), c.after) << c.name;
+    if (c.after.size() == 2) {
+      ASSERT_TRUE(profile->SelectProfile(u"anna"));
+      EXPECT_EQ(profile->GetNumber(u"pointsTotal"), 325) << c.name;
+    }
+  }
+}

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -279,4 +280,48 @@ TEST(DataFolders, TheStartRemovesWhatItsCutShortSavesLeftAndNothingElse) {
   left.push_back(linkNamed);
   EXPECT_EQ(standing(all), left);
   EXPECT_EQ(app_test::ReadText(folder + "/profiles-levelpack/dora.dat"), "the player's");
+}
+
+// A save that flushed its temporary whole but did not see its rename reach the disk (a power cut
+// on a file system whose rename over a file is not one step) left the only whole copy under its
+// temporary's name. The next start puts it in its file's place where the file is missing or
+// older, removes it where the file is newer, and removes a temporary cut short as before.
+TEST(DataFolders, TheStartPutsAWholeTemporaryInItsFilesPlace) {
+  namespace fs = std::filesystem;
+  const std::string folder = UserFolder(test_support::TempHome()) + "/profiles-levelpack";
+  ASSERT_TRUE(fs::create_directories(folder));
+  struct Case {
+    const char* file;
+    const char* temporary;  // its mark and tail
+    const char* standing;   // the file before the start (null: missing)
+    bool olderThanTheTemporary;
+    const char* after;      // the file after the start
+  };
+  const Case cases[] = {
+      {"ann.dat", ".mirethorn-whole-a1B2c3", nullptr, false, "temporary"},
+      {"bob.dat", ".mirethorn-whole-x9Y8w7", "file", true, "temporary"},
+      {"cid.dat", ".mirethorn-whole-Q1q2Q3", "file", false, "file"},
+      {"dee.dat", ".mirethorn-save-a1B2c3", "file", true, "file"},
+      {"eve.dat", ".mirethorn-save-b1B2c3", nullptr, false, nullptr},
+  };
+  const auto now = fs::file_time_type::clock::now();
+  for (const Case& c : cases) {
+    const std::string file = folder + "/" + c.file;
+    std::ofstream(file + c.temporary) << "temporary";
+    if (c.standing) std::ofstream(file) << c.standing;
+    const auto older = now - std::chrono::hours(1);
+    fs::last_write_time(file + c.temporary, c.olderThanTheTemporary ? now : older);
+    if (c.standing) fs::last_write_time(file, c.olderThanTheTemporary ? older : now);
+  }
+  GetDataFolders();
+  ASSERT_EQ(LockUserFolder(), LOCK_HELD);
+  for (const Case& c : cases) {
+    const std::string file = folder + "/" + c.file;
+    EXPECT_FALSE(fs::exists(file + c.temporary)) << c.file;
+    if (c.after) {
+      EXPECT_EQ(app_test::ReadText(file), c.after) << c.file;
+    } else {
+      EXPECT_FALSE(fs::exists(file)) << c.file;
+    }
+  }
 }

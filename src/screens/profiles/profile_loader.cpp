@@ -111,6 +111,17 @@ std::shared_ptr<ProfileOnItsWay> g_onItsWay;
 
 bool ProfileBeingWritten() { return g_onItsWay != nullptr; }
 
+// A delete or a rename the player confirmed while a save of that profile's file is still on its
+// way to the disk: the screen goes on drawing its frames, taking no choice, until the file is
+// written, and then deletes or renames it.
+bool g_changeWaitsForTheDisk = false;
+
+// True, and the change left waiting, while a save of the profile `name` is on its way.
+bool ChangeWaitsForTheDisk(const String& name) {
+  g_changeWaitsForTheDisk = profile && profile->ProfileSaving(name);
+  return g_changeWaitsForTheDisk;
+}
+
 }  // namespace
 
 // ---- Loading ---------------------------------------------------------------------------------
@@ -152,6 +163,7 @@ void TProfileLoader::Load() {
 int32_t TProfileLoader::show(int32_t startMode) {
   // A profile asked for on a visit that the game's end cut short is no concern of this one.
   g_onItsWay.reset();
+  g_changeWaitsForTheDisk = false;
   UpdateList();
   mode = startMode;
   if (startMode != kFirstRun) {
@@ -257,8 +269,10 @@ void TProfileLoader::updateNameEntry() {
 }
 
 void TProfileLoader::updateRename() {
-  const int32_t k = confirmChoice(confirmMenu->State());
-  if (k == kOk && entryValid() && profile) {
+  const bool waiting = g_changeWaitsForTheDisk;
+  const int32_t k = waiting ? kOk : confirmChoice(confirmMenu->State());
+  if (k == kOk && (waiting || entryValid()) && profile) {
+    if (ChangeWaitsForTheDisk(selectedName)) return;
     // The manager makes its first profile current after a rename; the profile that was current
     // stays so, under its new name when it was the one renamed.
     const String wasCurrent = currentName();
@@ -283,8 +297,10 @@ void TProfileLoader::updateDeleteConfirm() {
   // Escape is read every frame and wins over Enter.
   if (KeyHit(kEnter)) k = kOk;
   if (KeyHit(kEscape)) k = kCancel;
+  if (g_changeWaitsForTheDisk) k = kOk;
   if (k == kOk) {
     if (!profile || profile->profiles->Count() <= 1) return;
+    if (ChangeWaitsForTheDisk(selectedName)) return;
     const String wasCurrent = currentName();
     const bool deleted = profile->DeleteProfile(selectedName) != 0;
     UpdateList();
