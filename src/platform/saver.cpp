@@ -49,6 +49,15 @@ Saver& TheSaver() {
   return *saver;
 }
 
+void (*g_handOverObserver)(const std::string& path) = nullptr;
+
+// Counts a save of `path` handed over, and tells the ending's record of it. Called with the
+// saver's lock held.
+void NoteHandedOver(Saver& saver, const std::string& path) {
+  saver.lastHandedOf[path] = ++saver.handed;
+  if (g_handOverObserver) g_handOverObserver(path);
+}
+
 // One whole file written as SaveBytesSafely writes it; the errno of a failure (never 0).
 int WriteWhole(const SaveJob& job) {
   bool ok = false;
@@ -135,7 +144,7 @@ bool SaveInTurn(const std::string& path, std::vector<uint8_t> bytes, bool asWrit
   SaveJob job{path, std::move(bytes), asWritten, std::move(outcome)};
   {
     std::unique_lock<std::mutex> hold(saver.lock);
-    saver.lastHandedOf[path] = ++saver.handed;
+    NoteHandedOver(saver, path);
     if (!WrittenAtOnce(saver) && SaverRunning(saver)) {
       Queue(saver, std::move(job));
       return true;
@@ -189,7 +198,7 @@ void SaveInTurnUnlessNewer(const std::string& path, std::vector<uint8_t> bytes, 
     std::lock_guard<std::mutex> hold(saver.lock);
     const auto last = saver.lastHandedOf.find(path);
     if (last != saver.lastHandedOf.end() && last->second > madeAt) return;
-    saver.lastHandedOf[path] = ++saver.handed;
+    NoteHandedOver(saver, path);
     // Without a saver thread every save was written at once, so none is pending: this one is
     // written here, in its turn all the same.
     if (saver.started) {
@@ -205,6 +214,10 @@ bool WaitForSavesUntold(int32_t ms) {
   std::unique_lock<std::mutex> hold(saver.lock);
   return saver.changed.wait_for(hold, std::chrono::milliseconds(ms),
                                 [&saver] { return AllDone(saver); });
+}
+
+void SetHandOverObserver(void (*observer)(const std::string& path)) {
+  g_handOverObserver = observer;
 }
 
 void SetSavesInBackground(bool background) {
