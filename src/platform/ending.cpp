@@ -215,19 +215,14 @@ void TellWithoutWaiting(const char* text, size_t size) {
 // Words put together in room of their own, without allocating; what does not fit is cut.
 class Words {
  public:
-  Words& Add(const char* text) {
-    const size_t n = std::min(std::strlen(text), kRoom - 1 - size_);
+  Words& Add(const char* text) { return Add(text, std::strlen(text)); }
+  Words& Add(const char* text, size_t size) {
+    const size_t n = std::min(size, kRoom - 1 - size_);
     std::memcpy(text_ + size_, text, n);
     size_ += n;
     text_[size_] = '\0';
     return *this;
   }
-  Words& Add(const std::string& text) { return Add(text.c_str()); }
-  void Clear() {
-    size_ = 0;
-    text_[0] = '\0';
-  }
-  bool Empty() const { return size_ == 0; }
   // Says them on a line of their own, after the game's name.
   void Tell() {
     Add("\n");
@@ -357,10 +352,13 @@ void AddFiles(Words& words, const std::vector<SaveRecord>& saves, Outcome outcom
     first = false;
     if (r.existed == OnDisk::kNo) {
       const size_t slash = r.path.rfind('/');
-      words.Add("a new file, never on disk, in ")
-          .Add(slash == std::string::npos ? std::string(".") : r.path.substr(0, slash));
+      words.Add("a new file, never on disk, in ");
+      if (slash == std::string::npos)
+        words.Add(".");
+      else
+        words.Add(r.path.c_str(), slash);
     } else {
-      words.Add(r.path);
+      words.Add(r.path.c_str());
     }
   }
   if (!first) words.Add(".");
@@ -392,14 +390,11 @@ void AddSavesAsTheyStand(Words& words, bool& anything, bool& all) {
 
 // Says `what` happened, then file by file what reached the disk, and ends the program: with
 // `status` when it is not negative, else 0 when every save went through and a failure when not.
-// `nothing` is said instead of the files when there were none to save.
-[[noreturn]] void EndWithLastWords(Words& words, const char* what, const char* nothing,
-                                   int status) {
+[[noreturn]] void EndWithLastWords(Words& words, const char* what, int status) {
   bool anything = false, all = false;
-  words.Clear();
   words.Add(what);
   AddSavesAsTheyStand(words, anything, all);
-  if (!anything) words.Add(nothing);
+  if (!anything) words.Add(" No file was saved, and none waited to be.");
   words.Tell();
   _exit(status >= 0 ? status : all ? 0 : kFailureStatus);
 }
@@ -496,23 +491,37 @@ Words& BoundWords() {
   return *words;
 }
 
-constexpr const char* kNothingToSave = " It had nothing made ready to save: nothing was saved.";
+// Whether the watch found files made ready when it handed them over (-1: it has not yet). A main
+// thread stuck before its first stretch outside the game (before its window opened) has made
+// none: the ending then does not say it saved the game as it was shown.
+std::atomic<int> g_madeReady{-1};
+
+void HandOverTheSavesMadeReady() {
+  g_madeReady = platform_internal::HandOverEndSaves() ? 1 : 0;
+}
+
+// How the game the player last saw ended: `words` get it after the sentence's start.
+void AddWhatBecameOfTheGame(Words& words) {
+  const int made = g_madeReady.load();
+  words.Add(made > 0    ? "; it ended with the game as it last showed it."
+            : made == 0 ? ", before it had made anything ready to save; it ended without it."
+                        : ".");
+}
 
 // The watch, the stage moved on to kWatchEnds: the files the main thread made ready are handed
 // to the saver, after the saves it had handed over before them, and the program ends once they
 // are on disk (the bound ends it meanwhile when the disk does not answer). `where` says where
 // the main thread was found.
 [[noreturn]] void EndWithTheSavesMadeReady(const char* where) {
-  platform_internal::HandOverEndSaves();
+  if (g_madeReady.load() < 0) HandOverTheSavesMadeReady();
   while (!WaitForSavesUntold(20)) LookForAFileNotYetBegun();
   while (LookForAFileNotYetBegun()) {
   }
   if (!MoveOn(Stage::kWatchEnds, Stage::kLastWords)) WaitForTheEnd();
-  char what[256];
-  std::snprintf(what, sizeof what,
-                "was asked to end by a signal %s; it ended with the game as it last showed it.",
-                where);
-  EndWithLastWords(WatchWords(), what, kNothingToSave, -1);
+  Words& words = WatchWords();
+  words.Add("was asked to end by a signal ").Add(where);
+  AddWhatBecameOfTheGame(words);
+  EndWithLastWords(words, "", -1);
 }
 
 void Watch(MainThreadWork& mainThread) {
@@ -535,13 +544,13 @@ void Watch(MainThreadWork& mainThread) {
     // Only the exit is left, and it does not go on: the end routine saved what it could, told
     // what it could not, and chose the status.
     if (still && Now() == Stage::kExitLeft)
-      EndWithLastWords(WatchWords(), "ended; its exit did not finish.", "", g_endStatus.load());
+      EndWithLastWords(WatchWords(), "ended; its exit did not finish.", g_endStatus.load());
     // Stuck in the game's own work (a print to a pipe nobody reads): it is not waited for.
     if (still && MoveOn(Stage::kAsked, Stage::kWatchEnds))
       EndWithTheSavesMadeReady("while it was stuck");
     // Working on, or running the end routine: the files made ready go to the disk meanwhile,
     // each unless the main thread has handed over a newer save of it since.
-    if (Now() != Stage::kExitLeft) platform_internal::HandOverEndSaves();
+    if (Now() != Stage::kExitLeft) HandOverTheSavesMadeReady();
     handedOver = true;
   }
 }
@@ -564,25 +573,24 @@ void Bound() {
       std::this_thread::sleep_for(std::chrono::milliseconds(kLastWordsMs));
       _exit(kFailureStatus);
     case Stage::kExitLeft:
-      EndWithLastWords(words, "ended; its exit did not finish.", "", g_endStatus.load());
+      EndWithLastWords(words, "ended; its exit did not finish.", g_endStatus.load());
     case Stage::kMainThreadEnds:
       EndWithLastWords(words,
                        "was asked to end by a signal and had not finished its end routine nine "
                        "seconds later.",
-                       kNothingToSave, -1);
+                       -1);
     case Stage::kWatchEnds:
       EndWithLastWords(words,
                        "was asked to end by a signal and could not save all it meant to within "
                        "nine seconds.",
-                       kNothingToSave, -1);
+                       -1);
     case Stage::kRunning:
     case Stage::kAsked:
       break;
   }
-  EndWithLastWords(words,
-                   "was asked to end by a signal and was still busy nine seconds later; it "
-                   "ended with the game as it last showed it.",
-                   kNothingToSave, -1);
+  words.Add("was asked to end by a signal and was still busy nine seconds later");
+  AddWhatBecameOfTheGame(words);
+  EndWithLastWords(words, "", -1);
 }
 
 // Starts a thread that takes no signal (those that end the program are the main thread's to
