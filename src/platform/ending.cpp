@@ -333,16 +333,19 @@ bool LookForAFileNotYetBegun() {
   return true;
 }
 
-// What the ending's saves have come to, file by file.
-enum class Outcome { kSaved, kUnconfirmed, kNotSaved, kFailed };
+// What the ending's saves have come to, file by file. A file that was not on disk when its save
+// began (a new profile) and is not on it now is named by its folder: it holds nothing to keep.
+enum class Outcome { kSaved, kUnconfirmed, kNotSaved, kFailed, kNewNotSaved, kNewFailed };
 Outcome OutcomeOf(const SaveRecord& r) {
-  if (r.waiting || r.stage == kNotBegun || r.stage == SAVE_BEGUN) return Outcome::kNotSaved;
+  const bool isNew = r.existed == OnDisk::kNo;
+  if (r.waiting || r.stage == kNotBegun || r.stage == SAVE_BEGUN)
+    return isNew ? Outcome::kNewNotSaved : Outcome::kNotSaved;
   if (r.stage == SAVE_REPLACED) return Outcome::kUnconfirmed;
-  return r.stage == SAVE_DONE ? Outcome::kSaved : Outcome::kFailed;
+  if (r.stage == SAVE_DONE) return Outcome::kSaved;
+  return isNew ? Outcome::kNewFailed : Outcome::kFailed;
 }
 
-// Adds to `words` the files of one outcome after `heading`: a file that was on disk by its path,
-// one that never was (a new profile whose first save did not go through) by its folder.
+// Adds to `words` the files of one outcome after `heading`.
 void AddFiles(Words& words, const std::vector<SaveRecord>& saves, Outcome outcome,
               const char* heading) {
   bool first = true;
@@ -350,16 +353,16 @@ void AddFiles(Words& words, const std::vector<SaveRecord>& saves, Outcome outcom
     if (OutcomeOf(r) != outcome) continue;
     words.Add(first ? heading : ", ");
     first = false;
-    if (r.existed == OnDisk::kNo) {
-      const size_t slash = r.path.rfind('/');
-      words.Add("a new file, never on disk, in ");
-      if (slash == std::string::npos)
-        words.Add(".");
-      else
-        words.Add(r.path.c_str(), slash);
-    } else {
+    if (outcome != Outcome::kNewNotSaved && outcome != Outcome::kNewFailed) {
       words.Add(r.path.c_str());
+      continue;
     }
+    const size_t slash = r.path.rfind('/');
+    words.Add("a new file in ");
+    if (slash == std::string::npos)
+      words.Add(".");
+    else
+      words.Add(r.path.c_str(), slash);
   }
   if (!first) words.Add(".");
 }
@@ -385,6 +388,8 @@ void AddSavesAsTheyStand(Words& words, bool& anything, bool& all) {
   AddFiles(words, saves, Outcome::kNotSaved, " Not saved, each keeps what its last save wrote: ");
   AddFiles(words, saves, Outcome::kFailed,
            " The save failed, each keeps what its last save wrote: ");
+  AddFiles(words, saves, Outcome::kNewNotSaved, " Not saved, and never on disk: ");
+  AddFiles(words, saves, Outcome::kNewFailed, " The save failed, and it was never on disk: ");
   records.lock.unlock();
 }
 
@@ -504,7 +509,7 @@ void HandOverTheSavesMadeReady() {
 void AddWhatBecameOfTheGame(Words& words) {
   const int made = g_madeReady.load();
   words.Add(made > 0    ? "; it ended with the game as it last showed it."
-            : made == 0 ? ", before it had made anything ready to save; it ended without it."
+            : made == 0 ? ", before it had made anything ready to save."
                         : ".");
 }
 

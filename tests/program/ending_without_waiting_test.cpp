@@ -36,7 +36,7 @@ struct UnwaitedEnding {
   bool errorFull;                // standard error a pipe that is full and never read
   bool played;                   // the home holds the files of a start before
   int status;
-  bool optionsReplaced;          // the end's options file replaced the one on disk before
+  enum { kKept, kReplaced, kNone } options;  // the options file as the ending leaves it
   std::vector<const char*> told;     // on standard error (when it is read)
   std::vector<const char*> notTold;
 };
@@ -44,28 +44,38 @@ struct UnwaitedEnding {
 const UnwaitedEnding kUnwaitedEndings[] = {
     {"StandardErrorFullWhileALoadNeverComesBack",
      "standard error full, a load that never comes back: the watch saves without a word",
-     {"STALL_OPEN_MS=-1"}, true, false, 0, true, {}, {}},
+     {"STALL_OPEN_MS=-1"}, true, false, 0, UnwaitedEnding::kReplaced, {}, {}},
     {"StandardErrorFullWhileAFlushNeverComesBack",
      "standard error full, the end routine's flush never comes back: ended by the bound",
-     {"STALL_FSYNC_MS=-1"}, true, false, 255, false, {}, {}},
+     {"STALL_FSYNC_MS=-1"}, true, false, 255, UnwaitedEnding::kKept, {}, {}},
     {"NoThreadFromTheSignalOn",
      "no thread to be had from the signal on, a load that never comes back: saved all the same",
-     {"STALL_OPEN_MS=-1", "STALL_NO_THREADS=1"}, false, false, 0, true,
+     {"STALL_OPEN_MS=-1", "STALL_NO_THREADS=1"}, false, false, 0, UnwaitedEnding::kReplaced,
      {"while it waited on the display or loaded; it ended with the game as it last showed it.",
       "Saved: "},
      {"terminate"}},
     {"NoThreadOnASecondStartWhileAFlushNeverComesBack",
      "a second start, which hands no save over before the signal: no saver thread, the watch's "
      "own write never comes back, and the bound ends the game",
-     {"STALL_OPEN_MS=-1", "STALL_NO_THREADS=1", "STALL_FSYNC_MS=-1"}, false, true, 255, false,
+     {"STALL_OPEN_MS=-1", "STALL_NO_THREADS=1", "STALL_FSYNC_MS=-1"}, false, true, 255,
+     UnwaitedEnding::kKept,
      {"could not save all it meant to", "Not saved, each keeps what its last save wrote: "},
      {"terminate", "Saved: "}},
     {"AMainThreadThatWorksFifteenSeconds",
      "a load that works 15 s after the signal: the files made ready are saved meanwhile",
-     {"STALL_OPEN_BUSY_MS=15000"}, false, false, 0, true,
+     {"STALL_OPEN_BUSY_MS=15000"}, false, false, 0, UnwaitedEnding::kReplaced,
      {"was still busy nine seconds later; it ended with the game as it last showed it.",
       "Saved: "},
      {}},
+    // The signal as the user folder is locked, the first save after it stuck in its flush: the
+    // new high scores' file, which was never on disk, is not named as a file that keeps a save.
+    {"StuckBeforeItsWindowOpened",
+     "stuck on the first start's first save, before the window opened: nothing was shown, so "
+     "nothing is said to be saved as shown",
+     {"STALL_OPEN_FILE=running.lock", "STALL_OPEN_MS=0", "STALL_FSYNC_MS=-1"}, false, false, 255,
+     UnwaitedEnding::kNone,
+     {"before it had made anything ready to save.", "Not saved, and never on disk: a new file in "},
+     {"as it last showed it", "hiscores.dat", "keeps what its last save wrote"}},
 };
 
 void PrintTo(const UnwaitedEnding& stall, std::ostream* out) { *out << stall.id; }
@@ -184,8 +194,12 @@ TEST_P(EndingWithoutWaiting, EndsWithinTenSecondsWithWhatItHadSaved) {
     EXPECT_EQ(ended.err.find(words), std::string::npos) << stall.name << "\n" << ended.err;
   // The options file is whole: the end's, or the one on disk before.
   const std::string written = app_test::ReadText(options);
+  if (stall.options == UnwaitedEnding::kNone) {
+    EXPECT_FALSE(fs::exists(options)) << stall.name << ": " << written;
+    return;
+  }
   EXPECT_EQ(written != (stall.played ? optionsBefore : app_test::kDefaultOptionsFile),
-            stall.optionsReplaced)
+            stall.options == UnwaitedEnding::kReplaced)
       << stall.name << ": " << written;
   EXPECT_EQ(written.rfind("Settings{", 0), 0u) << stall.name << ": " << written;
 #endif
