@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "platform/end_saves.h"
+#include "platform/ending_record.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/headless.h"
@@ -143,6 +144,7 @@ void NoteEndingSignal(int signal) {
   const bool first = g_endingSignal == 0;
   g_endingSignal = signal;
   if (first) {
+    platform_internal::KeepEverySave();
     MoveOn(Stage::kRunning, Stage::kAsked);
     if (g_watchOn.load()) {
       sem_post(&g_watchWakes);
@@ -153,6 +155,8 @@ void NoteEndingSignal(int signal) {
 }
 
 // ---- The last words ----
+
+using Words = platform_internal::EndingWords;
 
 // Standard error as the last words reach it without waiting: a pipe or a terminal through an
 // open file description of its own, opened at the start, that never waits (the one the game
@@ -212,195 +216,16 @@ void TellWithoutWaiting(const char* text, size_t size) {
   }
 }
 
-// Words put together in room of their own, without allocating; what does not fit is cut.
-class Words {
- public:
-  Words& Add(const char* text) { return Add(text, std::strlen(text)); }
-  Words& Add(const char* text, size_t size) {
-    const size_t n = std::min(size, kRoom - 1 - size_);
-    std::memcpy(text_ + size_, text, n);
-    size_ += n;
-    text_[size_] = '\0';
-    return *this;
-  }
-  // Says them on a line of their own, after the game's name.
-  void Tell() {
-    Add("\n");
-    TellWithoutWaiting("Mirethorn ", 10);
-    TellWithoutWaiting(text_, size_);
-  }
-
- private:
-  static constexpr size_t kRoom = 16384;
-  char text_[kRoom] = {};
-  size_t size_ = 0;
-};
-
-// ---- The saves of an ending ----
-
-// Each file the saves write, as far as its latest save has come: the saves handed over and not
-// yet finished when the signal came, and every one after it, so that an ending can say which
-// files hold what.
-enum class OnDisk { kUnknown, kYes, kNo };  // the file was there before its save began
-constexpr int kNotBegun = -1;               // a stage: no save of the file has begun yet
-
-struct SaveRecord {
-  std::string path;
-  int stage = kNotBegun;  // of its latest save that began (SaveStage)
-  bool waiting = false;   // a newer save of it is handed over and not yet begun
-  OnDisk existed = OnDisk::kUnknown;
-
-  // Its newest bytes are on disk, confirmed or not.
-  bool Written() const { return !waiting && (stage == SAVE_DONE || stage == SAVE_REPLACED); }
-  // It is settled: nothing of it waits, and its latest save ended.
-  bool Settled() const { return !waiting && (stage == SAVE_DONE || stage == SAVE_FAILED); }
-};
-// Never destroyed: the bound reads them while the main thread's exit runs the destructors of
-// the program's objects, which a library's teardown stuck after them can keep from ending.
-struct SaveRecords {
-  std::timed_mutex lock;
-  std::vector<SaveRecord> saves;
-};
-SaveRecords& Records() {
-  static SaveRecords* records = new SaveRecords;
-  return *records;
-}
-
-// The record of `path`, made when it has none. Called with the records' lock held.
-SaveRecord& RecordOf(SaveRecords& records, const std::string& path) {
-  auto it = std::find_if(records.saves.begin(), records.saves.end(),
-                         [&path](const SaveRecord& r) { return r.path == path; });
-  if (it != records.saves.end()) return *it;
-  records.saves.push_back(SaveRecord{path});
-  return records.saves.back();
-}
-
-// Before an ending only the saves not yet settled are kept.
-void ForgetSettledSaves(SaveRecords& records) {
-  if (g_endingSignal != 0) return;
-  records.saves.erase(std::remove_if(records.saves.begin(), records.saves.end(),
-                                     [](const SaveRecord& r) { return r.Settled(); }),
-                      records.saves.end());
-}
-
-// On whoever hands a save over, the saver's lock held: the file now waits for it.
-void NoteHandedOver(const std::string& path) {
-  SaveRecords& records = Records();
-  std::lock_guard<std::timed_mutex> hold(records.lock);
-  RecordOf(records, path).waiting = true;
-}
-
-// On the thread that writes the file. As a save begins, the file is looked for: an ending may
-// have to say that a file it could not save was never on disk. The saves of a file begin in the
-// order handed over, each the newest of its file then: the one that waited has begun.
-void NoteSave(const std::string& path, int stage) {
-  OnDisk there = OnDisk::kUnknown;
-  if (stage == SAVE_BEGUN) {
-    struct stat st {};
-    there = lstat(path.c_str(), &st) == 0 ? OnDisk::kYes : OnDisk::kNo;
-  }
-  SaveRecords& records = Records();
-  std::lock_guard<std::timed_mutex> hold(records.lock);
-  SaveRecord& record = RecordOf(records, path);
-  record.stage = stage;
-  if (stage == SAVE_BEGUN) {
-    record.waiting = false;
-    if (record.existed != OnDisk::kYes) record.existed = there;
-  }
-  if (stage == SAVE_REPLACED || stage == SAVE_DONE) record.existed = OnDisk::kYes;
-  ForgetSettledSaves(records);
-}
-
-// On the watch: a file whose save has not begun is looked for, one a call, outside the records'
-// lock (on a disk that does not answer the look may wait; the bound ends the program all the
-// same). False when none was left to look for.
-bool LookForAFileNotYetBegun() {
-  static char path[PATH_MAX];
-  SaveRecords& records = Records();
-  {
-    std::lock_guard<std::timed_mutex> hold(records.lock);
-    auto it = std::find_if(records.saves.begin(), records.saves.end(), [](const SaveRecord& r) {
-      return r.existed == OnDisk::kUnknown && r.path.size() < sizeof path;
-    });
-    if (it == records.saves.end()) return false;
-    std::memcpy(path, it->path.c_str(), it->path.size() + 1);
-  }
-  struct stat st {};
-  const OnDisk there = lstat(path, &st) == 0 ? OnDisk::kYes : OnDisk::kNo;
-  std::lock_guard<std::timed_mutex> hold(records.lock);
-  for (SaveRecord& r : records.saves)
-    if (r.path == path && r.existed == OnDisk::kUnknown) r.existed = there;
-  return true;
-}
-
-// What the ending's saves have come to, file by file. A file that was not on disk when its save
-// began (a new profile) and is not on it now is named by its folder: it holds nothing to keep.
-enum class Outcome { kSaved, kUnconfirmed, kNotSaved, kFailed, kNewNotSaved, kNewFailed };
-Outcome OutcomeOf(const SaveRecord& r) {
-  const bool isNew = r.existed == OnDisk::kNo;
-  if (r.waiting || r.stage == kNotBegun || r.stage == SAVE_BEGUN)
-    return isNew ? Outcome::kNewNotSaved : Outcome::kNotSaved;
-  if (r.stage == SAVE_REPLACED) return Outcome::kUnconfirmed;
-  if (r.stage == SAVE_DONE) return Outcome::kSaved;
-  return isNew ? Outcome::kNewFailed : Outcome::kFailed;
-}
-
-// Adds to `words` the files of one outcome after `heading`.
-void AddFiles(Words& words, const std::vector<SaveRecord>& saves, Outcome outcome,
-              const char* heading) {
-  bool first = true;
-  for (const SaveRecord& r : saves) {
-    if (OutcomeOf(r) != outcome) continue;
-    words.Add(first ? heading : ", ");
-    first = false;
-    if (outcome != Outcome::kNewNotSaved && outcome != Outcome::kNewFailed) {
-      words.Add(r.path.c_str());
-      continue;
-    }
-    const size_t slash = r.path.rfind('/');
-    words.Add("a new file in ");
-    if (slash == std::string::npos)
-      words.Add(".");
-    else
-      words.Add(r.path.c_str(), slash);
-  }
-  if (!first) words.Add(".");
-}
-
-// The files of the ending's saves as they stand on the disk: saved, replaced but not yet
-// confirmed by the disk, not saved (the file keeps its last save), failed. `anything` is false
-// when there were none; `all` is true when every one is saved.
-void AddSavesAsTheyStand(Words& words, bool& anything, bool& all) {
-  SaveRecords& records = Records();
-  anything = true;
-  all = false;
-  if (!records.lock.try_lock_for(std::chrono::milliseconds(kRecordWaitMs))) {
-    words.Add(" What it was saving could not be told.");
-    return;
-  }
-  const std::vector<SaveRecord>& saves = records.saves;
-  anything = !saves.empty();
-  all = std::all_of(saves.begin(), saves.end(),
-                    [](const SaveRecord& r) { return OutcomeOf(r) == Outcome::kSaved; });
-  AddFiles(words, saves, Outcome::kSaved, " Saved: ");
-  AddFiles(words, saves, Outcome::kUnconfirmed,
-           " Saved, though the disk had not yet confirmed it: ");
-  AddFiles(words, saves, Outcome::kNotSaved, " Not saved, each keeps what its last save wrote: ");
-  AddFiles(words, saves, Outcome::kFailed,
-           " The save failed, each keeps what its last save wrote: ");
-  AddFiles(words, saves, Outcome::kNewNotSaved, " Not saved, and never on disk: ");
-  AddFiles(words, saves, Outcome::kNewFailed, " The save failed, and it was never on disk: ");
-  records.lock.unlock();
-}
-
 // Says `what` happened, then file by file what reached the disk, and ends the program: with
 // `status` when it is not negative, else 0 when every save went through and a failure when not.
 [[noreturn]] void EndWithLastWords(Words& words, const char* what, int status) {
   bool anything = false, all = false;
   words.Add(what);
-  AddSavesAsTheyStand(words, anything, all);
+  platform_internal::AddSavesAsTheyStand(words, kRecordWaitMs, anything, all);
   if (!anything) words.Add(" No file was saved, and none waited to be.");
-  words.Tell();
+  words.Add("\n");
+  TellWithoutWaiting("Mirethorn ", 10);
+  TellWithoutWaiting(words.Text(), words.Size());
   _exit(status >= 0 ? status : all ? 0 : kFailureStatus);
 }
 
@@ -519,8 +344,8 @@ void AddWhatBecameOfTheGame(Words& words) {
 // the main thread was found.
 [[noreturn]] void EndWithTheSavesMadeReady(const char* where) {
   if (g_madeReady.load() < 0) HandOverTheSavesMadeReady();
-  while (!WaitForSavesUntold(20)) LookForAFileNotYetBegun();
-  while (LookForAFileNotYetBegun()) {
+  while (!WaitForSavesUntold(20)) platform_internal::LookForAFileNotYetBegun();
+  while (platform_internal::LookForAFileNotYetBegun()) {
   }
   if (!MoveOn(Stage::kWatchEnds, Stage::kLastWords)) WaitForTheEnd();
   Words& words = WatchWords();
@@ -537,7 +362,7 @@ void Watch(MainThreadWork& mainThread) {
     if (g_inMessageBox.load()) platform_internal::CloseMessageBoxes();
     const bool still = mainThread.Still();
     const int64_t since = SteadyMs() - noted;
-    if (handedOver) LookForAFileNotYetBegun();
+    if (handedOver) platform_internal::LookForAFileNotYetBegun();
     if (since < kWatchMs) continue;
     // Only a main thread that waits in a stretch outside the game has let go of it.
     if (still && Now() == Stage::kAsked && GameHeld().try_lock()) {
@@ -717,8 +542,8 @@ void EndIfAskedWhileLoading() {
 namespace platform_internal {
 
 void StartEnding() {
-  SetSaveObserver(NoteSave);
-  SetHandOverObserver(NoteHandedOver);
+  SetSaveObserver(platform_internal::NoteSaveStage);
+  SetHandOverObserver(platform_internal::NoteSaveHandedOver);
   StartWatch();
   CatchEndingSignals();
 }
