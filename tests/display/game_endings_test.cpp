@@ -708,6 +708,36 @@ TEST_F(GameEndings, ASecondCopysBoxShowsAboveTheFirstCopysWindow) {
   EXPECT_TRUE(Shows(kNameEntry, kStartsWithinMs)) << "the first copy does not play on";
 }
 
+// A user folder behind a link to a disk not mounted: the game refuses to start, in a box that
+// names both paths. The box is as wide as its longest line; every line stays within the desktop,
+// and the box is closed as any other. The game ends as a refused start does (status 255).
+TEST_F(GameEndings, TheRefusalOfAUserFolderBehindALinkToNowhereFitsTheDesktop) {
+  EmptyHome();
+  fs::create_directories(home_ + "/Library");
+  fs::create_directory_symlink(
+      "/media/player/the-usb-stick-that-holds-the-saved-games-and-is-not-plugged-in/Preferences",
+      home_ + "/Library/Preferences");
+  const pid_t refused = StartGameWith({}, true, -1, false);
+  unsigned long box = 0;
+  const Waiting shows(refused, kStartsWithinMs);
+  while ((box = GamesMessageBox()) == 0 && !shows.Over()) SDL_Delay(100);
+  const std::vector<pid_t> boxProcesses = ChildrenOf(refused);
+  int wide = 0, high = 0;
+  const bool measured = box != 0 && x_desktop::WindowSize(box, wide, high);
+  if (box != 0) x_desktop::AskToClose(box);
+  int signal = 0;
+  int64_t took = 0, queued = 0, gone = 0;
+  const int status = ChildEndedWith(refused, 20000, signal, took, queued, gone);
+  if (status == -1 && signal == 0) kill(refused, SIGKILL), waitpid(refused, nullptr, 0);
+  for (pid_t p : boxProcesses)
+    if (kill(p, 0) == 0) kill(p, SIGKILL);
+  ASSERT_TRUE(measured) << "no refusal box showed\n" << TakeErr();
+  std::printf("the refusal's box is %d x %d pixels\n", wide, high);
+  EXPECT_LE(wide, 1024) << "the box is " << wide << " pixels wide on a desktop of 1024";
+  EXPECT_EQ(status, 255);
+  EXPECT_NE(TakeErr().find("which leads nowhere"), std::string::npos) << TakeErr();
+}
+
 // The loading screen, its caption shown and its last ball still dark: the game is loading.
 const GameScreen kLoading{"the loading screen", {{330, 398, 0xE5B667u}, {300, 395, 0x614322u},
                                                  {490, 455, 0x524A76u}, {580, 455, 0x524A76u}}};
