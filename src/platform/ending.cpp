@@ -44,8 +44,16 @@ namespace {
 
 // ---- The ending's states ----
 
-// Who ends the program, as it goes. Each moves on only to a later one, by the transitions
-// below; the last two end the program.
+// Who ends the program, as it goes. The stage only moves on, by MoveOn, and only so:
+// - kRunning -> kAsked: the signal handler;
+// - kRunning or kAsked -> kMainThreadEnds: the main thread, as it takes the game back to run the
+//   end routine (TakeTheGameBackToEnd); -> kExitLeft once it has run it;
+// - kAsked -> kWatchEnds: the watch, from a main thread that waits outside the game after
+//   kWatchMs, or is stuck in it after kGiveUpMs;
+// - kWatchEnds or kExitLeft -> kLastWords: the watch, once the saves are on disk or the exit is
+//   seen stuck; any stage -> kLastWords: the bound, at kBoundMs.
+// Whoever moves the stage to kLastWords says the last words and ends the program; a main thread
+// that finds another ending it waits for the end.
 enum class Stage : int {
   kRunning,         // the game plays; nothing asked it to end
   kAsked,           // a signal asked it to end: the main thread answers at its next poll
@@ -216,7 +224,8 @@ void TellWithoutWaiting(const char* text, size_t size) {
   }
 }
 
-// Says `what` happened, then file by file what reached the disk, and ends the program: with
+// Says `what` happened (after what `words` hold: the game's name, and what the caller added),
+// then file by file what reached the disk, and ends the program: with
 // `status` when it is not negative, else 0 when every save went through and a failure when not.
 [[noreturn]] void EndWithLastWords(Words& words, const char* what, int status) {
   bool anything = false, all = false;
@@ -224,7 +233,6 @@ void TellWithoutWaiting(const char* text, size_t size) {
   platform_internal::AddSavesAsTheyStand(words, kRecordWaitMs, anything, all);
   if (!anything) words.Add(" No file was saved, and none waited to be.");
   words.Add("\n");
-  TellWithoutWaiting("Mirethorn ", 10);
   TellWithoutWaiting(words.Text(), words.Size());
   _exit(status >= 0 ? status : all ? 0 : kFailureStatus);
 }
@@ -311,13 +319,14 @@ class MainThreadWork {
   int64_t lastLook_ = 0;
 };
 
-// The watch's and the bound's words: room of their own, made before the signal.
+// The watch's and the bound's words: room of their own, made before the signal, each a line that
+// begins with the game's name.
 Words& WatchWords() {
-  static Words* words = new Words;
+  static Words* words = &(new Words)->Add("Mirethorn ");
   return *words;
 }
 Words& BoundWords() {
-  static Words* words = new Words;
+  static Words* words = &(new Words)->Add("Mirethorn ");
   return *words;
 }
 
@@ -373,7 +382,7 @@ void Watch(MainThreadWork& mainThread) {
     if (since < kGiveUpMs || handedOver) continue;
     // Only the exit is left, and it does not go on: the end routine saved what it could, told
     // what it could not, and chose the status.
-    if (still && Now() == Stage::kExitLeft)
+    if (still && MoveOn(Stage::kExitLeft, Stage::kLastWords))
       EndWithLastWords(WatchWords(), "ended; its exit did not finish.", g_endStatus.load());
     // Stuck in the game's own work (a print to a pipe nobody reads): it is not waited for.
     if (still && MoveOn(Stage::kAsked, Stage::kWatchEnds))
