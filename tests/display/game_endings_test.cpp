@@ -3,10 +3,11 @@
 // terminal (SIGHUP), a termination (SIGTERM), a logout (SIGTERM then SIGHUP), Ctrl+C and
 // Ctrl+\ (SIGINT, SIGQUIT), kill with a signal the game has no use for (SIGUSR1), a timer
 // (SIGALRM), a termination while the X server does not answer, one while the game is stuck in it
-// holding its standard streams' locks or works in it for seconds, and the X server ending. Each
-// saves the level in progress in the profile before the game ends, and an ending by signal takes
-// at most ten seconds; a closed standard output never ends the game, nor does a start with a
-// standard stream closed. An ending by signal waits on nobody: no message box, neither the
+// holding its standard streams' locks or works in it for seconds, one while the X server does not
+// answer and nobody reads the game's standard error, and the X server ending. Each saves the
+// level in progress in the profile before the game ends, and an ending by signal takes at most
+// ten seconds; a closed standard output never ends the game, nor does a start with a standard
+// stream closed. An ending by signal waits on nobody: no message box, neither the
 // notices still waiting nor a second copy's "already running", which stays above the first
 // copy's window while it shows. A desktop smaller than the window gets the window whole on it,
 // made smaller.
@@ -30,6 +31,7 @@
 #include <vector>
 
 #include "game_on_desktop.h"
+#include "support/full_pipe.h"
 #include "support/sanitized_build.h"
 #include "profiles/profile_manager.h"
 
@@ -44,6 +46,7 @@ enum class Way {
   kClosedWindow,
   kDestroyedWindow,
   kFrozenDisplay,
+  kFrozenDisplayUnreadError,  // the same, the game's standard error a full pipe nobody reads
   kBlockedHoldingTheStreams,  // the main thread blocked in the display holding stdio's locks
   kBusyInTheDisplay           // the main thread working for 8 s in the display, then on
 };
@@ -404,7 +407,9 @@ TEST_P(GameEndsWhileALevelIsPlayed, TheLevelInProgressIsSavedInTheProfile) {
       ending.way == Way::kBlockedHoldingTheStreams || ending.way == Way::kBusyInTheDisplay;
   if (held) setenv("LD_PRELOAD", HELD_MAIN_THREAD_LIBRARY, 1);
   if (ending.way == Way::kBusyInTheDisplay) setenv("HELD_BUSY_MS", kBusyMs, 1);
-  const bool started = StartGame();
+  const test_support::FullPipe unread;
+  const bool started =
+      StartGame(-1, ending.way == Way::kFrozenDisplayUnreadError ? unread.write : -1);
   unsetenv("LD_PRELOAD");
   unsetenv("HELD_BUSY_MS");
   ASSERT_TRUE(started) << "the game's window did not show";
@@ -436,6 +441,7 @@ TEST_P(GameEndsWhileALevelIsPlayed, TheLevelInProgressIsSavedInTheProfile) {
           << "the window " << window_ << " was not destroyed";
       break;
     case Way::kFrozenDisplay:
+    case Way::kFrozenDisplayUnreadError:
       // The X server stops answering: the game is held inside a call to it.
       kill(display_->Pid(), SIGSTOP);
       SDL_Delay(500);
@@ -459,7 +465,8 @@ TEST_P(GameEndsWhileALevelIsPlayed, TheLevelInProgressIsSavedInTheProfile) {
   // and longer: the game tells the loss at once (on standard error), then ends late. It gets
   // longer than the other ways, none of which needs more than a few seconds.
   const int status = EndedWith(ending.way == Way::kDestroyedWindow ? 40000 : 20000, signal);
-  if (ending.way == Way::kFrozenDisplay) kill(display_->Pid(), SIGCONT);
+  if (ending.way == Way::kFrozenDisplay || ending.way == Way::kFrozenDisplayUnreadError)
+    kill(display_->Pid(), SIGCONT);
   EXPECT_EQ(status, ending.status) << (signal ? "died of signal " + std::to_string(signal)
                                               : std::string("did not end as it should"));
   if (!ending.signals.empty()) {
@@ -500,6 +507,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Ending{"TheWindowDestroyed", Way::kDestroyedWindow, {}, 0},
                       Ending{"ATerminationWhileTheDisplayDoesNotAnswer", Way::kFrozenDisplay,
                              {SIGTERM}, 0},
+                      Ending{"ATerminationWhileTheDisplayDoesNotAnswerNorStandardError",
+                             Way::kFrozenDisplayUnreadError, {SIGTERM}, 0},
                       Ending{"ATerminationWhileStuckHoldingTheStandardStreams",
                              Way::kBlockedHoldingTheStreams, {SIGTERM}, 0},
                       Ending{"ATerminationWhileBusyForEightSeconds", Way::kBusyInTheDisplay,

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/full_pipe.h"
 #include "support/process_fixtures.h"
 #include "support/test_support.h"
 
@@ -86,27 +87,6 @@ int64_t SteadyNowMs() {
       .count();
 }
 
-// A pipe whose room is taken: a write to it waits until somebody reads, and nobody does. The
-// reading end is kept open (a write to a pipe nobody can read fails at once instead).
-struct FullPipe {
-  int read = -1, write = -1;
-  FullPipe() {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return;
-    read = fds[0];
-    write = fds[1];
-    fcntl(write, F_SETFL, O_NONBLOCK);
-    const std::string filler(4096, '.');
-    while (::write(write, filler.data(), filler.size()) > 0) {
-    }
-    fcntl(write, F_SETFL, 0);
-  }
-  ~FullPipe() {
-    if (read >= 0) close(read);
-    if (write >= 0) close(write);
-  }
-};
-
 struct Ended {
   int status = -1;       // -1: it did not end, and was killed
   int64_t afterMs = -1;  // from the signal to its end (-1: no signal)
@@ -117,7 +97,7 @@ struct Ended {
 // error into `errFile` or the pipe `full` (when not null), until it ends (or is killed after
 // kKilledAfterMs).
 Ended RunStalledGame(const std::string& exe, std::vector<std::string> env, const std::string& errFile,
-          const FullPipe* full) {
+          const test_support::FullPipe* full) {
   const std::string mark = errFile + ".signal";
   fs::remove(mark);
   env.push_back("STALL_SIGNAL_FILE=" + mark);
@@ -180,7 +160,7 @@ TEST_P(EndingWithoutWaiting, EndsWithinTenSecondsWithWhatItHadSaved) {
   const std::string optionsBefore = app_test::ReadText(options);
   std::vector<std::string> stalled = env;
   stalled.insert(stalled.end(), stall.env.begin(), stall.env.end());
-  const FullPipe full;
+  const test_support::FullPipe full;
   const Ended ended = RunStalledGame(game + "/mirethorn", stalled, err, stall.errorFull ? &full : nullptr);
   std::printf("%s: status %d, %lld ms after the signal\n%s", stall.name, ended.status,
               static_cast<long long>(ended.afterMs), ended.err.c_str());
