@@ -94,8 +94,11 @@ constexpr int32_t kStillMs = 1000;
 // that works on or runs its end routine may still end the game itself with newer files.
 constexpr int32_t kGiveUpMs = 6000;
 // The program ends by now, with what the saves have come to: the README's ten seconds, less the
-// time its threads take to go.
-constexpr int32_t kBoundMs = 9000;
+// time its threads take to go. Saves handed over and not yet on disk are given kLastSavesMs more
+// (a main thread that worked on till the end hands its end routine's saves over at the last
+// moment); none is waited for beyond it.
+constexpr int32_t kBoundMs = 8500;
+constexpr int32_t kLastSavesMs = 500;
 // How long the last words wait for the record of the saves, and for standard error to take them.
 constexpr int32_t kRecordWaitMs = 50;
 constexpr int32_t kWordsWaitMs = 100;
@@ -394,8 +397,8 @@ void Watch(MainThreadWork& mainThread) {
   }
 }
 
-// The bound: kBoundMs after the signal the program ends with what the saves have come to,
-// whatever any thread does.
+// The bound: kBoundMs after the signal (and at most kLastSavesMs more) the program ends with what
+// the saves have come to, whatever any thread does.
 void Bound() {
   const int64_t noted = ParkUntilSignal(g_boundWakes);
   int64_t left = kBoundMs;
@@ -404,6 +407,7 @@ void Bound() {
     nanosleep(&rest, nullptr);
     left = kBoundMs - (SteadyMs() - noted);
   }
+  WaitForSavesUntold(kLastSavesMs);
   const Stage was = g_stage.exchange(Stage::kLastWords);
   Words& words = BoundWords();
   switch (was) {
