@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -112,11 +113,47 @@ void NoteSaveHandedOver(const std::string& path) {
   RecordOf(records, path).waiting = true;
 }
 
+}  // namespace platform_internal
+
+namespace {
+
+// On the thread that writes, as a save of `file` begins: a save handed over by another path to
+// the same file (a link the player made to it, a path whose case the disk mends) begins as the
+// file itself. The record of that path is taken as the file's. Looked for on disk outside the
+// records' lock, and only when no save of the file itself waited.
+void TakeSavesHandedOverAsOtherPaths(SaveRecords& records, const std::string& file) {
+  std::vector<std::string> others;
+  {
+    std::lock_guard<std::timed_mutex> hold(records.lock);
+    for (const SaveRecord& r : records.saves) {
+      if (r.path == file && r.waiting) return;
+      if (r.waiting) others.push_back(r.path);
+    }
+  }
+  for (const std::string& other : others) {
+    char* real = realpath(ResolvePath(other).c_str(), nullptr);
+    const bool same = real && file == real;
+    std::free(real);
+    if (!same) continue;
+    std::lock_guard<std::timed_mutex> hold(records.lock);
+    records.saves.erase(std::remove_if(records.saves.begin(), records.saves.end(),
+                                       [&other](const SaveRecord& r) { return r.path == other; }),
+                        records.saves.end());
+    RecordOf(records, file).waiting = true;
+    return;
+  }
+}
+
+}  // namespace
+
+namespace platform_internal {
+
 // The saves of a file begin in the order handed over, each the newest of its file then (an older
 // one waiting gives way to it): the one that waited has begun.
 void NoteSaveStage(const std::string& path, int stage) {
-  const OnDisk there = stage == SAVE_BEGUN ? LookOnDisk(path.c_str()) : OnDisk::kUnknown;
   SaveRecords& records = Records();
+  if (stage == SAVE_BEGUN) TakeSavesHandedOverAsOtherPaths(records, path);
+  const OnDisk there = stage == SAVE_BEGUN ? LookOnDisk(path.c_str()) : OnDisk::kUnknown;
   std::lock_guard<std::timed_mutex> hold(records.lock);
   SaveRecord& record = RecordOf(records, path);
   record.stage = stage;

@@ -1,6 +1,6 @@
 // The record of the saves for the last words of an ending: every file handed over is told of,
-// the one being written and the one still waiting behind it, and a file that was never on disk
-// is not said to keep what its last save wrote.
+// the one being written and those still waiting behind it, a file that was never on disk is not
+// said to keep what its last save wrote, and a save handed over by a link's path is the file's.
 #include "platform/ending_record.h"
 
 #include <gtest/gtest.h>
@@ -26,10 +26,13 @@ std::string WordsNow(bool& all) {
 }
 
 TEST(EndingRecord, TheLastWordsNameEveryFileHandedOverAndNoFileThatNeverWas) {
-  const std::string folder = test_support::TempHome() + "/ending-record";
-  std::filesystem::create_directories(folder);
+  std::filesystem::create_directories(test_support::TempHome() + "/ending-record");
+  const std::string folder =
+      std::filesystem::canonical(test_support::TempHome() + "/ending-record").string();
   const std::string fresh = folder + "/new.dat", kept = folder + "/kept.dat";
+  const std::string link = folder + "/link.dat";
   std::ofstream(kept) << "old";
+  std::filesystem::create_symlink(kept, link);
   SetSaveObserver(platform_internal::NoteSaveStage);
   SetHandOverObserver(platform_internal::NoteSaveHandedOver);
   SetSavesInBackground(true);
@@ -40,20 +43,22 @@ TEST(EndingRecord, TheLastWordsNameEveryFileHandedOverAndNoFileThatNeverWas) {
     std::this_thread::yield();
   ASSERT_EQ(platform_internal::SaveFlushesHeld(), 1);
   SaveInTurn(kept, {'2'}, false, nullptr);
+  SaveInTurn(link, {'3'}, false, nullptr);
   platform_internal::KeepEverySave();
   while (platform_internal::LookForAFileNotYetBegun()) {
   }
   bool all = true;
   const std::string held = WordsNow(all);
   EXPECT_FALSE(all);
-  EXPECT_NE(held.find(" Not saved, each keeps what its last save wrote: " + kept + "."),
+  EXPECT_NE(held.find(" Not saved, each keeps what its last save wrote: " + kept + ", " + link +
+                      "."),
             std::string::npos)
       << held;
   EXPECT_NE(held.find(" Not saved, and never on disk: a new file in " + folder + "."),
             std::string::npos)
       << held;
   EXPECT_EQ(held.find("new.dat"), std::string::npos) << held;
-  // The disk answers again: both are saved.
+  // The disk answers again: both files are saved, the link's save as the file it leads to.
   platform_internal::HoldSaveFlushes(false);
   FinishSaves();
   SetSavesInBackground(false);
