@@ -22,18 +22,14 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <cstdio>
-#include <cstring>
 #include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
-#include <vector>
 
 #include "platform/end_saves.h"
 #include "platform/ending_record.h"
 #include "platform/errors.h"
-#include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/internal.h"
 #include "platform/process_state.h"
