@@ -1,9 +1,18 @@
-// The end of the program asked by a signal: the signals that end it caught, the watch that makes
-// sure it ends whatever the main thread is doing, the stretches in which the main thread lets go
-// of the game, and the record of the ending's saves for its last words.
+// The end of the program asked by a signal: the signals that end it caught, the ending's states,
+// the watch that makes sure it ends whatever the main thread is doing, the bound that ends it
+// ten seconds after the signal at the latest, and the record of the saves for its last words.
+//
+// Everything an ending uses is made while the game runs: the watch's and the bound's threads
+// wait parked from the start, the descriptor its words go out by is opened then, and the words
+// are put together in room of their own. Nothing after the signal makes a thread, waits on
+// standard error, or needs the memory allocator on the path that ends the program.
+#include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <semaphore.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -12,16 +21,15 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
+#include <climits>
 #include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
-#include <vector>
 
 #include "platform/end_saves.h"
+#include "platform/ending_record.h"
 #include "platform/errors.h"
-#include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/internal.h"
 #include "platform/process_state.h"
@@ -30,58 +38,70 @@
 
 namespace {
 
-// ---- Signals that end the program ----
+// ---- The ending's states ----
 
-// The signal that asked the program to end (0: none yet). The handler only notes it and wakes
-// the watch; the next poll of the system's events turns it into a close request, which the
-// screens answer as they answer a closed window: the options and the game in progress are saved,
-// the status is 0.
-volatile sig_atomic_t g_endingSignal = 0;
-// The clock when the first poll met the signal (0: not yet met).
-int32_t g_endingSignalSeen = 0;
-// A screen that has not ended the program this long after a close request that a signal made
-// (one that reads no close requests, or reads one and goes on) is ended through the end routine
-// at its next poll all the same.
-constexpr int32_t kSignalGraceMs = 3000;
+// Who ends the program, as it goes. The stage only moves on, by MoveOn, and only so:
+// - kRunning -> kAsked: the signal handler;
+// - kRunning or kAsked -> kMainThreadEnds: the main thread, as it takes the game back to run the
+//   end routine (TakeTheGameBackToEnd); -> kExitLeft once it has run it;
+// - kAsked -> kWatchEnds: the watch, from a main thread that waits outside the game after
+//   kWatchMs, or is stuck in it after kGiveUpMs;
+// - kWatchEnds or kExitLeft -> kLastWords: the watch, once the saves are on disk or the exit is
+//   seen stuck; any stage -> kLastWords: the bound, at kBoundMs.
+// Whoever moves the stage to kLastWords says the last words and ends the program; a main thread
+// that finds another ending it waits for the end.
+enum class Stage : int {
+  kRunning,         // the game plays; nothing asked it to end
+  kAsked,           // a signal asked it to end: the main thread answers at its next poll
+  kMainThreadEnds,  // the main thread runs the end routine (asked by a signal or not)
+  kExitLeft,        // the main thread has run it; only its exit is left (a library's teardown)
+  kWatchEnds,       // the watch took the game from a main thread that did not end it, and ends
+                    // the program once the files the main thread made ready are on disk
+  kLastWords,       // a thread (the watch, or the bound when it came first) says what reached
+                    // the disk and ends the program
+};
+std::atomic<Stage> g_stage{Stage::kRunning};
 
-// The watch: a thread that wakes when a signal asks the program to end, and makes sure it ends
-// whatever the main thread is doing. The game's state is only ever worked on by one thread: the
-// main thread ends the program itself whenever it can (the screens answer the close request; the
-// start-up's loads notice it between their steps). The watch runs none of the game's code, and
-// parks no thread: a thread stopped wherever it is may hold a lock (the memory allocator's,
-// standard output's, a driver's) that anything run beside it would wait for for ever. What it
-// writes instead is what the main thread made ready as it last let go of the game (end_saves.h):
-// the bytes the end hooks would have saved then, the state the player last saw.
-// - A message box the main thread waits on is closed at once (its text goes to standard error).
-// - A main thread that has not ended the program after kWatchMs, and is stuck in a stretch
-//   outside the game (OutsideTheGame: a display that does not answer, a load that does not come
-//   back), is kept out of the game (it waits for the game's lock when it comes back), and the
-//   watch writes the files made ready; the program ends with status 0 once they are on disk.
-//   Stuck means it has used no processor time for kStillMs. A main thread that works on (a
-//   loaded machine, a large picture decoding) ends the game itself.
-// - A main thread still in the game's own work after kGiveUpMs (a print to a pipe nobody reads),
-//   or one that works on without ending after kLongestLiveEndingMs, has the files made ready
-//   written all the same, each unless the main thread handed over a newer save of it since.
-// - A main thread stuck in its own end routine (a save on a disk that does not answer) has
-//   handed over newer saves than those made ready: once it has been still after kGiveUpMs, the
-//   program ends without what it still meant to save, with a failure status. One that has
-//   finished its end routine and is only held in the exit (a library's teardown; under the
-//   sanitizers, the leak check) has saved what it could and told what it could not: the program
-//   ends with the status that routine chose.
-// Still is judged only from what the watch saw: a thread that waits its turn for a processor
-// works, and a stretch in which the watch itself did not run (the whole program stopped, a
-// machine that gave it no processor) counts for no more than one look.
-// Whichever way, standard error says which files were saved and which were not, and a save that
-// did not go through makes the status a failure, unless the end routine had run and told it.
+// The one way from state to state: true when the stage was `from` and is now `to`.
+bool MoveOn(Stage from, Stage to) { return g_stage.compare_exchange_strong(from, to); }
+Stage Now() { return g_stage.load(); }
+// Another thread than the main thread ends the program: the display is not asked anything.
+bool EndedElsewhere(Stage stage) { return stage == Stage::kWatchEnds || stage == Stage::kLastWords; }
+
+// For a thread that may no longer take part: another ends the program meanwhile.
+[[noreturn]] void WaitForTheEnd() {
+  for (;;) pause();
+}
+
+static_assert(std::atomic<Stage>::is_always_lock_free, "the signal handler moves the stage on");
+
+// ---- The timeline of an ending by signal, from the signal ----
+
+// A main thread that has not ended the program by now, and waits in a stretch outside the game
+// without working (a display that does not answer, a load that does not come back), is kept out
+// of the game, and the watch writes the files it made ready. Still means it has used no
+// processor time, nor waited for one, for kStillMs. A main thread that works ends the game
+// itself.
 constexpr int32_t kWatchMs = 5000;
 constexpr int32_t kStillMs = 1000;
-constexpr int32_t kGiveUpMs = 8500;
-constexpr int32_t kLongestLiveEndingMs = 60000;
-// However the saves fare on the watch, nothing is left running this long after it took over.
-constexpr int32_t kLastMs = 4500;
-// How long the last words wait for the record of the saves, and the end for the last words.
-constexpr int32_t kLastWordsMs = 50;
-constexpr int32_t kEndAfterLastWordsMs = 150;
+// Whatever the main thread does by now, the files it made ready are handed to the saver (each
+// unless it handed over a newer save of it since), so that they are on disk before the bound:
+// a main thread still in the game's own work (a print to a pipe nobody reads) is taken over, one
+// that works on or runs its end routine may still end the game itself with newer files.
+constexpr int32_t kGiveUpMs = 6000;
+// The program ends by now, with what the saves have come to: the README's ten seconds, less the
+// time its threads take to go. Saves handed over and not yet on disk are given kLastSavesMs more
+// (a main thread that worked on till the end hands its end routine's saves over at the last
+// moment); none is waited for beyond it.
+constexpr int32_t kBoundMs = 8500;
+constexpr int32_t kLastSavesMs = 500;
+// How long the last words wait for the record of the saves, and for standard error to take them.
+constexpr int32_t kRecordWaitMs = 50;
+constexpr int32_t kWordsWaitMs = 100;
+// How long the bound gives the watch that is saying its last words before it ends the program.
+constexpr int32_t kLastWordsMs = 150;
+
+// ---- Signals that end the program ----
 
 // Signals whose default ends the program and that someone sends to end it: a closed terminal
 // (SIGHUP), a logout or a service manager (SIGTERM, then SIGHUP), Ctrl+C and Ctrl+\ in a terminal
@@ -95,100 +115,128 @@ constexpr int kEndingSignals[] = {SIGHUP,    SIGINT,  SIGTERM, SIGQUIT, SIGUSR1,
                                   SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR,  SIGIO,
                                   SIGSTKFLT};
 
+// The signal that asked the program to end (0: none yet). The handler notes it, moves the stage
+// on and wakes the watch and the bound; the next poll of the system's events turns it into a
+// close request, which the screens answer as they answer a closed window: the options and the
+// game in progress are saved, the status is 0.
+volatile sig_atomic_t g_endingSignal = 0;
+// The clock when the first poll met the signal (0: not yet met).
+int32_t g_endingSignalSeen = 0;
+// A screen that has not ended the program this long after a close request that a signal made
+// (one that reads no close requests, or reads one and goes on) is ended through the end routine
+// at its next poll all the same.
+constexpr int32_t kSignalGraceMs = 3000;
+
 std::atomic<bool> g_watchOn{false};
-sem_t g_signalNoted;
+sem_t g_watchWakes, g_boundWakes;
 std::thread::id g_mainThread;
 pthread_t g_mainPthread;
 pid_t g_mainTid = 0;
-// Held by the main thread except in its stretches outside the game; the watch holds it while it
-// writes what the main thread made ready, and whoever runs the end hooks holds it. Never
+// Held by the main thread except in its stretches outside the game; the watch takes it to keep
+// a main thread that comes back out of the game while the files it made ready are written. Never
 // destroyed: the program may end while it is held.
 std::timed_mutex& GameHeld() {
   static std::timed_mutex* held = new std::timed_mutex;
   return *held;
 }
-int g_outsideDepth = 0;              // the main thread's stretches outside the game, nested
-std::atomic<int> g_endsAtOnceDepth{0};  // those of them in which a signal ends the program at once
-std::atomic<bool> g_mainThreadEnds{false};  // the main thread runs the end hooks
+int g_outsideDepth = 0;                  // the main thread's stretches outside the game, nested
+std::atomic<int> g_endsAtOnceDepth{0};   // those of them in which a signal ends the program at once
 std::atomic<bool> g_inMessageBox{false};  // the main thread waits on a message box
-std::atomic<bool> g_watchEnds{false};  // the watch ends the program: the display is not asked
-std::atomic<bool> g_endRoutineDone{false};  // the main thread has run its end routine
-std::atomic<int> g_endStatus{0};  // the status it then ends with
+std::atomic<int> g_endStatus{0};         // the status the end routine chose (kExitLeft)
 
 bool OnMainThread() { return std::this_thread::get_id() == g_mainThread; }
-
 
 void NoteEndingSignal(int signal) {
   const int saved = errno;
   const bool first = g_endingSignal == 0;
   g_endingSignal = signal;
-  if (first && g_watchOn.load()) sem_post(&g_signalNoted);
+  if (first) {
+    platform_internal::KeepEverySave();
+    MoveOn(Stage::kRunning, Stage::kAsked);
+    if (g_watchOn.load()) {
+      sem_post(&g_watchWakes);
+      sem_post(&g_boundWakes);
+    }
+  }
   errno = saved;
 }
 
-// ---- The saves of an ending ----
+// ---- The last words ----
 
-// Each file the saves write, as far as its latest save has come: the saves in flight when the
-// signal came and every one after it, in order, so that an ending cut short can say which files
-// hold what.
-struct SaveRecord {
-  std::string path;
-  int stage = SAVE_BEGUN;
+using Words = platform_internal::EndingWords;
+
+// Standard error as the last words reach it without waiting: a pipe or a terminal through an
+// open file description of its own, opened at the start, that never waits (the one the game
+// shares with whoever started it stays as it is); a socket sent to without waiting; a file as it
+// is, for a file takes what it is given. Words that standard error does not take within
+// kWordsWaitMs are given up: nobody reads them, and the ending does not wait for anybody.
+struct WordsOut {
+  int fd = STDERR_FILENO;
+  bool socket = false;
+  bool mayWait = false;  // no description of its own: a write is made only when poll allows it
 };
-// Never destroyed: the watch reads them while the main thread's exit runs the destructors of
-// the program's objects, which a library's teardown stuck after them can keep from ending.
-struct SaveRecords {
-  std::timed_mutex lock;
-  std::vector<SaveRecord> saves;
-};
-SaveRecords& Records() {
-  static SaveRecords* records = new SaveRecords;
-  return *records;
-}
+WordsOut g_wordsOut;
 
-void NoteSave(const std::string& path, int stage) {
-  SaveRecords& records = Records();
-  std::lock_guard<std::timed_mutex> hold(records.lock);
-  auto it = std::find_if(records.saves.begin(), records.saves.end(),
-                         [&path](const SaveRecord& r) { return r.path == path; });
-  if (it != records.saves.end())
-    it->stage = stage;
-  else
-    records.saves.push_back(SaveRecord{path, stage});
-  // Before an ending only the saves in flight are kept.
-  if (g_endingSignal == 0)
-    records.saves.erase(std::remove_if(records.saves.begin(), records.saves.end(),
-                                       [](const SaveRecord& r) {
-                                         return r.stage == SAVE_DONE || r.stage == SAVE_FAILED;
-                                       }),
-                        records.saves.end());
-}
-
-// The files of the ending's saves, as they stand on the disk: saved, replaced but not yet
-// confirmed by the disk, not saved (the file keeps its last save), failed.
-std::string SavesAsTheyStand() {
-  SaveRecords& records = Records();
-  if (!records.lock.try_lock_for(std::chrono::milliseconds(kLastWordsMs)))
-    return " What it was saving could not be told.";
-  std::string saved, replaced, unsaved, failed;
-  for (const SaveRecord& r : records.saves) {
-    std::string& list = r.stage == SAVE_DONE       ? saved
-                        : r.stage == SAVE_REPLACED ? replaced
-                        : r.stage == SAVE_FAILED   ? failed
-                                                   : unsaved;
-    list += (list.empty() ? "" : ", ") + r.path;
+void OpenWordsOut() {
+  struct stat st {};
+  if (fstat(STDERR_FILENO, &st) != 0) return;
+  if (S_ISSOCK(st.st_mode)) {
+    g_wordsOut.socket = true;
+  } else if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
+    const int own = open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (own >= 0)
+      g_wordsOut.fd = own;
+    else
+      g_wordsOut.mayWait = true;
   }
-  records.lock.unlock();
-  std::string words;
-  if (!saved.empty()) words += " Saved: " + saved + ".";
-  if (!replaced.empty())
-    words += " Saved, though the disk had not yet confirmed it: " + replaced + ".";
-  if (!unsaved.empty())
-    words += " Not saved, each keeps what its last save wrote: " + unsaved + ".";
-  if (!failed.empty())
-    words += " The save failed, each keeps what its last save wrote: " + failed + ".";
-  return words;
 }
+
+int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Writes `text` to standard error without waiting longer than kWordsWaitMs in all.
+void TellWithoutWaiting(const char* text, size_t size) {
+  const int64_t giveUpAt = SteadyMs() + kWordsWaitMs;
+  while (size > 0) {
+    const int64_t left = giveUpAt - SteadyMs();
+    if (g_wordsOut.mayWait) {
+      pollfd ready{g_wordsOut.fd, POLLOUT, 0};
+      if (left <= 0 || poll(&ready, 1, static_cast<int>(left)) != 1) return;
+    }
+    // A write that poll allows takes at least what a pipe takes whole.
+    const size_t chunk = g_wordsOut.mayWait ? std::min<size_t>(size, PIPE_BUF) : size;
+    const ssize_t n = g_wordsOut.socket
+                          ? send(g_wordsOut.fd, text, chunk, MSG_DONTWAIT | MSG_NOSIGNAL)
+                          : write(g_wordsOut.fd, text, chunk);
+    if (n > 0) {
+      text += n;
+      size -= static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) || left <= 0) return;
+    pollfd ready{g_wordsOut.fd, POLLOUT, 0};
+    if (poll(&ready, 1, static_cast<int>(left)) != 1) return;
+  }
+}
+
+// Says `what` happened (after what `words` hold: the game's name, and what the caller added),
+// then file by file what reached the disk, and ends the program: with
+// `status` when it is not negative, else 0 when every save went through and a failure when not.
+[[noreturn]] void EndWithLastWords(Words& words, const char* what, int status) {
+  bool anything = false, all = false;
+  words.Add(what);
+  platform_internal::AddSavesAsTheyStand(words, kRecordWaitMs, anything, all);
+  if (!anything) words.Add(" No file was saved, and none waited to be.");
+  words.Add("\n");
+  TellWithoutWaiting(words.Text(), words.Size());
+  _exit(status >= 0 ? status : all ? 0 : kFailureStatus);
+}
+
+// ---- The watch and the bound ----
 
 // The close request a signal made, latched again on every poll until the program has ended:
 // a screen that reads it and goes on (the title's fade-in, the first tutorial) leaves it for
@@ -204,97 +252,44 @@ void PassOnEndingSignal() {
   if (ElapsedMs(now, g_endingSignalSeen) >= kSignalGraceMs) End();
 }
 
-int32_t SinceMs(std::chrono::steady_clock::time_point start) {
-  return static_cast<int32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  std::chrono::steady_clock::now() - start)
-                                  .count());
-}
-
-// The watch's last words go straight to the descriptor: the main thread may hold standard
-// error's lock, stuck in a print of its own.
-void TellFromTheWatch(const std::string& words) {
-  const std::string line = "Mirethorn " + words + "\n";
-  const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
-  (void)written;
-}
-
-[[noreturn]] void EndFromTheWatch(const std::string& words, int status) {
-  TellFromTheWatch(words);
-  _exit(status);
-}
-
-// An ending that did not save all it meant to: the words say which files hold what, and the
-// status is a failure.
-[[noreturn]] void EndCutShort(const char* words) {
-  EndFromTheWatch(words + SavesAsTheyStand(), kFailureStatus);
-}
-
-// Ends the program kLastMs from now with what the saves have come to, whatever the thread that
-// runs the end routine meanwhile does.
-void BoundTheEnding() {
-  std::thread([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(kLastMs));
-    // Told from a thread of its own: a standard error that nobody reads does not hold the end.
-    std::thread([] {
-      EndCutShort("ended on a signal before its end routine had finished: what it had still to "
-                  "save is not saved.");
-    }).detach();
-    std::this_thread::sleep_for(std::chrono::milliseconds(kEndAfterLastWordsMs));
-    _exit(kFailureStatus);
-  }).detach();
-}
-
-// True when every save since the signal went through.
-bool EverySaveWentThrough() {
-  SaveRecords& records = Records();
-  if (!records.lock.try_lock_for(std::chrono::milliseconds(kLastWordsMs))) return false;
-  const bool all = std::all_of(records.saves.begin(), records.saves.end(),
-                               [](const SaveRecord& r) { return r.stage == SAVE_DONE; });
-  records.lock.unlock();
-  return all;
-}
-
-// The watch ends the program with the files the main thread made ready, after the saves it had
-// handed over before them. `words` say what the watch found.
-[[noreturn]] void EndWithTheSavesMadeReady(const char* words) {
-  BoundTheEnding();
-  g_watchEnds = true;
-  TellFromTheWatch(words);
-  platform_internal::HandOverEndSaves();
-  // The bound ends the program meanwhile when the disk does not answer.
-  while (!WaitForSavesUntold(kLastMs)) {
+// Waits, parked, until a signal wakes `wakes`; then the steady clock.
+int64_t ParkUntilSignal(sem_t& wakes) {
+  while (sem_wait(&wakes) != 0) {
   }
-  if (!EverySaveWentThrough())
-    EndCutShort("could not save all it meant to before it ended.");
-  EndFromTheWatch("has saved and ended.", 0);
+  return SteadyMs();
 }
 
 // The main thread's processor time, read by the watch: whether it works or waits in a call. A
 // thread that waits its turn for a processor (a machine loaded far past its processors can keep
 // one waiting for seconds) works all the same: it is runnable, and the time it has waited in the
-// run queue, from its scheduler statistics, counts as work too.
+// run queue, from its scheduler statistics, counts as work too. Made before the signal: a look
+// allocates nothing.
 class MainThreadWork {
  public:
   MainThreadWork() : task_("/proc/self/task/" + std::to_string(g_mainTid)) {
     if (pthread_getcpuclockid(g_mainPthread, &clock_) != 0) readable_ = false;
-    Look();
   }
   // Looks again; true while the watch has seen the thread use no processor time, nor wait for
-  // one, for `ms`.
-  bool StillFor(int32_t ms) {
+  // one, for kStillMs.
+  bool Still() {
     Look();
-    return stillMs_ >= ms;
+    return stillMs_ >= kStillMs;
+  }
+  // Starts to look.
+  void Begin() {
+    lastLook_ = SteadyMs();
+    Look();
   }
 
  private:
   // The most a look adds to the time the thread has been still: the watch looks every 20 ms, and
-  // a longer gap since its last look is time it did not see.
+  // a longer gap since its last look (the whole program stopped, a machine that gave the watch
+  // no processor) is time it did not see.
   static constexpr int32_t kLookCountsMs = 100;
 
   void Look() {
-    const auto now = std::chrono::steady_clock::now();
-    const int64_t gapMs =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now - lastLook_).count();
+    const int64_t now = SteadyMs();
+    const int64_t gapMs = now - lastLook_;
     lastLook_ = now;
     struct timespec used {};
     // Unreadable, the thread counts as working: it is never taken for one that waits.
@@ -303,8 +298,9 @@ class MainThreadWork {
       return;
     }
     const int64_t ns = static_cast<int64_t>(used.tv_sec) * 1000000000 + used.tv_nsec;
-    const int64_t queuedNs = QueuedNs();
-    if (ns != lastUsedNs_ || queuedNs != lastQueuedNs_ || Runnable())
+    int64_t ranNs = 0, queuedNs = -1;
+    if (!task_.RanAndQueuedNs(ranNs, queuedNs)) queuedNs = -1;
+    if (ns != lastUsedNs_ || queuedNs != lastQueuedNs_ || task_.Runnable())
       stillMs_ = 0;
     else
       stillMs_ += static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(gapMs, 0),
@@ -313,67 +309,160 @@ class MainThreadWork {
     lastQueuedNs_ = queuedNs;
   }
 
-  // How long the thread has waited for a processor in all (-1: not told).
-  int64_t QueuedNs() const {
-    int64_t ranNs = 0, queuedNs = 0;
-    return platform_internal::TaskRanAndQueuedNs(task_, ranNs, queuedNs) ? queuedNs : -1;
-  }
-
-  bool Runnable() const { return platform_internal::TaskRunnable(task_); }
-
-  const std::string task_;
+  const platform_internal::TaskFiles task_;
   clockid_t clock_{};
   bool readable_ = true;
   int64_t lastUsedNs_ = -1;
   int64_t lastQueuedNs_ = -1;
   int32_t stillMs_ = 0;
-  std::chrono::steady_clock::time_point lastLook_ = std::chrono::steady_clock::now();
+  int64_t lastLook_ = 0;
 };
 
-void Watch() {
-  while (sem_wait(&g_signalNoted) != 0) {
+// The watch's and the bound's words: room of their own, made before the signal, each a line that
+// begins with the game's name.
+Words& WatchWords() {
+  static Words* words = &(new Words)->Add("Mirethorn ");
+  return *words;
+}
+Words& BoundWords() {
+  static Words* words = &(new Words)->Add("Mirethorn ");
+  return *words;
+}
+
+// Whether the watch found files made ready when it handed them over (-1: it has not yet). A main
+// thread stuck before its first stretch outside the game (before its window opened) has made
+// none: the ending then does not say it saved the game as it was shown.
+std::atomic<int> g_madeReady{-1};
+
+void HandOverTheSavesMadeReady() {
+  g_madeReady = platform_internal::HandOverEndSaves() ? 1 : 0;
+}
+
+// How the game the player last saw ended: `words` get it after the sentence's start.
+void AddWhatBecameOfTheGame(Words& words) {
+  const int made = g_madeReady.load();
+  words.Add(made > 0    ? "; it ended with the game as it last showed it."
+            : made == 0 ? ", before it had made anything ready to save."
+                        : ".");
+}
+
+// The watch, the stage moved on to kWatchEnds: the files the main thread made ready are handed
+// to the saver, after the saves it had handed over before them, and the program ends once they
+// are on disk (the bound ends it meanwhile when the disk does not answer). `where` says where
+// the main thread was found.
+[[noreturn]] void EndWithTheSavesMadeReady(const char* where) {
+  if (g_madeReady.load() < 0) HandOverTheSavesMadeReady();
+  while (!WaitForSavesUntold(20)) platform_internal::LookForAFileNotYetBegun();
+  while (platform_internal::LookForAFileNotYetBegun()) {
   }
-  const auto noted = std::chrono::steady_clock::now();
-  MainThreadWork mainThread;
+  if (!MoveOn(Stage::kWatchEnds, Stage::kLastWords)) WaitForTheEnd();
+  Words& words = WatchWords();
+  words.Add("was asked to end by a signal ").Add(where);
+  AddWhatBecameOfTheGame(words);
+  EndWithLastWords(words, "", -1);
+}
+
+void Watch(MainThreadWork& mainThread) {
+  const int64_t noted = ParkUntilSignal(g_watchWakes);
+  mainThread.Begin();
+  bool handedOver = false;
   for (;; std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
     if (g_inMessageBox.load()) platform_internal::CloseMessageBoxes();
-    const bool still = mainThread.StillFor(kStillMs);
-    const int32_t since = SinceMs(noted);
+    const bool still = mainThread.Still();
+    const int64_t since = SteadyMs() - noted;
+    if (handedOver) platform_internal::LookForAFileNotYetBegun();
     if (since < kWatchMs) continue;
     // Only a main thread that waits in a stretch outside the game has let go of it.
-    if (still && GameHeld().try_lock()) {
-      if (mainThread.StillFor(kStillMs))
-        EndWithTheSavesMadeReady("was asked to end by a signal while it waited on the display "
-                                 "or loaded; it saves and ends.");
+    if (still && Now() == Stage::kAsked && GameHeld().try_lock()) {
+      if (mainThread.Still() && MoveOn(Stage::kAsked, Stage::kWatchEnds))
+        EndWithTheSavesMadeReady("while it waited on the display or loaded");
       GameHeld().unlock();
     }
-    if ((still && since >= kGiveUpMs) || since >= kLongestLiveEndingMs) break;
+    if (since < kGiveUpMs || handedOver) continue;
+    // Only the exit is left, and it does not go on: the end routine saved what it could, told
+    // what it could not, and chose the status.
+    if (still && MoveOn(Stage::kExitLeft, Stage::kLastWords))
+      EndWithLastWords(WatchWords(), "ended; its exit did not finish.", g_endStatus.load());
+    // Stuck in the game's own work (a print to a pipe nobody reads): it is not waited for.
+    if (still && MoveOn(Stage::kAsked, Stage::kWatchEnds))
+      EndWithTheSavesMadeReady("while it was stuck");
+    // Working on, or running the end routine: the files made ready go to the disk meanwhile,
+    // each unless the main thread has handed over a newer save of it since.
+    if (Now() != Stage::kExitLeft) HandOverTheSavesMadeReady();
+    handedOver = true;
   }
-  if (g_endRoutineDone.load()) {
-    // Its saves are on disk, or failed and were told so by the end routine, which chose the
-    // status: only the exit is left.
-    EndFromTheWatch("ended; its exit did not finish." + SavesAsTheyStand(), g_endStatus.load());
+}
+
+// The bound: kBoundMs after the signal (and at most kLastSavesMs more) the program ends with what
+// the saves have come to, whatever any thread does.
+void Bound() {
+  const int64_t noted = ParkUntilSignal(g_boundWakes);
+  int64_t left = kBoundMs;
+  while (left > 0) {
+    struct timespec rest {static_cast<time_t>(left / 1000), static_cast<long>(left % 1000) * 1000000L};
+    nanosleep(&rest, nullptr);
+    left = kBoundMs - (SteadyMs() - noted);
   }
-  if (g_mainThreadEnds.load())
-    EndCutShort("ended on a signal before its end routine had finished: what it had still to "
-                "save is not saved.");
-  EndWithTheSavesMadeReady("was asked to end by a signal while it was busy; it saves the game "
-                           "as it last showed it and ends.");
+  WaitForSavesUntold(kLastSavesMs);
+  const Stage was = g_stage.exchange(Stage::kLastWords);
+  Words& words = BoundWords();
+  switch (was) {
+    case Stage::kLastWords:
+      // The watch says the last words: it is given their time.
+      std::this_thread::sleep_for(std::chrono::milliseconds(kLastWordsMs));
+      _exit(kFailureStatus);
+    case Stage::kExitLeft:
+      EndWithLastWords(words, "ended; its exit did not finish.", g_endStatus.load());
+    case Stage::kMainThreadEnds:
+      EndWithLastWords(words,
+                       "was asked to end by a signal and had not finished its end routine nine "
+                       "seconds later.",
+                       -1);
+    case Stage::kWatchEnds:
+      EndWithLastWords(words,
+                       "was asked to end by a signal and could not save all it meant to within "
+                       "nine seconds.",
+                       -1);
+    case Stage::kRunning:
+    case Stage::kAsked:
+      break;
+  }
+  words.Add("was asked to end by a signal and was still busy nine seconds later");
+  AddWhatBecameOfTheGame(words);
+  EndWithLastWords(words, "", -1);
+}
+
+// Starts a thread that takes no signal (those that end the program are the main thread's to
+// answer); false when none can be made.
+template <typename Body>
+bool StartParkedThread(Body body) {
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  bool made = true;
+  try {
+    std::thread(std::move(body)).detach();
+  } catch (const std::system_error&) {
+    made = false;
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return made;
 }
 
 void StartWatch() {
   if (g_watchOn.load() || headless::Enabled()) return;
-  if (sem_init(&g_signalNoted, 0, 0) != 0) return;
+  if (sem_init(&g_watchWakes, 0, 0) != 0 || sem_init(&g_boundWakes, 0, 0) != 0) return;
   g_mainThread = std::this_thread::get_id();
   g_mainPthread = pthread_self();
   g_mainTid = static_cast<pid_t>(syscall(SYS_gettid));
-  try {
-    std::thread(Watch).detach();
-  } catch (const std::system_error&) {
-    // No thread can be made (a process limit): the game plays on without the watch, and a
-    // signal is answered by the main thread alone.
+  OpenWordsOut();
+  WatchWords();
+  BoundWords();
+  MainThreadWork* mainThread = new MainThreadWork;
+  // No thread can be made (a process limit): the game plays on without the watch, and a signal
+  // is answered by the main thread alone. A watch without its bound is never woken.
+  if (!StartParkedThread(Bound) || !StartParkedThread([mainThread] { Watch(*mainThread); }))
     return;
-  }
   GameHeld().lock();
   g_watchOn = true;
 }
@@ -428,7 +517,7 @@ void CatchEndingSignals() {
 bool EndingBySignal() { return g_endingSignal != 0; }
 
 OutsideTheGame::OutsideTheGame(bool endsAtOnce) {
-  if (!g_watchOn.load() || !OnMainThread() || g_mainThreadEnds) return;
+  if (!g_watchOn.load() || !OnMainThread() || Now() >= Stage::kMainThreadEnds) return;
   counted_ = true;
   endsAtOnce_ = endsAtOnce;
   if (g_outsideDepth++ == 0) {
@@ -443,41 +532,55 @@ OutsideTheGame::OutsideTheGame(bool endsAtOnce) {
 OutsideTheGame::~OutsideTheGame() {
   if (!counted_) return;
   if (endsAtOnce_) --g_endsAtOnceDepth;
-  if (--g_outsideDepth == 0 && !g_mainThreadEnds) GameHeld().lock();
+  if (--g_outsideDepth != 0) return;
+  const Stage stage = Now();
+  // Took back to end the program (TakeTheGameBackToEnd): the game is held already.
+  if (stage == Stage::kMainThreadEnds || stage == Stage::kExitLeft) return;
+  if (EndedElsewhere(stage)) WaitForTheEnd();
+  // Held by the watch while it looks whether to take the game over: should it, the main thread
+  // waits here for the end.
+  GameHeld().lock();
 }
 
 void EndIfAskedWhileLoading() {
-  if (g_endingSignal != 0 && g_endsAtOnceDepth.load() > 0 && OnMainThread() && !g_mainThreadEnds)
+  if (g_endingSignal != 0 && g_endsAtOnceDepth.load() > 0 && OnMainThread() &&
+      Now() < Stage::kMainThreadEnds)
     End();
 }
 
 namespace platform_internal {
 
 void StartEnding() {
-  SetSaveObserver(NoteSave);
+  SetSaveObserver(platform_internal::NoteSaveStage);
+  SetHandOverObserver(platform_internal::NoteSaveHandedOver);
   StartWatch();
   CatchEndingSignals();
 }
 
 void AnswerEndingSignal() { PassOnEndingSignal(); }
 
-// Nothing asks the display anything once it has gone, or while the watch ends the program (the
-// main thread may be stuck inside a call to it).
-bool DisplayOffLimits() { return DisplayLost() || g_watchEnds.load(); }
+// Nothing asks the display anything once it has gone, or while another thread ends the program
+// (the main thread may be stuck inside a call to it).
+bool DisplayOffLimits() { return DisplayLost() || EndedElsewhere(Now()); }
 
 void TakeTheGameBackToEnd() {
+  if (!g_watchOn.load() || !OnMainThread()) return;
+  Stage stage = Now();
+  if (stage == Stage::kMainThreadEnds || stage == Stage::kExitLeft) return;
   // The watch may be writing what the main thread made ready: then the main thread waits here
-  // until the watch ends the program.
-  if (g_watchOn.load() && OnMainThread() && !g_mainThreadEnds) {
-    if (g_outsideDepth > 0) GameHeld().lock();
-    g_mainThreadEnds = true;
+  // until the program has ended.
+  if (g_outsideDepth > 0) GameHeld().lock();
+  while (stage == Stage::kRunning || stage == Stage::kAsked) {
+    if (MoveOn(stage, Stage::kMainThreadEnds)) return;
+    stage = Now();
   }
+  WaitForTheEnd();
 }
 
 void NoteEndRoutineDone(int status) {
   if (!OnMainThread()) return;
   g_endStatus = status;
-  g_endRoutineDone = true;
+  MoveOn(Stage::kMainThreadEnds, Stage::kExitLeft);
 }
 
 void NoteMessageBoxShown(bool shown) { g_inMessageBox = shown; }

@@ -180,6 +180,65 @@ bool StartCloser(std::thread& closing, Closing&& close) {
   }
 }
 
+// The longest line of a box, in characters. SDL's X11 box does not wrap its text: it is as wide
+// as its longest line, and a line longer than the display (a path or two in a sentence) is cut
+// off at the display's edge. This many characters of its font take some 500 pixels, which the
+// smallest display the game plays on (640 x 480) holds with the box's margins.
+constexpr size_t kLongestBoxLine = 72;
+
+// The characters of UTF-8 `text` from `begin` to `end`.
+size_t CharactersIn(const std::string& text, size_t begin, size_t end) {
+  size_t count = 0;
+  for (size_t i = begin; i < end; ++i)
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++count;
+  return count;
+}
+
+// Where a line of `text` that begins at `from` and is longer than kLongestBoxLine ends: after the
+// last slash that keeps it within the bound (a path breaks between its folders), or before the
+// last space, whichever keeps more of it; with neither, at the bound itself (never inside a
+// character). `next` is where the next line begins: after the space, which is dropped.
+size_t BoxLineEnd(const std::string& text, size_t from, size_t lineEnd, size_t& next) {
+  size_t bound = from;
+  for (size_t n = 0; n < kLongestBoxLine; ++n) {
+    ++bound;
+    while (bound < lineEnd && (static_cast<unsigned char>(text[bound]) & 0xC0) == 0x80) ++bound;
+  }
+  size_t end = bound;
+  next = bound;
+  const size_t space = text.rfind(' ', bound);
+  const size_t slash = bound > from + 1 ? text.rfind('/', bound - 1) : std::string::npos;
+  const size_t afterSlash = slash != std::string::npos && slash >= from ? slash + 1 : 0;
+  if (space != std::string::npos && space > from && space >= afterSlash) {
+    end = space;
+    next = space + 1;
+  } else if (afterSlash > from) {
+    end = next = afterSlash;
+  }
+  return end;
+}
+
+// `text` with each line longer than kLongestBoxLine characters broken into lines that are not.
+std::string WrappedForABox(const std::string& text) {
+  std::string wrapped;
+  size_t lineStart = 0;
+  for (;;) {
+    size_t lineEnd = text.find('\n', lineStart);
+    if (lineEnd == std::string::npos) lineEnd = text.size();
+    size_t from = lineStart;
+    while (CharactersIn(text, from, lineEnd) > kLongestBoxLine) {
+      size_t next = from;
+      const size_t end = BoxLineEnd(text, from, lineEnd, next);
+      wrapped.append(text, from, end - from).append("\n");
+      from = next;
+    }
+    wrapped.append(text, from, lineEnd - from);
+    if (lineEnd == text.size()) return wrapped;
+    wrapped += '\n';
+    lineStart = lineEnd + 1;
+  }
+}
+
 // `toldAlready`: the words are on standard error already; a box that cannot show does not say
 // them again.
 void ShowMessageBox(const String& text, bool serious, int32_t closesAfterMs,
@@ -229,7 +288,8 @@ void ShowMessageBox(const String& text, bool serious, int32_t closesAfterMs,
     }
     if (!EndingBySignal()) {
       const BoxInSight inSight(title);
-      shown = SDL_ShowSimpleMessageBox(flags, title.c_str(), message.c_str(), parent);
+      shown = SDL_ShowSimpleMessageBox(flags, title.c_str(), WrappedForABox(message).c_str(),
+                                       parent);
     }
     if (closing.joinable()) {
       {

@@ -68,6 +68,20 @@ std::mutex& OneWriter() {
   return *writer;
 }
 
+void (*g_handOverObserver)(const std::string& path) = nullptr;
+
+// Tells the ending's record that a save of `path` waits. Called with the saver's lock held.
+void TellHandedOver(const std::string& path) {
+  if (g_handOverObserver) g_handOverObserver(path);
+}
+
+// Counts a save of `path` handed over, and tells the ending's record of it. Called with the
+// saver's lock held.
+void NoteHandedOver(Saver& saver, const std::string& path) {
+  saver.lastHandedOf[path] = ++saver.handed;
+  TellHandedOver(path);
+}
+
 // One whole file written as SaveBytesSafely writes it; the errno of a failure (never 0).
 int WriteWhole(const SaveJob& job) {
   std::lock_guard<std::mutex> one(OneWriter());
@@ -210,6 +224,8 @@ std::vector<SaveJob> TakeOwedBefore(Saver& saver, SaveJob* next) {
                    saver.owed.end());
   std::vector<SaveJob> again;
   again.swap(saver.owed);
+  // Each waits again (its count stays: it is no newer than it was).
+  for (const SaveJob& job : again) TellHandedOver(job.path);
   saver.triedOwed = std::chrono::steady_clock::now();
   return again;
 }
@@ -249,7 +265,7 @@ bool SaveInTurn(const std::string& path, std::vector<uint8_t> bytes, bool asWrit
               std::move(outcome), owedWhenFailed, false};
   {
     std::unique_lock<std::mutex> hold(saver.lock);
-    saver.lastHandedOf[path] = ++saver.handed;
+    NoteHandedOver(saver, path);
     if (QueueAfterOwed(saver, job)) return true;
   }
   // Written here: after what the saver still has (the saves stay in order).
@@ -265,7 +281,7 @@ bool SaveAtOnce(const std::string& path, std::vector<uint8_t> bytes, SaveOutcome
               std::move(outcome), true, false};
   {
     std::lock_guard<std::mutex> hold(saver.lock);
-    saver.lastHandedOf[path] = ++saver.handed;
+    NoteHandedOver(saver, path);
   }
   FinishSavesOf(path);
   const int cause = WriteAtOnceAfterOwed(saver, std::move(job));
@@ -378,7 +394,7 @@ void SaveInTurnUnlessNewer(const std::string& path, std::vector<uint8_t> bytes, 
     std::lock_guard<std::mutex> hold(saver.lock);
     const auto last = saver.lastHandedOf.find(path);
     if (last != saver.lastHandedOf.end() && last->second > madeAt) return;
-    saver.lastHandedOf[path] = ++saver.handed;
+    NoteHandedOver(saver, path);
     // Without a saver thread every save was written at once, so none is pending: this one is
     // written here, in its turn all the same, and never beside a write of the main thread.
     if (saver.started) {
@@ -395,6 +411,10 @@ bool WaitForSavesUntold(int32_t ms) {
   std::unique_lock<std::mutex> hold(saver.lock);
   return saver.changed.wait_for(hold, std::chrono::milliseconds(ms),
                                 [&saver] { return AllDone(saver); });
+}
+
+void SetHandOverObserver(void (*observer)(const std::string& path)) {
+  g_handOverObserver = observer;
 }
 
 void SetSavesInBackground(bool background) {

@@ -81,6 +81,10 @@ void SaveInTurnUnlessNewer(const std::string& path, std::vector<uint8_t> bytes, 
 // outcomes are the main thread's to tell. True when none is pending.
 bool WaitForSavesUntold(int32_t ms);
 
+// Told of every save as it is handed over (SaveInTurn, SaveInTurnUnlessNewer), the saver's lock
+// held: the ending's record of what each file still waits for (null: nobody).
+void SetHandOverObserver(void (*observer)(const std::string& path));
+
 // In headless runs the saves are written at once by whoever hands them over, so that a test reads
 // back what it saved. A test of the saver itself has them written by the saver thread as the
 // game does (true), and back (false) once none is pending.

@@ -45,9 +45,11 @@ void CreateFolderIfMissing(const std::string& path, bool withParents) {
   // The system would say "File exists" of a link that leads nowhere: the player is told of the
   // link instead.
   if (cause == EEXIST && LinkToNowhere(path, link, leadsTo)) {
-    g_folderProblem = "The folder " + path + " could not be made: " + link +
-                      " is a link to " + leadsTo +
-                      ", which leads nowhere (is the disk it is on mounted?).";
+    // A line of its own for each path: a message box as wide as its longest line stays within
+    // the display.
+    g_folderProblem = "The folder\n" + path + "\ncould not be made:\n" + link +
+                      "\nis a link to\n" + leadsTo +
+                      ",\nwhich leads nowhere (is the disk it is on mounted?).";
     return;
   }
   g_folderProblem = "The folder " + path + " could not be made (" + CauseText(cause) + ").";

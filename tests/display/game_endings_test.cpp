@@ -3,10 +3,11 @@
 // terminal (SIGHUP), a termination (SIGTERM), a logout (SIGTERM then SIGHUP), Ctrl+C and
 // Ctrl+\ (SIGINT, SIGQUIT), kill with a signal the game has no use for (SIGUSR1), a timer
 // (SIGALRM), a termination while the X server does not answer, one while the game is stuck in it
-// holding its standard streams' locks or works in it for seconds, and the X server ending. Each
-// saves the level in progress in the profile before the game ends, and an ending by signal takes
-// at most ten seconds; a closed standard output never ends the game, nor does a start with a
-// standard stream closed. An ending by signal waits on nobody: no message box, neither the
+// holding its standard streams' locks or works in it for seconds, one while the X server does not
+// answer and nobody reads the game's standard error, and the X server ending. Each saves the
+// level in progress in the profile before the game ends, and an ending by signal takes at most
+// ten seconds; a closed standard output never ends the game, nor does a start with a standard
+// stream closed. An ending by signal waits on nobody: no message box, neither the
 // notices still waiting nor a second copy's "already running", which stays above the first
 // copy's window while it shows. A desktop smaller than the window gets the window whole on it,
 // made smaller.
@@ -30,6 +31,7 @@
 #include <vector>
 
 #include "game_on_desktop.h"
+#include "support/full_pipe.h"
 #include "support/sanitized_build.h"
 #include "profiles/profile_manager.h"
 
@@ -44,6 +46,7 @@ enum class Way {
   kClosedWindow,
   kDestroyedWindow,
   kFrozenDisplay,
+  kFrozenDisplayUnreadError,  // the same, the game's standard error a full pipe nobody reads
   kBlockedHoldingTheStreams,  // the main thread blocked in the display holding stdio's locks
   kBusyInTheDisplay           // the main thread working for 8 s in the display, then on
 };
@@ -404,7 +407,9 @@ TEST_P(GameEndsWhileALevelIsPlayed, TheLevelInProgressIsSavedInTheProfile) {
       ending.way == Way::kBlockedHoldingTheStreams || ending.way == Way::kBusyInTheDisplay;
   if (held) setenv("LD_PRELOAD", HELD_MAIN_THREAD_LIBRARY, 1);
   if (ending.way == Way::kBusyInTheDisplay) setenv("HELD_BUSY_MS", kBusyMs, 1);
-  const bool started = StartGame();
+  const test_support::FullPipe unread;
+  const bool started =
+      StartGame(-1, ending.way == Way::kFrozenDisplayUnreadError ? unread.write : -1);
   unsetenv("LD_PRELOAD");
   unsetenv("HELD_BUSY_MS");
   ASSERT_TRUE(started) << "the game's window did not show";
@@ -436,6 +441,7 @@ TEST_P(GameEndsWhileALevelIsPlayed, TheLevelInProgressIsSavedInTheProfile) {
           << "the window " << window_ << " was not destroyed";
       break;
     case Way::kFrozenDisplay:
+    case Way::kFrozenDisplayUnreadError:
       // The X server stops answering: the game is held inside a call to it.
       kill(display_->Pid(), SIGSTOP);
       SDL_Delay(500);
@@ -459,7 +465,8 @@ TEST_P(GameEndsWhileALevelIsPlayed, TheLevelInProgressIsSavedInTheProfile) {
   // and longer: the game tells the loss at once (on standard error), then ends late. It gets
   // longer than the other ways, none of which needs more than a few seconds.
   const int status = EndedWith(ending.way == Way::kDestroyedWindow ? 40000 : 20000, signal);
-  if (ending.way == Way::kFrozenDisplay) kill(display_->Pid(), SIGCONT);
+  if (ending.way == Way::kFrozenDisplay || ending.way == Way::kFrozenDisplayUnreadError)
+    kill(display_->Pid(), SIGCONT);
   EXPECT_EQ(status, ending.status) << (signal ? "died of signal " + std::to_string(signal)
                                               : std::string("did not end as it should"));
   if (!ending.signals.empty()) {
@@ -500,6 +507,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Ending{"TheWindowDestroyed", Way::kDestroyedWindow, {}, 0},
                       Ending{"ATerminationWhileTheDisplayDoesNotAnswer", Way::kFrozenDisplay,
                              {SIGTERM}, 0},
+                      Ending{"ATerminationWhileTheDisplayDoesNotAnswerNorStandardError",
+                             Way::kFrozenDisplayUnreadError, {SIGTERM}, 0},
                       Ending{"ATerminationWhileStuckHoldingTheStandardStreams",
                              Way::kBlockedHoldingTheStreams, {SIGTERM}, 0},
                       Ending{"ATerminationWhileBusyForEightSeconds", Way::kBusyInTheDisplay,
@@ -706,6 +715,36 @@ TEST_F(GameEndings, ASecondCopysBoxShowsAboveTheFirstCopysWindow) {
   int64_t took = 0;
   EXPECT_EQ(SecondCopyEnded(second, boxProcesses, took), 255) << "once its box was closed";
   EXPECT_TRUE(Shows(kNameEntry, kStartsWithinMs)) << "the first copy does not play on";
+}
+
+// A user folder behind a link to a disk not mounted: the game refuses to start, in a box that
+// names both paths. The box is as wide as its longest line; every line stays within the desktop,
+// and the box is closed as any other. The game ends as a refused start does (status 255).
+TEST_F(GameEndings, TheRefusalOfAUserFolderBehindALinkToNowhereFitsTheDesktop) {
+  EmptyHome();
+  fs::create_directories(home_ + "/Library");
+  fs::create_directory_symlink(
+      "/media/player/the-usb-stick-that-holds-the-saved-games-and-is-not-plugged-in/Preferences",
+      home_ + "/Library/Preferences");
+  const pid_t refused = StartGameWith({}, true, -1, false);
+  unsigned long box = 0;
+  const Waiting shows(refused, kStartsWithinMs);
+  while ((box = GamesMessageBox()) == 0 && !shows.Over()) SDL_Delay(100);
+  const std::vector<pid_t> boxProcesses = ChildrenOf(refused);
+  int wide = 0, high = 0;
+  const bool measured = box != 0 && x_desktop::WindowSize(box, wide, high);
+  if (box != 0) x_desktop::AskToClose(box);
+  int signal = 0;
+  int64_t took = 0, queued = 0, gone = 0;
+  const int status = ChildEndedWith(refused, 20000, signal, took, queued, gone);
+  if (status == -1 && signal == 0) kill(refused, SIGKILL), waitpid(refused, nullptr, 0);
+  for (pid_t p : boxProcesses)
+    if (kill(p, 0) == 0) kill(p, SIGKILL);
+  ASSERT_TRUE(measured) << "no refusal box showed\n" << TakeErr();
+  std::printf("the refusal's box is %d x %d pixels\n", wide, high);
+  EXPECT_LE(wide, 1024) << "the box is " << wide << " pixels wide on a desktop of 1024";
+  EXPECT_EQ(status, 255);
+  EXPECT_NE(TakeErr().find("which leads nowhere"), std::string::npos) << TakeErr();
 }
 
 // The loading screen, its caption shown and its last ball still dark: the game is loading.

@@ -193,19 +193,21 @@ class GameOnADesktop : public ::testing::Test {
   // The size of the test's desktop.
   virtual void DesktopSize(int& /*wide*/, int& /*high*/) {}
 
-  // Starts the game over the home folder as it is, its standard output into `stdoutTo` when
-  // one is given; false when its window does not show. The window is looked for once the game
+  // Starts the game over the home folder as it is, its standard output into `stdoutTo` and its
+  // standard error into `stderrTo` when they are given; false when its window does not show. The window is looked for once the game
   // has reported its screen made: the first window it opens is replaced by one made for its
   // renderer (SDL makes a new one for OpenGL), and a test that took the first would point, look
   // and click at a window that is gone.
-  bool StartGame(int stdoutTo = -1) {
+  bool StartGame(int stdoutTo = -1, int stderrTo = -1) {
     const std::string report = home_ + "-screens";
     fs::remove(report);
     setenv("MIRETHORN_SCREEN_FILE", report.c_str(), 1);
     // The game's standard error, shown when the test fails: what the game said of its ending.
-    const int errors = open((home_ + "-stderr").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    const int errors = stderrTo >= 0 ? stderrTo
+                                      : open((home_ + "-stderr").c_str(),
+                                             O_WRONLY | O_CREAT | O_APPEND, 0644);
     game_ = test_support::StartTiedChild({GameDir() + "/mirethorn"}, -1, stdoutTo, errors);
-    if (errors >= 0) close(errors);
+    if (errors >= 0 && errors != stderrTo) close(errors);
     const Waiting waiting(game_, kStartsWithinMs);
     do {
       std::error_code error;

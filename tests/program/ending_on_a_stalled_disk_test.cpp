@@ -32,7 +32,7 @@ struct Stall {
   bool optionsReplaced;  // the end's options file replaced the one the start wrote
 };
 
-const char* const kWatchTakesOver = "waited on the display or loaded; it saves and ends.";
+const char* const kWatchTakesOver = "while it waited on the display or loaded; it ended with the game";
 
 // Each ending a test of its own, so that they run side by side: each waits seconds on its
 // stalls, and the stage would otherwise wait on them one after another.
@@ -46,16 +46,16 @@ const Stall kStalls[] = {
      "0", "8000", "0", "0", "0", 0, {}, {kWatchTakesOver, "not saved"}, true},
     {"ALoadNeverBack",
      "a load that never comes back: the watch takes over", "-1", "0", "0", "0", "0", 0,
-     {kWatchTakesOver, "has saved and ended."}, {"not saved"}, true},
+     {kWatchTakesOver, "Saved: "}, {"Not saved"}, true},
     {"TheFoldersFlushNeverBack",
      "the folder's flush never comes back: the options file is replaced all the same", "0",
      "0", "0", "-1", "0", 255,
-     {"before its end routine had finished", "Saved, though the disk had not yet confirmed it: "},
+     {"had not finished its end routine", "Saved, though the disk had not yet confirmed it: "},
      {kWatchTakesOver}, true},
     {"TheFilesFlushNeverBack",
      "the file's flush never comes back: the options file the start wrote stays", "0", "0",
      "-1", "0", "0", 255,
-     {"before its end routine had finished", "Not saved, each keeps what its last save wrote: "},
+     {"had not finished its end routine", "Not saved, each keeps what its last save wrote: "},
      {kWatchTakesOver}, false},
     // The watch's record of the saves outlives the objects the exit destroys. The end routine
     // had saved all it meant to, so the game ends as it asked to.
@@ -63,14 +63,14 @@ const Stall kStalls[] = {
      "the exit stuck in a library's teardown after the end routine: the watch ends the game "
      "and tells what was saved",
      "0", "0", "0", "0", "-1", 0, {"its exit did not finish. Saved: "},
-     {kWatchTakesOver, "Not saved, each keeps", "before its end routine had finished"}, true},
+     {kWatchTakesOver, "Not saved, each keeps", "had not finished its end routine"}, true},
     // The end routine told the save that failed and chose the status: the watch keeps it.
     {"TheExitStuckAfterASaveThatFailed",
      "the exit stuck after an end routine whose save failed: the watch ends the game with the "
      "routine's status and tells what failed",
      "0", "0", "-2", "0", "-1", 0,
      {"The options could not be saved.", "The save failed, each keeps what its last save wrote: "},
-     {kWatchTakesOver, "before its end routine had finished"}, false},
+     {kWatchTakesOver, "had not finished its end routine"}, false},
 };
 
 void PrintTo(const Stall& stall, std::ostream* out) { *out << stall.id; }

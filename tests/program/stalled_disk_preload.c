@@ -8,10 +8,14 @@
 //   and of a folder STALL_DIR_FSYNC_MS (-1: for ever; -2: it fails at once, as a disk's error).
 // - Once the signal is sent, the exit waits STALL_EXIT_MS milliseconds (-1: for ever) after the
 //   destructors of the game's own objects, as a library's teardown that does not come back.
+// - STALL_NO_THREADS set: from the signal on, every thread the game asks for is refused
+//   (EAGAIN), as a process or cgroup limit reached while the game runs refuses it.
+// - STALL_SIGNAL_FILE: the moment the signal is sent (the monotonic clock, in ms) is written there.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -47,6 +51,12 @@ static void StallOpen(const char* path) {
   if (n < m || strcmp(path + n - m, file) != 0) return;
   done = 1;
   const int saved = errno;
+  const char* mark = getenv("STALL_SIGNAL_FILE");
+  FILE* marked = mark && *mark ? fopen(mark, "w") : NULL;
+  if (marked) {
+    fprintf(marked, "%ld\n", NowMs());
+    fclose(marked);
+  }
   kill(getpid(), SIGTERM);
   if (Setting("STALL_OPEN_BUSY_MS") > 0)
     Work(Setting("STALL_OPEN_BUSY_MS"));
@@ -106,6 +116,16 @@ static int SyncThrough(const char* name, int fd) {
 
 int fsync(int fd) { return SyncThrough("fsync", fd); }
 int fdatasync(int fd) { return SyncThrough("fdatasync", fd); }
+
+int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*),
+                   void* argument) {
+  if (done && Setting("STALL_NO_THREADS") > 0) return EAGAIN;
+  int (*real)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) =
+      (int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*))dlsym(RTLD_NEXT,
+                                                                                 "pthread_create");
+  if (!real) return ENOSYS;
+  return real(thread, attr, start, argument);
+}
 
 // Run at the exit with the other libraries' teardown, after the game's own.
 __attribute__((destructor)) static void StallTheExit(void) {

@@ -111,13 +111,13 @@ TEST(DataFolders, AFolderThatCannotBeMadeIsToldWhyAndALinkToNowhereAsSuch) {
   const Case cases[] = {
       {"the home is a link to a disk not mounted",
        [](const std::string& home) { fs::create_directory_symlink("/nowhere/stick", home); },
-       {"could not be made: ", " is a link to /nowhere/stick, which leads nowhere"}},
+       {"could not be made:\n", "\nis a link to\n/nowhere/stick,\nwhich leads nowhere"}},
       {"the folder's parent is a link to a folder gone",
        [](const std::string& home) {
          fs::create_directories(home + "/Library");
          fs::create_directory_symlink(home + "/gone", home + "/Library/Preferences");
        },
-       {"/Library/Preferences is a link to ", "/gone, which leads nowhere"}},
+       {"/Library/Preferences\nis a link to\n", "/gone,\nwhich leads nowhere"}},
       {"the folder's parent is a file",
        [](const std::string& home) {
          fs::create_directories(home + "/Library");

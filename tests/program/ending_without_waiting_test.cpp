@@ -1,0 +1,193 @@
+// The built executable ended by a signal while its start-up loads, in the moments where an ending
+// could need what it does not have: a standard error nobody reads (a pipe left full), a flush
+// that never comes back, no new thread to be had from the signal on (a process limit reached),
+// and a main thread that works on for fifteen seconds. Each ends within the ten seconds of an
+// ending by signal, with the newest files it has on disk, and a status that says whether they
+// all got there.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/full_pipe.h"
+#include "support/process_fixtures.h"
+#include "support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The longest an ending by signal may take, and how long a game that does not end is waited for.
+constexpr int64_t kSignalEndsWithinMs = 10000;
+constexpr int64_t kKilledAfterMs = 20000;
+
+struct UnwaitedEnding {
+  const char* id;
+  const char* name;
+  std::vector<std::string> env;  // the stalled disk's settings (stalled_disk_preload.c)
+  bool errorFull;                // standard error a pipe that is full and never read
+  bool played;                   // the home holds the files of a start before
+  int status;
+  enum { kKept, kReplaced, kNone } options;  // the options file as the ending leaves it
+  std::vector<const char*> told;     // on standard error (when it is read)
+  std::vector<const char*> notTold;
+};
+
+const UnwaitedEnding kUnwaitedEndings[] = {
+    {"StandardErrorFullWhileALoadNeverComesBack",
+     "standard error full, a load that never comes back: the watch saves without a word",
+     {"STALL_OPEN_MS=-1"}, true, false, 0, UnwaitedEnding::kReplaced, {}, {}},
+    {"StandardErrorFullWhileAFlushNeverComesBack",
+     "standard error full, the end routine's flush never comes back: ended by the bound",
+     {"STALL_FSYNC_MS=-1"}, true, false, 255, UnwaitedEnding::kKept, {}, {}},
+    {"NoThreadFromTheSignalOn",
+     "no thread to be had from the signal on, a load that never comes back: saved all the same",
+     {"STALL_OPEN_MS=-1", "STALL_NO_THREADS=1"}, false, false, 0, UnwaitedEnding::kReplaced,
+     {"while it waited on the display or loaded; it ended with the game as it last showed it.",
+      "Saved: "},
+     {"terminate"}},
+    {"NoThreadOnASecondStartWhileAFlushNeverComesBack",
+     "a second start, which hands no save over before the signal: no saver thread, the watch's "
+     "own write never comes back, and the bound ends the game",
+     {"STALL_OPEN_MS=-1", "STALL_NO_THREADS=1", "STALL_FSYNC_MS=-1"}, false, true, 255,
+     UnwaitedEnding::kKept,
+     {"could not save all it meant to", "Not saved, each keeps what its last save wrote: "},
+     {"terminate", "Saved: "}},
+    {"AMainThreadThatWorksFifteenSeconds",
+     "a load that works 15 s after the signal: the files made ready are saved meanwhile",
+     {"STALL_OPEN_BUSY_MS=15000"}, false, false, 0, UnwaitedEnding::kReplaced,
+     {"was still busy nine seconds later; it ended with the game as it last showed it.",
+      "Saved: "},
+     {}},
+    // The signal as the user folder is locked, the first save after it stuck in its flush: the
+    // new high scores' file, which was never on disk, is not named as a file that keeps a save.
+    {"StuckBeforeItsWindowOpened",
+     "stuck on the first start's first save, before the window opened: nothing was shown, so "
+     "nothing is said to be saved as shown",
+     {"STALL_OPEN_FILE=running.lock", "STALL_OPEN_MS=0", "STALL_FSYNC_MS=-1"}, false, false, 255,
+     UnwaitedEnding::kNone,
+     {"before it had made anything ready to save.", "Not saved, and never on disk: a new file in "},
+     {"as it last showed it", "hiscores.dat", "keeps what its last save wrote"}},
+};
+
+void PrintTo(const UnwaitedEnding& stall, std::ostream* out) { *out << stall.id; }
+
+int64_t SteadyNowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+struct Ended {
+  int status = -1;       // -1: it did not end, and was killed
+  int64_t afterMs = -1;  // from the signal to its end (-1: no signal)
+  std::string err;
+};
+
+// Runs the game with `env` and the stalled disk, its standard output thrown away, its standard
+// error into `errFile` or the pipe `full` (when not null), until it ends (or is killed after
+// kKilledAfterMs).
+Ended RunStalledGame(const std::string& exe, std::vector<std::string> env, const std::string& errFile,
+          const test_support::FullPipe* full) {
+  const std::string mark = errFile + ".signal";
+  fs::remove(mark);
+  env.push_back("STALL_SIGNAL_FILE=" + mark);
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    for (const std::string& pair : env) putenv(const_cast<char*>(pair.c_str()));
+    const int err = full ? full->write : open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    execl(exe.c_str(), "mirethorn", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  Ended ended;
+  const int64_t start = SteadyNowMs();
+  int raw = 0;
+  while (waitpid(pid, &raw, WNOHANG) == 0) {
+    if (SteadyNowMs() - start > kKilledAfterMs) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &raw, 0);
+      raw = -1;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const int64_t end = SteadyNowMs();
+  if (raw != -1 && WIFEXITED(raw)) ended.status = WEXITSTATUS(raw);
+  if (raw != -1 && WIFSIGNALED(raw)) ended.status = 128 + WTERMSIG(raw);
+  const std::string signalled = app_test::ReadText(mark);
+  if (!signalled.empty()) ended.afterMs = end - std::strtoll(signalled.c_str(), nullptr, 10);
+  if (!full) ended.err = app_test::ReadText(errFile);
+  return ended;
+}
+
+class EndingWithoutWaiting : public ::testing::TestWithParam<UnwaitedEnding> {};
+
+TEST_P(EndingWithoutWaiting, EndsWithinTenSecondsWithWhatItHadSaved) {
+#ifndef STALLED_DISK_LIBRARY
+  GTEST_SKIP() << "built without the library that stalls the disk";
+#else
+  const UnwaitedEnding& stall = GetParam();
+  // Folders of the case's own: one process may run every case.
+  const std::string game = app_test::ScratchGame(std::string("unwaited-") + stall.id);
+  const std::string home = test_support::TempHome() + "/unwaited-home-" + stall.id;
+  fs::create_directories(home);
+  fs::copy_file(MIRETHORN_EXECUTABLE, game + "/mirethorn");
+  const std::string options = app_test::UserFolder(home) + "/data/options.tsc";
+  const std::vector<std::string> env = {
+      "HOME=" + home, "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
+      std::string("LD_PRELOAD=") + STALLED_DISK_LIBRARY, "STALL_OPEN_FILE=gfx/title/load1.png",
+      "LSAN_OPTIONS=suppressions=" + test_support::SourceDir() + "/tests/display/leaks.supp"};
+  const std::string err = home + ".err";
+  if (stall.played) {
+    // The start before: its signal ends it at once, with its files saved.
+    const Ended before = RunStalledGame(game + "/mirethorn", env, err, nullptr);
+    ASSERT_EQ(before.status, 0) << before.err;
+  }
+  const std::string optionsBefore = app_test::ReadText(options);
+  std::vector<std::string> stalled = env;
+  stalled.insert(stalled.end(), stall.env.begin(), stall.env.end());
+  const test_support::FullPipe full;
+  const Ended ended = RunStalledGame(game + "/mirethorn", stalled, err, stall.errorFull ? &full : nullptr);
+  std::printf("%s: status %d, %lld ms after the signal\n%s", stall.name, ended.status,
+              static_cast<long long>(ended.afterMs), ended.err.c_str());
+  EXPECT_EQ(ended.status, stall.status) << stall.name << "\n" << ended.err;
+  EXPECT_GE(ended.afterMs, 0) << "no signal was sent";
+  EXPECT_LE(ended.afterMs, kSignalEndsWithinMs) << stall.name;
+  for (const char* words : stall.told)
+    EXPECT_NE(ended.err.find(words), std::string::npos) << stall.name << ": " << words << "\n"
+                                                        << ended.err;
+  for (const char* words : stall.notTold)
+    EXPECT_EQ(ended.err.find(words), std::string::npos) << stall.name << "\n" << ended.err;
+  // The options file is whole: the end's, or the one on disk before.
+  const std::string written = app_test::ReadText(options);
+  if (stall.options == UnwaitedEnding::kNone) {
+    EXPECT_FALSE(fs::exists(options)) << stall.name << ": " << written;
+    return;
+  }
+  EXPECT_EQ(written != (stall.played ? optionsBefore : app_test::kDefaultOptionsFile),
+            stall.options == UnwaitedEnding::kReplaced)
+      << stall.name << ": " << written;
+  EXPECT_EQ(written.rfind("Settings{", 0), 0u) << stall.name << ": " << written;
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(EachStall, EndingWithoutWaiting, ::testing::ValuesIn(kUnwaitedEndings),
+                         [](const ::testing::TestParamInfo<UnwaitedEnding>& info) {
+                           return std::string(info.param.id);
+                         });
+
+}  // namespace
