@@ -49,8 +49,8 @@ SDL_Renderer* BeginLightDraw();
 // Whether SDL's software renderer draws (with its own blitters, which the game reproduces where it
 // sums additive copies into runs of light, and which turn no copy).
 bool SoftwareRenderer();
-// Sums an additive copy of a whole frame (its texture filtered or not) into the run of light;
-// false when it is not (the run has then been laid, and the caller draws the copy through SDL).
+// Sums an additive copy of a frame (the whole frame upright, its texture filtered or not, or a
+// quad SDL draws as two triangles) into the run of light; false when it is not (the run has then been laid, and the caller draws the copy through SDL).
 bool TakeIntoLightRun(const TPixmap& pixels, bool filtered, const SDL_Vertex* quad,
                       SDL_Color color);
 // Lays the open run of light onto the back buffer, if any: before anything else is drawn, the

@@ -10,8 +10,11 @@
 // picture is the one SDL draws copy by copy, pixel for pixel, as long as each copy's own
 // contribution is computed exactly as SDL computes it: only the copies whose every step the game
 // reproduces are summed (a whole frame, unturned, unflipped, wholly inside the clip; a filtered
-// one is scaled first as SDL scales it), and any other drawing, a read of the back buffer, a
-// change of the clip or a shown frame ends the run first.
+// one is scaled first as SDL scales it; a turned one is cut in SDL's two triangles and each laid
+// out pixel by pixel as SDL's own rasterizer lays it), and any other drawing, a read of the back
+// buffer, a change of the clip or a shown frame ends the run first. Whether the SDL the game runs
+// on adds as the game does is looked at once, at the first run (CheckedLightRuns): each kind of
+// copy is summed only where a few copies of it summed leave the same pixels as SDL's own.
 #pragma once
 #include <SDL.h>
 
@@ -49,6 +52,16 @@ bool LightCopyPlace(const LightCopy& copy, const SDL_Rect& clip, SDL_Rect& place
 // (SDL scales it so, with SDL_SoftStretchLinear, before it tints and adds it).
 void AddLightCopy(const LightCopy& copy, const SDL_Rect& place, uint32_t* buffer, int stride);
 
+// An additive copy of a frame that SDL's software renderer draws as two triangles, corners 0 1 2
+// then 0 2 3 (a turned quad): each of a triangle's pixels whose centre lies inside it (the
+// top-left rule on the edges) takes the texel its integer barycentric weights pick, every corner
+// first cut to a whole pixel, and adds it as a copy's texel is added. The game reproduces it
+// where both triangles' bounds lie wholly inside the clip and SDL's integers hold its numbers.
+struct LightQuad {
+  const TPixmap* pixels = nullptr;
+  const SDL_Vertex* corners = nullptr;  // four, of one colour
+};
+
 // The run of the current renderer. Copies are summed into a screen-sized streaming texture;
 // laying it adds the part that was drawn to onto the renderer's target, a copy a strip.
 class LightRun {
@@ -57,6 +70,9 @@ class LightRun {
   // does not reproduce it: the run is laid first and the caller draws the copy through SDL.
   bool Take(SDL_Renderer* renderer, int width, int height, const LightCopy& copy,
             const SDL_Rect& clip);
+  // The same for a quad SDL draws as two triangles.
+  bool TakeQuad(SDL_Renderer* renderer, int width, int height, const LightQuad& quad,
+                const SDL_Rect& clip);
   // Adds the run's sum to the render target and empties the run; nothing if none is open.
   void Lay();
   // Forgets the run and the texture without drawing (the renderer is going or has gone).
@@ -84,6 +100,10 @@ class LightRun {
   int tilesWide_ = 0, tilesHigh_ = 0;
   std::vector<uint8_t> tiles_;
   bool open_ = false;
+  // Made the run of `renderer` at that size, its texture made. False when it cannot be.
+  bool Ready(SDL_Renderer* renderer, int width, int height);
+  // The tiles under `place` drawn to.
+  void MarkDrawn(const SDL_Rect& place);
   // Locks the texture for a new run and makes the tiles the last one laid black; false when the
   // texture cannot be locked.
   bool Open();
@@ -111,5 +131,19 @@ class LightRun {
 };
 
 LightRun& TheLightRun();
+
+// The kinds of additive copy that the SDL the game runs on adds exactly as the game sums them.
+// Found once, at the first call: a few copies of each kind are drawn both ways on a small screen
+// of their own, SDL's way and summed in a run, and a kind is trusted only where the two pictures
+// are the same pixel for pixel; the others are left to SDL.
+struct LightRunTrust {
+  bool copies = false;    // upright copies of unfiltered frames, scaled or not
+  bool filtered = false;  // upright copies of filtered frames scaled (SDL's linear stretch first)
+  bool turned = false;    // turned copies (two triangles)
+};
+const LightRunTrust& CheckedLightRuns();
+// For tests: the check runs again at the next call, with `alter` (if any) applied to each of
+// SDL's pictures before they are compared, as an SDL that rounds otherwise would draw them.
+void RecheckLightRuns(void (*alter)(std::vector<uint32_t>& sdlPixels));
 
 }  // namespace gfx

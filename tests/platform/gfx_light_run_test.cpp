@@ -277,6 +277,52 @@ TEST_F(LightRuns, AdditiveCopiesInARowReachTheRendererAsOneCopy) {
   }
 }
 
+// On the SDL the tests run on, every kind of additive copy is summed: upright ones, filtered ones
+// and turned ones (drawn by SDL as two triangles), each leaving the pixels SDL leaves.
+TEST_F(LightRuns, EveryKindOfCopyIsSummedWhereSdlAddsAsTheGameDoes) {
+  gfx::RecheckLightRuns(nullptr);
+  const gfx::LightRunTrust& trust = gfx::CheckedLightRuns();
+  EXPECT_TRUE(trust.copies);
+  EXPECT_TRUE(trust.filtered);
+  EXPECT_TRUE(trust.turned);
+  std::mt19937 rng(19);
+  ImagePtr glow = RandomImage(rng, 40, 30, FILTEREDIMAGE);
+  const int64_t summed = gfx::TheLightRun().copiesSummed;
+  SetBlend(LIGHTBLEND);
+  for (int angle : {0, 30, 45, 117}) DrawImageTurned(glow, 200.0f, 150.0f, angle);
+  Flip(0);
+  EXPECT_EQ(gfx::TheLightRun().copiesSummed - summed, 4);
+}
+
+// An SDL whose additive drawing differs from the game's sums by as little as one step of one
+// channel: the game draws every additive copy through SDL, and the picture is SDL's own.
+TEST_F(LightRuns, AnSdlThatRoundsOtherwiseDrawsEveryCopyItself) {
+  gfx::RecheckLightRuns([](std::vector<uint32_t>& sdl) { sdl[sdl.size() / 2] ^= 1u; });
+  const gfx::LightRunTrust trust = gfx::CheckedLightRuns();
+  std::mt19937 rng(23);
+  ImagePtr spark = RandomImage(rng, 24, 24, 0), glow = RandomImage(rng, 32, 32, FILTEREDIMAGE);
+  const int64_t summed = gfx::TheLightRun().copiesSummed;
+  drawrec::Recording recording;
+  drawrec::Start(recording);
+  Cls();
+  SetBlend(LIGHTBLEND);
+  SetColor(220, 140, 90);
+  for (int k = 0; k < 12; ++k) {
+    const ImagePtr& image = k % 2 ? spark : glow;
+    SetScale(k % 3 == 0 ? 1.0f : 1.7f, k % 3 == 0 ? 1.0f : 1.7f);
+    DrawImageTurned(image, 100.0f + 40.0f * k, 200.0f + 10.0f * k, k % 4 ? 37 * k : 0);
+  }
+  Flip(0);
+  drawrec::Stop();
+  const int64_t summedAfter = gfx::TheLightRun().copiesSummed;
+  const std::vector<uint32_t> drawn = BackBuffer();
+  gfx::RecheckLightRuns(nullptr);
+  EXPECT_FALSE(trust.copies || trust.filtered || trust.turned);
+  EXPECT_EQ(summedAfter, summed);
+  drawrec::Replay(recording, 0, false);
+  EXPECT_TRUE(drawn == BackBuffer());
+}
+
 // A bad index among the triangles, after one too big for the renderer: nothing is cut, and no
 // vertex past the given ones is read; the renderer then refuses the call, as it refuses any bad
 // index.
