@@ -123,6 +123,7 @@ void ApplyClip() {
 void DestroyScreen() {
   if (g_windowId != 0) platform_internal::TakeOverX11Resizes(nullptr, nullptr);
   gfx::TheLightRun().Drop(g_renderer != nullptr);
+  gfx::TheQuadBlender().Drop(g_renderer != nullptr);
   g_softwareRenderer = false;
   if (g_backBuffer) SDL_DestroyTexture(g_backBuffer);
   if (g_renderer) SDL_DestroyRenderer(g_renderer);
@@ -667,6 +668,14 @@ bool TakeIntoLightRun(const TPixmap& pixels, bool filtered, const SDL_Vertex* qu
 }
 
 void EndLightRun() { TheLightRun().Lay(); }
+
+bool BlendTurnedQuad(const TPixmap& pixels, const SDL_Vertex* quad) {
+  if (!g_softwareRenderer || !CheckedLightRuns().blended ||
+      !FitsTheRenderer(quad[0], quad[1], quad[2], pixels.width, pixels.height) ||
+      !FitsTheRenderer(quad[0], quad[2], quad[3], pixels.width, pixels.height))
+    return false;
+  return TheQuadBlender().Blend(g_renderer, ScreenW(), ScreenH(), LightQuad{&pixels, quad}, ViewRect());
+}
 
 BlendSetup CurrentBlend(bool textured) {
   BlendSetup s;

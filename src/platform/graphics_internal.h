@@ -53,6 +53,11 @@ bool SoftwareRenderer();
 // quad SDL draws as two triangles) into the run of light; false when it is not (the run has then been laid, and the caller draws the copy through SDL).
 bool TakeIntoLightRun(const TPixmap& pixels, bool filtered, const SDL_Vertex* quad,
                       SDL_Color color);
+// Draws an alpha-blended copy of a frame that SDL's software renderer would draw as two
+// triangles (a turned quad) as SDL draws it, at a fraction of its cost (light_run.h's
+// QuadBlender); false when it is not, and the caller draws it through SDL. No run of light may
+// be open.
+bool BlendTurnedQuad(const TPixmap& pixels, const SDL_Vertex* quad);
 // Lays the open run of light onto the back buffer, if any: before anything else is drawn, the
 // back buffer is read, the clip changes or the frame is shown.
 void EndLightRun();

@@ -103,7 +103,15 @@ void AddRow(uint32_t* out, const uint32_t* texels, int count, const SDL_Color& c
     if (((texels[i] | texels[i + 1] | texels[i + 2] | texels[i + 3]) >> 24) == 0) continue;
     AddFour(out + i, texels + i, tint);
   }
-  for (; i < count; ++i) out[i] = AddTexel(out[i], texels[i], c);
+  // The last few pixels four wide too, through a copy: clear texels beyond them add nothing.
+  if (i < count) {
+    const int rest = count - i;
+    uint32_t light[4] = {0, 0, 0, 0}, under[4] = {0, 0, 0, 0};
+    std::copy_n(texels + i, rest, light);
+    std::copy_n(out + i, rest, under);
+    AddFour(under, light, tint);
+    std::copy_n(under, rest, out + i);
+  }
 }
 
 #else
@@ -126,12 +134,16 @@ void AddLightCopy(const LightCopy& copy, const SDL_Rect& place, uint32_t* buffer
   // texels are read as they lie.
   const bool oneToOne = stepX == 1u << 16;
   uint32_t posY = stepY / 2;
+  uint32_t gathered = UINT32_MAX;  // the texel row `row` holds (an enlarged copy repeats rows)
   for (int j = 0; j < place.h; ++j, posY += stepY) {
     const uint32_t* texels = from.pixels.data() + static_cast<size_t>(posY >> 16) * from.width;
     uint32_t* out = buffer + static_cast<size_t>(place.y + j) * stride + place.x;
     if (!oneToOne) {
-      uint32_t posX = stepX / 2;
-      for (int i = 0; i < place.w; ++i, posX += stepX) row[static_cast<size_t>(i)] = texels[posX >> 16];
+      if (posY >> 16 != gathered) {
+        uint32_t posX = stepX / 2;
+        for (int i = 0; i < place.w; ++i, posX += stepX) row[static_cast<size_t>(i)] = texels[posX >> 16];
+        gathered = posY >> 16;
+      }
       texels = row.data();
     }
     AddRow(out, texels, place.w, copy.color);
@@ -139,6 +151,8 @@ void AddLightCopy(const LightCopy& copy, const SDL_Rect& place, uint32_t* buffer
 }
 
 namespace {
+
+bool Holds(int64_t value) { return value >= INT32_MIN && value <= INT32_MAX; }
 
 // One of SDL's triangles as its software renderer sets it up: corners cut to whole pixels and
 // doubled (one bit of fixed point), the texels the texture coordinates name, the bounds, and the
@@ -154,8 +168,11 @@ struct Triangle {
   int64_t s2AreaX = 0, s2AreaY = 0;
 };
 
-int Cross(const SDL_Point& a, const SDL_Point& b, int cx, int cy) {
-  return (b.x - a.x) * (cy - a.y) - (b.y - a.y) * (cx - a.x);
+// SDL's cross product AB x AC, in its ints; `fits` is cleared where they would not hold it.
+int Cross(const SDL_Point& a, const SDL_Point& b, int cx, int cy, bool& fits) {
+  const int64_t p = int64_t{b.x - a.x} * (cy - a.y), q = int64_t{b.y - a.y} * (cx - a.x);
+  fits = fits && Holds(p) && Holds(q) && Holds(p - q);
+  return static_cast<int>(p - q);
 }
 
 bool TopLeft(const SDL_Point& a, const SDL_Point& b, bool clockwise) {
@@ -163,7 +180,8 @@ bool TopLeft(const SDL_Point& a, const SDL_Point& b, bool clockwise) {
   return (a.y == b.y && b.x < a.x) || a.y < b.y;
 }
 
-// SDL's set-up of the triangle of corners a, b, c; false where the game does not reproduce it.
+// SDL's set-up of the triangle of corners a, b, c, its bounds cut to the clip (inside the
+// screen); false where the game does not reproduce it.
 bool SetUpTriangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, int texW,
                    int texH, const SDL_Rect& clip, Triangle& t) {
   const SDL_Vertex* v[3] = {&a, &b, &c};
@@ -179,15 +197,16 @@ bool SetUpTriangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c
   }
   const int minX = std::min({d[0].x, d[1].x, d[2].x}), maxX = std::max({d[0].x, d[1].x, d[2].x});
   const int minY = std::min({d[0].y, d[1].y, d[2].y}), maxY = std::max({d[0].y, d[1].y, d[2].y});
-  t.box = SDL_Rect{minX >> 1, minY >> 1, (maxX - minX) >> 1, (maxY - minY) >> 1};
-  // SDL cuts the bounds to the clip, and starts its pixels there: only uncut ones are summed.
-  if (t.box.x < clip.x || t.box.y < clip.y || t.box.x + t.box.w > clip.x + clip.w ||
-      t.box.y + t.box.h > clip.y + clip.h)
-    return false;
-  const int signedArea = Cross(d[0], d[1], d[2].x, d[2].y);
+  // The bounds (corners halved as SDL's shifts halve them, towards minus infinity), cut to the
+  // clip: SDL starts its pixels at the cut corner.
+  const SDL_Rect bounds{minX >> 1, minY >> 1, (maxX - minX) >> 1, (maxY - minY) >> 1};
+  bool fits = true;
+  const int signedArea = Cross(d[0], d[1], d[2].x, d[2].y, fits);
+  if (!fits) return false;
   t.area = std::abs(signedArea);
-  if (t.area == 0 || t.box.w <= 0 || t.box.h <= 0) {
+  if (t.area == 0 || !SDL_IntersectRect(&bounds, &clip, &t.box)) {
     t.area = 0;
+    t.box = SDL_Rect{bounds.x, bounds.y, 0, 0};
     return true;
   }
   // The texels run up to the last one included: the largest coordinate is taken one back.
@@ -206,11 +225,16 @@ bool SetUpTriangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c
   for (int i = 0; i < 3; ++i) {
     const SDL_Point& e0 = d[edges[i][0]];
     const SDL_Point& e1 = d[edges[i][1]];
-    t.row[i] = sign * Cross(e0, e1, px, py);
+    t.row[i] = sign * Cross(e0, e1, px, py, fits);
     t.stepX[i] = sign * (e0.y - e1.y) * 2;
     t.stepY[i] = sign * (e1.x - e0.x) * 2;
     t.bias[i] = TopLeft(e0, e1, clockwise) ? 0 : -1;
+    // Every pixel's weight in SDL's ints, as it steps to them.
+    for (int corner = 0; corner < 4; ++corner)
+      fits = fits && Holds(int64_t{t.row[i]} + int64_t{t.stepX[i]} * (corner % 2 ? t.box.w : 0) +
+                           int64_t{t.stepY[i]} * (corner / 2 ? t.box.h : 0));
   }
+  if (!fits) return false;
   t.s20x = s[0].x - s[2].x;
   t.s21x = s[1].x - s[2].x;
   t.s20y = s[0].y - s[2].y;
@@ -232,10 +256,10 @@ struct TexelStep {
   }
 };
 
-// The triangle's light added to `buffer`: each row's run of pixels inside, their texels gathered
-// and added as a copy's row.
-void AddTriangle(const Triangle& t, const TPixmap& from, SDL_Color color, uint32_t* buffer,
-                 int stride) {
+// Each row's run of the triangle's pixels, their texels gathered: `row(y, x, texels, count)`
+// with the bounds' row and column of the run's first pixel.
+template <typename Row>
+void EachRun(const Triangle& t, const TPixmap& from, Row row) {
   if (t.area == 0) return;
   std::vector<uint32_t>& texels = RowOfTexels();
   if (static_cast<int>(texels.size()) < t.box.w) texels.resize(static_cast<size_t>(t.box.w));
@@ -245,9 +269,9 @@ void AddTriangle(const Triangle& t, const TPixmap& from, SDL_Color color, uint32
   // which the steps carry from pixel to pixel exactly.
   const TexelStep stepU(int64_t{t.stepX[0]} * t.s20x + int64_t{t.stepX[1]} * t.s21x, area);
   const TexelStep stepV(int64_t{t.stepX[0]} * t.s20y + int64_t{t.stepX[1]} * t.s21y, area);
-  int row[3] = {t.row[0], t.row[1], t.row[2]};
+  int edges[3] = {t.row[0], t.row[1], t.row[2]};
   for (int y = 0; y < t.box.h; ++y) {
-    int w0 = row[0], w1 = row[1], w2 = row[2];
+    int w0 = edges[0], w1 = edges[1], w2 = edges[2];
     const auto inside = [&] { return w0 + t.bias[0] >= 0 && w1 + t.bias[1] >= 0 && w2 + t.bias[2] >= 0; };
     const auto next = [&] {
       w0 += t.stepX[0];
@@ -278,10 +302,45 @@ void AddTriangle(const Triangle& t, const TPixmap& from, SDL_Color color, uint32
           ++v;
         }
       }
-      AddRow(buffer + static_cast<size_t>(t.box.y + y) * stride + t.box.x + first, texels.data(),
-             n, color);
+      row(y, first, texels.data(), n);
     }
-    for (int i = 0; i < 3; ++i) row[i] += t.stepY[i];
+    for (int i = 0; i < 3; ++i) edges[i] += t.stepY[i];
+  }
+}
+
+// The triangle's light added to `buffer` (laid as the screen), each run as a copy's row.
+void AddTriangle(const Triangle& t, const TPixmap& from, SDL_Color color, uint32_t* buffer,
+                 int stride) {
+  EachRun(t, from, [&](int y, int x, const uint32_t* texels, int count) {
+    AddRow(buffer + static_cast<size_t>(t.box.y + y) * stride + t.box.x + x, texels, count, color);
+  });
+}
+
+// Texels blended over a row of pixels as SDL blends a triangle's: the texel tinted and its alpha
+// times the copy's, the colour times that alpha unless it is opaque, then each channel, alpha
+// too, the texel's plus the pixel's times what the texel lets through, each division truncating.
+// A texel left clear lets the pixel be.
+void BlendRow(uint32_t* out, const uint32_t* texels, int count, const SDL_Color& c) {
+  const bool tinted = c.r != 255 || c.g != 255 || c.b != 255, faded = c.a != 255;
+  for (int i = 0; i < count; ++i) {
+    const uint32_t texel = texels[i];
+    uint32_t a = texel >> 24;
+    if (faded) a = a * c.a / 255;
+    if (a == 0) continue;
+    uint32_t r = (texel >> 16) & 255, g = (texel >> 8) & 255, b = texel & 255;
+    if (tinted) {
+      r = r * c.r / 255;
+      g = g * c.g / 255;
+      b = b * c.b / 255;
+    }
+    if (a < 255) {
+      r = r * a / 255;
+      g = g * a / 255;
+      b = b * a / 255;
+    }
+    const uint32_t d = out[i], keep = 255 - a;
+    out[i] = (a + keep * (d >> 24) / 255) << 24 | (r + keep * ((d >> 16) & 255) / 255) << 16 |
+             (g + keep * ((d >> 8) & 255) / 255) << 8 | (b + keep * (d & 255) / 255);
   }
 }
 
@@ -322,6 +381,9 @@ bool SetUpQuad(const LightQuad& quad, const SDL_Rect& clip, Triangle (&triangles
 SDL_Rect Bounds(const Triangle (&triangles)[2]) {
   const SDL_Rect& a = triangles[0].box;
   const SDL_Rect& b = triangles[1].box;
+  // A triangle that draws nothing has empty bounds, wherever they lie.
+  if (a.w <= 0 || a.h <= 0) return b;
+  if (b.w <= 0 || b.h <= 0) return a;
   const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
   return SDL_Rect{x0, y0, std::max(a.x + a.w, b.x + b.w) - x0, std::max(a.y + a.h, b.y + b.h) - y0};
 }
@@ -484,6 +546,58 @@ LightRun& TheLightRun() {
   return run;
 }
 
+bool QuadBlender::Blend(SDL_Renderer* renderer, int width, int height, const LightQuad& quad,
+                        const SDL_Rect& clip) {
+  Triangle triangles[2];
+  const SDL_Rect screen{0, 0, width, height};
+  SDL_Rect within;
+  if (!SDL_IntersectRect(&clip, &screen, &within) || !SetUpQuad(quad, within, triangles)) return false;
+  const SDL_Rect box = Bounds(triangles);
+  if (box.w <= 0 || box.h <= 0 || (triangles[0].area == 0 && triangles[1].area == 0)) return true;
+  if (renderer != renderer_ || width != width_ || height != height_) {
+    Drop(renderer == renderer_);
+    renderer_ = renderer;
+    width_ = width;
+    height_ = height;
+  }
+  if (!texture_) {
+    texture_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 width, height);
+    if (!texture_) return false;
+    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+  }
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, &box, &pixels, &pitch) != 0) return false;
+  if (SDL_RenderReadPixels(renderer, &box, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) != 0) {
+    SDL_UnlockTexture(texture_);
+    return false;
+  }
+  uint32_t* under = static_cast<uint32_t*>(pixels);
+  const int stride = pitch / static_cast<int>(sizeof(uint32_t));
+  const SDL_Color color = quad.corners[0].color;
+  for (const Triangle& t : triangles)
+    EachRun(t, *quad.pixels, [&](int y, int x, const uint32_t* texels, int count) {
+      BlendRow(under + static_cast<size_t>(t.box.y - box.y + y) * stride + (t.box.x - box.x + x),
+               texels, count, color);
+    });
+  SDL_UnlockTexture(texture_);
+  SDL_RenderCopy(renderer, texture_, &box, &box);
+  ++quadsBlended;
+  return true;
+}
+
+void QuadBlender::Drop(bool rendererAlive) {
+  if (texture_ && rendererAlive) SDL_DestroyTexture(texture_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+}
+
+QuadBlender& TheQuadBlender() {
+  static QuadBlender blender;
+  return blender;
+}
+
 namespace {
 
 // The check's small screen, and the few copies of each kind drawn on it.
@@ -531,9 +645,9 @@ void (*g_alterSdl)(std::vector<uint32_t>&) = nullptr;
 bool g_checked = false;
 LightRunTrust g_trust;
 
-// Draws the copies both ways on a software renderer of a small surface of its own; true when the
-// two pictures are the same, alpha and all.
-bool SumsAsSdlAdds(const std::vector<CheckCopy>& copies) {
+// Draws the copies (added, or with `blended` alpha-blended) both ways on a software renderer of a
+// small surface of its own; true when the two pictures are the same, alpha and all.
+bool DrawsAsSdl(const std::vector<CheckCopy>& copies, bool blended = false) {
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kCheckW, kCheckH, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
   bool same = renderer != nullptr;
@@ -552,7 +666,7 @@ bool SumsAsSdlAdds(const std::vector<CheckCopy>& copies) {
                                                   SDL_TEXTUREACCESS_STATIC, f.width, f.height)
                               : nullptr;
     same = same && t && SDL_UpdateTexture(t, nullptr, p->pixels.data(), p->Pitch()) == 0 &&
-           SDL_SetTextureBlendMode(t, SDL_BLENDMODE_ADD) == 0 &&
+           SDL_SetTextureBlendMode(t, blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_ADD) == 0 &&
            SDL_SetTextureScaleMode(t, f.filtered ? SDL_ScaleModeLinear : SDL_ScaleModeNearest) == 0;
     textures.push_back(t);
     frames.push_back(p);
@@ -565,13 +679,16 @@ bool SumsAsSdlAdds(const std::vector<CheckCopy>& copies) {
       std::memcpy(static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch,
                   background.data() + static_cast<size_t>(y) * kCheckW, kCheckW * sizeof(uint32_t));
     LightRun run;
+    QuadBlender blender;
     static constexpr int kIndices[6] = {0, 1, 2, 0, 2, 3};
     for (const CheckCopy& c : copies) {
       SDL_Vertex quad[4];
       Corners(c, quad);
       const TPixmap& pixels = *frames[static_cast<size_t>(c.frame)];
       bool taken = true;
-      if (summed && c.turn == 0.0f) {
+      if (summed && blended) {
+        taken = blender.Blend(renderer, kCheckW, kCheckH, LightQuad{&pixels, quad}, screen);
+      } else if (summed && c.turn == 0.0f) {
         const LightCopy copy{&pixels, quad[0].position.x, quad[0].position.y, quad[2].position.x,
                              quad[2].position.y, c.color, kCheckFrames[c.frame].filtered};
         taken = run.Take(renderer, kCheckW, kCheckH, copy, screen);
@@ -587,6 +704,7 @@ bool SumsAsSdlAdds(const std::vector<CheckCopy>& copies) {
     same = same && SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, picture.data(),
                                         kCheckW * static_cast<int>(sizeof(uint32_t))) == 0;
     run.Drop(true);
+    blender.Drop(true);
   };
   if (same) {
     std::vector<uint32_t> bySdl, bySum;
@@ -609,17 +727,22 @@ const LightRunTrust& CheckedLightRuns() {
   g_checked = true;
   const SDL_Color white{255, 255, 255, 255}, tinted{200, 120, 250, 170}, faint{90, 255, 140, 60};
   // Copies at their own size and scaled up and down, at whole and fractional places.
-  g_trust.copies = SumsAsSdlAdds({{0, 2.0f, 3.0f, 7.0f, 5.0f, 0.0f, white},
+  g_trust.copies = DrawsAsSdl({{0, 2.0f, 3.0f, 7.0f, 5.0f, 0.0f, white},
                                   {0, 10.6f, 4.2f, 17.3f, 12.9f, 0.0f, tinted},
                                   {2, 30.0f, 20.0f, 4.2f, 3.1f, 0.0f, faint},
                                   {2, 33.5f, 9.25f, 23.0f, 30.0f, 0.0f, tinted}});
-  g_trust.filtered = SumsAsSdlAdds({{1, 3.5f, 2.25f, 21.7f, 15.2f, 0.0f, tinted},
+  g_trust.filtered = DrawsAsSdl({{1, 3.5f, 2.25f, 21.7f, 15.2f, 0.0f, tinted},
                                     {3, 35.0f, 10.0f, 5.5f, 4.5f, 0.0f, white},
                                     {1, 40.0f, 20.0f, 9.0f, 7.0f, 0.0f, faint}});
-  g_trust.turned = SumsAsSdlAdds({{2, 8.0f, 8.0f, 16.0f, 12.8f, 30.0f, tinted},
+  g_trust.turned = DrawsAsSdl({{2, 8.0f, 8.0f, 16.0f, 12.8f, 30.0f, tinted},
                                   {3, 30.5f, 14.25f, 12.0f, 18.0f, 117.0f, white},
                                   {0, 20.0f, 20.0f, 21.0f, 15.0f, 250.0f, faint},
                                   {1, 40.0f, 24.0f, 14.0f, 14.0f, 45.0f, tinted}});
+  g_trust.blended = DrawsAsSdl({{2, 8.0f, 8.0f, 16.0f, 12.8f, 30.0f, tinted},
+                                {3, 30.5f, 14.25f, 12.0f, 18.0f, 117.0f, white},
+                                {0, 20.0f, 20.0f, 21.0f, 15.0f, 250.0f, faint},
+                                {1, 40.0f, 24.0f, 14.0f, 14.0f, 45.0f, white}},
+                               true);
   return g_trust;
 }
 

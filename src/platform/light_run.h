@@ -132,7 +132,31 @@ class LightRun {
 
 LightRun& TheLightRun();
 
-// The kinds of additive copy that the SDL the game runs on adds exactly as the game sums them.
+// Turned alpha-blended copies where SDL's software renderer draws. SDL blends each of a turned
+// quad's two triangles with its slowest per-pixel arithmetic, clear texels too, and looks at every
+// pixel of its bounds: a ring zoomed over the whole screen costs a few times a frame's drawing.
+// The game reads the pixels under the quad back, blends the texels of each triangle's pixels
+// into them as SDL does (the same pixels and texels as LightQuad's; clear ones left), and copies
+// the bounds back, unblended.
+class QuadBlender {
+ public:
+  // False where the game does not reproduce SDL's drawing of the quad (as LightQuad's), or the
+  // pixels could not be read: the caller draws it through SDL.
+  bool Blend(SDL_Renderer* renderer, int width, int height, const LightQuad& quad,
+             const SDL_Rect& clip);
+  // Forgets the texture (the renderer is going or has gone).
+  void Drop(bool rendererAlive);
+  int64_t quadsBlended = 0;
+
+ private:
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;  // streaming, the screen's size, copied unblended
+  int width_ = 0, height_ = 0;
+};
+
+QuadBlender& TheQuadBlender();
+
+// The kinds of copy that the SDL the game runs on draws exactly as the game sums or blends them.
 // Found once, at the first call: a few copies of each kind are drawn both ways on a small screen
 // of their own, SDL's way and summed in a run, and a kind is trusted only where the two pictures
 // are the same pixel for pixel; the others are left to SDL.
@@ -140,6 +164,7 @@ struct LightRunTrust {
   bool copies = false;    // upright copies of unfiltered frames, scaled or not
   bool filtered = false;  // upright copies of filtered frames scaled (SDL's linear stretch first)
   bool turned = false;    // turned copies (two triangles)
+  bool blended = false;   // turned alpha-blended copies (QuadBlender)
 };
 const LightRunTrust& CheckedLightRuns();
 // For tests: the check runs again at the next call, with `alter` (if any) applied to each of

@@ -96,8 +96,10 @@ void DrawMix(const RunCase& c) {
       continue;
     }
     SetBlend(LIGHTBLEND);
-    if (rng() % 4 == 0) DrawImageTurned(image, x, y, static_cast<int>(rng() % 360));
-    else DrawImage(image, x, y);
+    const uint32_t turn = rng() % 8;
+    if (turn == 0) DrawImageTurned(image, x, y, static_cast<int>(rng() % 360));
+    SetRotation(turn == 1 ? unit(rng) * 360.0f : 0.0f);
+    if (turn != 0) DrawImage(image, x, y);
   }
 }
 
@@ -277,6 +279,46 @@ TEST_F(LightRuns, AdditiveCopiesInARowReachTheRendererAsOneCopy) {
   }
 }
 
+// Turned frames alpha-blended by the game as SDL blends them: zoomed past the screen's edges as
+// a ring zooming in, shrunk, tinted and faded, under viewports, over pixels of every alpha.
+TEST_F(LightRuns, TurnedFramesBlendedLeaveEveryPixelAsSdlBlendsThem) {
+  std::mt19937 rng(29);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  drawrec::Recording recording;
+  drawrec::Start(recording);
+  SetBlend(SOLIDBLEND);
+  DrawImage(RandomImage(rng, kScreenW, kScreenH, 0), 0, 0);
+  std::vector<ImagePtr> images;
+  for (int i = 0; i < 6; ++i)
+    images.push_back(RandomImage(rng, 1 + static_cast<int>(rng() % 120), 1 + static_cast<int>(rng() % 120),
+                                 i % 2 == 0 ? FILTEREDIMAGE : 0));
+  const int64_t blended = gfx::TheQuadBlender().quadsBlended;
+  SetBlend(ALPHABLEND);
+  for (int k = 0; k < 60; ++k) {
+    const ImagePtr& image = images[rng() % images.size()];
+    MidHandleImage(image);
+    const float scale = k % 10 == 0 ? 6.0f + unit(rng) * 4.0f : 0.3f + unit(rng) * 2.0f;
+    SetScale(scale, rng() % 4 == 0 ? scale * 0.7f : scale);
+    SetColor(rng() % 3 == 0 ? 255 : static_cast<int>(rng() % 256), static_cast<int>(rng() % 256), 255);
+    SetAlpha(rng() % 3 == 0 ? 1.0f : unit(rng));
+    if (rng() % 12 == 0) SetViewport(static_cast<int>(rng() % 400), static_cast<int>(rng() % 300), 300, 250);
+    else if (rng() % 12 == 0) SetViewport(0, 0, kScreenW, kScreenH);
+    SetRotation(1.0f + unit(rng) * 358.0f);
+    DrawImage(image, -50.0f + unit(rng) * 900.0f, -50.0f + unit(rng) * 700.0f);
+  }
+  SetRotation(0.0f);
+  Flip(0);
+  drawrec::Stop();
+  EXPECT_GT(gfx::TheQuadBlender().quadsBlended - blended, 30);
+  const std::vector<uint32_t> drawn = BackBuffer();
+  ResetDrawingState();
+  drawrec::Replay(recording, 0, false);
+  const std::vector<uint32_t> bySdl = BackBuffer();
+  int differing = 0;
+  for (size_t i = 0; i < drawn.size(); ++i) differing += drawn[i] != bySdl[i];
+  EXPECT_EQ(differing, 0);
+}
+
 // On the SDL the tests run on, every kind of additive copy is summed: upright ones, filtered ones
 // and turned ones (drawn by SDL as two triangles), each leaving the pixels SDL leaves.
 TEST_F(LightRuns, EveryKindOfCopyIsSummedWhereSdlAddsAsTheGameDoes) {
@@ -285,11 +327,16 @@ TEST_F(LightRuns, EveryKindOfCopyIsSummedWhereSdlAddsAsTheGameDoes) {
   EXPECT_TRUE(trust.copies);
   EXPECT_TRUE(trust.filtered);
   EXPECT_TRUE(trust.turned);
+  EXPECT_TRUE(trust.blended);
   std::mt19937 rng(19);
   ImagePtr glow = RandomImage(rng, 40, 30, FILTEREDIMAGE);
   const int64_t summed = gfx::TheLightRun().copiesSummed;
   SetBlend(LIGHTBLEND);
-  for (int angle : {0, 30, 45, 117}) DrawImageTurned(glow, 200.0f, 150.0f, angle);
+  for (float angle : {0.0f, 30.0f, 45.5f, 117.0f}) {
+    SetRotation(angle);
+    DrawImage(glow, 200.0f, 150.0f);
+  }
+  SetRotation(0.0f);
   Flip(0);
   EXPECT_EQ(gfx::TheLightRun().copiesSummed - summed, 4);
 }
@@ -310,15 +357,22 @@ TEST_F(LightRuns, AnSdlThatRoundsOtherwiseDrawsEveryCopyItself) {
   for (int k = 0; k < 12; ++k) {
     const ImagePtr& image = k % 2 ? spark : glow;
     SetScale(k % 3 == 0 ? 1.0f : 1.7f, k % 3 == 0 ? 1.0f : 1.7f);
-    DrawImageTurned(image, 100.0f + 40.0f * k, 200.0f + 10.0f * k, k % 4 ? 37 * k : 0);
+    SetRotation(k % 4 ? 37.5f * k : 0.0f);
+    DrawImage(image, 100.0f + 40.0f * k, 200.0f + 10.0f * k);
   }
+  SetBlend(ALPHABLEND);
+  const int64_t blended = gfx::TheQuadBlender().quadsBlended;
+  DrawImage(glow, 300.0f, 300.0f);
+  SetRotation(0.0f);
   Flip(0);
   drawrec::Stop();
   const int64_t summedAfter = gfx::TheLightRun().copiesSummed;
+  const int64_t blendedAfter = gfx::TheQuadBlender().quadsBlended;
   const std::vector<uint32_t> drawn = BackBuffer();
   gfx::RecheckLightRuns(nullptr);
-  EXPECT_FALSE(trust.copies || trust.filtered || trust.turned);
+  EXPECT_FALSE(trust.copies || trust.filtered || trust.turned || trust.blended);
   EXPECT_EQ(summedAfter, summed);
+  EXPECT_EQ(blendedAfter, blended);
   drawrec::Replay(recording, 0, false);
   EXPECT_TRUE(drawn == BackBuffer());
 }
