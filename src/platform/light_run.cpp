@@ -71,9 +71,9 @@ inline uint32_t AddTexel(uint32_t d, uint32_t texel, const SDL_Color& tint) {
 
 #if LIGHT_RUN_SSE2
 // The same for four pixels at once, in 16-bit lanes (every product fits: 255 x 255). x / 255,
-// truncated, is (x + 1 + (x >> 8)) >> 8 for every x up to 255 x 255.
+// truncated, is (x * 0x8081) >> 23 for every x up to 255 x 255.
 inline __m128i Div255(__m128i x) {
-  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+  return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
 }
 
 // Two pixels' channels (b, g, r, a each) tinted, and the colours times the tinted alpha.
@@ -123,31 +123,49 @@ void AddRow(uint32_t* out, const uint32_t* texels, int count, const SDL_Color& c
 
 }  // namespace
 
-void AddLightCopy(const LightCopy& copy, const SDL_Rect& place, uint32_t* buffer, int stride) {
-  const TPixmap& from = *copy.pixels;
-  // 16.16 fixed point steps through the source, each pixel taking the texel half a step in.
-  const uint32_t stepX = static_cast<uint32_t>((static_cast<uint64_t>(from.width) << 16) / place.w);
-  const uint32_t stepY = static_cast<uint32_t>((static_cast<uint64_t>(from.height) << 16) / place.h);
-  std::vector<uint32_t>& row = RowOfTexels();
-  if (static_cast<int>(row.size()) < place.w) row.resize(static_cast<size_t>(place.w));
-  // Texel for pixel (a filtered copy scaled already, or one drawn at its own size), the row's
-  // texels are read as they lie.
+namespace {
+
+// The texels of `from` that SDL's nearest scaling to w x h takes, row by row: `row(j, texels)`.
+// 16.16 fixed point steps through the source, each pixel taking the texel half a step in.
+template <typename Row>
+void EachScaledRow(const TPixmap& from, int w, int h, Row row) {
+  const uint32_t stepX = static_cast<uint32_t>((static_cast<uint64_t>(from.width) << 16) / w);
+  const uint32_t stepY = static_cast<uint32_t>((static_cast<uint64_t>(from.height) << 16) / h);
+  std::vector<uint32_t>& scaled = RowOfTexels();
+  if (static_cast<int>(scaled.size()) < w) scaled.resize(static_cast<size_t>(w));
+  // Texel for pixel (a copy scaled already, or one drawn at its own size), the row's texels are
+  // read as they lie.
   const bool oneToOne = stepX == 1u << 16;
   uint32_t posY = stepY / 2;
-  uint32_t gathered = UINT32_MAX;  // the texel row `row` holds (an enlarged copy repeats rows)
-  for (int j = 0; j < place.h; ++j, posY += stepY) {
+  uint32_t gathered = UINT32_MAX;  // the texel row `scaled` holds (an enlarged copy repeats rows)
+  for (int j = 0; j < h; ++j, posY += stepY) {
     const uint32_t* texels = from.pixels.data() + static_cast<size_t>(posY >> 16) * from.width;
-    uint32_t* out = buffer + static_cast<size_t>(place.y + j) * stride + place.x;
     if (!oneToOne) {
       if (posY >> 16 != gathered) {
         uint32_t posX = stepX / 2;
-        for (int i = 0; i < place.w; ++i, posX += stepX) row[static_cast<size_t>(i)] = texels[posX >> 16];
+        for (int i = 0; i < w; ++i, posX += stepX) scaled[static_cast<size_t>(i)] = texels[posX >> 16];
         gathered = posY >> 16;
       }
-      texels = row.data();
+      texels = scaled.data();
     }
-    AddRow(out, texels, place.w, copy.color);
+    row(j, texels);
   }
+}
+
+// The whole of `from` scaled to the size of `to` as SDL's nearest scaling scales it.
+bool ScaleNearest(const TPixmap& from, TPixmap& to) {
+  EachScaledRow(from, to.width, to.height, [&to](int j, const uint32_t* texels) {
+    std::copy_n(texels, to.width, to.pixels.data() + static_cast<size_t>(j) * to.width);
+  });
+  return true;
+}
+
+}  // namespace
+
+void AddLightCopy(const LightCopy& copy, const SDL_Rect& place, uint32_t* buffer, int stride) {
+  EachScaledRow(*copy.pixels, place.w, place.h, [&](int j, const uint32_t* texels) {
+    AddRow(buffer + static_cast<size_t>(place.y + j) * stride + place.x, texels, place.w, copy.color);
+  });
 }
 
 namespace {
@@ -430,8 +448,12 @@ bool LightRun::Take(SDL_Renderer* renderer, int width, int height, const LightCo
   }
   if (!Ready(renderer, width, height)) return false;
   LightCopy summed = copy;
-  // SDL scales a filtered texture to the copy's size first, then adds it texel for pixel.
-  if (copy.filtered && !(summed.pixels = ScaledFrame(*copy.pixels, place.w, place.h))) {
+  // SDL scales a filtered texture to the copy's size first, then adds it texel for pixel. An
+  // unfiltered one it scales texel by texel as it adds it: the game scales it once for copies of
+  // that size (particles are drawn at the same few sizes frame after frame).
+  const bool scaled = place.w != copy.pixels->width || place.h != copy.pixels->height;
+  if ((copy.filtered || scaled) &&
+      !(summed.pixels = ScaledFrame(*copy.pixels, place.w, place.h, copy.filtered))) {
     Lay();
     return false;
   }
@@ -459,14 +481,15 @@ bool LightRun::TakeQuad(SDL_Renderer* renderer, int width, int height, const Lig
   return true;
 }
 
-const TPixmap* LightRun::ScaledFrame(const TPixmap& frame, int w, int h) {
+const TPixmap* LightRun::ScaledFrame(const TPixmap& frame, int w, int h, bool filtered) {
+  const auto scale = filtered ? ScaleLinearly : ScaleNearest;
   const size_t pixels = frame.pixels.size() + static_cast<size_t>(w) * h;
   if (pixels > kMostScaledPixels) {
     if (!scaledOnce_ || scaledOnce_->width != w || scaledOnce_->height != h)
       scaledOnce_ = CreatePixmap(w, h, PF_BGRA8888);
-    return ScaleLinearly(frame, *scaledOnce_) ? scaledOnce_.get() : nullptr;
+    return scale(frame, *scaledOnce_) ? scaledOnce_.get() : nullptr;
   }
-  const auto key = std::make_tuple(&frame, w, h);
+  const auto key = std::make_tuple(&frame, w, h, filtered);
   auto found = scaled_.find(key);
   if (found != scaled_.end() && found->second.from == frame.pixels) return found->second.to.get();
   if (found == scaled_.end()) {
@@ -479,7 +502,7 @@ const TPixmap* LightRun::ScaledFrame(const TPixmap& frame, int w, int h) {
   Scaled& kept = scaled_[key];
   kept.from = frame.pixels;
   if (!kept.to) kept.to = CreatePixmap(w, h, PF_BGRA8888);
-  if (ScaleLinearly(frame, *kept.to)) return kept.to.get();
+  if (scale(frame, *kept.to)) return kept.to.get();
   scaled_.erase(key);
   scaledPixels_ -= pixels;
   return nullptr;

@@ -112,20 +112,20 @@ class LightRun {
   template <typename Strip>
   void EachStrip(Tile from, Tile to, Strip strip);
 
-  // A frame scaled with filtering to one size. Particles of one kind are drawn at the same few
-  // sizes frame after frame, so the scaled frames are kept; each keeps the pixels it was scaled
-  // from, and is used only for a frame whose pixels are those still.
+  // A frame scaled to one size, with filtering or texel by texel. Particles of one kind are drawn
+  // at the same few sizes frame after frame, so the scaled frames are kept; each keeps the pixels
+  // it was scaled from, and is used only for a frame whose pixels are those still.
   struct Scaled {
     TPixmap::Pixels from;
     PixmapPtr to;
   };
-  // The frame scaled to w x h, or null where SDL could not scale it.
-  const TPixmap* ScaledFrame(const TPixmap& frame, int w, int h);
-  // By the frame's address and the size; dropped whole before they would hold more pixels than
+  // The frame scaled to w x h as SDL scales it, or null where SDL could not scale it.
+  const TPixmap* ScaledFrame(const TPixmap& frame, int w, int h, bool filtered);
+  // By the frame's address, the size and the filtering; dropped whole before they would hold more pixels than
   // this (both sides of each counted: some 8 MB). A frame that alone would is scaled each time
   // into `scaledOnce_`.
   static constexpr size_t kMostScaledPixels = size_t{2} << 20;
-  std::map<std::tuple<const TPixmap*, int, int>, Scaled> scaled_;
+  std::map<std::tuple<const TPixmap*, int, int, bool>, Scaled> scaled_;
   size_t scaledPixels_ = 0;
   PixmapPtr scaledOnce_;
 };
