@@ -107,10 +107,12 @@ void AddRow(uint32_t* out, const uint32_t* texels, int count, const SDL_Color& c
   if (i < count) {
     const int rest = count - i;
     uint32_t light[4] = {0, 0, 0, 0}, under[4] = {0, 0, 0, 0};
-    std::copy_n(texels + i, rest, light);
-    std::copy_n(out + i, rest, under);
+    for (int k = 0; k < rest; ++k) {
+      light[k] = texels[i + k];
+      under[k] = out[i + k];
+    }
     AddFour(under, light, tint);
-    std::copy_n(under, rest, out + i);
+    for (int k = 0; k < rest; ++k) out[i + k] = under[k];
   }
 }
 
@@ -162,11 +164,26 @@ bool ScaleNearest(const TPixmap& from, TPixmap& to) {
 
 }  // namespace
 
-void AddLightCopy(const LightCopy& copy, const SDL_Rect& place, uint32_t* buffer, int stride) {
-  EachScaledRow(*copy.pixels, place.w, place.h, [&](int j, const uint32_t* texels) {
-    AddRow(buffer + static_cast<size_t>(place.y + j) * stride + place.x, texels, place.w, copy.color);
-  });
+namespace {
+
+// The smallest rectangle of the frame that holds every texel not clear: outside it a copy adds
+// nothing.
+SDL_Rect LitBounds(const TPixmap& frame) {
+  int x0 = frame.width, y0 = frame.height, x1 = -1, y1 = -1;
+  for (int y = 0; y < frame.height; ++y) {
+    const uint32_t* row = frame.pixels.data() + static_cast<size_t>(y) * frame.width;
+    for (int x = 0; x < frame.width; ++x) {
+      if ((row[x] >> 24) == 0) continue;
+      x0 = std::min(x0, x);
+      x1 = std::max(x1, x);
+      y0 = std::min(y0, y);
+      y1 = y;
+    }
+  }
+  return x1 < 0 ? SDL_Rect{0, 0, 0, 0} : SDL_Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
+
+}  // namespace
 
 namespace {
 
@@ -452,14 +469,23 @@ bool LightRun::Take(SDL_Renderer* renderer, int width, int height, const LightCo
   // unfiltered one it scales texel by texel as it adds it: the game scales it once for copies of
   // that size (particles are drawn at the same few sizes frame after frame).
   const bool scaled = place.w != copy.pixels->width || place.h != copy.pixels->height;
+  SDL_Rect lit{0, 0, place.w, place.h};
   if ((copy.filtered || scaled) &&
-      !(summed.pixels = ScaledFrame(*copy.pixels, place.w, place.h, copy.filtered))) {
+      !(summed.pixels = ScaledFrame(*copy.pixels, place.w, place.h, copy.filtered, lit))) {
     Lay();
     return false;
   }
-  if (!open_ && !Open()) return false;
-  AddLightCopy(summed, place, pixels_, stride_);
-  MarkDrawn(place);
+  // Texel for pixel, only the part of the frame that is not clear.
+  const TPixmap& frame = *summed.pixels;
+  if (lit.w > 0 && lit.h > 0) {
+    if (!open_ && !Open()) return false;
+    const SDL_Rect part{place.x + lit.x, place.y + lit.y, lit.w, lit.h};
+    for (int j = 0; j < part.h; ++j)
+      AddRow(pixels_ + static_cast<size_t>(part.y + j) * stride_ + part.x,
+             frame.pixels.data() + static_cast<size_t>(lit.y + j) * frame.width + lit.x, part.w,
+             copy.color);
+    MarkDrawn(part);
+  }
   ++copiesSummed;
   return true;
 }
@@ -481,8 +507,10 @@ bool LightRun::TakeQuad(SDL_Renderer* renderer, int width, int height, const Lig
   return true;
 }
 
-const TPixmap* LightRun::ScaledFrame(const TPixmap& frame, int w, int h, bool filtered) {
+const TPixmap* LightRun::ScaledFrame(const TPixmap& frame, int w, int h, bool filtered,
+                                     SDL_Rect& lit) {
   const auto scale = filtered ? ScaleLinearly : ScaleNearest;
+  lit = SDL_Rect{0, 0, w, h};
   const size_t pixels = frame.pixels.size() + static_cast<size_t>(w) * h;
   if (pixels > kMostScaledPixels) {
     if (!scaledOnce_ || scaledOnce_->width != w || scaledOnce_->height != h)
@@ -491,7 +519,10 @@ const TPixmap* LightRun::ScaledFrame(const TPixmap& frame, int w, int h, bool fi
   }
   const auto key = std::make_tuple(&frame, w, h, filtered);
   auto found = scaled_.find(key);
-  if (found != scaled_.end() && found->second.from == frame.pixels) return found->second.to.get();
+  if (found != scaled_.end() && found->second.from == frame.pixels) {
+    lit = found->second.lit;
+    return found->second.to.get();
+  }
   if (found == scaled_.end()) {
     if (scaledPixels_ + pixels > kMostScaledPixels) {
       scaled_.clear();
@@ -502,7 +533,10 @@ const TPixmap* LightRun::ScaledFrame(const TPixmap& frame, int w, int h, bool fi
   Scaled& kept = scaled_[key];
   kept.from = frame.pixels;
   if (!kept.to) kept.to = CreatePixmap(w, h, PF_BGRA8888);
-  if (scale(frame, *kept.to)) return kept.to.get();
+  if (scale(frame, *kept.to)) {
+    lit = kept.lit = LitBounds(*kept.to);
+    return kept.to.get();
+  }
   scaled_.erase(key);
   scaledPixels_ -= pixels;
   return nullptr;

@@ -43,14 +43,12 @@ struct LightCopy {
 // pixel at all), and the copy must go through SDL.
 bool LightCopyPlace(const LightCopy& copy, const SDL_Rect& clip, SDL_Rect& place);
 
-// Adds the copy's light to `buffer` (ARGB words, `stride` words a row, laid as the back buffer)
-// at `place`, each colour channel saturating at 255, alpha untouched. Each pixel takes the texel
-// SDL's nearest scaling takes (16.16 fixed point steps of source size / destination size,
-// starting half a step in); a texel's colour is tinted, c * tint / 255, its alpha times the
-// copy's alpha / 255, and the colour then times that alpha / 255, each division truncating.
-// The copy's filtering is not looked at: a filtered copy comes here already scaled to `place`
-// (SDL scales it so, with SDL_SoftStretchLinear, before it tints and adds it).
-void AddLightCopy(const LightCopy& copy, const SDL_Rect& place, uint32_t* buffer, int stride);
+// A copy's light is added to the run's sum at its place, each colour channel saturating at 255,
+// alpha untouched. Each pixel takes the texel SDL's nearest scaling takes (16.16 fixed point
+// steps of source size / destination size, starting half a step in); a texel's colour is tinted,
+// c * tint / 255, its alpha times the copy's alpha / 255, and the colour then times that alpha /
+// 255, each division truncating. A filtered copy is scaled to its place first, as SDL scales it
+// (SDL_SoftStretchLinear) before it tints and adds it.
 
 // An additive copy of a frame that SDL's software renderer draws as two triangles, corners 0 1 2
 // then 0 2 3 (a turned quad): each of a triangle's pixels whose centre lies inside it (the
@@ -95,7 +93,7 @@ class LightRun {
   // copies of one run (the sparks of a stream crossing the screen) cover a small part of their
   // bounds. A laid tile is made black again only when the next run opens: SDL may add it to
   // the target no sooner than its queue of draws runs, which locking the texture brings about.
-  static constexpr int kTile = 16;
+  static constexpr int kTile = 8;
   enum Tile : uint8_t { kBlack, kDrawn, kLaid };
   int tilesWide_ = 0, tilesHigh_ = 0;
   std::vector<uint8_t> tiles_;
@@ -118,9 +116,11 @@ class LightRun {
   struct Scaled {
     TPixmap::Pixels from;
     PixmapPtr to;
+    SDL_Rect lit{0, 0, 0, 0};  // the part of `to` that is not clear
   };
-  // The frame scaled to w x h as SDL scales it, or null where SDL could not scale it.
-  const TPixmap* ScaledFrame(const TPixmap& frame, int w, int h, bool filtered);
+  // The frame scaled to w x h as SDL scales it, and `lit` the part of it that is not clear (all
+  // of it where it is not known); null where SDL could not scale it.
+  const TPixmap* ScaledFrame(const TPixmap& frame, int w, int h, bool filtered, SDL_Rect& lit);
   // By the frame's address, the size and the filtering; dropped whole before they would hold more pixels than
   // this (both sides of each counted: some 8 MB). A frame that alone would is scaled each time
   // into `scaledOnce_`.
