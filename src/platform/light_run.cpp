@@ -413,6 +413,14 @@ bool SetUpQuad(const LightQuad& quad, const SDL_Rect& clip, Triangle (&triangles
          SetUpTriangle(c[0], c[2], c[3], w, h, clip, triangles[1]);
 }
 
+// The same on a screen of width x height, the clip cut to it.
+bool SetUpQuad(const LightQuad& quad, const SDL_Rect& clip, int width, int height,
+               Triangle (&triangles)[2]) {
+  const SDL_Rect screen{0, 0, width, height};
+  SDL_Rect within;
+  return SDL_IntersectRect(&clip, &screen, &within) && SetUpQuad(quad, within, triangles);
+}
+
 SDL_Rect Bounds(const Triangle (&triangles)[2]) {
   const SDL_Rect& a = triangles[0].box;
   const SDL_Rect& b = triangles[1].box;
@@ -421,6 +429,21 @@ SDL_Rect Bounds(const Triangle (&triangles)[2]) {
   if (b.w <= 0 || b.h <= 0) return a;
   const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
   return SDL_Rect{x0, y0, std::max(a.x + a.w, b.x + b.w) - x0, std::max(a.y + a.h, b.y + b.h) - y0};
+}
+
+}  // namespace
+
+namespace {
+
+// A streaming texture the screen's size, copied texel for pixel with `mode`; null if none.
+SDL_Texture* ScreenTexture(SDL_Renderer* renderer, int width, int height, SDL_BlendMode mode) {
+  SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                           SDL_TEXTUREACCESS_STREAMING, width, height);
+  if (texture) {
+    SDL_SetTextureBlendMode(texture, mode);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+  }
+  return texture;
 }
 
 }  // namespace
@@ -435,11 +458,7 @@ bool LightRun::Ready(SDL_Renderer* renderer, int width, int height) {
     height_ = height;
   }
   if (!texture_) {
-    texture_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 width, height);
-    if (!texture_) return false;
-    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_ADD);
-    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    if (!(texture_ = ScreenTexture(renderer, width, height, SDL_BLENDMODE_ADD))) return false;
     tilesWide_ = (width + kTile - 1) / kTile;
     tilesHigh_ = (height + kTile - 1) / kTile;
     // A new texture's pixels are clear, not black at full alpha: the first run blackens them.
@@ -493,9 +512,7 @@ bool LightRun::Take(SDL_Renderer* renderer, int width, int height, const LightCo
 bool LightRun::TakeQuad(SDL_Renderer* renderer, int width, int height, const LightQuad& quad,
                         const SDL_Rect& clip) {
   Triangle triangles[2];
-  const SDL_Rect screen{0, 0, width, height};
-  SDL_Rect within;
-  if (!SDL_IntersectRect(&clip, &screen, &within) || !SetUpQuad(quad, within, triangles)) {
+  if (!SetUpQuad(quad, clip, width, height, triangles)) {
     Lay();
     return false;
   }
@@ -606,9 +623,7 @@ LightRun& TheLightRun() {
 bool QuadBlender::Blend(SDL_Renderer* renderer, int width, int height, const LightQuad& quad,
                         const SDL_Rect& clip) {
   Triangle triangles[2];
-  const SDL_Rect screen{0, 0, width, height};
-  SDL_Rect within;
-  if (!SDL_IntersectRect(&clip, &screen, &within) || !SetUpQuad(quad, within, triangles)) return false;
+  if (!SetUpQuad(quad, clip, width, height, triangles)) return false;
   const SDL_Rect box = Bounds(triangles);
   if (box.w <= 0 || box.h <= 0 || (triangles[0].area == 0 && triangles[1].area == 0)) return true;
   if (renderer != renderer_ || width != width_ || height != height_) {
@@ -617,12 +632,8 @@ bool QuadBlender::Blend(SDL_Renderer* renderer, int width, int height, const Lig
     width_ = width;
     height_ = height;
   }
-  if (!texture_) {
-    texture_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 width, height);
-    if (!texture_) return false;
-    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
-  }
+  if (!texture_ && !(texture_ = ScreenTexture(renderer, width, height, SDL_BLENDMODE_NONE)))
+    return false;
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture_, &box, &pixels, &pitch) != 0) return false;
@@ -791,15 +802,13 @@ const LightRunTrust& CheckedLightRuns() {
   g_trust.filtered = DrawsAsSdl({{1, 3.5f, 2.25f, 21.7f, 15.2f, 0.0f, tinted},
                                     {3, 35.0f, 10.0f, 5.5f, 4.5f, 0.0f, white},
                                     {1, 40.0f, 20.0f, 9.0f, 7.0f, 0.0f, faint}});
-  g_trust.turned = DrawsAsSdl({{2, 8.0f, 8.0f, 16.0f, 12.8f, 30.0f, tinted},
-                                  {3, 30.5f, 14.25f, 12.0f, 18.0f, 117.0f, white},
-                                  {0, 20.0f, 20.0f, 21.0f, 15.0f, 250.0f, faint},
-                                  {1, 40.0f, 24.0f, 14.0f, 14.0f, 45.0f, tinted}});
-  g_trust.blended = DrawsAsSdl({{2, 8.0f, 8.0f, 16.0f, 12.8f, 30.0f, tinted},
-                                {3, 30.5f, 14.25f, 12.0f, 18.0f, 117.0f, white},
-                                {0, 20.0f, 20.0f, 21.0f, 15.0f, 250.0f, faint},
-                                {1, 40.0f, 24.0f, 14.0f, 14.0f, 45.0f, white}},
-                               true);
+  // Turned ones, added and alpha-blended.
+  const std::vector<CheckCopy> turned = {{2, 8.0f, 8.0f, 16.0f, 12.8f, 30.0f, tinted},
+                                         {3, 30.5f, 14.25f, 12.0f, 18.0f, 117.0f, white},
+                                         {0, 20.0f, 20.0f, 21.0f, 15.0f, 250.0f, faint},
+                                         {1, 40.0f, 24.0f, 14.0f, 14.0f, 45.0f, tinted}};
+  g_trust.turned = DrawsAsSdl(turned);
+  g_trust.blended = DrawsAsSdl(turned, true);
   return g_trust;
 }
 

@@ -44,6 +44,25 @@ ImagePtr RandomImage(std::mt19937& rng, int w, int h, int flags) {
   return LoadImage(p, flags);
 }
 
+// Starts recording over a screen of random pixels of every colour and alpha.
+void RecordOverRandomPixels(std::mt19937& rng, drawrec::Recording& recording) {
+  drawrec::Start(recording);
+  SetBlend(SOLIDBLEND);
+  DrawImage(RandomImage(rng, kScreenW, kScreenH, 0), 0, 0);
+}
+
+// The pixels of the back buffer (the game's drawing of the recorded frame, just shown) that
+// differ from SDL's own drawing of it, which the replay leaves.
+int DifferingFromSdl(const drawrec::Recording& recording) {
+  const std::vector<uint32_t> drawn = BackBuffer();
+  ResetDrawingState();
+  drawrec::Replay(recording, 0, false);
+  const std::vector<uint32_t> bySdl = BackBuffer();
+  int differing = 0;
+  for (size_t i = 0; i < drawn.size(); ++i) differing += drawn[i] != bySdl[i];
+  return differing;
+}
+
 struct RunCase {
   const char* name;
   unsigned seed;
@@ -137,9 +156,7 @@ TEST_F(LightRuns, OpaqueFramesBlendedLeaveEveryPixelAsSdlBlendsThem) {
   std::mt19937 rng(17);
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   drawrec::Recording recording;
-  drawrec::Start(recording);
-  SetBlend(SOLIDBLEND);
-  DrawImage(RandomImage(rng, kScreenW, kScreenH, 0), 0, 0);
+  RecordOverRandomPixels(rng, recording);
   std::vector<ImagePtr> images;
   for (int i = 0; i < 10; ++i) {
     ImagePtr image = RandomImage(rng, 1 + static_cast<int>(rng() % 90), 1 + static_cast<int>(rng() % 90),
@@ -169,13 +186,7 @@ TEST_F(LightRuns, OpaqueFramesBlendedLeaveEveryPixelAsSdlBlendsThem) {
   }
   Flip(0);
   drawrec::Stop();
-  const std::vector<uint32_t> drawn = BackBuffer();
-  ResetDrawingState();
-  drawrec::Replay(recording, 0, false);
-  const std::vector<uint32_t> blended = BackBuffer();
-  int differing = 0;
-  for (size_t i = 0; i < drawn.size(); ++i) differing += drawn[i] != blended[i];
-  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(DifferingFromSdl(recording), 0);
 }
 
 const RunCase kRunCases[] = {
@@ -285,9 +296,7 @@ TEST_F(LightRuns, TurnedFramesBlendedLeaveEveryPixelAsSdlBlendsThem) {
   std::mt19937 rng(29);
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   drawrec::Recording recording;
-  drawrec::Start(recording);
-  SetBlend(SOLIDBLEND);
-  DrawImage(RandomImage(rng, kScreenW, kScreenH, 0), 0, 0);
+  RecordOverRandomPixels(rng, recording);
   std::vector<ImagePtr> images;
   for (int i = 0; i < 6; ++i)
     images.push_back(RandomImage(rng, 1 + static_cast<int>(rng() % 120), 1 + static_cast<int>(rng() % 120),
@@ -310,13 +319,7 @@ TEST_F(LightRuns, TurnedFramesBlendedLeaveEveryPixelAsSdlBlendsThem) {
   Flip(0);
   drawrec::Stop();
   EXPECT_GT(gfx::TheQuadBlender().quadsBlended - blended, 30);
-  const std::vector<uint32_t> drawn = BackBuffer();
-  ResetDrawingState();
-  drawrec::Replay(recording, 0, false);
-  const std::vector<uint32_t> bySdl = BackBuffer();
-  int differing = 0;
-  for (size_t i = 0; i < drawn.size(); ++i) differing += drawn[i] != bySdl[i];
-  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(DifferingFromSdl(recording), 0);
 }
 
 // On the SDL the tests run on, every kind of additive copy is summed: upright ones, filtered ones
