@@ -307,7 +307,9 @@ void EachRun(const Triangle& t, const TPixmap& from, Row row) {
   int edges[3] = {t.row[0], t.row[1], t.row[2]};
   for (int y = 0; y < t.box.h; ++y) {
     int w0 = edges[0], w1 = edges[1], w2 = edges[2];
-    const auto inside = [&] { return w0 + t.bias[0] >= 0 && w1 + t.bias[1] >= 0 && w2 + t.bias[2] >= 0; };
+    const auto inside = [&] {
+      return w0 + t.bias[0] >= 0 && w1 + t.bias[1] >= 0 && w2 + t.bias[2] >= 0;
+    };
     const auto next = [&] {
       w0 += t.stepX[0];
       w1 += t.stepX[1];
@@ -392,7 +394,9 @@ bool SdlTakesForARectangle(const SDL_Vertex* c) {
   else a = x(k1) <= x(k2) && y(k1) <= y(k2) ? k1 : k2;
   if (x(k0) >= x(k1) && y(k0) >= y(k1)) b = x(k0) >= x(k2) && y(k0) >= y(k2) ? k0 : k2;
   else b = x(k1) >= x(k2) && y(k1) >= y(k2) ? k1 : k2;
-  const auto third = [a, b](int p, int q, int r) { return p != a && p != b ? p : q != a && q != b ? q : r; };
+  const auto third = [a, b](int p, int q, int r) {
+    return p != a && p != b ? p : q != a && q != b ? q : r;
+  };
   const int c1 = third(k0, k1, k2), c2 = third(0, 1, 2);
   const auto rightAngle = [&](int k) {
     return (x(a) == x(k) && y(b) == y(k)) || (y(a) == y(k) && x(b) == x(k));
@@ -701,9 +705,9 @@ void Corners(const CheckCopy& c, SDL_Vertex (&quad)[4]) {
   const float u[4] = {0.0f, 1.0f, 1.0f, 0.0f};
   const float v[4] = {0.0f, 0.0f, 1.0f, 1.0f};
   for (int i = 0; i < 4; ++i) {
-    quad[i].position = c.turn == 0.0f ? SDL_FPoint{c.x + (i == 1 || i == 2 ? c.w : 0.0f),
-                                                   c.y + (i >= 2 ? c.h : 0.0f)}
-                                      : SDL_FPoint{cx + lx[i] * cs - ly[i] * sn, cy + lx[i] * sn + ly[i] * cs};
+    quad[i].position = c.turn == 0.0f
+                           ? SDL_FPoint{c.x + (i == 1 || i == 2 ? c.w : 0.0f), c.y + (i >= 2 ? c.h : 0.0f)}
+                           : SDL_FPoint{cx + lx[i] * cs - ly[i] * sn, cy + lx[i] * sn + ly[i] * cs};
     quad[i].color = c.color;
     quad[i].tex_coord = SDL_FPoint{u[i], v[i]};
   }
@@ -716,7 +720,8 @@ LightRunTrust g_trust;
 // Draws the copies (added, or with `blended` alpha-blended) both ways on a software renderer of a
 // small surface of its own; true when the two pictures are the same, alpha and all.
 bool DrawsAsSdl(const std::vector<CheckCopy>& copies, bool blended = false) {
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kCheckW, kCheckH, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormat(0, kCheckW, kCheckH, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
   bool same = renderer != nullptr;
   std::vector<SDL_Texture*> textures;

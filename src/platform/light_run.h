@@ -53,8 +53,9 @@ bool LightCopyPlace(const LightCopy& copy, const SDL_Rect& clip, SDL_Rect& place
 // An additive copy of a frame that SDL's software renderer draws as two triangles, corners 0 1 2
 // then 0 2 3 (a turned quad): each of a triangle's pixels whose centre lies inside it (the
 // top-left rule on the edges) takes the texel its integer barycentric weights pick, every corner
-// first cut to a whole pixel, and adds it as a copy's texel is added. The game reproduces it
-// where both triangles' bounds lie wholly inside the clip and SDL's integers hold its numbers.
+// first cut to a whole pixel, and adds it as a copy's texel is added; the pixels outside the
+// clip are left out, as SDL cuts each triangle's bounds to it. The game reproduces it where SDL's
+// integers hold its numbers and its texels lie inside the frame.
 struct LightQuad {
   const TPixmap* pixels = nullptr;
   const SDL_Vertex* corners = nullptr;  // four, of one colour
@@ -121,9 +122,9 @@ class LightRun {
   // The frame scaled to w x h as SDL scales it, and `lit` the part of it that is not clear (all
   // of it where it is not known); null where SDL could not scale it.
   const TPixmap* ScaledFrame(const TPixmap& frame, int w, int h, bool filtered, SDL_Rect& lit);
-  // By the frame's address, the size and the filtering; dropped whole before they would hold more pixels than
-  // this (both sides of each counted: some 8 MB). A frame that alone would is scaled each time
-  // into `scaledOnce_`.
+  // By the frame's address, the size and the filtering; dropped whole before they would hold
+  // more pixels than this (both sides of each counted: some 8 MB). A frame that alone would is
+  // scaled each time into `scaledOnce_`.
   static constexpr size_t kMostScaledPixels = size_t{2} << 20;
   std::map<std::tuple<const TPixmap*, int, int, bool>, Scaled> scaled_;
   size_t scaledPixels_ = 0;
