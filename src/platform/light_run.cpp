@@ -598,18 +598,88 @@ void LightRun::Lay() {
   if (!open_ || !texture_) return;
   open_ = false;
   ++runsLaid;
+  if (AddUnderneath()) return;
   SDL_UnlockTexture(texture_);
   pixels_ = nullptr;
-  // Each row of tiles in strips of tiles drawn to, one copy a strip.
+  // Each row of tiles in strips of tiles drawn to, one additive copy a strip.
   EachStrip(kDrawn, kLaid, [this](int x, int y, int w, int h) {
     const SDL_Rect part{x, y, w, h};
     SDL_RenderCopy(renderer_, texture_, &part, &part);
   });
 }
 
+namespace {
+
+// The sum's light added to a row of the target's pixels as SDL adds a copy at full alpha: each
+// colour channel saturating at 255, the target's alpha kept.
+void AddSumRow(uint32_t* under, const uint32_t* sum, int count) {
+  int i = 0;
+#if LIGHT_RUN_SSE2
+  const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+  for (; i + 4 <= count; i += 4) {
+    __m128i* at = reinterpret_cast<__m128i*>(under + i);
+    const __m128i light = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sum + i)), colour);
+    _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at), light));
+  }
+#endif
+  for (; i < count; ++i) {
+    const uint32_t d = under[i], l = sum[i];
+    const uint32_t r = std::min<uint32_t>(((d >> 16) & 255) + ((l >> 16) & 255), 255);
+    const uint32_t g = std::min<uint32_t>(((d >> 8) & 255) + ((l >> 8) & 255), 255);
+    const uint32_t b = std::min<uint32_t>((d & 255) + (l & 255), 255);
+    under[i] = (d & 0xFF000000u) | (r << 16) | (g << 8) | b;
+  }
+}
+
+}  // namespace
+
+bool LightRun::AddUnderneath() {
+  int x0 = tilesWide_, y0 = tilesHigh_, x1 = -1, y1 = -1;
+  for (int ty = 0; ty < tilesHigh_; ++ty)
+    for (int tx = 0; tx < tilesWide_; ++tx)
+      if (tiles_[static_cast<size_t>(ty) * tilesWide_ + tx] == kDrawn) {
+        x0 = std::min(x0, tx);
+        x1 = std::max(x1, tx);
+        y0 = std::min(y0, ty);
+        y1 = ty;
+      }
+  if (x1 < 0) {
+    SDL_UnlockTexture(texture_);
+    pixels_ = nullptr;
+    return true;
+  }
+  const SDL_Rect box{x0 * kTile, y0 * kTile, std::min((x1 + 1) * kTile, width_) - x0 * kTile,
+                     std::min((y1 + 1) * kTile, height_) - y0 * kTile};
+  if (!under_ && !(under_ = ScreenTexture(renderer_, width_, height_, SDL_BLENDMODE_NONE))) return false;
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(under_, &box, &pixels, &pitch) != 0) return false;
+  if (SDL_RenderReadPixels(renderer_, &box, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) != 0) {
+    SDL_UnlockTexture(under_);
+    return false;
+  }
+  uint32_t* under = static_cast<uint32_t*>(pixels);
+  const int stride = pitch / static_cast<int>(sizeof(uint32_t));
+  // The drawn tiles added, and made black again at once: nothing of SDL's waits on them.
+  EachStrip(kDrawn, kBlack, [&](int x, int y, int w, int h) {
+    for (int line = 0; line < h; ++line) {
+      uint32_t* sum = pixels_ + static_cast<size_t>(y + line) * stride_ + x;
+      AddSumRow(under + static_cast<size_t>(y - box.y + line) * stride + (x - box.x), sum, w);
+      std::fill_n(sum, w, kNoLight);
+    }
+  });
+  SDL_UnlockTexture(under_);
+  SDL_UnlockTexture(texture_);
+  pixels_ = nullptr;
+  SDL_RenderCopy(renderer_, under_, &box, &box);
+  return true;
+}
+
 void LightRun::Drop(bool rendererAlive) {
   if (texture_ && rendererAlive) SDL_DestroyTexture(texture_);
+  if (under_ && rendererAlive) SDL_DestroyTexture(under_);
   texture_ = nullptr;
+  under_ = nullptr;
   renderer_ = nullptr;
   pixels_ = nullptr;
   open_ = false;

@@ -88,6 +88,12 @@ class LightRun {
   // wherever no run has drawn since they were last laid.
   SDL_Texture* texture_ = nullptr;
   uint32_t* pixels_ = nullptr;
+  // Streaming, the screen's size, copied unblended: the target's pixels under the drawn tiles,
+  // read back, the sum added to them as SDL would add it, and put back in one copy, which costs
+  // a fraction of SDL's additive copies of the strips.
+  SDL_Texture* under_ = nullptr;
+  // Lays the open run so; false, with nothing done, where the pixels cannot be read back.
+  bool AddUnderneath();
   int stride_ = 0;
   int width_ = 0, height_ = 0;
   // What each tile of the screen holds, row by row. Only the tiles drawn to are laid: the
