@@ -450,6 +450,21 @@ SDL_Texture* ScreenTexture(SDL_Renderer* renderer, int width, int height, SDL_Bl
   return texture;
 }
 
+// Locks `box` of the streaming `texture` and reads the render target's pixels there into it:
+// the words, `stride` a row; null, the texture left unlocked, where either cannot be done.
+uint32_t* LockWithTargetPixels(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect& box,
+                               int& stride) {
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture, &box, &pixels, &pitch) != 0) return nullptr;
+  if (SDL_RenderReadPixels(renderer, &box, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) != 0) {
+    SDL_UnlockTexture(texture);
+    return nullptr;
+  }
+  stride = pitch / static_cast<int>(sizeof(uint32_t));
+  return static_cast<uint32_t*>(pixels);
+}
+
 }  // namespace
 
 bool LightRun::Ready(SDL_Renderer* renderer, int width, int height) {
@@ -651,15 +666,9 @@ bool LightRun::AddUnderneath() {
   const SDL_Rect box{x0 * kTile, y0 * kTile, std::min((x1 + 1) * kTile, width_) - x0 * kTile,
                      std::min((y1 + 1) * kTile, height_) - y0 * kTile};
   if (!under_ && !(under_ = ScreenTexture(renderer_, width_, height_, SDL_BLENDMODE_NONE))) return false;
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(under_, &box, &pixels, &pitch) != 0) return false;
-  if (SDL_RenderReadPixels(renderer_, &box, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) != 0) {
-    SDL_UnlockTexture(under_);
-    return false;
-  }
-  uint32_t* under = static_cast<uint32_t*>(pixels);
-  const int stride = pitch / static_cast<int>(sizeof(uint32_t));
+  int stride = 0;
+  uint32_t* under = LockWithTargetPixels(renderer_, under_, box, stride);
+  if (!under) return false;
   // The drawn tiles added, and made black again at once: nothing of SDL's waits on them.
   EachStrip(kDrawn, kBlack, [&](int x, int y, int w, int h) {
     for (int line = 0; line < h; ++line) {
@@ -708,15 +717,9 @@ bool QuadBlender::Blend(SDL_Renderer* renderer, int width, int height, const Lig
   }
   if (!texture_ && !(texture_ = ScreenTexture(renderer, width, height, SDL_BLENDMODE_NONE)))
     return false;
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_, &box, &pixels, &pitch) != 0) return false;
-  if (SDL_RenderReadPixels(renderer, &box, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) != 0) {
-    SDL_UnlockTexture(texture_);
-    return false;
-  }
-  uint32_t* under = static_cast<uint32_t*>(pixels);
-  const int stride = pitch / static_cast<int>(sizeof(uint32_t));
+  int stride = 0;
+  uint32_t* under = LockWithTargetPixels(renderer, texture_, box, stride);
+  if (!under) return false;
   const SDL_Color color = quad.corners[0].color;
   for (const Triangle& t : triangles)
     EachRun(t, *quad.pixels, [&](int y, int x, const uint32_t* texels, int count) {
