@@ -649,7 +649,7 @@ void AddSumRow(uint32_t* under, const uint32_t* sum, int count) {
 }  // namespace
 
 bool LightRun::AddUnderneath() {
-  int x0 = tilesWide_, y0 = tilesHigh_, x1 = -1, y1 = -1;
+  int x0 = tilesWide_, y0 = tilesHigh_, x1 = -1, y1 = -1, drawn = 0;
   for (int ty = 0; ty < tilesHigh_; ++ty)
     for (int tx = 0; tx < tilesWide_; ++tx)
       if (tiles_[static_cast<size_t>(ty) * tilesWide_ + tx] == kDrawn) {
@@ -657,12 +657,16 @@ bool LightRun::AddUnderneath() {
         x1 = std::max(x1, tx);
         y0 = std::min(y0, ty);
         y1 = ty;
+        ++drawn;
       }
   if (x1 < 0) {
     SDL_UnlockTexture(texture_);
     pixels_ = nullptr;
     return true;
   }
+  // Tiles drawn far apart are laid strip by strip: the pixels between them would be read and
+  // written back for nothing.
+  if (2 * drawn < (x1 - x0 + 1) * (y1 - y0 + 1)) return false;
   const SDL_Rect box{x0 * kTile, y0 * kTile, std::min((x1 + 1) * kTile, width_) - x0 * kTile,
                      std::min((y1 + 1) * kTile, height_) - y0 * kTile};
   if (!under_ && !(under_ = ScreenTexture(renderer_, width_, height_, SDL_BLENDMODE_NONE))) return false;

@@ -92,7 +92,8 @@ class LightRun {
   // read back, the sum added to them as SDL would add it, and put back in one copy, which costs
   // a fraction of SDL's additive copies of the strips.
   SDL_Texture* under_ = nullptr;
-  // Lays the open run so; false, with nothing done, where the pixels cannot be read back.
+  // Lays the open run so; false, with nothing done, where the pixels cannot be read back or the
+  // drawn tiles cover less than half of their bounds.
   bool AddUnderneath();
   int stride_ = 0;
   int width_ = 0, height_ = 0;
