@@ -126,6 +126,7 @@ void ApplyClip() {
 void DestroyScreen() {
   if (g_windowId != 0) platform_internal::TakeOverX11Resizes(nullptr, nullptr);
   gfx::TheLightRun().Drop(g_renderer != nullptr);
+  gfx::TheQuadBlender().Drop(g_renderer != nullptr);
   g_softwareRenderer = false;
   if (g_backBuffer) SDL_DestroyTexture(g_backBuffer);
   if (g_renderer) SDL_DestroyRenderer(g_renderer);
@@ -666,8 +667,10 @@ bool SoftwareRenderer() { return g_softwareRenderer; }
 
 bool TakeIntoLightRun(const TPixmap& pixels, bool filtered, const SDL_Vertex* quad,
                       SDL_Color color) {
-  // Only a quad SDL's software renderer draws as a copy of the whole frame: an upright
-  // rectangle (corners clockwise from its top left), texels 0 to 1 on both sides, one colour.
+  // A quad SDL's software renderer draws as a copy of the whole frame: an upright rectangle
+  // (corners clockwise from its top left), texels 0 to 1 on both sides, one colour. Any quad it
+  // does not take for a rectangle it draws as two triangles, which are summed too (SDL's own
+  // test for a rectangle decides, and the triangles are those ClipToView leaves uncut).
   const bool upright = quad[0].position.y == quad[1].position.y &&
                        quad[1].position.x == quad[2].position.x &&
                        quad[2].position.y == quad[3].position.y &&
@@ -677,22 +680,35 @@ bool TakeIntoLightRun(const TPixmap& pixels, bool filtered, const SDL_Vertex* qu
                           quad[2].tex_coord.x == 1.0f && quad[2].tex_coord.y == 1.0f &&
                           quad[3].tex_coord.x == 0.0f && quad[3].tex_coord.y == 1.0f;
   LightRun& run = TheLightRun();
-  if (!g_softwareRenderer || !upright || !wholeFrame) {
-    run.Lay();
-    return false;
+  const LightRunTrust& trust = g_softwareRenderer ? CheckedLightRuns() : LightRunTrust{};
+  if (upright && wholeFrame && (filtered ? trust.filtered : trust.copies)) {
+    LightCopy copy;
+    copy.pixels = &pixels;
+    copy.left = quad[0].position.x;
+    copy.top = quad[0].position.y;
+    copy.right = quad[2].position.x;
+    copy.bottom = quad[2].position.y;
+    copy.color = color;
+    copy.filtered = filtered;
+    return run.Take(g_renderer, ScreenW(), ScreenH(), copy, ViewRect());
   }
-  LightCopy copy;
-  copy.pixels = &pixels;
-  copy.left = quad[0].position.x;
-  copy.top = quad[0].position.y;
-  copy.right = quad[2].position.x;
-  copy.bottom = quad[2].position.y;
-  copy.color = color;
-  copy.filtered = filtered;
-  return run.Take(g_renderer, ScreenW(), ScreenH(), copy, ViewRect());
+  if (trust.turned &&
+      FitsTheRenderer(quad[0], quad[1], quad[2], pixels.width, pixels.height) &&
+      FitsTheRenderer(quad[0], quad[2], quad[3], pixels.width, pixels.height))
+    return run.TakeQuad(g_renderer, ScreenW(), ScreenH(), LightQuad{&pixels, quad}, ViewRect());
+  run.Lay();
+  return false;
 }
 
 void EndLightRun() { TheLightRun().Lay(); }
+
+bool BlendTurnedQuad(const TPixmap& pixels, const SDL_Vertex* quad) {
+  if (!g_softwareRenderer || !CheckedLightRuns().blended ||
+      !FitsTheRenderer(quad[0], quad[1], quad[2], pixels.width, pixels.height) ||
+      !FitsTheRenderer(quad[0], quad[2], quad[3], pixels.width, pixels.height))
+    return false;
+  return TheQuadBlender().Blend(g_renderer, ScreenW(), ScreenH(), LightQuad{&pixels, quad}, ViewRect());
+}
 
 BlendSetup CurrentBlend(bool textured) {
   BlendSetup s;

@@ -46,13 +46,19 @@ SDL_Renderer* BeginDraw();
 // The same for an additive copy that may join the run of light (light_run.h): the run is left
 // open, and the caller ends it (EndLightRun) before anything it sends to SDL itself.
 SDL_Renderer* BeginLightDraw();
-// Whether SDL's software renderer draws (with its own blitters, which the game reproduces where it
-// sums additive copies into runs of light, and which turn no copy).
+// Whether SDL's software renderer draws (with its own blitters and triangles, which the game
+// reproduces where it sums additive copies into runs of light or blends turned copies).
 bool SoftwareRenderer();
-// Sums an additive copy of a whole frame (its texture filtered or not) into the run of light;
-// false when it is not (the run has then been laid, and the caller draws the copy through SDL).
+// Sums an additive copy of a frame (the whole frame upright, its texture filtered or not, or a
+// quad SDL draws as two triangles) into the run of light; false when it is not (the run has then
+// been laid, and the caller draws the copy through SDL).
 bool TakeIntoLightRun(const TPixmap& pixels, bool filtered, const SDL_Vertex* quad,
                       SDL_Color color);
+// Draws an alpha-blended copy of a frame that SDL's software renderer would draw as two
+// triangles (a turned quad) as SDL draws it, at a fraction of its cost (light_run.h's
+// QuadBlender); false when it is not, and the caller draws it through SDL. No run of light may
+// be open.
+bool BlendTurnedQuad(const TPixmap& pixels, const SDL_Vertex* quad);
 // Lays the open run of light onto the back buffer, if any: before anything else is drawn, the
 // back buffer is read, the clip changes or the frame is shown.
 void EndLightRun();

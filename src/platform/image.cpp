@@ -129,6 +129,14 @@ void DrawFrameQuad(const ImagePtr& image, int frame, float sx0, float sy0, float
     return;
   }
   gfx::EndLightRun();
+  if (b.mode == SDL_BLENDMODE_BLEND && b.maskThreshold < 0 && gfx::SoftwareRenderer() &&
+      pixels.width == image->width && pixels.height == image->height &&
+      gfx::BlendTurnedQuad(pixels, verts)) {
+    // Recorded as the copy SDL would have drawn: a replay draws it so.
+    if (drawrec::hooks::recording)
+      drawrec::hooks::Geometry(r, &image, frame, b.maskThreshold, b.mode, verts, 4, kIndices, 6);
+    return;
+  }
   // Recorded as drawn with its own blending: a replay draws the same picture.
   SDL_SetTextureBlendMode(tex, CoversAsACopy(image, frame, b, verts) ? SDL_BLENDMODE_NONE : b.mode);
   gfx::RenderTriangles(r, tex, &image, frame, b.maskThreshold, b.mode, verts, 4, kIndices, 6);

@@ -44,6 +44,25 @@ ImagePtr RandomImage(std::mt19937& rng, int w, int h, int flags) {
   return LoadImage(p, flags);
 }
 
+// Starts recording over a screen of random pixels of every colour and alpha.
+void RecordOverRandomPixels(std::mt19937& rng, drawrec::Recording& recording) {
+  drawrec::Start(recording);
+  SetBlend(SOLIDBLEND);
+  DrawImage(RandomImage(rng, kScreenW, kScreenH, 0), 0, 0);
+}
+
+// The pixels of the back buffer (the game's drawing of the recorded frame, just shown) that
+// differ from SDL's own drawing of it, which the replay leaves.
+int DifferingFromSdl(const drawrec::Recording& recording) {
+  const std::vector<uint32_t> drawn = BackBuffer();
+  ResetDrawingState();
+  drawrec::Replay(recording, 0, false);
+  const std::vector<uint32_t> bySdl = BackBuffer();
+  int differing = 0;
+  for (size_t i = 0; i < drawn.size(); ++i) differing += drawn[i] != bySdl[i];
+  return differing;
+}
+
 struct RunCase {
   const char* name;
   unsigned seed;
@@ -96,8 +115,10 @@ void DrawMix(const RunCase& c) {
       continue;
     }
     SetBlend(LIGHTBLEND);
-    if (rng() % 4 == 0) DrawImageTurned(image, x, y, static_cast<int>(rng() % 360));
-    else DrawImage(image, x, y);
+    const uint32_t turn = rng() % 8;
+    if (turn == 0) DrawImageTurned(image, x, y, static_cast<int>(rng() % 360));
+    SetRotation(turn == 1 ? unit(rng) * 360.0f : 0.0f);
+    if (turn != 0) DrawImage(image, x, y);
   }
 }
 
@@ -135,9 +156,7 @@ TEST_F(LightRuns, OpaqueFramesBlendedLeaveEveryPixelAsSdlBlendsThem) {
   std::mt19937 rng(17);
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   drawrec::Recording recording;
-  drawrec::Start(recording);
-  SetBlend(SOLIDBLEND);
-  DrawImage(RandomImage(rng, kScreenW, kScreenH, 0), 0, 0);
+  RecordOverRandomPixels(rng, recording);
   std::vector<ImagePtr> images;
   for (int i = 0; i < 10; ++i) {
     ImagePtr image = RandomImage(rng, 1 + static_cast<int>(rng() % 90), 1 + static_cast<int>(rng() % 90),
@@ -167,13 +186,7 @@ TEST_F(LightRuns, OpaqueFramesBlendedLeaveEveryPixelAsSdlBlendsThem) {
   }
   Flip(0);
   drawrec::Stop();
-  const std::vector<uint32_t> drawn = BackBuffer();
-  ResetDrawingState();
-  drawrec::Replay(recording, 0, false);
-  const std::vector<uint32_t> blended = BackBuffer();
-  int differing = 0;
-  for (size_t i = 0; i < drawn.size(); ++i) differing += drawn[i] != blended[i];
-  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(DifferingFromSdl(recording), 0);
 }
 
 const RunCase kRunCases[] = {
@@ -275,6 +288,96 @@ TEST_F(LightRuns, AdditiveCopiesInARowReachTheRendererAsOneCopy) {
     EXPECT_EQ(run.copiesSummed - summed, total) << count.before << " + " << count.between;
     EXPECT_EQ(run.runsLaid - laid, count.laid) << count.before << " + " << count.between;
   }
+}
+
+// Turned frames alpha-blended by the game as SDL blends them: zoomed past the screen's edges as
+// a ring zooming in, shrunk, tinted and faded, under viewports, over pixels of every alpha.
+TEST_F(LightRuns, TurnedFramesBlendedLeaveEveryPixelAsSdlBlendsThem) {
+  std::mt19937 rng(29);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  drawrec::Recording recording;
+  RecordOverRandomPixels(rng, recording);
+  std::vector<ImagePtr> images;
+  for (int i = 0; i < 6; ++i)
+    images.push_back(RandomImage(rng, 1 + static_cast<int>(rng() % 120), 1 + static_cast<int>(rng() % 120),
+                                 i % 2 == 0 ? FILTEREDIMAGE : 0));
+  const int64_t blended = gfx::TheQuadBlender().quadsBlended;
+  SetBlend(ALPHABLEND);
+  for (int k = 0; k < 60; ++k) {
+    const ImagePtr& image = images[rng() % images.size()];
+    MidHandleImage(image);
+    const float scale = k % 10 == 0 ? 6.0f + unit(rng) * 4.0f : 0.3f + unit(rng) * 2.0f;
+    SetScale(scale, rng() % 4 == 0 ? scale * 0.7f : scale);
+    SetColor(rng() % 3 == 0 ? 255 : static_cast<int>(rng() % 256), static_cast<int>(rng() % 256), 255);
+    SetAlpha(rng() % 3 == 0 ? 1.0f : unit(rng));
+    if (rng() % 12 == 0) SetViewport(static_cast<int>(rng() % 400), static_cast<int>(rng() % 300), 300, 250);
+    else if (rng() % 12 == 0) SetViewport(0, 0, kScreenW, kScreenH);
+    SetRotation(1.0f + unit(rng) * 358.0f);
+    DrawImage(image, -50.0f + unit(rng) * 900.0f, -50.0f + unit(rng) * 700.0f);
+  }
+  SetRotation(0.0f);
+  Flip(0);
+  drawrec::Stop();
+  EXPECT_GT(gfx::TheQuadBlender().quadsBlended - blended, 30);
+  EXPECT_EQ(DifferingFromSdl(recording), 0);
+}
+
+// On the SDL the tests run on, every kind of additive copy is summed: upright ones, filtered ones
+// and turned ones (drawn by SDL as two triangles), each leaving the pixels SDL leaves.
+TEST_F(LightRuns, EveryKindOfCopyIsSummedWhereSdlAddsAsTheGameDoes) {
+  gfx::RecheckLightRuns(nullptr);
+  const gfx::LightRunTrust& trust = gfx::CheckedLightRuns();
+  EXPECT_TRUE(trust.copies);
+  EXPECT_TRUE(trust.filtered);
+  EXPECT_TRUE(trust.turned);
+  EXPECT_TRUE(trust.blended);
+  std::mt19937 rng(19);
+  ImagePtr glow = RandomImage(rng, 40, 30, FILTEREDIMAGE);
+  const int64_t summed = gfx::TheLightRun().copiesSummed;
+  SetBlend(LIGHTBLEND);
+  for (float angle : {0.0f, 30.0f, 45.5f, 117.0f}) {
+    SetRotation(angle);
+    DrawImage(glow, 200.0f, 150.0f);
+  }
+  SetRotation(0.0f);
+  Flip(0);
+  EXPECT_EQ(gfx::TheLightRun().copiesSummed - summed, 4);
+}
+
+// An SDL whose additive drawing differs from the game's sums by as little as one step of one
+// channel: the game draws every additive copy through SDL, and the picture is SDL's own.
+TEST_F(LightRuns, AnSdlThatRoundsOtherwiseDrawsEveryCopyItself) {
+  gfx::RecheckLightRuns([](std::vector<uint32_t>& sdl) { sdl[sdl.size() / 2] ^= 1u; });
+  const gfx::LightRunTrust trust = gfx::CheckedLightRuns();
+  std::mt19937 rng(23);
+  ImagePtr spark = RandomImage(rng, 24, 24, 0), glow = RandomImage(rng, 32, 32, FILTEREDIMAGE);
+  const int64_t summed = gfx::TheLightRun().copiesSummed;
+  drawrec::Recording recording;
+  drawrec::Start(recording);
+  Cls();
+  SetBlend(LIGHTBLEND);
+  SetColor(220, 140, 90);
+  for (int k = 0; k < 12; ++k) {
+    const ImagePtr& image = k % 2 ? spark : glow;
+    SetScale(k % 3 == 0 ? 1.0f : 1.7f, k % 3 == 0 ? 1.0f : 1.7f);
+    SetRotation(k % 4 ? 37.5f * k : 0.0f);
+    DrawImage(image, 100.0f + 40.0f * k, 200.0f + 10.0f * k);
+  }
+  SetBlend(ALPHABLEND);
+  const int64_t blended = gfx::TheQuadBlender().quadsBlended;
+  DrawImage(glow, 300.0f, 300.0f);
+  SetRotation(0.0f);
+  Flip(0);
+  drawrec::Stop();
+  const int64_t summedAfter = gfx::TheLightRun().copiesSummed;
+  const int64_t blendedAfter = gfx::TheQuadBlender().quadsBlended;
+  const std::vector<uint32_t> drawn = BackBuffer();
+  gfx::RecheckLightRuns(nullptr);
+  EXPECT_FALSE(trust.copies || trust.filtered || trust.turned || trust.blended);
+  EXPECT_EQ(summedAfter, summed);
+  EXPECT_EQ(blendedAfter, blended);
+  drawrec::Replay(recording, 0, false);
+  EXPECT_TRUE(drawn == BackBuffer());
 }
 
 // A bad index among the triangles, after one too big for the renderer: nothing is cut, and no

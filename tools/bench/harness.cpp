@@ -63,6 +63,7 @@ struct RunState {
   bool check = false;
   bool breakdown = false;
   int64_t slowNs = 0;
+  std::FILE* framesOut = nullptr;
   PixmapPtr before;
   size_t drawCommands = 0;  // of the blocks let go
   size_t drawFrames = 0;
@@ -112,6 +113,20 @@ void SizeTheWindow(const RunState& s) {
 
 void ReplayBlock(RunState& s);
 
+// The back buffer as the game left it, alpha and all, written to the frames' file.
+void WriteFrame(RunState& s) {
+  SDL_Renderer* r = platform_internal::Renderer();
+  int w = 0, h = 0;
+  if (!r || SDL_GetRendererOutputSize(r, &w, &h) != 0 || w <= 0 || h <= 0) return;
+  std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
+  if (SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) != 0 ||
+      std::fwrite(pixels.data(), sizeof(uint32_t), pixels.size(), s.framesOut) != pixels.size()) {
+    s.result->error = "the frames could not be written";
+    std::fclose(s.framesOut);
+    s.framesOut = nullptr;
+  }
+}
+
 // The drawing calls and frames the recording holds, counted before it is let go.
 void TallyDraws(RunState& s) {
   s.drawCommands += s.recording.commands.size();
@@ -125,6 +140,7 @@ void FrameShown(int) {
   const int64_t cpu = ProcessCpuNs();
   const int k = ++s.shown;
   if (k == 1) SizeTheWindow(s);
+  if (k > s.warmup && s.framesOut) WriteFrame(s);
   if (k > s.warmup && s.last >= 0) {
     s.result->frameNs.push_back(now - s.last);
     s.blockNs += now - s.last;
@@ -345,6 +361,10 @@ void RunScene(const Scene& scene, Pass pass, const RunOptions& options, RunResul
   s.warmup = warmup;
   s.frames = frames;
   s.result = &result;
+  if (!options.framesOut.empty() && !(s.framesOut = std::fopen(options.framesOut.c_str(), "wb"))) {
+    result.error = "cannot write the frames to " + options.framesOut;
+    return;
+  }
   headless::SetFrameCallback(FrameShown);
   try {
     scene.run();
@@ -358,6 +378,9 @@ void RunScene(const Scene& scene, Pass pass, const RunOptions& options, RunResul
     result.error = e.what() + " after " + std::to_string(s.shown) + " frames";
   }
   headless::SetFrameCallback(nullptr);
+  if (s.framesOut && std::fclose(s.framesOut) != 0 && result.error.empty())
+    result.error = "the frames could not be written";
+  s.framesOut = nullptr;
   drawrec::Stop();
   result.renderer = DescribeRenderer();
   if (!result.error.empty()) return;

@@ -62,6 +62,10 @@ struct RunOptions {
   bool breakdown = false;
   // The timed pass names every frame that takes this long or longer (0: none).
   double slowMs = 0;
+  // The measured frames' pictures, as the game drew them, written one after another to this
+  // file (800 x 600 ARGB words each, alpha included; empty: none), so that two builds' frames
+  // can be compared byte for byte.
+  std::string framesOut;
 };
 
 // Runs the scene headless (the platform's headless mode on, the screen not yet open) and fills

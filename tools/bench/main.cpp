@@ -1,6 +1,6 @@
 // bench [--renderer software|accelerated|game] [--window] [--size WxH] [--frames N] [--warmup N]
 //       [--cpu N] [--check] [--no-pin] [--breakdown] [--slow MS] [--no-startup] [--content]
-//       [--playthrough PROGRAM] [--json FILE] [--skip SCENE]... [SCENE...]
+//       [--playthrough PROGRAM] [--json FILE] [--frames-out FILE] [--skip SCENE]... [SCENE...]
 // bench --idle SECONDS
 // bench --list
 //
@@ -22,7 +22,9 @@
 // Without a display (DISPLAY unset) a window's run starts a virtual X server (Xvfb) for it:
 // where there is no graphics card, OpenGL there is Mesa's drawing on the CPU (llvmpipe), which is
 // what a desktop without a graphics driver gets too. A window run whose display does not open
-// (SDL then falls back to a driver that shows nothing) is refused, and says so. Then the start-up (exec to the first frame;
+// (SDL then falls back to a driver that shows nothing) is refused, and says so. --frames-out FILE
+// writes the one scene's measured frames to FILE as the game drew them, for comparing two builds'
+// pictures byte for byte (cmp). Then the start-up (exec to the first frame;
 // the loading's own CPU), the peak memory sitting on the title and over a play-through, and with --content the content
 // generators from a clean build folder on two cores.
 #include <fcntl.h>
@@ -90,7 +92,8 @@ int Usage() {
                "usage: bench [--renderer software|accelerated|game] [--window] [--size WxH]\n"
                "             [--frames N] [--warmup N] [--cpu N]\n"
                "             [--no-pin] [--check] [--breakdown] [--slow MS] [--no-startup] [--content]\n"
-               "             [--playthrough PROGRAM] [--json FILE] [--skip SCENE]... [SCENE...]\n"
+               "             [--playthrough PROGRAM] [--json FILE] [--frames-out FILE]\n"
+               "             [--skip SCENE]... [SCENE...]\n"
                "       bench --idle SECONDS\n"
                "       bench --list\n");
   return 2;
@@ -329,6 +332,8 @@ int main(int argc, char** argv) {
       o.skipped.push_back(argv[++i]);
     } else if (a == "--json" && hasValue) {
       o.json = argv[++i];
+    } else if (a == "--frames-out" && hasValue) {
+      o.run.framesOut = argv[++i];
     } else if (a == "--playthrough" && hasValue) {
       o.playthrough = argv[++i];
     } else if (a == "--breakdown") {
@@ -363,6 +368,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "bench: no scene \"%s\" (see --list)\n", name.c_str());
       return 2;
     }
+  }
+  if (!o.run.framesOut.empty() && chosen.size() != 1) {
+    std::fprintf(stderr, "bench: --frames-out writes the frames of one scene: name one\n");
+    return 2;
   }
   if (o.cpu < 0) o.cpu = sched_getcpu();
   if (o.idle > 0) {
