@@ -29,8 +29,13 @@ WIDTH = 100
 # Seconds without a test done before a line says that the stage goes on.
 QUIET_SECONDS = 30
 
-RESULT = re.compile(r"^\s*\d+/\d+ Test\s+#\d+: (\S+) \.*\s*(.*?)\s+([\d.]+) sec\s*$")
-START = re.compile(r"^\s*Start\s+\d+: (\S+)\s*$")
+# A test's name may hold spaces: a GoogleTest table's case adds "  # GetParam() = ..." to it. ctest
+# pads a name with a space and at least three dots.
+RESULT = re.compile(r"^\s*\d+/\d+ Test\s+#\d+: (.+?) \.{3,}\s*(.*?)\s+([\d.]+) sec\s*$")
+START = re.compile(r"^\s*Start\s+\d+: (.+?)\s*$")
+PARAMETER = "  # GetParam() = "
+# A line of the costs: the name, how many runs, the seconds.
+COST = re.compile(r"^(.*\S)\s+\d+\s+(\S+)\s*$")
 
 
 def read_costs(path):
@@ -42,10 +47,13 @@ def read_costs(path):
         return costs
     with f:
         for line in f:
-            words = line.split()
-            if len(words) == 3 and not line.startswith("#"):
+            line = line.rstrip("\n")
+            if line.strip() == "---":
+                break  # the names of the tests that failed last follow
+            cost = COST.match(line)
+            if cost and not line.startswith("#"):
                 try:
-                    costs[words[0]] = float(words[2])
+                    costs[cost.group(1)] = float(cost.group(2))
                 except ValueError:
                     pass
     return costs
@@ -100,14 +108,15 @@ class Progress:
 
     def result_line(self, name, status, seconds):
         status = " ".join(status.replace("***", " ").split()) or "?"
-        return fit(f"{self.head()} {status:<7} {float(seconds):6.1f} s  {name}")
+        shown = name.split(PARAMETER)[0]
+        return fit(f"{self.head()} {status:<7} {float(seconds):6.1f} s  {shown}")
 
     def quiet_line(self):
         now = self.clock()
         line = f"{self.head()} {len(self.running)} running, {duration(now - self.started)} so far"
         if self.running:
             name, since = min(self.running.items(), key=lambda item: item[1])
-            line += f"; the longest, {duration(now - since)}: {name}"
+            line += f"; the longest, {duration(now - since)}: {name.split(PARAMETER)[0]}"
         return fit(line)
 
 

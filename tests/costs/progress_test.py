@@ -32,9 +32,12 @@ def main():
         lines = run.stdout.splitlines()
         check(run.returncode == 1, f"status {run.returncode} after a failed test")
         results = [l for l in lines if "% done" in l]
-        # The costs 16, 1, 1, 2 and 0.5, a new test weighing their median (1): 21.5 in all.
+        # The costs 16, 1, 1, 2, 4 (a table's case, whose name holds spaces) and 0.5, a new test
+        # weighing their median (1.5): 26 in all.
         shares = [int(l.split("%")[0]) for l in results]
-        check(shares == [5, 9, 19, 93, 98, 100], f"shares {shares}")
+        check(shares == [4, 8, 15, 31, 92, 98, 100], f"shares {shares}")
+        check(any("Passed" in l and l.endswith("Each/Table.Case/Slow") for l in results),
+              "the table's case is not shown as passed by its name")
         check(all(len(l) <= 100 and "left: " in l for l in results),
               "a result line:\n" + "\n".join(results))
         check(any("Failed" in l and "Failing.TheSumOfTwoAndTwo" in l for l in results),
