@@ -9,6 +9,7 @@
 
 #include "fuzz_folder.h"
 #include "platform/files.h"
+#include "platform/saver.h"
 #include "profiles/profile_manager.h"
 
 namespace {
@@ -63,6 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const std::vector<std::vector<String>> lists = ListsOf(*loaded, names);
     if (!loaded->Save()) Fail("cannot save the profile");
+    // On disk before it is read back, and before the next input takes the file: a load reads a
+    // save still on its way from the saver, not from the disk.
+    FinishSaves();
     ProfilePtr reloaded = TProfile::Create(path);
     if (!reloaded) {
       // A profile with nothing in its group saves as an empty file, which reads as damaged (a
