@@ -87,6 +87,14 @@ const UnwaitedEnding kUnwaitedEndings[] = {
      {"while it waited on the display or loaded; it ended with the game as it last showed it.",
       "Saved: "},
      {"terminate"}},
+    {"NoMemoryForTheWatchBesideAMainThreadThatWorks",
+     "no memory for the ending's threads from the signal on, a load that works 15 s: the watch "
+     "hands the files made ready over beside it, and the bound ends the game",
+     {"STALL_OPEN_BUSY_MS=15000", "STALL_NO_MEMORY=1"}, false, false, 0,
+     UnwaitedEnding::kReplaced,
+     {"was still busy nine seconds later; it ended with the game as it last showed it.",
+      "Saved: "},
+     {"terminate"}},
 };
 
 void PrintTo(const UnwaitedEnding& stall, std::ostream* out) { *out << stall.id; }
