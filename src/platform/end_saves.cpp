@@ -7,6 +7,7 @@
 #include <set>
 #include <utility>
 
+#include "platform/ending_record.h"
 #include "platform/files.h"
 #include "platform/saver.h"
 
@@ -23,6 +24,7 @@ struct ReadySaves {
   EndSavesMaker maker;
   bool made = false;
   std::chrono::steady_clock::time_point madeWhen;
+  std::vector<std::string> paths;  // of `files`, for the room kept to hand them over
 };
 
 ReadySaves& Ready() {
@@ -66,12 +68,24 @@ void MakeEndSavesReady() {
   } catch (...) {
     // What cannot be made now stays as it was made before.
   }
-  if (!made) return;
-  // The same bytes as before most frames: nothing to swap, only the moment they stand for.
-  std::lock_guard<std::timed_mutex> hold(ready.lock);
-  if (files != ready.files) ready.files.swap(files);
-  ready.madeAt = madeAt;
-  // The old files are freed once the lock is let go.
+  if (made) {
+    // The same bytes as before most frames: nothing to swap, only the moment they stand for.
+    std::lock_guard<std::timed_mutex> hold(ready.lock);
+    if (files != ready.files) ready.files.swap(files);
+    ready.madeAt = madeAt;
+    const bool samePaths = std::equal(
+        ready.files.begin(), ready.files.end(), ready.paths.begin(), ready.paths.end(),
+        [](const EndSave& file, const std::string& path) { return file.path == path; });
+    if (!samePaths) {
+      ready.paths.clear();
+      for (const EndSave& file : ready.files) ready.paths.push_back(file.path);
+    }
+    // The old files are freed once the lock is let go.
+  }
+  // The watch hands the files over with no new memory: the room it needs is kept again after
+  // every save handed over, which may have taken it.
+  KeepRoomForRecordsOf(ready.paths);
+  KeepRoomToHandOver(ready.paths);
 }
 
 bool HandOverEndSaves() {
@@ -89,7 +103,7 @@ bool HandOverEndSaves() {
   ready.lock.unlock();
   for (EndSave& file : files) {
     if (!file.lockedFolder.empty() && LockedFolderState(file.lockedFolder) == FOLDER_GONE) continue;
-    SaveInTurnUnlessNewer(file.path, std::move(file.bytes), file.asWritten, madeAt);
+    SaveInTurnUnlessNewer(std::move(file.path), std::move(file.bytes), file.asWritten, madeAt);
   }
   return !files.empty();
 }

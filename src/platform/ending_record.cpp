@@ -34,6 +34,10 @@ struct SaveRecord {
 struct SaveRecords {
   std::timed_mutex lock;
   std::vector<SaveRecord> saves;
+  // The paths of the files the watch may hand over, copied while the game runs: a record made
+  // for one takes its path from here, and `saves` keeps room for them, so that the watch's
+  // hand-over needs no new memory (KeepRoomForRecordsOf).
+  std::vector<std::string> spare;
 };
 SaveRecords& Records() {
   static SaveRecords* records = new SaveRecords;
@@ -43,12 +47,27 @@ SaveRecords& Records() {
 std::atomic<bool> g_keepEverySave{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "set in a signal handler");
 
+// Room for a record of every spare path. Called with the records' lock held.
+void KeepRoomForSpares(SaveRecords& records) {
+  const size_t room = records.saves.size() + records.spare.size();
+  if (records.saves.capacity() < room) records.saves.reserve(room);
+}
+
 // The record of `path`, made when it has none. Called with the records' lock held.
 SaveRecord& RecordOf(SaveRecords& records, const std::string& path) {
   auto it = std::find_if(records.saves.begin(), records.saves.end(),
                          [&path](const SaveRecord& r) { return r.path == path; });
   if (it != records.saves.end()) return *it;
-  records.saves.push_back(SaveRecord{path});
+  SaveRecord made;
+  const auto spare = std::find(records.spare.begin(), records.spare.end(), path);
+  if (spare != records.spare.end()) {
+    made.path = std::move(*spare);
+    records.spare.erase(spare);
+  } else {
+    made.path = path;
+  }
+  records.saves.push_back(std::move(made));
+  KeepRoomForSpares(records);
   return records.saves.back();
 }
 
@@ -106,6 +125,13 @@ EndingWords& EndingWords::Add(const char* text, size_t size) {
 }
 
 void KeepEverySave() { g_keepEverySave = true; }
+
+void KeepRoomForRecordsOf(const std::vector<std::string>& paths) {
+  SaveRecords& records = Records();
+  std::lock_guard<std::timed_mutex> hold(records.lock);
+  if (records.spare != paths) records.spare = paths;
+  KeepRoomForSpares(records);
+}
 
 void NoteSaveHandedOver(const std::string& path) {
   SaveRecords& records = Records();

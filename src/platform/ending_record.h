@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace platform_internal {
 
@@ -25,6 +26,9 @@ class EndingWords {
 // From the signal on, the record keeps every file it is told of; before it, only those whose
 // saves are not yet settled. Safe in a signal handler.
 void KeepEverySave();
+// While the game runs: the record keeps room, and copies of the paths, for the files in `paths`,
+// which the watch may hand over when the process has no memory left.
+void KeepRoomForRecordsOf(const std::vector<std::string>& paths);
 // On whoever hands a save over (SetHandOverObserver): the file now waits for it.
 void NoteSaveHandedOver(const std::string& path);
 // On the thread that writes the file (SetSaveObserver): how far its save has come. As a save

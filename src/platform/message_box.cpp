@@ -2,9 +2,10 @@
 // desktop, closed after a bound at the end of the program; each still shows, without the threads
 // that tend it, when no thread can be made.
 #include <SDL.h>
-#include <dirent.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,25 +30,39 @@
 
 namespace {
 
-// The processes the game started: SDL shows a message box from a child, the only process the
-// game starts.
+// Each process the game started, passed to `each`: SDL shows a message box from a child, the
+// only process the game starts. /proc is read into buffers of its own, without allocating: the
+// watch closes a box so once the process may have no memory left.
+template <typename Each>
+void ForEachChildProcess(Each each) {
+  const long self = getpid();
+  const int proc = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (proc < 0) return;
+  alignas(8) char entries[4096];
+  for (;;) {
+    const long size = syscall(SYS_getdents64, proc, entries, sizeof entries);
+    if (size <= 0) break;
+    for (long at = 0; at < size;) {
+      // A linux_dirent64: inode, offset, the entry's length, its type, its name.
+      const char* entry = entries + at;
+      unsigned short length = 0;
+      std::memcpy(&length, entry + 16, sizeof length);
+      const char* name = entry + 19;
+      at += length;
+      char* end = nullptr;
+      const long pid = std::strtol(name, &end, 10);
+      long parent = 0;
+      if (pid > 0 && *end == '\0' && platform_internal::ParentOfProcess(pid, parent) &&
+          parent == self)
+        each(static_cast<pid_t>(pid));
+    }
+  }
+  close(proc);
+}
+
 std::vector<pid_t> ChildProcesses() {
   std::vector<pid_t> children;
-  const pid_t self = getpid();
-  DIR* proc = opendir("/proc");
-  if (!proc) return children;
-  while (const dirent* entry = readdir(proc)) {
-    char* end = nullptr;
-    const long pid = std::strtol(entry->d_name, &end, 10);
-    if (pid <= 0 || *end != '\0') continue;
-    const std::string fields = platform_internal::StatFieldsAfterName(
-        platform_internal::ReadProcFile("/proc/" + std::to_string(pid) + "/stat"));
-    char state = 0;
-    long parent = 0;
-    if (std::sscanf(fields.c_str(), " %c %ld", &state, &parent) == 2 && parent == self)
-      children.push_back(static_cast<pid_t>(pid));
-  }
-  closedir(proc);
+  ForEachChildProcess([&children](pid_t child) { children.push_back(child); });
   return children;
 }
 
@@ -67,13 +82,11 @@ void platform_internal::NoteProcessesBeforeBox() {
 // main thread back. Only the box is ended, never another process the game (or a library of its)
 // started before.
 void platform_internal::CloseMessageBoxes() {
-  std::vector<pid_t> before;
-  {
-    std::lock_guard<std::mutex> hold(g_boxLock);
-    before = g_childrenBeforeBox;
-  }
-  for (pid_t child : ChildProcesses())
+  std::lock_guard<std::mutex> hold(g_boxLock);
+  ForEachChildProcess([](pid_t child) {
+    const std::vector<pid_t>& before = g_childrenBeforeBox;
     if (std::find(before.begin(), before.end(), child) == before.end()) kill(child, SIGKILL);
+  });
 }
 
 namespace {

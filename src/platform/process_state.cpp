@@ -34,15 +34,18 @@ const char* FieldsAfterName(const char* stat, size_t length) {
 
 namespace platform_internal {
 
-std::string ReadProcFile(const std::string& path) {
-  char text[kProcTextBytes];
-  const size_t n = ReadInto(path.c_str(), text, sizeof text);
-  return std::string(text, n);
-}
-
 std::string StatFieldsAfterName(const std::string& stat) {
   const char* fields = FieldsAfterName(stat.data(), stat.size());
   return fields ? std::string(fields, stat.data() + stat.size()) : std::string();
+}
+
+bool ParentOfProcess(long pid, long& parent) {
+  char path[32], text[kProcTextBytes];
+  std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+  const size_t n = ReadInto(path, text, sizeof text);
+  const char* fields = FieldsAfterName(text, n);
+  char state = 0;
+  return fields && std::sscanf(fields, " %c %ld", &state, &parent) == 2;
 }
 
 TaskFiles::TaskFiles(const std::string& folder)

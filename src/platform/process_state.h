@@ -8,11 +8,12 @@
 
 namespace platform_internal {
 
-// The file `path`, its first 511 bytes ("" when it cannot be read).
-std::string ReadProcFile(const std::string& path);
 // The fields of a stat line after the name ("pid (name) state ppid ..." gives " state ppid ...").
 // The name may hold anything, ")" too: the fields follow its last ")". "" when there is none.
 std::string StatFieldsAfterName(const std::string& stat);
+// The parent of process `pid`, from its stat line, read without allocating; false when it cannot
+// be read.
+bool ParentOfProcess(long pid, long& parent);
 
 // One task's files, their paths made once: read again and again without allocating, as the
 // ending's watch reads the main thread's once a signal has come, when it may need no memory.

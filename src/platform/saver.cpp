@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <system_error>
@@ -43,7 +42,7 @@ constexpr std::chrono::milliseconds kTryOwedAgainMs{2000};
 struct Saver {
   std::mutex lock;
   std::condition_variable changed;
-  std::deque<SaveJob> waiting;          // handed over, not begun, in order
+  std::vector<SaveJob> waiting;         // handed over, not begun, in order (see KeepRoomAhead)
   bool writing = false;                 // the saver thread writes one now: `current`
   SaveJob current;                      // changed by the saver thread only, under the lock
   bool started = false;                 // the saver thread runs
@@ -53,6 +52,7 @@ struct Saver {
   bool background = false;              // headless runs: written by the saver thread too
   uint64_t handed = 0;                  // saves handed over so far
   std::map<std::string, uint64_t> lastHandedOf;  // by path: the count at its latest save
+  size_t roomAhead = 0;  // saves the watch may hand over with no memory (KeepRoomToHandOver)
 };
 
 Saver& TheSaver() {
@@ -73,6 +73,14 @@ void (*g_handOverObserver)(const std::string& path) = nullptr;
 // Tells the ending's record that a save of `path` waits. Called with the saver's lock held.
 void TellHandedOver(const std::string& path) {
   if (g_handOverObserver) g_handOverObserver(path);
+}
+
+// The queue keeps room for the saves owed to go back into it and for those the watch may hand
+// over, so that the watch hands them over without new memory. Called with the saver's lock held,
+// by whoever queues: the saver thread only moves saves from the queue to the owed and back.
+void KeepRoomAhead(Saver& saver) {
+  const size_t room = saver.waiting.size() + saver.owed.size() + saver.roomAhead;
+  if (saver.waiting.capacity() < room) saver.waiting.reserve(room);
 }
 
 // Counts a save of `path` handed over, and tells the ending's record of it. Called with the
@@ -112,6 +120,10 @@ std::vector<SaveJob>::iterator OwedOf(Saver& saver, const std::string& path) {
 // its old ones.
 void TellAlsoOf(SaveJob& job, SaveOutcome older) {
   if (!older) return;
+  if (!job.outcome) {
+    job.outcome = std::move(older);
+    return;
+  }
   job.outcome = [older = std::move(older), own = std::move(job.outcome)](int cause) {
     older(cause);
     if (own) own(cause);
@@ -140,7 +152,7 @@ void SaveInOrder() {
   for (;;) {
     saver.changed.wait(hold, [&saver] { return !saver.waiting.empty(); });
     saver.current = std::move(saver.waiting.front());
-    saver.waiting.pop_front();
+    saver.waiting.erase(saver.waiting.begin());
     saver.writing = true;
     hold.unlock();
     // Read beside the main thread's NewestSaveOf, changed by neither while it is written.
@@ -196,6 +208,7 @@ void Queue(Saver& saver, SaveJob job) {
     }
   }
   saver.waiting.push_back(std::move(job));
+  KeepRoomAhead(saver);
   saver.changed.notify_all();
 }
 
@@ -385,25 +398,38 @@ uint64_t SavesHandedSoFar() {
   return saver.handed;
 }
 
-void SaveInTurnUnlessNewer(const std::string& path, std::vector<uint8_t> bytes, bool asWritten,
+void SaveInTurnUnlessNewer(std::string path, std::vector<uint8_t> bytes, bool asWritten,
                            uint64_t madeAt) {
   Saver& saver = TheSaver();
-  SaveJob job{path, std::move(bytes), asWritten,
+  SaveJob job{std::move(path), std::move(bytes), asWritten,
               nullptr, true, false};
   {
     std::lock_guard<std::mutex> hold(saver.lock);
-    const auto last = saver.lastHandedOf.find(path);
+    const auto last = saver.lastHandedOf.find(job.path);
     if (last != saver.lastHandedOf.end() && last->second > madeAt) return;
-    NoteHandedOver(saver, path);
+    NoteHandedOver(saver, job.path);
     // Without a saver thread every save was written at once, so none is pending: this one is
     // written here, in its turn all the same, and never beside a write of the main thread.
     if (saver.started) {
       for (SaveJob& owed : TakeOwedBefore(saver, &job)) Queue(saver, std::move(owed));
+      // Its room was kept (KeepRoomToHandOver).
+      if (saver.roomAhead > 0) --saver.roomAhead;
       Queue(saver, std::move(job));
       return;
     }
   }
   WriteAtOnceAfterOwed(saver, std::move(job));
+}
+
+void KeepRoomToHandOver(const std::vector<std::string>& paths) {
+  Saver& saver = TheSaver();
+  std::lock_guard<std::mutex> hold(saver.lock);
+  // Never handed over yet: counted as handed over before every mark.
+  for (const std::string& path : paths) saver.lastHandedOf.try_emplace(path, 0);
+  saver.roomAhead = paths.size();
+  KeepRoomAhead(saver);
+  // And the thread that writes them is made now, not by the watch's hand-over.
+  if (!WrittenAtOnce(saver)) SaverRunning(saver);
 }
 
 bool WaitForSavesUntold(int32_t ms) {

@@ -75,8 +75,13 @@ uint64_t SavesHandedSoFar();
 // the mark `madeAt` (SavesHandedSoFar): that one is newer. Nobody is told its outcome. Where no
 // saver thread could be made, the watch writes it itself, never beside a write of the main
 // thread: one whole file is written at a time.
-void SaveInTurnUnlessNewer(const std::string& path, std::vector<uint8_t> bytes, bool asWritten,
+void SaveInTurnUnlessNewer(std::string path, std::vector<uint8_t> bytes, bool asWritten,
                            uint64_t madeAt);
+// While the game runs, for the watch that may hand `paths` over (SaveInTurnUnlessNewer) when the
+// process has no memory left: the saver keeps their counts, and room in its queue for them after
+// the saves it holds and owes; and the saver thread is made, where it can be. Handed over with
+// their paths and bytes moved in, they then take no new memory on the watch's side.
+void KeepRoomToHandOver(const std::vector<std::string>& paths);
 // Waits at most `ms` until every save handed over is on disk (or failed), telling nobody: the
 // outcomes are the main thread's to tell. True when none is pending.
 bool WaitForSavesUntold(int32_t ms);

@@ -1,15 +1,16 @@
 // The built executable ended by a signal while its start-up loads, in the moments where an ending
 // could need what it does not have: a standard error nobody reads (a pipe left full), a flush
-// that never comes back, no new thread to be had from the signal on (a process limit reached),
-// and a main thread that works on for fifteen seconds. Each ends within the ten seconds of an
-// ending by signal, with the newest files it has on disk, and a status that says whether they
-// all got there.
+// that never comes back, no new thread to be had from the signal on (a process limit reached), no
+// memory for the ending's own threads from the signal on, and a main thread that works on for
+// fifteen seconds. Each ends within the ten seconds of an ending by signal, with the newest files
+// it has on disk, and a status that says whether they all got there.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +21,7 @@
 
 #include "support/full_pipe.h"
 #include "support/process_fixtures.h"
+#include "support/sanitized_build.h"
 #include "support/test_support.h"
 
 namespace {
@@ -56,8 +58,9 @@ const UnwaitedEnding kUnwaitedEndings[] = {
       "Saved: "},
      {"terminate"}},
     {"NoThreadOnASecondStartWhileAFlushNeverComesBack",
-     "a second start, which hands no save over before the signal: no saver thread, the watch's "
-     "own write never comes back, and the bound ends the game",
+     "a second start, which hands no save over before the signal: the saver thread made as the "
+     "files were made ready writes the watch's hand-over, its flush never comes back, and the "
+     "bound ends the game",
      {"STALL_OPEN_MS=-1", "STALL_NO_THREADS=1", "STALL_FSYNC_MS=-1"}, false, true, 255,
      UnwaitedEnding::kKept,
      {"could not save all it meant to", "Not saved, each keeps what its last save wrote: "},
@@ -77,6 +80,21 @@ const UnwaitedEnding kUnwaitedEndings[] = {
      UnwaitedEnding::kNone,
      {"before it had made anything ready to save.", "Not saved, and never on disk: a new file in "},
      {"as it last showed it", "hiscores.dat", "keeps what its last save wrote"}},
+    {"NoMemoryForTheWatchFromTheSignalOn",
+     "no memory for the ending's threads from the signal on, a load that never comes back: the "
+     "watch hands the files made ready over all the same",
+     {"STALL_OPEN_MS=-1", "STALL_NO_MEMORY=1"}, false, false, 0, UnwaitedEnding::kReplaced,
+     {"while it waited on the display or loaded; it ended with the game as it last showed it.",
+      "Saved: "},
+     {"terminate"}},
+    {"NoMemoryForTheWatchBesideAMainThreadThatWorks",
+     "no memory for the ending's threads from the signal on, a load that works 15 s: the watch "
+     "hands the files made ready over beside it, and the bound ends the game",
+     {"STALL_OPEN_BUSY_MS=15000", "STALL_NO_MEMORY=1"}, false, false, 0,
+     UnwaitedEnding::kReplaced,
+     {"was still busy nine seconds later; it ended with the game as it last showed it.",
+      "Saved: "},
+     {"terminate"}},
 };
 
 void PrintTo(const UnwaitedEnding& stall, std::ostream* out) { *out << stall.id; }
@@ -141,6 +159,11 @@ TEST_P(EndingWithoutWaiting, EndsWithinTenSecondsWithWhatItHadSaved) {
   GTEST_SKIP() << "built without the library that stalls the disk";
 #else
   const UnwaitedEnding& stall = GetParam();
+#ifdef MIRETHORN_ASAN
+  // The sanitizer's allocator is the executable's own: a library loaded first cannot refuse.
+  if (std::count(stall.env.begin(), stall.env.end(), "STALL_NO_MEMORY=1") != 0)
+    GTEST_SKIP() << "the sanitizer's allocator cannot be made to refuse";
+#endif
   // Folders of the case's own: one process may run every case.
   const std::string game = app_test::ScratchGame(std::string("unwaited-") + stall.id);
   const std::string home = test_support::TempHome() + "/unwaited-home-" + stall.id;

@@ -10,12 +10,16 @@
 //   destructors of the game's own objects, as a library's teardown that does not come back.
 // - STALL_NO_THREADS set: from the signal on, every thread the game asks for is refused
 //   (EAGAIN), as a process or cgroup limit reached while the game runs refuses it.
+// - STALL_NO_MEMORY set: from the signal on, a thread the signal wakes from a semaphore (the
+//   ending's own threads, parked until then) is refused every allocation, as a process out of
+//   memory refuses it.
 // - STALL_SIGNAL_FILE: the moment the signal is sent (the monotonic clock, in ms) is written there.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <semaphore.h>
 #include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -125,6 +129,67 @@ int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)
                                                                                  "pthread_create");
   if (!real) return ENOSYS;
   return real(thread, attr, start, argument);
+}
+
+// Set in a thread the signal woke from sem_wait, with STALL_NO_MEMORY.
+static __thread int refused __attribute__((tls_model("initial-exec"))) = 0;
+
+int sem_wait(sem_t* sem) {
+  int (*real)(sem_t*) = (int (*)(sem_t*))dlsym(RTLD_NEXT, "sem_wait");
+  if (!real) {
+    errno = ENOSYS;
+    return -1;
+  }
+  const int result = real(sem);
+  if (done && Setting("STALL_NO_MEMORY") > 0) refused = 1;
+  return result;
+}
+
+extern void* __libc_malloc(size_t size);
+extern void* __libc_calloc(size_t count, size_t size);
+extern void* __libc_realloc(void* block, size_t size);
+extern void* __libc_memalign(size_t alignment, size_t size);
+
+void* malloc(size_t size) {
+  if (refused) {
+    errno = ENOMEM;
+    return NULL;
+  }
+  return __libc_malloc(size);
+}
+
+void* calloc(size_t count, size_t size) {
+  if (refused) {
+    errno = ENOMEM;
+    return NULL;
+  }
+  return __libc_calloc(count, size);
+}
+
+void* realloc(void* block, size_t size) {
+  if (refused && size > 0) {
+    errno = ENOMEM;
+    return NULL;
+  }
+  return __libc_realloc(block, size);
+}
+
+void* memalign(size_t alignment, size_t size) {
+  if (refused) {
+    errno = ENOMEM;
+    return NULL;
+  }
+  return __libc_memalign(alignment, size);
+}
+
+void* aligned_alloc(size_t alignment, size_t size) { return memalign(alignment, size); }
+
+int posix_memalign(void** block, size_t alignment, size_t size) {
+  if (refused) return ENOMEM;
+  void* made = __libc_memalign(alignment, size);
+  if (!made) return ENOMEM;
+  *block = made;
+  return 0;
 }
 
 // Run at the exit with the other libraries' teardown, after the game's own.
