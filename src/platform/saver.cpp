@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -91,14 +92,20 @@ void NoteHandedOver(Saver& saver, const std::string& path) {
 }
 
 // One whole file written as SaveBytesSafely writes it; the errno of a failure (never 0).
+// Memory that runs out on the way (the paths it builds) fails the save as a full disk would: the
+// file keeps its old bytes, and the save is owed.
 int WriteWhole(const SaveJob& job) {
   std::lock_guard<std::mutex> one(OneWriter());
   bool ok = false;
-  if (job.asWritten) {
-    PathsAsWritten taken;
-    ok = SaveBytesSafely(job.path, job.bytes);
-  } else {
-    ok = SaveBytesSafely(job.path, job.bytes);
+  try {
+    if (job.asWritten) {
+      PathsAsWritten taken;
+      ok = SaveBytesSafely(job.path, job.bytes);
+    } else {
+      ok = SaveBytesSafely(job.path, job.bytes);
+    }
+  } catch (const std::bad_alloc&) {
+    return ENOMEM;
   }
   if (ok) return 0;
   return errno != 0 ? errno : EIO;
