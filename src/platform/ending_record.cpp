@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "platform/files.h"
@@ -136,7 +137,12 @@ void KeepRoomForRecordsOf(const std::vector<std::string>& paths) {
 void NoteSaveHandedOver(const std::string& path) {
   SaveRecords& records = Records();
   std::lock_guard<std::timed_mutex> hold(records.lock);
-  RecordOf(records, path).waiting = true;
+  // A path the record had no room kept for, with no memory left: the save goes on unrecorded
+  // rather than the hand-over failing (its stages are recorded as it is written).
+  try {
+    RecordOf(records, path).waiting = true;
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 }  // namespace platform_internal

@@ -220,11 +220,15 @@ void Queue(Saver& saver, SaveJob job) {
 }
 
 // True when a folder above `path` is one this process locked and is gone from its path (deleted,
-// moved or replaced): nothing more is written there.
+// moved or replaced): nothing more is written there. With no memory left to look (a watch that
+// hands over a save owed from before), the save is kept: the player's progress weighs more.
 bool InAFolderGone(const std::string& path) {
-  for (std::string dir = ExtractDir(path); !dir.empty() && dir != "/"; dir = ExtractDir(dir)) {
-    if (LockedFolderState(dir) == FOLDER_GONE) return true;
-    if (ExtractDir(dir) == dir) break;
+  try {
+    for (std::string dir = ExtractDir(path); !dir.empty() && dir != "/"; dir = ExtractDir(dir)) {
+      if (LockedFolderState(dir) == FOLDER_GONE) return true;
+      if (ExtractDir(dir) == dir) break;
+    }
+  } catch (const std::bad_alloc&) {
   }
   return false;
 }
