@@ -9,9 +9,9 @@ last, the log's name.
 
 The work is what the recorded costs (COSTS, as tests/costs/normal.txt: name, runs, seconds) say
 each test takes: a count of tests would say little, for the longest few take most of a stage.
-A test the costs do not name weighs as their median. The estimate divides the work left by the
-pace of the work done so far. While no test ends for a while (the long ones start first), a line
-says how long the stage and its longest running test have run. The status is ctest's.
+A test the costs do not name, or name with no runs, weighs as their median. The estimate divides
+the work left by the pace of the work done so far. While no test ends for a while (the long ones
+start first), a line says how long the stage and its longest running test have run. The status is ctest's.
 With --replay the output is read from a file (a recorded run) and NAMES lists the tests, one a
 line, instead of running ctest; the status is then 1 when a test failed.
 """
@@ -34,8 +34,9 @@ QUIET_SECONDS = 30
 RESULT = re.compile(r"^\s*\d+/\d+ Test\s+#\d+: (.+?) \.{3,}\s*(.*?)\s+([\d.]+) sec\s*$")
 START = re.compile(r"^\s*Start\s+\d+: (.+?)\s*$")
 PARAMETER = "  # GetParam() = "
-# A line of the costs: the name, how many runs, the seconds.
-COST = re.compile(r"^(.*\S)\s+\d+\s+(\S+)\s*$")
+# A line of the costs: the name, how many runs, the seconds. One of no runs holds a place only
+# (a test that runs first, or is skipped where the costs were taken): it says nothing of its cost.
+COST = re.compile(r"^(.*\S)\s+(\d+)\s+(\S+)\s*$")
 
 
 def read_costs(path):
@@ -51,9 +52,9 @@ def read_costs(path):
             if line.strip() == "---":
                 break  # the names of the tests that failed last follow
             cost = COST.match(line)
-            if cost and not line.startswith("#"):
+            if cost and not line.startswith("#") and int(cost.group(2)) > 0:
                 try:
-                    costs[cost.group(1)] = float(cost.group(2))
+                    costs[cost.group(1)] = float(cost.group(3))
                 except ValueError:
                     pass
     return costs

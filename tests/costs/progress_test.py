@@ -33,7 +33,7 @@ def main():
         check(run.returncode == 1, f"status {run.returncode} after a failed test")
         results = [l for l in lines if "% done" in l]
         # The costs 16, 1, 1, 2, 4 (a table's case, whose name holds spaces) and 0.5, a new test
-        # weighing their median (1.5): 26 in all.
+        # (in the costs with no runs: a place held only) weighing their median (1.5): 26 in all.
         shares = [int(l.split("%")[0]) for l in results]
         check(shares == [4, 8, 15, 31, 92, 98, 100], f"shares {shares}")
         check(any("Passed" in l and l.endswith("Each/Table.Case/Slow") for l in results),
