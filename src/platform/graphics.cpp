@@ -692,9 +692,7 @@ bool TakeIntoLightRun(const TPixmap& pixels, bool filtered, const SDL_Vertex* qu
     copy.filtered = filtered;
     return run.Take(g_renderer, ScreenW(), ScreenH(), copy, ViewRect());
   }
-  if (trust.turned &&
-      FitsTheRenderer(quad[0], quad[1], quad[2], pixels.width, pixels.height) &&
-      FitsTheRenderer(quad[0], quad[2], quad[3], pixels.width, pixels.height))
+  if (trust.turned && QuadFitsTheRenderer(quad, pixels.width, pixels.height))
     return run.TakeQuad(g_renderer, ScreenW(), ScreenH(), LightQuad{&pixels, quad}, ViewRect());
   run.Lay();
   return false;
@@ -704,8 +702,7 @@ void EndLightRun() { TheLightRun().Lay(); }
 
 bool BlendTurnedQuad(const TPixmap& pixels, const SDL_Vertex* quad) {
   if (!g_softwareRenderer || !CheckedLightRuns().blended ||
-      !FitsTheRenderer(quad[0], quad[1], quad[2], pixels.width, pixels.height) ||
-      !FitsTheRenderer(quad[0], quad[2], quad[3], pixels.width, pixels.height))
+      !QuadFitsTheRenderer(quad, pixels.width, pixels.height))
     return false;
   return TheQuadBlender().Blend(g_renderer, ScreenW(), ScreenH(), LightQuad{&pixels, quad}, ViewRect());
 }
@@ -775,6 +772,11 @@ bool FitsTheRenderer(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex&
   }
   // Positions count in half pixels: the area the renderer multiplies by is four times this one.
   return std::isfinite(twiceArea) && 4.0 * twiceArea * (most + 1.0) < 2147483648.0;
+}
+
+bool QuadFitsTheRenderer(const SDL_Vertex* quad, int texW, int texH) {
+  return FitsTheRenderer(quad[0], quad[1], quad[2], texW, texH) &&
+         FitsTheRenderer(quad[0], quad[2], quad[3], texW, texH);
 }
 
 // Whether ClipToView leaves the triangles as they are: each fits the renderer, or an index lies

@@ -81,6 +81,8 @@ void Transform(float lx, float ly, float& x, float& y);
 // it, and the renderer then reads outside the picture. True when the triangle stays within.
 bool FitsTheRenderer(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, int texW,
                      int texH);
+// The same for a quad of four corners in order, drawn as the triangles 0-1-2 and 0-2-3.
+bool QuadFitsTheRenderer(const SDL_Vertex* quad, int texW, int texH);
 // Triangles (three indices each) of a texture texW x texH (0 x 0: none) that all fit the
 // renderer are left as they are, so ordinary drawing keeps its pixels. Otherwise each triangle
 // too big is cut to the viewport (position, colour and texture coordinates interpolated along

@@ -112,8 +112,7 @@ void DrawFrameQuad(const ImagePtr& image, int frame, float sx0, float sy0, float
     }
   };
   corners();
-  if (!gfx::FitsTheRenderer(verts[0], verts[1], verts[2], image->width, image->height) ||
-      !gfx::FitsTheRenderer(verts[0], verts[2], verts[3], image->width, image->height)) {
+  if (!gfx::QuadFitsTheRenderer(verts, image->width, image->height)) {
     // Zoomed past what the renderer can take: only the texels that land in the viewport.
     if (!gfx::CutQuadToView(sx0, sy0, sx1, sy1, lx0, ly0, lx1, ly1, px, py)) return;
     corners();
