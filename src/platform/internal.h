@@ -63,7 +63,8 @@ void KeepWindowWithinDisplays();
 // x11_window.cpp: the size the X server gives `window` now. While the game holds the window's
 // resizes that is the size it last told, without asking; otherwise it is asked of it (a round
 // trip: another program may have resized it after the last event the game has read) when
-// `mayAsk`, and false is returned when not. `placed` is true when (`x`, `y`) is the window's
+// `mayAsk`, and false is returned when not. A window whose notices the game follows is asked
+// only after a notice of its size or place came, or a quarter second after the last ask. `placed` is true when (`x`, `y`) is the window's
 // place on the desktop (no window manager frames it). False when not on X11.
 bool X11WindowPlace(SDL_Window* window, bool mayAsk, int& x, int& y, int& width, int& height,
                     bool& placed);

@@ -107,6 +107,13 @@ Window g_root = 0;  // the root of the window's screen
 // the window's resizes over (until TakeWindowManagerArrival is asked).
 bool g_managerSeen = true;
 bool g_managerArrived = false;
+// Notices of the window's size or place taken in so far, the count at the last ask of its size,
+// and SDL's ticks then: a followed window's size is asked again only after a notice, or now and
+// then in case one is still on its way (each ask is a round trip, most frames' only one).
+uint64_t g_notices = 0;
+uint64_t g_noticesAsked = UINT64_MAX;
+uint32_t g_askedTicks = 0;
+constexpr int32_t kAskAgainMs = 250;
 
 // The resizes are taken over (ResizeRedirect) only while no window manager runs, one holding the
 // root's redirection: under one, the window's own resizes go to it as requests, and with the
@@ -142,6 +149,7 @@ int AnswerResizeRequests(void* /*unused*/, SDL_Event* event) {
   const XEvent& x = event->syswm.msg->msg.x11.event;
   if (x.xany.display != g_resizedDisplay) return 0;
   if (x.type == ConfigureNotify && x.xconfigure.window == g_resizedWindow) {
+    ++g_notices;
     g_known.width = x.xconfigure.width;
     g_known.height = x.xconfigure.height;
     // A window manager's own notice gives the place on the root, whatever the parent.
@@ -152,6 +160,7 @@ int AnswerResizeRequests(void* /*unused*/, SDL_Event* event) {
     return 0;
   }
   if (x.type == ReparentNotify && x.xreparent.window == g_resizedWindow) {
+    ++g_notices;
     g_known.onRoot = x.xreparent.parent == g_root;
     g_known.x = x.xreparent.x;
     g_known.y = x.xreparent.y;
@@ -200,6 +209,7 @@ bool TakeOverX11Resizes(SDL_Window* window, PlaceFitter fit) {
   g_known = KnownPlace{};
   g_managerSeen = true;
   g_managerArrived = false;
+  g_noticesAsked = UINT64_MAX;
   Display* display = nullptr;
   Window id = 0;
   const Xlib& x = LoadedXlib();
@@ -274,12 +284,22 @@ bool X11WindowPlace(SDL_Window* window, bool mayAsk, int& x, int& y, int& width,
     placed = true;
     return true;
   }
+  // A followed window that has had no notice since the last ask, asked within the last
+  // quarter second, has the size SDL took in with those notices.
+  const uint32_t now = SDL_GetTicks();
+  if (followed && g_notices == g_noticesAsked &&
+      static_cast<int32_t>(now - g_askedTicks) < kAskAgainMs)
+    mayAsk = false;
   const Xlib& xlib = LoadedXlib();
   Window root = 0;
   unsigned w = 0, h = 0, border = 0, depth = 0;
   if (!mayAsk || !xlib.geometry ||
       xlib.geometry(display, id, &root, &x, &y, &w, &h, &border, &depth) == 0)
     return false;
+  if (followed) {
+    g_noticesAsked = g_notices;
+    g_askedTicks = now;
+  }
   width = static_cast<int>(w);
   height = static_cast<int>(h);
   placed = followed && g_known.onRoot;
