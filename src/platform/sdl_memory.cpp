@@ -6,6 +6,7 @@
 // fresh pages, and fresh pages are what a frame pays most for on a busy machine. SDL's large
 // blocks go back to a small pool when SDL frees them and serve its next request of about their
 // size; everything else, and anything past the pool's bound, is the C library's as before.
+#include <SDL.h>
 #include <malloc.h>
 #include <pthread.h>
 #include <sys/mman.h>
