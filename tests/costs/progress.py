@@ -9,8 +9,9 @@ last, the log's name.
 
 The work is what the recorded costs (COSTS, as tests/costs/normal.txt: name, runs, seconds) say
 each test takes: a count of tests would say little, for the longest few take most of a stage.
-A test the costs do not name, or name with no runs, weighs as their median. The estimate divides
-the work left by the pace of the work done so far. While no test ends for a while (the long ones
+A test the costs do not name, or name with no runs, weighs as their median. A running test has
+done as much of its work as it has run, up to its cost. The estimate divides the work left by the
+pace of the work done so far. While no test ends for a while (the long ones
 start first), a line says how long the stage and its longest running test have run. The status is ctest's.
 With --replay the output is read from a file (a recorded run) and NAMES lists the tests, one a
 line, instead of running ctest; the status is then 1 when a test failed.
@@ -92,15 +93,24 @@ class Progress:
         self.running.pop(name, None)
         self.done += self.weight.get(name, self.usual)
 
+    def work_done(self):
+        """The work of the tests done, and of those running as far as they have run (at most
+        their whole cost): the long tests start first, and a stage's first minute is theirs."""
+        now = self.clock()
+        running = sum(min(max(now - since, 0.0), self.weight.get(name, self.usual))
+                      for name, since in self.running.items())
+        return min(self.done + running, self.total)
+
     def share(self):
-        return min(self.done / self.total, 1.0)
+        return self.work_done() / self.total
 
     def left(self):
         """The estimate of the time left, or None before there is a pace to go by."""
         elapsed = self.clock() - self.started
-        if self.done <= 0 or elapsed <= 0:
+        done = self.work_done()
+        if done <= 0 or elapsed <= 0:
             return None
-        return (self.total - min(self.done, self.total)) * elapsed / self.done
+        return (self.total - done) * elapsed / done
 
     def head(self):
         left = self.left()

@@ -51,6 +51,27 @@ def main():
             logged = f.read()
         with open(os.path.join(FIXTURE, "ctest_output.txt"), encoding="utf-8") as f:
             check(logged == f.read(), "the log is not the whole output")
+    # The stage's first half minute: four tests of 100 s each run side by side (they start
+    # first), and only two tests of a second have ended. The stage has some 75 s left (the long
+    # ones' 70 s, then the short ones), not the hour that the ended tests' pace alone would say.
+    sys.path.insert(0, HERE)
+    import progress
+    now = [0.0]
+    names = [f"Long.{i}" for i in range(4)] + [f"Short.{i}" for i in range(20)]
+    costs = {name: (100.0 if name.startswith("Long") else 1.0) for name in names}
+    stage = progress.Progress(names, costs, clock=lambda: now[0])
+    for name in names[:6]:
+        stage.start(name)
+    now[0] = 1.0
+    stage.finish("Short.0")
+    stage.finish("Short.1")
+    for name in names[6:8]:
+        stage.start(name)
+    now[0] = 30.0
+    left = stage.left()
+    check(left is not None and 40 < left < 150, f"the first half minute's estimate: {left} s")
+    check(stage.share() > 0.25, f"the first half minute's share: {stage.share()}")
+
     for f in failures:
         print(f)
     if failures:
