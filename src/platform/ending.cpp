@@ -30,6 +30,7 @@
 #include "platform/end_saves.h"
 #include "platform/ending_record.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/internal.h"
 #include "platform/process_state.h"
