@@ -45,7 +45,7 @@ bool AfterAFlip(int frame, std::string& why) {
 }
 
 // The words of `text` up to a "#".
-std::vector<std::string> Words(const std::string& text) {
+std::vector<std::string> LineWords(const std::string& text) {
   std::istringstream in(text.substr(0, text.find('#')));
   std::vector<std::string> words;
   for (std::string w; in >> w;) words.push_back(w);
@@ -54,7 +54,7 @@ std::vector<std::string> Words(const std::string& text) {
 
 // Parses one line that is not blank; false with `why` set when it is malformed.
 bool ParseLine(const std::string& line, ScriptEvent& e, std::string& why) {
-  const std::vector<std::string> words = Words(line);
+  const std::vector<std::string> words = LineWords(line);
   if (words.empty()) return true;  // a comment
   long frame = 0;
   if (!Number(words[0], 0, kMaxFrame, frame)) {
@@ -153,7 +153,7 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptEvent>& events,
       events.clear();
       return false;
     }
-    if (!Words(line).empty()) events.push_back(e);
+    if (!LineWords(line).empty()) events.push_back(e);
   }
   return true;
 }
