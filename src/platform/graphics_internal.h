@@ -2,6 +2,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -119,3 +120,54 @@ bool StretchInto(SDL_Surface* surface, const SDL_Rect& to, const uint32_t* pixel
 SDL_FRect ShowBackBuffer(SDL_Renderer* renderer, SDL_Texture* backBuffer, const SDL_FRect* at);
 
 }  // namespace gfx
+
+// The screen's state and the helpers its pieces share: the screen itself (screen.cpp), its window
+// (window.cpp), the display (display.cpp), the drawing state (drawing.cpp) and the cut to the
+// viewport (clipping.cpp). Each is defined in the one named.
+namespace screen_state {
+
+// screen.cpp: the window, its renderer and the back buffer drawn into; null while no screen is
+// open.
+extern SDL_Window* g_window;
+extern SDL_Renderer* g_renderer;
+extern SDL_Texture* g_backBuffer;
+extern int g_generation;
+// The renderer draws on the processor with SDL's own blitters: runs of light are summed.
+extern bool g_softwareRenderer;
+extern GraphicsPtr g_graphics;
+int ScreenW();
+int ScreenH();
+// The viewport as a rectangle inside the screen (may be empty).
+SDL_Rect ViewRect();
+// Where the back buffer lands in the window's output: scaled to fit, centred, bars around.
+SDL_FRect Letterbox(int outW, int outH);
+// The viewport made the renderer's clip (the open run of light laid through the old one first).
+void ApplyClip();
+
+// drawing.cpp
+extern gfx::DrawState g_state;
+Uint8 Clamp255(int v);
+
+// display.cpp: the X window of the game's window (0: none, or not on X11), and whether another
+// program has destroyed it. Read by the X error handler, on whichever thread met the error.
+extern std::atomic<unsigned long> g_windowId;
+extern std::atomic<bool> g_windowGone;
+
+// window.cpp: the part of the first display that windows may use (without panels); false when
+// unknown.
+bool UsableArea(SDL_Rect& area);
+// A size made smaller, its shape kept, until it fits in room x roomHigh (as it is if it fits).
+void FitInto(int& wide, int& high, int room, int roomHigh);
+// The window's frame fitted on the usable area once the window manager has put it round the
+// window (FitFramedWindow, true once done), checked at each Flip until then for a few seconds at
+// most: the usable area the window was opened on, and the frames the check still runs for.
+extern SDL_Rect g_fitUsable;
+extern int g_fitFramesLeft;
+constexpr int kFitFrameFrames = 180;
+bool FitFramedWindow(SDL_Window* window, const SDL_Rect& usable);
+// The size made no larger than the largest display, and placed on one; true when it had to be.
+bool FitWithinDisplays(int& x, int& y, int& w, int& h);
+// Flips shown so far.
+extern uint64_t g_flips;
+
+}  // namespace screen_state

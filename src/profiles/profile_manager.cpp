@@ -34,7 +34,7 @@ std::set<std::string>& ToldUnreadable() {
 }
 
 // The longest name a folder entry can have, in bytes.
-constexpr size_t kMostNameBytes = 255;
+constexpr size_t kMostEntryNameBytes = 255;
 // The most aside names tried for one file.
 constexpr int kMostAsideNames = 1000;
 
@@ -61,10 +61,10 @@ std::string CutName(const std::string& name, size_t bytes) {
 bool MoveProfileAside(UnreadableProfile& file) {
   const std::string fileName = StripDir(file.path);
   const std::string longestTail = ".bad" + std::to_string(kMostAsideNames);
-  if (fileName.size() + longestTail.size() <= kMostNameBytes)
+  if (fileName.size() + longestTail.size() <= kMostEntryNameBytes)
     return MoveFileAside(file.path, file.movedTo);
   const std::string stem = ExtractDir(file.path) + "/" +
-                           CutName(fileName, kMostNameBytes - 1 - longestTail.size()) + "~";
+                           CutName(fileName, kMostEntryNameBytes - 1 - longestTail.size()) + "~";
   for (int n = 1; n <= kMostAsideNames; ++n) {
     const std::string aside = stem + ".bad" + (n == 1 ? std::string() : std::to_string(n));
     if (FileType(aside) != FILETYPE_NONE) continue;

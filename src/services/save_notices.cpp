@@ -22,7 +22,7 @@ struct NoticeState {
   std::set<std::string> told;  // files whose failure was noted and has not saved since
 };
 
-NoticeState& State() {
+NoticeState& Notices() {
   static NoticeState state;
   return state;
 }
@@ -58,8 +58,8 @@ std::string CauseText(int cause) {
 }
 
 void NoteFailedSave(int kind, const std::string& path, int cause) {
-  std::lock_guard<std::mutex> held(State().lock);
-  if (!State().told.insert(path).second) return;
+  std::lock_guard<std::mutex> held(Notices().lock);
+  if (!Notices().told.insert(path).second) return;
   std::vector<String> lines = {FromUtf8(WhatFailed(kind)), FromUtf8(CauseText(cause) + ":")};
   for (String& line : PathLines(path)) lines.push_back(std::move(line));
   lines.push_back(u"");
@@ -71,17 +71,17 @@ void NoteFailedSave(int kind, const std::string& path, int cause) {
     lines.push_back(kind == SAVED_PROFILE ? u"The file keeps your progress as it was before."
                                           : u"The file keeps what it held before.");
   }
-  State().waiting.push_back({std::move(lines), true, path});
+  Notices().waiting.push_back({std::move(lines), true, path});
 }
 
 void NoteSaveWentThrough(const std::string& path) {
-  std::lock_guard<std::mutex> held(State().lock);
-  State().told.erase(path);
+  std::lock_guard<std::mutex> held(Notices().lock);
+  Notices().told.erase(path);
 }
 
 void NoteForPlayer(std::vector<String> lines) {
-  std::lock_guard<std::mutex> held(State().lock);
-  State().waiting.push_back({std::move(lines), false, std::string()});
+  std::lock_guard<std::mutex> held(Notices().lock);
+  Notices().waiting.push_back({std::move(lines), false, std::string()});
 }
 
 void NoteRefusedFile(const std::string& what, const std::string& path, const std::string& reason,
@@ -97,20 +97,20 @@ void NoteRefusedFile(const std::string& what, const std::string& path, const std
 }
 
 bool NoticesWaiting() {
-  std::lock_guard<std::mutex> held(State().lock);
-  return !State().waiting.empty();
+  std::lock_guard<std::mutex> held(Notices().lock);
+  return !Notices().waiting.empty();
 }
 
 namespace {
 
 std::vector<std::vector<String>> Take(bool atEnd) {
-  std::lock_guard<std::mutex> held(State().lock);
+  std::lock_guard<std::mutex> held(Notices().lock);
   std::vector<Waiting> waiting;
-  waiting.swap(State().waiting);
+  waiting.swap(Notices().waiting);
   std::vector<std::vector<String>> taken;
   for (Waiting& notice : waiting) {
     // At the end, a failure that a later save of the same file made good is over.
-    if (notice.failedSave && atEnd && State().told.count(notice.path) == 0) continue;
+    if (notice.failedSave && atEnd && Notices().told.count(notice.path) == 0) continue;
     if (notice.failedSave && atEnd) {
       notice.lines.push_back(u"The game has ended without this save.");
       notice.lines.push_back(u"Free some space or make the folder writable");

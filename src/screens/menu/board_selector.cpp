@@ -84,7 +84,7 @@ void ReadLevelFile(const TSCFilePtr& tsc, const String& name) {
 const char16_t* const kPastTheGrid[] = {u"Its board goes past the 15 x 15 cells",
                                        u"that the screen shows."};
 
-const char16_t* const kLevelGroup = u"Settings::Level";
+const char16_t* const kLevelSettingsGroup = u"Settings::Level";
 
 // Whether a group of the level lays anything past the grid: in a row key "Line" + a number
 // outside 1 .. 15, or past a row's fifteenth item, a cell (Board: not 0) or a rune (Runes, when
@@ -128,7 +128,7 @@ std::vector<String> PlayProblem(const TSCFilePtr& tsc, TBoardManager& shape) {
   // 0 or below leaves its cell empty, one without a picture would show as a dark blob.
   bool shapeToDeal = false;
   const TListPtr<String> shapeIds =
-      splitString(GetTSCStringKey(tsc, kLevelGroup, u"AvailableBlocks", 0), u" ");
+      splitString(GetTSCStringKey(tsc, kLevelSettingsGroup, u"AvailableBlocks", 0), u" ");
   for (const String& id : *shapeIds) {
     const BlockPtr block = blocks ? blocks->_findBlockByID(id) : nullptr;
     if (!block) continue;
@@ -138,7 +138,7 @@ std::vector<String> PlayProblem(const TSCFilePtr& tsc, TBoardManager& shape) {
   if (!shapeToDeal) return {kNoBlocksToDeal};
   bool runeToDeal = false;
   const TListPtr<String> runeIds =
-      splitString(GetTSCStringKey(tsc, kLevelGroup, u"AvailableRunes", 0), u" ");
+      splitString(GetTSCStringKey(tsc, kLevelSettingsGroup, u"AvailableRunes", 0), u" ");
   for (const String& item : *runeIds) {
     const int32_t id = ToInt(item);
     if (id <= 0) continue;

@@ -26,9 +26,9 @@ constexpr float kPanelY = 150.0f;
 constexpr float kTextTop = 34.0f;
 constexpr float kButtonTop = 244.0f;
 // The interface sound of an information popup opening.
-constexpr int32_t kInfoShowSound = 3;
-constexpr int kScreenWidth = 800;
-constexpr int kScreenHeight = 600;
+constexpr int32_t kNoticeShowSound = 3;
+constexpr int kSceneWidth = 800;
+constexpr int kSceneHeight = 600;
 
 // The scroll arrows beside the text, right of the widest line, and their size.
 constexpr float kNoticeArrowsX = kPanelX + 372.0f;
@@ -139,7 +139,7 @@ void ShowWaitingNotices() {
     return;
   }
   // The scene stays as the screen left it: the back buffer keeps its last picture.
-  ImagePtr scene = CreateImage(kScreenWidth, kScreenHeight);
+  ImagePtr scene = CreateImage(kSceneWidth, kSceneHeight);
   GrabImage(scene, 0, 0);
   const ImageFontPtr fontBefore = GetImageFont();
   SetImageFont(popupManager->font);
@@ -158,7 +158,7 @@ void ShowWaitingNotices() {
                             top + lineHeight * static_cast<float>(kNoticeShownLines) - kNoticeArrowInset,
                             kNoticeArrowScale);
   int32_t first = 0;
-  if (globalSnd) globalSnd->play(kInfoShowSound);
+  if (globalSnd) globalSnd->play(kNoticeShowSound);
   for (;;) {
     if (AppTerminate()) End();
     if (mouse) mouse->fetchState();
