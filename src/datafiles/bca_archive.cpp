@@ -4,8 +4,8 @@
 #include <map>
 #include <utility>
 
-#include "platform/errors.h"
-#include "platform/system.h"
+#include "platform/common/errors.h"
+#include "platform/process/system.h"
 
 char SingleFileMarker[72] = "Important! - Do not change this Line, its used for SingleFile-Creation!";
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/files.h"
-#include "platform/sound.h"
+#include "platform/files/files.h"
+#include "platform/sound/sound.h"
 
 const std::vector<const char*>& GameFiles() {
   static const std::vector<const char*> files = {

@@ -2,7 +2,7 @@
 
 #include "datafiles/bca_archive.h"
 #include "datafiles/tsc_file.h"
-#include "platform/errors.h"
+#include "platform/common/errors.h"
 
 int BBFileExist(const std::string& archivePath, const String& entryName) {
   bool exists = false;

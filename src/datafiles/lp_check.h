@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text.h"
+#include "platform/common/text.h"
 
 // 1 when the archive holds the entry `entryName` + ".bbc" (letters A-Z folded). A missing,
 // unreadable, foreign, empty or damaged archive gives 0; nothing is shown or raised.

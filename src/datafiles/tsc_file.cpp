@@ -8,8 +8,8 @@
 #include <functional>
 #include <utility>
 
-#include "platform/errors.h"
-#include "platform/system.h"
+#include "platform/common/errors.h"
+#include "platform/process/system.h"
 
 namespace {
 

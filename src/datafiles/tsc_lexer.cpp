@@ -3,8 +3,8 @@
 #include <limits>
 #include <utility>
 
-#include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/common/errors.h"
+#include "platform/files/files.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "datafiles/tsc_parser.h"
 
 #include "datafiles/tsc_file.h"
-#include "platform/errors.h"
+#include "platform/common/errors.h"
 
 namespace {
 

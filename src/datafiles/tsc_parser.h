@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "datafiles/tsc_lexer.h"
-#include "platform/list.h"
-#include "platform/text.h"
+#include "platform/common/list.h"
+#include "platform/common/text.h"
 
 // The most values one key holds, and the deepest nesting of groups.
 constexpr int TSC_MAX_VALUES = 1000;

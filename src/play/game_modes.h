@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/text.h"
+#include "platform/common/text.h"
 
 // Plays the current quest board level, new (0) or resumed from the profile (not 0). Returns 0
 // when the level is done (won through its summary, or skipped) and 1 when the player went back

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/text.h"
+#include "platform/common/text.h"
 
 // Stops the title music when a mode game loads its level. Set by the start-up
 // (program/layer_links.cpp) to the title screen's stopMusic.

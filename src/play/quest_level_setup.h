@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/text.h"
+#include "platform/common/text.h"
 
 // Prepares the level `fileName` of kind `levelType` (TLevelSequencer's level types).
 void SetUpQuestLevel(int32_t levelType, const String& fileName);

@@ -1,6 +1,6 @@
 #include "play/scroll_spark.h"
 
-#include "platform/system.h"
+#include "platform/process/system.h"
 #include "toolkit/spark.h"
 
 void UnrollSpark(int32_t halfOpen) {

@@ -6,10 +6,10 @@
 #include "services/data_folders.h"
 #include "services/save_notices.h"
 #include "datafiles/tsc_file.h"
-#include "platform/errors.h"
-#include "platform/files.h"
-#include "platform/saver.h"
-#include "platform/system.h"
+#include "platform/common/errors.h"
+#include "platform/files/files.h"
+#include "platform/files/saver.h"
+#include "platform/process/system.h"
 
 HiscoresPtr hiscore;
 

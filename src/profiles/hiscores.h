@@ -11,8 +11,8 @@
 #include <string>
 
 #include "datafiles/tsc_file.h"
-#include "platform/list.h"
-#include "platform/text.h"
+#include "platform/common/list.h"
+#include "platform/common/text.h"
 
 // Game modes of an entry (`typeId`).
 constexpr int32_t HISCORE_QUEST = 1;

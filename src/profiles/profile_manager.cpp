@@ -9,9 +9,9 @@
 #include "services/data_folders.h"
 #include "services/save_notices.h"
 #include "datafiles/bca_archive.h"
-#include "platform/errors.h"
-#include "platform/files.h"
-#include "platform/saver.h"
+#include "platform/common/errors.h"
+#include "platform/files/files.h"
+#include "platform/files/saver.h"
 
 ProfileManagerPtr profile;
 

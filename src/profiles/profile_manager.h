@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "datafiles/tsc_file.h"
-#include "platform/list.h"
-#include "platform/saver.h"
-#include "platform/text.h"
+#include "platform/common/list.h"
+#include "platform/files/saver.h"
+#include "platform/common/text.h"
 #include "toolkit/font.h"
 
 // More of anything than one level's play can count: a right click, a match, a block or a spell

@@ -1,7 +1,7 @@
 // The credits lines and pages.
 #include "program/credits_page.h"
 
-#include "platform/system.h"
+#include "platform/process/system.h"
 #include "toolkit/dim.h"
 #include "toolkit/font.h"
 #include "toolkit/spark_burst.h"

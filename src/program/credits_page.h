@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/list.h"
-#include "platform/text.h"
+#include "platform/common/list.h"
+#include "platform/common/text.h"
 #include "toolkit/text.h"
 
 class TCreditsText;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "services/mouse.h"
-#include "platform/system.h"
+#include "platform/process/system.h"
 #include "program/credits_page.h"
 #include "program/title_screen.h"
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/graphics.h"
+#include "platform/video/graphics.h"
 
 class TLoading {
  public:

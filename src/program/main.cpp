@@ -1,6 +1,6 @@
 // The program's entry: the platform's own start-up, then the game's start-up and main loop.
 #include "program/main_loop.h"
-#include "platform/system.h"
+#include "platform/process/system.h"
 
 int main(int argc, char** argv) {
   // First of all: a program started with a standard stream closed would otherwise open its

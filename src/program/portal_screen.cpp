@@ -4,7 +4,7 @@
 #include "services/data_folders.h"
 #include "services/delta_time.h"
 #include "datafiles/bca_archive.h"
-#include "platform/system.h"
+#include "platform/process/system.h"
 #include "program/loading.h"
 #include "program/title_screen.h"
 

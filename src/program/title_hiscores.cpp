@@ -3,7 +3,7 @@
 // seconds each, and the background dissolves back into the title while the menu fades in. A
 // left click, Enter or Space cuts the tables short.
 #include "services/mouse.h"
-#include "platform/system.h"
+#include "platform/process/system.h"
 #include "profiles/hiscores.h"
 #include "screens/hiscores/hiscores_screen.h"
 #include "program/title_screen.h"

@@ -4,8 +4,8 @@
 
 #include "services/data_folders.h"
 #include "services/mouse.h"
-#include "platform/input.h"
-#include "platform/system.h"
+#include "platform/input/input.h"
+#include "platform/process/system.h"
 #include "profiles/profile_manager.h"
 #include "screens/menu/options_window.h"
 #include "screens/popups/notice_popup.h"

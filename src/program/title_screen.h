@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "services/song_manager.h"
-#include "platform/graphics.h"
+#include "platform/video/graphics.h"
 
 class TTitleScreen {
  public:

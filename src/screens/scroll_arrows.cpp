@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "services/data_folders.h"
-#include "platform/input.h"
+#include "platform/input/input.h"
 
 namespace {
 

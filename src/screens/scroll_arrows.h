@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/graphics.h"
+#include "platform/video/graphics.h"
 
 class TScrollArrows {
  public:

@@ -5,7 +5,7 @@
 #pragma once
 #include <functional>
 
-#include "platform/graphics.h"
+#include "platform/video/graphics.h"
 
 extern std::function<ImagePtr()> titlePicture;
 extern std::function<ImagePtr()> levelSelectorCaption;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/system.h"
+#include "platform/process/system.h"
 #include "services/mouse.h"
 #include "toolkit/spark.h"
 

@@ -6,8 +6,8 @@
 
 #include "services/data_folders.h"
 #include "services/save_notices.h"
-#include "platform/files.h"
-#include "platform/system.h"
+#include "platform/files/files.h"
+#include "platform/process/system.h"
 
 void TellCustomFileProblem(int kind, const std::string& path, const std::string& problem) {
   static std::set<std::string>* told = new std::set<std::string>;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/text.h"
+#include "platform/common/text.h"
 
 // The user data folder: the home folder + "/Library/Preferences/.Glyphor", "/" as separator,
 // no trailing "/". Empty until GetDataFolders has run.

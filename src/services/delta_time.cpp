@@ -1,6 +1,6 @@
 #include "services/delta_time.h"
 
-#include "platform/system.h"
+#include "platform/process/system.h"
 
 TListPtr<DeltaTimePtr> TDeltaTime::DeltaTList;
 DeltaTimePtr deltaTime;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/list.h"
+#include "platform/common/list.h"
 
 class TDeltaTime;
 using DeltaTimePtr = std::shared_ptr<TDeltaTime>;

@@ -3,9 +3,9 @@
 #include "services/options.h"
 #include <string>
 
-#include "platform/errors.h"
-#include "platform/graphics.h"
-#include "platform/system.h"
+#include "platform/common/errors.h"
+#include "platform/video/graphics.h"
+#include "platform/process/system.h"
 
 int32_t gfxDriverSet = 0;
 

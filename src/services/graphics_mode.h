@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/graphics.h"
+#include "platform/video/graphics.h"
 
 // 1 once the first SetGraphicsMode call of the run has selected the driver.
 extern int32_t gfxDriverSet;

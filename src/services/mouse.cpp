@@ -1,6 +1,6 @@
 #include "services/mouse.h"
 
-#include "platform/input.h"
+#include "platform/input/input.h"
 
 MousePtr mouse;
 

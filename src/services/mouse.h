@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/graphics.h"
+#include "platform/video/graphics.h"
 
 class TMouse {
  public:

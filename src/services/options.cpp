@@ -6,11 +6,11 @@
 #include <utility>
 
 #include "datafiles/tsc_file.h"
-#include "platform/saver.h"
-#include "platform/errors.h"
-#include "platform/files.h"
-#include "platform/system.h"
-#include "platform/text.h"
+#include "platform/files/saver.h"
+#include "platform/common/errors.h"
+#include "platform/files/files.h"
+#include "platform/process/system.h"
+#include "platform/common/text.h"
 
 OptionsPtr options;
 int32_t saveToProfile = 0;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/end_saves.h"
-#include "platform/text.h"
+#include "platform/process/end_saves.h"
+#include "platform/common/text.h"
 
 class TTSCFile;
 

@@ -1,7 +1,7 @@
 #include "services/random_seed.h"
 
-#include "platform/headless.h"
-#include "platform/system.h"
+#include "platform/headless/headless.h"
+#include "platform/process/system.h"
 
 int32_t ClockSeed() {
   const auto ms = static_cast<uint64_t>(WallClockMs());

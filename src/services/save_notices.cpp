@@ -4,7 +4,7 @@
 #include <mutex>
 #include <set>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace {
 

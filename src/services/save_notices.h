@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text.h"
+#include "platform/common/text.h"
 
 // What a failed save was of.
 enum SavedFileKind : int {

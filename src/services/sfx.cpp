@@ -2,7 +2,7 @@
 
 #include "services/data_folders.h"
 #include "services/options.h"
-#include "platform/system.h"
+#include "platform/process/system.h"
 
 TListPtr<SoundQPtr> soundQueue;
 GlobalSndPtr globalSnd;

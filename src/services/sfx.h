@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/list.h"
-#include "platform/sound.h"
+#include "platform/common/list.h"
+#include "platform/sound/sound.h"
 
 // Plays `sound` on a new channel at the sound volume. A given channel that still plays is
 // returned as it is unless `force` is set; otherwise it is stopped first. Returns the new

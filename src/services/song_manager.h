@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/list.h"
-#include "platform/sound.h"
+#include "platform/common/list.h"
+#include "platform/sound/sound.h"
 
 // One cached song, keyed by the path it was loaded from.
 class TMusicFile {

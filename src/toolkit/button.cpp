@@ -1,7 +1,7 @@
 #include "toolkit/button.h"
 
 #include "services/mouse.h"
-#include "platform/input.h"
+#include "platform/input/input.h"
 
 namespace {
 

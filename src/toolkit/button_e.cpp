@@ -1,7 +1,7 @@
 #include "toolkit/button_e.h"
 
-#include "platform/input.h"
-#include "platform/system.h"
+#include "platform/input/input.h"
+#include "platform/process/system.h"
 
 namespace {
 

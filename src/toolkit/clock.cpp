@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/system.h"
+#include "platform/process/system.h"
 
 namespace {
 // One second after now, wrapping like the program clock.

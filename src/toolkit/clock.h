@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/graphics.h"
+#include "platform/video/graphics.h"
 #include "toolkit/dim.h"
 #include "toolkit/image_loaders.h"
 

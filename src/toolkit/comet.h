@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/list.h"
+#include "platform/common/list.h"
 #include "toolkit/spark.h"
 
 class TCometEmiter;

@@ -1,6 +1,6 @@
 #include "toolkit/drawing.h"
 
-#include "platform/system.h"
+#include "platform/process/system.h"
 
 void ClearAndDraw(const ImagePtr& image) {
   Cls();

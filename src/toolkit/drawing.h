@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/graphics.h"
+#include "platform/video/graphics.h"
 
 // The smallest power of two not below n; 1 for any n up to 1.
 int findNextPowerOf2(int n);

@@ -1,7 +1,7 @@
 #include "toolkit/font.h"
 
 #include "services/data_folders.h"
-#include "platform/pixmap.h"
+#include "platform/video/pictures/pixmap.h"
 
 std::vector<FontPtr> fonts(2);
 

@@ -1,6 +1,6 @@
 #include "toolkit/frame.h"
 
-#include "platform/graphics.h"
+#include "platform/video/graphics.h"
 
 void TColorFrame::Draw() {
   if (visible == 0 || !dim) return;

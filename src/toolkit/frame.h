@@ -1,7 +1,7 @@
 // Decorative frames around a rectangle: solid bars, or nine image pieces.
 #pragma once
 #include <memory>
-#include "platform/list.h"
+#include "platform/common/list.h"
 #include "toolkit/color.h"
 #include "toolkit/dim.h"
 #include "toolkit/image_loaders.h"

@@ -2,7 +2,7 @@
 // derives from it.
 #pragma once
 #include <memory>
-#include "platform/list.h"
+#include "platform/common/list.h"
 #include "toolkit/button.h"
 #include "toolkit/dim.h"
 

@@ -1,7 +1,7 @@
 #include "toolkit/image_loaders.h"
 
-#include "platform/files.h"
-#include "platform/system.h"
+#include "platform/files/files.h"
+#include "platform/process/system.h"
 
 namespace {
 const char16_t* const kCannotLoad = u"Nie mozna zaladowac obrazka: ";

@@ -1,7 +1,7 @@
 // A block of text drawn from the top-left of its rectangle, optionally broken at its right edge.
 #pragma once
 #include <memory>
-#include "platform/text.h"
+#include "platform/common/text.h"
 #include "toolkit/dim.h"
 #include "toolkit/text_font.h"
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <memory>
 
-#include "platform/list.h"
+#include "platform/common/list.h"
 #include "toolkit/button_e.h"
 
 class TMenuE {

@@ -1,6 +1,6 @@
 #include "toolkit/shadowed_text.h"
 
-#include "platform/graphics.h"
+#include "platform/video/graphics.h"
 
 void DrawShadowedText(const String& text, int x, int y, const ImageFontPtr& font, int align,
                       int red, int green, int blue) {

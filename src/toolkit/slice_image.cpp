@@ -1,6 +1,6 @@
 #include "toolkit/slice_image.h"
 
-#include "platform/text.h"
+#include "platform/common/text.h"
 
 void TSliceImage::Draw(const DimPtr& dim, float alpha) {
   // A piece whose image did not load draws nothing.

@@ -1,7 +1,7 @@
 // One piece of a nine-piece image frame.
 #pragma once
 #include <memory>
-#include "platform/graphics.h"
+#include "platform/video/graphics.h"
 #include "toolkit/dim.h"
 #include "toolkit/image_loaders.h"
 

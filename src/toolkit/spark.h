@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/graphics.h"
-#include "platform/list.h"
+#include "platform/video/graphics.h"
+#include "platform/common/list.h"
 
 class TSpark;
 using SparkPtr = std::shared_ptr<TSpark>;

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/system.h"
+#include "platform/process/system.h"
 #include "toolkit/spark.h"
 
 int SparksOnPlace(const ButtonPtr& button) {

@@ -1,8 +1,8 @@
 // String helpers used across the game.
 #pragma once
 #include <cstdint>
-#include "platform/list.h"
-#include "platform/text.h"
+#include "platform/common/list.h"
+#include "platform/common/text.h"
 
 // Cuts the text at every occurrence of a one-character separator; empty pieces are kept
 // (n separators give n + 1 pieces). An empty text gives an empty list; a separator that is not

@@ -1,7 +1,7 @@
 // One line of text placed by a rectangle, drawn with a bitmap font or an image font.
 #pragma once
 #include <memory>
-#include "platform/text.h"
+#include "platform/common/text.h"
 #include "toolkit/color.h"
 #include "toolkit/dim.h"
 #include "toolkit/text_font.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pixmap.h"
+#include "platform/video/pictures/pixmap.h"
 
 namespace {
 

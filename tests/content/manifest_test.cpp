@@ -16,7 +16,7 @@
 
 #include "audio_checks.h"
 #include "manifest.h"
-#include "platform/pixmap.h"
+#include "platform/video/pictures/pixmap.h"
 
 namespace {
 

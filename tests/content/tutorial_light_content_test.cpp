@@ -18,10 +18,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/graphics.h"
-#include "platform/headless.h"
-#include "platform/pixmap.h"
-#include "platform/system.h"
+#include "platform/video/graphics.h"
+#include "platform/headless/headless.h"
+#include "platform/video/pictures/pixmap.h"
+#include "platform/process/system.h"
 #include "scene_setups.h"
 #include "screens/tutorial/tutorial.h"
 #include "support/game_fixtures.h"

@@ -9,7 +9,7 @@
 #include "datafiles/bca_archive.h"
 #include "datafiles/tsc_file.h"
 #include "datafiles_test_util.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "support/test_support.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "../../tools/bcapack/bca_encoder.h"
-#include "platform/errors.h"
-#include "platform/text.h"
+#include "platform/common/errors.h"
+#include "platform/common/text.h"
 
 namespace datafiles_test {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "datafiles/game_files.h"
-#include "platform/files.h"
-#include "platform/pixmap.h"
+#include "platform/files/files.h"
+#include "platform/video/pictures/pixmap.h"
 #include "support/game_fixtures.h"
 #include "support/test_support.h"
 

@@ -13,7 +13,7 @@
 
 #include "datafiles/tsc_file.h"
 #include "datafiles_test_util.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "support/hiscore_table.h"
 #include "support/test_support.h"
 

@@ -8,7 +8,7 @@
 
 #include "datafiles/tsc_lexer.h"
 #include "datafiles_test_util.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "support/test_support.h"
 
 using datafiles_test::Bytes;

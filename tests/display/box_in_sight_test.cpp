@@ -16,7 +16,7 @@
 #include <thread>
 
 // Before Xlib's headers, whose macros (FocusIn, None...) it must not meet.
-#include "platform/internal.h"
+#include "platform/process/process_internal.h"
 #include "support/virtual_display.h"
 
 #include <X11/Xatom.h>

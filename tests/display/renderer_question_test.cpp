@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/renderer_question.h"
+#include "platform/video/window/renderer_question.h"
 #include "support/virtual_display.h"
 #include "x_desktop.h"
 

@@ -11,10 +11,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/graphics.h"
-#include "platform/input.h"
-#include "platform/internal.h"
-#include "platform/system.h"
+#include "platform/video/graphics.h"
+#include "platform/input/input.h"
+#include "platform/video/window/window_internal.h"
+#include "platform/process/system.h"
 #include "support/virtual_display.h"
 #include "x_desktop.h"
 

@@ -4,7 +4,7 @@
 #include "game_pieces/pieces_fixtures.h"
 #include <set>
 
-#include "platform/system.h"
+#include "platform/process/system.h"
 
 using namespace pieces;
 

@@ -17,7 +17,7 @@
 #include "game/spells/bonus_manager_a.h"
 #include "game/spells/magic_sphere.h"
 #include "game_pieces/pieces_fixtures.h"
-#include "platform/system.h"
+#include "platform/process/system.h"
 #include "toolkit/comet.h"
 
 namespace play {

@@ -2,9 +2,9 @@
 // switch (the G key while "cheats.txt" exists).
 #include "levels_fixtures.h"
 
-#include "platform/files.h"
-#include "platform/input.h"
-#include "platform/system.h"
+#include "platform/files/files.h"
+#include "platform/input/input.h"
+#include "platform/process/system.h"
 
 namespace {
 

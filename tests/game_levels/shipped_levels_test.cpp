@@ -6,7 +6,7 @@
 
 #include "datafiles/bca_archive.h"
 #include "levels_fixtures.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The level timer: frames at given times of play, the limit, pause, refill, saved times, and a
 // level without a limit.
 #include "levels_fixtures.h"
-#include "platform/system.h"
+#include "platform/process/system.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pieces_fixtures.h"
-#include "platform/system.h"
+#include "platform/process/system.h"
 
 using namespace pieces;
 

@@ -9,8 +9,8 @@
 #include "game/saved/saved_board.h"
 #include "game/saved/saved_game.h"
 #include "game_saved/saved_fixtures.h"
-#include "platform/headless.h"
-#include "platform/system.h"
+#include "platform/headless/headless.h"
+#include "platform/process/system.h"
 
 using namespace modes;
 using play::HoldBlock;

@@ -16,8 +16,8 @@
 #include "game/spells/bonus_manager_a.h"
 #include "game/spells/magic_sphere.h"
 #include "game_saved/saved_fixtures.h"
-#include "platform/headless.h"
-#include "platform/system.h"
+#include "platform/headless/headless.h"
+#include "platform/process/system.h"
 
 using namespace modes;
 

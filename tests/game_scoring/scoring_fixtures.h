@@ -8,8 +8,8 @@
 #include <string>
 
 #include "services/mouse.h"
-#include "platform/graphics.h"
-#include "platform/pixmap.h"
+#include "platform/video/graphics.h"
+#include "platform/video/pictures/pixmap.h"
 #include "support/game_fixtures.h"
 #include "toolkit/container.h"
 

@@ -2,7 +2,7 @@
 // sixteen frames fade into each other on the real clock.
 #include "boss_fixtures.h"
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "game/spells/volcano_emiter.h"
 #include "game_board/board_play_fixtures.h"
 #include "game/spells/ring_emiter.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "support/game_fixtures.h"
 
 namespace spells {

@@ -14,7 +14,7 @@
 #include "game/levels/level_manager.h"
 #include "game/levels/level_summary.h"
 #include "game/levels/points_manager.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "toolkit/spark.h"
 
 namespace summary_test {

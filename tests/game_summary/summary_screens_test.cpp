@@ -9,8 +9,8 @@
 
 #include "game/levels/summary_screens.h"
 #include "game/levels/level_timer.h"
-#include "platform/graphics.h"
-#include "platform/pixmap.h"
+#include "platform/video/graphics.h"
+#include "platform/video/pictures/pixmap.h"
 #include "summary_fixtures.h"
 #include "support/game_fixtures.h"
 #include "toolkit/container.h"

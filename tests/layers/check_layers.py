@@ -3,6 +3,10 @@
 include files of its own layer or of the layers below it, never above. An include that runs
 upward is reported with its file, its line and both layers, and the check fails.
 
+The same table lists the platform's rooms (lines "room platform/..."): every file of the platform
+lies in one of them, an include of a platform file names its room ("platform/sound/sound.h", not
+"sound.h"), and a room's *_internal.h is included by the platform's own files only.
+
     check_layers.py [--src DIR]      check a source tree (default: the src/ beside tests/)
     check_layers.py --self-test      check that an upward include in a scratch tree is caught
 """
@@ -15,15 +19,25 @@ import tempfile
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 
-def read_layers(path):
-    """The layer names of the table, bottom first."""
-    layers = []
+def read_table(path):
+    """The layer names of the table, bottom first, and the rooms of the platform."""
+    layers, rooms = [], []
     with open(path, encoding="utf-8") as table:
         for line in table:
             line = line.split("#", 1)[0].strip()
-            if line:
-                layers.append(line.split()[0])
-    return layers
+            if not line:
+                continue
+            words = line.split()
+            if words[0] == "room" and len(words) > 1:
+                rooms.append(words[1].rstrip("/"))
+            else:
+                layers.append(words[0])
+    return layers, rooms
+
+
+def read_layers(path):
+    """The layer names of the table, bottom first."""
+    return read_table(path)[0]
 
 
 def layer_of(path, layers):
@@ -34,8 +48,9 @@ def layer_of(path, layers):
 
 def check(src):
     """The upward includes of the tree, as report lines (empty when the tree keeps its layers)."""
-    layers = read_layers(os.path.join(src, "layers.txt"))
+    layers, rooms = read_table(os.path.join(src, "layers.txt"))
     rank = {name: i for i, name in enumerate(layers)}
+    platform = "platform"
     problems = []
     for folder, dirs, files in os.walk(src):
         dirs.sort()
@@ -48,22 +63,33 @@ def check(src):
             if own is None:
                 problems.append(f"{rel}: lies in no layer of layers.txt")
                 continue
+            folder_rel = os.path.dirname(rel).replace("\\", "/")
+            if own == platform and rooms and folder_rel not in rooms:
+                problems.append(f"{rel}: lies in no room of the platform in layers.txt")
             with open(path, encoding="utf-8", errors="replace") as source:
                 for number, text in enumerate(source, 1):
                     match = INCLUDE.match(text)
                     if not match:
                         continue
                     target = match.group(1)
+                    named = target
                     other = layer_of(target, layers)
                     if other is None:
                         # A path relative to the including file's folder.
-                        beside = os.path.relpath(os.path.join(folder, target), src)
-                        other = layer_of(beside, layers)
+                        named = os.path.relpath(os.path.join(folder, target), src)
+                        other = layer_of(named, layers)
                     if other is None:
                         problems.append(f"{rel}:{number}: \"{target}\" lies in no layer")
                     elif rank[other] > rank[own]:
                         problems.append(f"{rel}:{number}: \"{target}\" runs upward, from layer "
                                         f"{own} to layer {other}")
+                    elif other == platform and rooms and target != named:
+                        problems.append(f"{rel}:{number}: \"{target}\" does not name its room "
+                                        f"(\"{named}\")")
+                    elif (other == platform and own != platform and
+                          target.endswith("_internal.h")):
+                        problems.append(f"{rel}:{number}: \"{target}\" is the platform's own, "
+                                        f"from layer {own}")
     return problems
 
 
@@ -91,7 +117,44 @@ def self_test():
         if found != [expected]:
             print("self-test: expected", expected, "but got:", *found, sep="\n  ")
             return 1
-    print("self-test: the upward include was reported")
+    # The platform's rooms: a file outside them, an include that does not name its room, and a
+    # room's own header included from above.
+    with tempfile.TemporaryDirectory() as src:
+        with open(os.path.join(src, "layers.txt"), "w") as table:
+            table.write("platform  the floor\ngame      the rules\n"
+                        "room platform/sound\nroom platform/video/window\n")
+        files = {
+            "platform/sound/sound.h": '#pragma once\n',
+            "platform/sound/sound_internal.h": '#pragma once\n#include "platform/sound/sound.h"\n',
+            "platform/video/window/window.cpp": '#include "platform/sound/sound_internal.h"\n',
+            "game/rules.cpp": '#include "platform/sound/sound.h"\n',
+        }
+        for name, text in files.items():
+            os.makedirs(os.path.join(src, os.path.dirname(name)), exist_ok=True)
+            with open(os.path.join(src, name), "w") as out:
+                out.write(text)
+        clean = check(src)
+        if clean:
+            print("self-test: rooms that are kept were reported:", *clean, sep="\n  ")
+            return 1
+        more = {
+            "platform/loose.cpp": '#include "platform/sound/sound.h"\n',
+            "platform/sound/sound.cpp": '#include "sound_internal.h"\n',
+            "game/more.cpp": '#include "platform/sound/sound_internal.h"\n',
+        }
+        for name, text in more.items():
+            with open(os.path.join(src, name), "w") as out:
+                out.write(text)
+        found = check(src)
+        expected = [
+            '"platform/sound/sound_internal.h" is the platform\'s own, from layer game',
+            "platform/loose.cpp: lies in no room of the platform",
+            '"sound_internal.h" does not name its room ("platform/sound/sound_internal.h")',
+        ]
+        if len(found) != 3 or not all(any(e in f for f in found) for e in expected):
+            print("self-test: expected", *expected, "but got:", *found, sep="\n  ")
+            return 1
+    print("self-test: the upward include and the rooms' faults were reported")
     return 0
 
 

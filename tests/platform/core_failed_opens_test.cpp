@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/headless.h"
-#include "platform/pixmap.h"
-#include "platform/sound.h"
+#include "platform/files/files.h"
+#include "platform/headless/headless.h"
+#include "platform/video/pictures/pixmap.h"
+#include "platform/sound/sound.h"
 #include "support/test_support.h"
 
 namespace {

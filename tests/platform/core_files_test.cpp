@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/common/errors.h"
+#include "platform/files/files.h"
 #include "support/test_support.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/list.h"
+#include "platform/common/list.h"
 
 namespace {
 

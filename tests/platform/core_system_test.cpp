@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/errors.h"
-#include "platform/files.h"
-#include "platform/graphics.h"
-#include "platform/headless.h"
-#include "platform/internal.h"
-#include "platform/system.h"
+#include "platform/common/errors.h"
+#include "platform/files/files.h"
+#include "platform/video/graphics.h"
+#include "platform/headless/headless.h"
+#include "platform/process/process_internal.h"
+#include "platform/process/system.h"
 
 namespace {
 

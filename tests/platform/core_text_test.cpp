@@ -4,7 +4,7 @@
 #include <climits>
 #include <clocale>
 
-#include "platform/text.h"
+#include "platform/common/text.h"
 
 namespace {
 

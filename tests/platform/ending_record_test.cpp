@@ -1,7 +1,7 @@
 // The record of the saves for the last words of an ending: every file handed over is told of,
 // the one being written and those still waiting behind it, a file that was never on disk is not
 // said to keep what its last save wrote, and a save handed over by a link's path is the file's.
-#include "platform/ending_record.h"
+#include "platform/process/ending_record.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/files.h"
-#include "platform/saver.h"
+#include "platform/files/files.h"
+#include "platform/files/saver.h"
 #include "support/test_support.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics.h"
-#include "platform/headless.h"
-#include "platform/image_font.h"
-#include "platform/pixmap.h"
+#include "platform/video/graphics.h"
+#include "platform/headless/headless.h"
+#include "platform/video/pictures/image_font.h"
+#include "platform/video/pictures/pixmap.h"
 #include "support/test_support.h"
 
 namespace {

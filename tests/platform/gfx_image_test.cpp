@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "gfx_support.h"
-#include "platform/files.h"
-#include "platform/media_file.h"
+#include "platform/files/files.h"
+#include "platform/files/media_file.h"
 #include "support/game_fixtures.h"
 #include "support/test_support.h"
 

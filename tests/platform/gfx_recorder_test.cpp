@@ -2,8 +2,8 @@
 // frame drew, whatever the frame used (every blend, colour, alpha, scale, rotation, handles,
 // text, shapes, the viewport, pixmaps, a clear); frames are kept apart by the presents.
 #include "gfx_support.h"
-#include "platform/draw_recorder.h"
-#include "platform/image_font.h"
+#include "platform/video/drawing/draw_recorder.h"
+#include "platform/video/pictures/image_font.h"
 
 namespace gfx_test {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics_internal.h"
-#include "platform/linear_stretch.h"
+#include "platform/video/graphics_internal.h"
+#include "platform/video/window/linear_stretch.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/graphics.h"
-#include "platform/headless.h"
-#include "platform/pixmap.h"
+#include "platform/video/graphics.h"
+#include "platform/headless/headless.h"
+#include "platform/video/pictures/pixmap.h"
 
 namespace gfx_test {
 

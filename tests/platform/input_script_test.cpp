@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/input_script.h"
+#include "platform/headless/input_script.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/internal.h"
-#include "platform/renderer_question.h"
+#include "platform/process/process_internal.h"
+#include "platform/video/window/renderer_question.h"
 #include "support/test_support.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The saver: saves handed over while an earlier one of the same file waits, and the files made
 // ready for an ending's watch.
-#include "platform/saver.h"
+#include "platform/files/saver.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/end_saves.h"
+#include "platform/process/end_saves.h"
 
 namespace {
 

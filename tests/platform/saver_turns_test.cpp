@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/saver.h"
+#include "platform/files/files.h"
+#include "platform/files/saver.h"
 
 namespace {
 

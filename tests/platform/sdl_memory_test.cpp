@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/internal.h"
+#include "platform/common/memory.h"
 
 namespace {
 

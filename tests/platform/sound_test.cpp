@@ -1,5 +1,5 @@
 // Sounds, channels and the mixer, over Ogg files encoded here with libvorbisenc.
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 
 #include <gtest/gtest.h>
 #include <vorbis/vorbisenc.h>
@@ -24,9 +24,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/internal.h"
-#include "platform/sound_internal.h"
+#include "platform/headless/headless.h"
+#include "platform/headless/headless_internal.h"
+#include "platform/sound/sound_internal.h"
+#include "platform/files/media_file.h"
+#include "platform/sound/sound_internal.h"
 #include "support/game_fixtures.h"
 #include "support/test_support.h"
 

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "platform/system.h"
+#include "platform/process/system.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "services/data_folders.h"
 #include "services/save_notices.h"
 #include "game/spells/magic_sphere.h"
-#include "platform/system.h"
+#include "platform/process/system.h"
 #include "screens/menu/options_window.h"
 #include "game_board/board_play_fixtures.h"
 

@@ -2,8 +2,8 @@
 // by a scripted player through its popups, summary and banner; the puzzle file's settings and
 // their repairs; resumes that cannot be played; closes during the closing screens.
 #include "datafiles/bca_archive.h"
-#include "platform/errors.h"
-#include "platform/image_font.h"
+#include "platform/common/errors.h"
+#include "platform/video/pictures/image_font.h"
 #include "profiles/profile_manager.h"
 #include "services/save_notices.h"
 #include "puzzle_fixtures.h"

@@ -1,8 +1,8 @@
 // The puzzle's play loop around the board: the gallery's replay call, the hit areas of the menu
 // and hint buttons and their hover look, the keys, the in-game menu's results, and the entry
 // fade and closing banner on the virtual clock.
-#include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/common/errors.h"
+#include "platform/files/files.h"
 #include "profiles/profile_manager.h"
 #include "puzzle_fixtures.h"
 #include "screens/menu/options_window.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/errors.h"
+#include "platform/common/errors.h"
 #include "ring_fixtures.h"
 #include "screens/menu/options_window.h"
 #include "toolkit/dim.h"

@@ -4,7 +4,7 @@
 #include "game/board/board_manager.h"
 #include "play/game_modes.h"
 #include "game/spells/bonus_manager_a.h"
-#include "platform/errors.h"
+#include "platform/common/errors.h"
 #include "ring_fixtures.h"
 #include "support/board_game.h"
 

@@ -4,7 +4,7 @@
 
 #include "game/spells/bonus_manager_a.h"
 #include "game_board/board_play_fixtures.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "play/ring/ring_scroll.h"
 #include "ring_fixtures.h"
 #include "toolkit/drawing.h"

@@ -3,7 +3,7 @@
 
 #include "datafiles/bca_archive.h"
 #include "datafiles/tsc_file.h"
-#include "platform/text.h"
+#include "platform/common/text.h"
 #include "profiles/hiscores.h"
 #include "profiles/profile_manager.h"
 

@@ -25,8 +25,8 @@
 
 #include "program/main_loop.h"
 #include "end_checks.h"
-#include "platform/headless.h"
-#include "platform/system.h"
+#include "platform/headless/headless.h"
+#include "platform/process/system.h"
 #include "player.h"
 
 namespace {

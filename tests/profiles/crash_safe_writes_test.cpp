@@ -14,8 +14,8 @@
 #include "services/data_folders.h"
 #include "services/options.h"
 #include "datafiles/tsc_file.h"
-#include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/common/errors.h"
+#include "platform/files/files.h"
 #include "profiles/hiscores.h"
 #include "profiles/profile_fixtures.h"
 

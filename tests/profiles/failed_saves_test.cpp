@@ -19,7 +19,7 @@
 #include "services/data_folders.h"
 #include "services/options.h"
 #include "services/save_notices.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "profiles/hiscores.h"
 #include "profiles/profile_fixtures.h"
 #include "support/game_fixtures.h"

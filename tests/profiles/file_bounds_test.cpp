@@ -12,7 +12,7 @@
 
 #include "datafiles/tsc_file.h"
 #include "game/levels/level_manager.h"
-#include "platform/errors.h"
+#include "platform/common/errors.h"
 #include "profiles/hiscores.h"
 #include "profiles/profile_fixtures.h"
 #include "services/options.h"

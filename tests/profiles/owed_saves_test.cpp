@@ -10,11 +10,11 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/end_saves.h"
-#include "platform/errors.h"
-#include "platform/files.h"
-#include "platform/saver.h"
-#include "platform/system.h"
+#include "platform/process/end_saves.h"
+#include "platform/common/errors.h"
+#include "platform/files/files.h"
+#include "platform/files/saver.h"
+#include "platform/process/system.h"
 #include "profiles/hiscores.h"
 #include "profiles/profile_fixtures.h"
 #include "services/data_folders.h"

@@ -9,7 +9,7 @@
 
 #include "services/data_folders.h"
 #include "services/options.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "profiles/hiscores.h"
 #include "profiles/profile_manager.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/errors.h"
+#include "platform/common/errors.h"
 #include "services/save_notices.h"
 #include "profiles/profile_fixtures.h"
 #include "support/game_fixtures.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pixmap.h"
+#include "platform/video/pictures/pixmap.h"
 #include "support/process_fixtures.h"
 #include "support/process_time.h"
 #include "support/test_support.h"

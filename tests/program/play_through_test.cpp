@@ -21,8 +21,8 @@
 #include "game/levels/level_timer.h"
 #include "play/mode_road.h"
 #include "game/pieces/blocks_manager.h"
-#include "platform/headless.h"
-#include "platform/input.h"
+#include "platform/headless/headless.h"
+#include "platform/input/input.h"
 #include "profiles/profile_manager.h"
 #include "screens/map/map_core.h"
 #include "screens/menu/options_window.h"
@@ -34,7 +34,7 @@
 #include "toolkit/container.h"
 #include "toolkit/menu.h"
 #include "screens/popups/popup_manager.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace {
 

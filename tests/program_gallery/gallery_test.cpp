@@ -1,7 +1,7 @@
 // The gallery: what a visit reads from the profile, the cross-fades and their timing, stepping
 // with wrap-around and during a fade, the picture under the frame, the buttons with and without
 // pictures, the difficulty window and the replayed puzzle, and leaving.
-#include "platform/errors.h"
+#include "platform/common/errors.h"
 #include <algorithm>
 
 #include "gallery_fixtures.h"

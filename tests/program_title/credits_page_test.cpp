@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/system.h"
+#include "platform/headless/headless.h"
+#include "platform/process/system.h"
 #include "program/credits_page.h"
 #include "program_title/title_fixtures.h"
 #include "toolkit/font.h"

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "services/delta_time.h"
-#include "platform/headless.h"
-#include "platform/input.h"
-#include "platform/system.h"
+#include "platform/headless/headless.h"
+#include "platform/input/input.h"
+#include "platform/process/system.h"
 #include "program/loading.h"
 #include "program/title_screen.h"
 #include "program_title/title_fixtures.h"

@@ -8,9 +8,9 @@
 
 #include "../../tools/bcapack/bca_encoder.h"
 #include "services/data_folders.h"
-#include "platform/files.h"
-#include "platform/headless.h"
-#include "platform/system.h"
+#include "platform/files/files.h"
+#include "platform/headless/headless.h"
+#include "platform/process/system.h"
 #include "program/loading.h"
 #include "program/portal_screen.h"
 #include "program/title_screen.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/graphics.h"
+#include "platform/video/graphics.h"
 
 namespace title_test {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "services/mouse.h"
-#include "platform/errors.h"
-#include "platform/headless.h"
-#include "platform/input.h"
-#include "platform/system.h"
+#include "platform/common/errors.h"
+#include "platform/headless/headless.h"
+#include "platform/input/input.h"
+#include "platform/process/system.h"
 #include "profiles/hiscores.h"
 #include "profiles/profile_manager.h"
 #include "screens/menu/options_window.h"

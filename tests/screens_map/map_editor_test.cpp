@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "map_fixtures.h"
-#include "platform/files.h"
-#include "platform/input.h"
-#include "platform/system.h"
+#include "platform/files/files.h"
+#include "platform/input/input.h"
+#include "platform/process/system.h"
 #include "support/test_support.h"
 
 namespace {

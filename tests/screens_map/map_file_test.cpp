@@ -9,7 +9,7 @@
 
 #include "services/data_folders.h"
 #include "map_fixtures.h"
-#include "platform/graphics.h"
+#include "platform/video/graphics.h"
 #include "support/test_support.h"
 #include "toolkit/font.h"
 

@@ -15,7 +15,7 @@
 #include "services/song_manager.h"
 #include "support/sound_fixtures.h"
 #include "game/levels/level_sequencer.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "screens/map/map_core.h"
 #include "support/game_fixtures.h"
 

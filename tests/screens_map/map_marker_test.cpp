@@ -8,7 +8,7 @@
 #include <string>
 
 #include "map_fixtures.h"
-#include "platform/graphics.h"
+#include "platform/video/graphics.h"
 
 namespace {
 

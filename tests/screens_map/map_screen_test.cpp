@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "map_fixtures.h"
-#include "platform/errors.h"
-#include "platform/graphics.h"
-#include "platform/system.h"
+#include "platform/common/errors.h"
+#include "platform/video/graphics.h"
+#include "platform/process/system.h"
 
 namespace {
 

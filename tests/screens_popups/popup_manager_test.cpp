@@ -2,7 +2,7 @@
 // them and in what order, what waits, and what a popup does to the level's clocks.
 #include "screens/popups/popup_manager.h"
 
-#include "platform/errors.h"
+#include "platform/common/errors.h"
 #include "popups_fixtures.h"
 
 namespace popups_test {

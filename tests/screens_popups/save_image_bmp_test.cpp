@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "popups_fixtures.h"
 
 namespace popups_test {

@@ -1,7 +1,7 @@
 // The boss tutorial: its animation cycle frame by frame (runes appearing 16 frames apart,
 // sparkle in lockstep, the comet burst, fade-out, reset), long frames that jump phases, the
 // drawing alphas, and the screen with and without its fades, music and close.
-#include "platform/errors.h"
+#include "platform/common/errors.h"
 #include "tutorial_fixtures.h"
 
 namespace tutorial_test {

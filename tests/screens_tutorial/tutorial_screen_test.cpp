@@ -1,7 +1,7 @@
 // The main tutorial screen's loop: switched off in the profile, Esc, clicks off and on the play
 // button, a close request, over a level or from a new quest (fades and help music), and two
 // showings in a row.
-#include "platform/errors.h"
+#include "platform/common/errors.h"
 #include "tutorial_fixtures.h"
 
 namespace tutorial_test {

@@ -14,7 +14,7 @@
 
 #include "services/data_folders.h"
 #include "services/save_notices.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "support/process_fixtures.h"
 #include "support/test_support.h"
 

@@ -4,10 +4,10 @@
 
 #include "services/graphics_mode.h"
 #include "services/options.h"
-#include "platform/errors.h"
-#include "platform/graphics.h"
-#include "platform/headless.h"
-#include "platform/system.h"
+#include "platform/common/errors.h"
+#include "platform/video/graphics.h"
+#include "platform/headless/headless.h"
+#include "platform/process/system.h"
 
 namespace {
 class ScreenMode : public testing::Test {

@@ -3,12 +3,12 @@
 #include <string>
 
 #include "services/mouse.h"
-#include "platform/files.h"
-#include "platform/graphics.h"
-#include "platform/headless.h"
-#include "platform/input.h"
-#include "platform/pixmap.h"
-#include "platform/system.h"
+#include "platform/files/files.h"
+#include "platform/video/graphics.h"
+#include "platform/headless/headless.h"
+#include "platform/input/input.h"
+#include "platform/video/pictures/pixmap.h"
+#include "platform/process/system.h"
 #include "support/test_support.h"
 
 namespace {

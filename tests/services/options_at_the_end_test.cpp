@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/end_saves.h"
-#include "platform/files.h"
-#include "platform/saver.h"
+#include "platform/process/end_saves.h"
+#include "platform/files/files.h"
+#include "platform/files/saver.h"
 #include "profiles/profile_manager.h"
 #include "services/data_folders.h"
 #include "services/options.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "services/random_seed.h"
-#include "platform/headless.h"
-#include "platform/system.h"
+#include "platform/headless/headless.h"
+#include "platform/process/system.h"
 
 TEST(RandomSeed, ComesFromTheWallClockNotTheProgramClock) {
   const int64_t before = WallClockMs();

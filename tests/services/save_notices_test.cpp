@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text.h"
+#include "platform/common/text.h"
 #include "services/save_notices.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include "services/options.h"
 #include "services/sfx.h"
 #include "support/sound_fixtures.h"
-#include "platform/files.h"
-#include "platform/headless.h"
-#include "platform/system.h"
+#include "platform/files/files.h"
+#include "platform/headless/headless.h"
+#include "platform/process/system.h"
 #include "support/test_support.h"
 
 using app_test::ConstantSound;

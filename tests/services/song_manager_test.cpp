@@ -12,8 +12,8 @@
 #include "services/save_notices.h"
 #include "services/song_manager.h"
 #include "support/sound_fixtures.h"
-#include "platform/files.h"
-#include "platform/system.h"
+#include "platform/files/files.h"
+#include "platform/process/system.h"
 #include "support/test_support.h"
 
 using app_test::ConstantSound;

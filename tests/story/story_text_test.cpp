@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "platform/graphics.h"
-#include "platform/headless.h"
-#include "platform/image_font.h"
-#include "platform/pixmap.h"
+#include "platform/video/graphics.h"
+#include "platform/headless/headless.h"
+#include "platform/video/pictures/image_font.h"
+#include "platform/video/pictures/pixmap.h"
 #include "screens/story/draw_story_text.h"
 #include "support/game_fixtures.h"
 #include "support/test_support.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "datafiles/tsc_file.h"
-#include "platform/graphics.h"
-#include "platform/pixmap.h"
+#include "platform/video/graphics.h"
+#include "platform/video/pictures/pixmap.h"
 
 namespace test_support {
 

@@ -3,7 +3,7 @@
 
 #include "game/board/board_manager.h"
 #include "game/pieces/blocks_manager.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "screens/popups/popup.h"
 #include "screens/popups/popup_manager.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 
 namespace app_test {
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "support/test_support.h"
 #include "program/layer_links.h"
 

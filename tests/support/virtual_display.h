@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pixmap.h"
+#include "platform/video/pictures/pixmap.h"
 
 namespace test_support {
 

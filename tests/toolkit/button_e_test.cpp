@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/image_font.h"
-#include "platform/input.h"
+#include "platform/headless/headless.h"
+#include "platform/video/pictures/image_font.h"
+#include "platform/input/input.h"
 #include "toolkit_fixtures.h"
 
 namespace {

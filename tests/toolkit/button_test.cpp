@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/input.h"
+#include "platform/headless/headless.h"
+#include "platform/input/input.h"
 #include "toolkit/button.h"
 #include "toolkit_fixtures.h"
 

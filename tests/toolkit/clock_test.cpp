@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/system.h"
+#include "platform/headless/headless.h"
+#include "platform/process/system.h"
 #include "toolkit_fixtures.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "toolkit/font.h"
 #include "toolkit_fixtures.h"
 

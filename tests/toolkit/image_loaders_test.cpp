@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/files.h"
-#include "platform/headless.h"
+#include "platform/files/files.h"
+#include "platform/headless/headless.h"
 #include "toolkit/image_loaders.h"
 #include "toolkit_fixtures.h"
 

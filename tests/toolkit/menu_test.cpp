@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "toolkit/menu.h"
 #include "toolkit_fixtures.h"
 

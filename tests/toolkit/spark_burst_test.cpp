@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/system.h"
+#include "platform/process/system.h"
 #include "toolkit/button.h"
 #include "toolkit/spark.h"
 #include "toolkit_fixtures.h"

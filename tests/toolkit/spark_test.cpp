@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "services/delta_time.h"
-#include "platform/graphics.h"
-#include "platform/system.h"
+#include "platform/video/graphics.h"
+#include "platform/process/system.h"
 #include "toolkit_fixtures.h"
 
 namespace {

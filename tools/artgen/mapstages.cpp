@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "datafiles/tsc_file.h"
-#include "platform/errors.h"
+#include "platform/common/errors.h"
 
 namespace artgen {
 

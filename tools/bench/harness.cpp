@@ -8,11 +8,11 @@
 #include <map>
 #include <cmath>
 
-#include "platform/draw_recorder.h"
-#include "platform/errors.h"
-#include "platform/graphics.h"
-#include "platform/headless.h"
-#include "platform/internal.h"
+#include "platform/video/drawing/draw_recorder.h"
+#include "platform/common/errors.h"
+#include "platform/video/graphics.h"
+#include "platform/headless/headless.h"
+#include "platform/video/window/window_internal.h"
 
 namespace bench {
 

@@ -44,8 +44,8 @@
 #include <vector>
 
 #include "harness.h"
-#include "platform/headless.h"
-#include "platform/system.h"
+#include "platform/headless/headless.h"
+#include "platform/process/system.h"
 #include "startup.h"
 #include "program/layer_links.h"
 #include "support/virtual_display.h"

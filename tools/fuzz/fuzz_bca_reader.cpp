@@ -6,8 +6,8 @@
 
 #include "datafiles/bca_archive.h"
 #include "datafiles/tsc_file.h"
-#include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/common/errors.h"
+#include "platform/files/files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> bytes(data, data + size);

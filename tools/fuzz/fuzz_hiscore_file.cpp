@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz_folder.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "profiles/hiscores.h"
 
 namespace {

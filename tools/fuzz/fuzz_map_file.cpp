@@ -2,7 +2,7 @@
 // 40 frames after a level, with the pointer over the markers.
 #include "fuzz_game.h"
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "screens/map/map_core.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -4,7 +4,7 @@
 
 #include "play/puzzle/puzzle_manager.h"
 #include "play/ring/ring_game.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 
 namespace {
 void Wander(int frame, int shown) {

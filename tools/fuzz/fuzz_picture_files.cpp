@@ -12,9 +12,9 @@
 #include <utility>
 
 #include "fuzz_folder.h"
-#include "platform/graphics.h"
-#include "platform/headless.h"
-#include "platform/pixmap.h"
+#include "platform/video/graphics.h"
+#include "platform/headless/headless.h"
+#include "platform/video/pictures/pixmap.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "fuzz_folder.h"
-#include "platform/files.h"
-#include "platform/saver.h"
+#include "platform/files/files.h"
+#include "platform/files/saver.h"
 #include "profiles/profile_manager.h"
 
 namespace {

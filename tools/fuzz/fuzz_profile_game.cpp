@@ -16,7 +16,7 @@
 #include "play/game_modes.h"
 #include "game/saved/saved_game.h"
 #include "play/puzzle/puzzle_manager.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "profiles/profile_manager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

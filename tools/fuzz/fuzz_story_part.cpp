@@ -1,7 +1,7 @@
 // Any bytes as a story part: the story screen plays it for 150 frames, Next clicked now and then.
 #include "fuzz_game.h"
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "screens/story/story.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

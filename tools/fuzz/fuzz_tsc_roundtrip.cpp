@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "datafiles/tsc_file.h"
-#include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/common/errors.h"
+#include "platform/files/files.h"
 
 namespace {
 

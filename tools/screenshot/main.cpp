@@ -27,11 +27,11 @@
 #include <vector>
 
 #include "program/main_loop.h"
-#include "platform/errors.h"
-#include "platform/headless.h"
-#include "platform/input_script.h"
-#include "platform/system.h"
-#include "platform/text.h"
+#include "platform/common/errors.h"
+#include "platform/headless/headless.h"
+#include "platform/headless/input_script.h"
+#include "platform/process/system.h"
+#include "platform/common/text.h"
 #include "scenario.h"
 #include "program/layer_links.h"
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <utility>
 
-#include "platform/graphics.h"
-#include "platform/headless.h"
-#include "platform/image_font.h"
+#include "platform/video/graphics.h"
+#include "platform/headless/headless.h"
+#include "platform/video/pictures/image_font.h"
 #include "support/board_game.h"
 #include "toolkit/container.h"
 #include "toolkit/spark.h"

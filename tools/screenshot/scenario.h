@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics.h"
+#include "platform/video/graphics.h"
 
 namespace screenshot {
 

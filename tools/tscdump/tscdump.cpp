@@ -8,9 +8,9 @@
 
 #include "datafiles/bca_archive.h"
 #include "datafiles/tsc_file.h"
-#include "platform/errors.h"
-#include "platform/files.h"
-#include "platform/text.h"
+#include "platform/common/errors.h"
+#include "platform/files/files.h"
+#include "platform/common/text.h"
 
 namespace {
 

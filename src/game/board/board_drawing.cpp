@@ -6,7 +6,7 @@
 #include "game/pieces/blocks_manager.h"
 #include "game/pieces/rune_manager.h"
 #include "game/spells/boss_manager.h"
-#include "platform/text.h"
+#include "platform/common/text.h"
 
 void TBoardManager::Update(int32_t paused) {
   alpha += 0.05f;

@@ -5,7 +5,7 @@
 #include "services/data_folders.h"
 #include "game/board/board_manager.h"
 #include "game/levels/level_manager.h"
-#include "platform/system.h"
+#include "platform/process/system.h"
 
 namespace {
 

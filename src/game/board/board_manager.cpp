@@ -2,7 +2,7 @@
 
 #include "services/data_folders.h"
 #include "game/pieces/rune_manager.h"
-#include "platform/system.h"
+#include "platform/process/system.h"
 #include "toolkit/string_utils.h"
 
 BoardManagerPtr board;

@@ -4,7 +4,7 @@
 #include "game/board/board_manager.h"
 #include "game/levels/level_manager.h"
 #include "game/pieces/blocks_manager.h"
-#include "platform/system.h"
+#include "platform/process/system.h"
 
 int32_t TBoardManager::placeBlock(const BlockPtr& given, int32_t x, int32_t y, int32_t commit) {
   const int32_t now = MilliSecs();

@@ -4,7 +4,7 @@
 #include "services/mouse.h"
 #include "game/board/board_manager.h"
 #include "game/spells/boss_manager.h"
-#include "platform/system.h"
+#include "platform/process/system.h"
 
 namespace {
 

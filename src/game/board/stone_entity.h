@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/graphics.h"
-#include "platform/list.h"
+#include "platform/video/graphics.h"
+#include "platform/common/list.h"
 
 class TStoneEntity;
 using StoneEntityPtr = std::shared_ptr<TStoneEntity>;

@@ -6,7 +6,7 @@
 #include "services/data_folders.h"
 #include "services/delta_time.h"
 #include "game/levels/points_manager.h"
-#include "platform/system.h"
+#include "platform/process/system.h"
 
 TListPtr<CaptionsPtr> captions = CreateList<CaptionsPtr>();
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/graphics.h"
-#include "platform/list.h"
+#include "platform/video/graphics.h"
+#include "platform/common/list.h"
 
 class TCaptions;
 using CaptionsPtr = std::shared_ptr<TCaptions>;

@@ -3,7 +3,7 @@
 #include "game/levels/level_manager.h"
 #include "game/pieces/rune_manager.h"
 #include "game/spells/volcano_emiter.h"
-#include "platform/system.h"
+#include "platform/process/system.h"
 
 void TLevelManager::BigBoom() {
   if (!board) return;

@@ -2,8 +2,8 @@
 
 #include "services/data_folders.h"
 #include "datafiles/bca_archive.h"
-#include "platform/files.h"
-#include "platform/system.h"
+#include "platform/files/files.h"
+#include "platform/process/system.h"
 
 LevelSequencerPtr sequencer;
 std::function<void(int32_t, const String&)> questLevelSetup;

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "datafiles/tsc_file.h"
-#include "platform/text.h"
+#include "platform/common/text.h"
 
 class TLevelSequencer {
  public:

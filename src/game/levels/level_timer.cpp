@@ -6,7 +6,7 @@
 
 #include "services/data_folders.h"
 #include "game/board/board_manager.h"
-#include "platform/system.h"
+#include "platform/process/system.h"
 #include "toolkit/container.h"
 
 TimeManagerPtr timeManager;

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "datafiles/tsc_file.h"
-#include "platform/graphics.h"
-#include "platform/pixmap.h"
+#include "platform/video/graphics.h"
+#include "platform/video/pictures/pixmap.h"
 
 class TTimeManager {
  public:

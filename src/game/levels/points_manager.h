@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/graphics.h"
+#include "platform/video/graphics.h"
 
 // Pen advances of the digits 0..9 of the three digit pictures (created once, never changed):
 // the score strip, the small level digits and the caption digits.

@@ -3,8 +3,8 @@
 #pragma once
 #include <memory>
 
-#include "platform/list.h"
-#include "platform/text.h"
+#include "platform/common/list.h"
+#include "platform/common/text.h"
 
 class TSlidesManager {
  public:

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "game/levels/level_manager.h"
-#include "platform/text.h"
+#include "platform/common/text.h"
 
 // Ids of the shared items in `data` that the scroll uses.
 inline constexpr int kScrollTopRoller = 2001;

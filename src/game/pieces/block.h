@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/text.h"
+#include "platform/common/text.h"
 
 using BlockGrid = std::array<std::array<int32_t, 4>, 4>;
 

@@ -8,8 +8,8 @@
 #include "datafiles/bca_archive.h"
 #include "game/board/board_manager.h"
 #include "game/pieces/rune_manager.h"
-#include "platform/input.h"
-#include "platform/system.h"
+#include "platform/input/input.h"
+#include "platform/process/system.h"
 #include "toolkit/string_utils.h"
 
 BlocksManagerPtr blocks;

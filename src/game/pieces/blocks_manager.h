@@ -8,9 +8,9 @@
 
 #include "datafiles/tsc_file.h"
 #include "game/pieces/block.h"
-#include "platform/list.h"
-#include "platform/sound.h"
-#include "platform/text.h"
+#include "platform/common/list.h"
+#include "platform/sound/sound.h"
+#include "platform/common/text.h"
 
 class TBlocksManager {
  public:

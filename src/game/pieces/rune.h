@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/graphics.h"
-#include "platform/text.h"
+#include "platform/video/graphics.h"
+#include "platform/common/text.h"
 
 class TRune {
  public:

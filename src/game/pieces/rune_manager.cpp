@@ -3,7 +3,7 @@
 #include "services/data_folders.h"
 #include "datafiles/bca_archive.h"
 #include "game/board/board_manager.h"
-#include "platform/system.h"
+#include "platform/process/system.h"
 #include "toolkit/spark.h"
 #include "toolkit/string_utils.h"
 

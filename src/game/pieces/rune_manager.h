@@ -6,8 +6,8 @@
 
 #include "datafiles/tsc_file.h"
 #include "game/pieces/rune.h"
-#include "platform/list.h"
-#include "platform/text.h"
+#include "platform/common/list.h"
+#include "platform/common/text.h"
 
 class TRuneManager {
  public:

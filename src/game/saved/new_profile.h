@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/text.h"
+#include "platform/common/text.h"
 
 // Creates the profile `name` and writes its defaults, in their fixed order. When the profile
 // manager refuses the name (-1: the name is taken; 0: refused, or not found after creation) or

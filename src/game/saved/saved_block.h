@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/text.h"
+#include "platform/common/text.h"
 
 // Writes the keys from `blocks`. Without a block in hand only the two lists are written,
 // empty (no saved block); the history keys keep their earlier values. With saveNow not 0 the

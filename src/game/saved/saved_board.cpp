@@ -5,7 +5,7 @@
 #include "game/board/board_manager.h"
 #include "game/saved/saved_items.h"
 #include "game/pieces/rune_manager.h"
-#include "platform/system.h"
+#include "platform/process/system.h"
 #include "profiles/profile_manager.h"
 
 namespace {

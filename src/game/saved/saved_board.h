@@ -8,7 +8,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/text.h"
+#include "platform/common/text.h"
 
 // Writes the six keys from `board`; with saveNow not 0 the profile file is written at the end.
 int32_t saveBoard(const String& prefix, int32_t saveNow);

@@ -13,8 +13,8 @@
 #include "game/saved/saved_items.h"
 #include "game/spells/bonus_manager_a.h"
 #include "game/spells/magic_sphere.h"
-#include "platform/errors.h"
-#include "platform/system.h"
+#include "platform/common/errors.h"
+#include "platform/process/system.h"
 #include "profiles/profile_manager.h"
 
 namespace {

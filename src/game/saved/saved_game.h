@@ -9,7 +9,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/text.h"
+#include "platform/common/text.h"
 
 // A picture puzzle in progress is saved beside these by the puzzle itself
 // (play/puzzle/saved_puzzle.h).

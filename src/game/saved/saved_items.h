@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/list.h"
-#include "platform/text.h"
+#include "platform/common/list.h"
+#include "platform/common/text.h"
 
 // "x:y:v".
 String CellItem(int32_t x, int32_t y, int32_t v);

@@ -7,7 +7,7 @@
 #include "datafiles/bca_archive.h"
 #include "game/board/board_manager.h"
 #include "game/levels/level_manager.h"
-#include "platform/system.h"
+#include "platform/process/system.h"
 #include "toolkit/string_utils.h"
 
 BossManagerPtr bossManager;

@@ -11,7 +11,7 @@
 #include "game/pieces/blocks_manager.h"
 #include "game/pieces/rune_manager.h"
 #include "game/spells/ring_emiter.h"
-#include "platform/system.h"
+#include "platform/process/system.h"
 #include "toolkit/container.h"
 #include "toolkit/drawing.h"
 #include "toolkit/spark.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/list.h"
+#include "platform/common/list.h"
 
 class TRingEmiter;
 using RingEmiterPtr = std::shared_ptr<TRingEmiter>;

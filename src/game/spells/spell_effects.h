@@ -7,7 +7,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/list.h"
+#include "platform/common/list.h"
 
 // Holy fire: a line of fire up, down, left and right of the spell's cell, each to the first hole
 // or past the board's edge. Answers the occupied cells on both lines, the own cell once.

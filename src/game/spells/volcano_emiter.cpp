@@ -10,7 +10,7 @@
 #include "game/pieces/rune_manager.h"
 #include "game/spells/bonus_manager_a.h"
 #include "game/spells/magic_sphere.h"
-#include "platform/system.h"
+#include "platform/process/system.h"
 #include "toolkit/spark.h"
 
 TListPtr<VolcanoEmiterPtr> volcanoList = CreateList<VolcanoEmiterPtr>();

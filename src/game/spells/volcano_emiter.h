@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/graphics.h"
-#include "platform/list.h"
+#include "platform/video/graphics.h"
+#include "platform/common/list.h"
 
 class TVolcanoEntity;
 using VolcanoEntityPtr = std::shared_ptr<TVolcanoEntity>;

@@ -1,7 +1,7 @@
 #include "play/puzzle/puzzle_button.h"
 
 #include "services/mouse.h"
-#include "platform/input.h"
+#include "platform/input/input.h"
 #include "toolkit/dim.h"
 
 int32_t TPuzzleButton::gridWidth = 1;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/graphics.h"
+#include "platform/video/graphics.h"
 #include "toolkit/button.h"
 
 class TPuzzleButton;

@@ -4,7 +4,7 @@
 #include "services/data_folders.h"
 #include "services/sfx.h"
 #include "play/puzzle/puzzle_manager.h"
-#include "platform/system.h"
+#include "platform/process/system.h"
 #include "toolkit/spark_burst.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "play/puzzle/puzzle_hints.h"
 
 #include "play/puzzle/puzzle_manager.h"
-#include "platform/system.h"
+#include "platform/process/system.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "play/puzzle/puzzle_button.h"
 #include "play/puzzle/puzzle_grid.h"
 #include "play/puzzle/puzzle_manager.h"
-#include "platform/system.h"
+#include "platform/process/system.h"
 #include "profiles/profile_manager.h"
 
 int32_t SavePuzzles(int32_t saveNow) {

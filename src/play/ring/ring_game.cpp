@@ -6,8 +6,8 @@
 #include "services/mouse.h"
 #include "services/sfx.h"
 #include "datafiles/bca_archive.h"
-#include "platform/errors.h"
-#include "platform/system.h"
+#include "platform/common/errors.h"
+#include "platform/process/system.h"
 #include "toolkit/string_utils.h"
 
 RingGamePtr ringGame;

@@ -5,8 +5,8 @@
 #include "services/mouse.h"
 #include "game/spells/ring_emiter.h"
 #include "play/ring/ring_game.h"
-#include "platform/input.h"
-#include "platform/system.h"
+#include "platform/input/input.h"
+#include "platform/process/system.h"
 #include "screens/menu/options_window.h"
 #include "toolkit/spark.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/graphics.h"
+#include "platform/video/graphics.h"
 
 class TRingSpell;
 using RingSpellPtr = std::shared_ptr<TRingSpell>;

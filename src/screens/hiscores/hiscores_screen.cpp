@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "services/data_folders.h"
-#include "platform/graphics.h"
+#include "platform/video/graphics.h"
 #include "profiles/profile_manager.h"
-#include "platform/system.h"
+#include "platform/process/system.h"
 #include "toolkit/dim.h"
 #include "toolkit/font.h"
 #include "toolkit/spark.h"

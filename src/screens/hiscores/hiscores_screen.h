@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/list.h"
+#include "platform/common/list.h"
 #include "profiles/hiscores.h"
 #include "toolkit/font.h"
 #include "toolkit/frame.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/graphics.h"
+#include "platform/video/graphics.h"
 
 // Marker kinds, as the map file and the editor number them. Kinds 1, 2 and 4 share one pair of
 // pictures; 3 and 5 have their own.

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/graphics.h"
-#include "platform/text.h"
+#include "platform/video/graphics.h"
+#include "platform/common/text.h"
 
 class TMapStage {
  public:

@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/list.h"
-#include "platform/text.h"
+#include "platform/common/list.h"
+#include "platform/common/text.h"
 
 class TBoardSelector {
  public:

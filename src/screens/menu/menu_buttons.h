@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "platform/graphics.h"
+#include "platform/video/graphics.h"
 #include "toolkit/button.h"
 
 namespace menu_buttons {

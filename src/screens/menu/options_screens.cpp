@@ -7,7 +7,7 @@
 #include "services/options.h"
 #include "services/sfx.h"
 #include "game/pieces/blocks_manager.h"
-#include "platform/text.h"
+#include "platform/common/text.h"
 #include "screens/menu/menu_buttons.h"
 #include "screens/menu/options_window.h"
 #include "screens/menu/volume_bar.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "services/song_manager.h"
-#include "platform/graphics.h"
+#include "platform/video/graphics.h"
 #include "toolkit/text.h"
 
 class TOptionsWindow {

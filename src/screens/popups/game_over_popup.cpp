@@ -6,8 +6,8 @@
 #include "game/quest_flow.h"
 #include "game/levels/level_manager.h"
 #include "game/levels/level_timer.h"
-#include "platform/input.h"
-#include "platform/system.h"
+#include "platform/input/input.h"
+#include "platform/process/system.h"
 #include "screens/popups/popup_manager.h"
 
 ImagePtr TPopupManager::ReasonImage() const {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/text.h"
+#include "platform/common/text.h"
 #include "screens/popups/popup.h"
 
 // The lines shown at once, and the widest a line may be, on the notice's panel; narrower in a

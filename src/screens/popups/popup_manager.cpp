@@ -14,8 +14,8 @@
 #include "game/spells/bonus_manager_a.h"
 #include "game/spells/boss_manager.h"
 #include "game/spells/magic_sphere.h"
-#include "platform/input.h"
-#include "platform/system.h"
+#include "platform/input/input.h"
+#include "platform/process/system.h"
 #include "toolkit/dim.h"
 
 PopupManagerPtr popupManager;

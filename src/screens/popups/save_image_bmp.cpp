@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/errors.h"
-#include "platform/pixmap.h"
+#include "platform/common/errors.h"
+#include "platform/video/pictures/pixmap.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/files.h"
-#include "platform/graphics.h"
+#include "platform/files/files.h"
+#include "platform/video/graphics.h"
 
 // Size of the file header and the info header together: where the pixel rows begin.
 inline constexpr int32_t kBmpHeaderBytes = 54;

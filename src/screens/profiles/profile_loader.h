@@ -13,8 +13,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/list.h"
-#include "platform/text.h"
+#include "platform/common/list.h"
+#include "platform/common/text.h"
 #include "toolkit/font.h"
 #include "toolkit/menu.h"
 #include "toolkit/text.h"

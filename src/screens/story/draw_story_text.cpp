@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/graphics.h"
-#include "platform/image_font.h"
+#include "platform/video/graphics.h"
+#include "platform/video/pictures/image_font.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/text.h"
+#include "platform/common/text.h"
 
 // Room for the lines of one page.
 inline constexpr int32_t kStoryTextSlots = 6;

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "services/song_manager.h"
-#include "platform/graphics.h"
+#include "platform/video/graphics.h"
 
 class TMagicSphereEmiter;
 

@@ -2,7 +2,7 @@
 // start of play: the panels and the framed board over the level's slide.
 #include <string>
 
-#include "platform/graphics.h"
+#include "platform/video/graphics.h"
 #include "scenario.h"
 #include "scene_setups.h"
 #include "support/board_game.h"

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "services/mouse.h"
-#include "platform/graphics.h"
-#include "platform/headless.h"
-#include "platform/list.h"
-#include "platform/system.h"
+#include "platform/video/graphics.h"
+#include "platform/headless/headless.h"
+#include "platform/common/list.h"
+#include "platform/process/system.h"
 #include "profiles/profile_manager.h"
 #include "scenario.h"
 #include "screens/menu/board_selector.h"

@@ -6,7 +6,7 @@
 #include "services/mouse.h"
 #include "game/levels/captions.h"
 #include "game/levels/points_manager.h"
-#include "platform/graphics.h"
+#include "platform/video/graphics.h"
 #include "scenario.h"
 #include "scene_setups.h"
 #include "support/board_game.h"

@@ -4,8 +4,8 @@
 
 #include "program/main_loop.h"
 #include "program/start_up.h"
-#include "platform/headless.h"
-#include "platform/input.h"
+#include "platform/headless/headless.h"
+#include "platform/input/input.h"
 #include "profiles/profile_manager.h"
 #include "scenario.h"
 #include "screens/menu/options_window.h"

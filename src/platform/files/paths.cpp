@@ -1,0 +1,429 @@
+// Paths and folder listings over POSIX: paths resolved on disk, folders, locks, names' parts.
+#include "platform/files/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/vfs.h>
+#include <linux/magic.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+
+namespace {
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// How many PathsAsWritten live on this thread.
+thread_local int g_pathsAsWritten = 0;
+
+std::string MendSeparators(const std::string& path) {
+  if (g_pathsAsWritten > 0) return path;
+  std::string out = path;
+  std::replace(out.begin(), out.end(), '\\', '/');
+  return out;
+}
+
+// The entry of `dir` whose name equals `name` without regard to letter case; "" when none.
+std::string FindIgnoringCase(const std::string& dir, const std::string& name) {
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return {};
+  const std::string wanted = LowerPath(name);
+  std::string found;
+  while (dirent* e = readdir(d)) {
+    if (LowerPath(e->d_name) == wanted) {
+      found = e->d_name;
+      break;
+    }
+  }
+  closedir(d);
+  return found;
+}
+
+}  // namespace
+
+bool OnADisk(int fd) {
+  struct statfs fs;
+  if (fstatfs(fd, &fs) != 0) return true;  // nothing known against it: the bound still holds
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case BPF_FS_MAGIC:
+    case PSTOREFS_MAGIC:
+    case EFIVARFS_MAGIC:
+    case 0x62656570:  // configfs
+      return false;
+    default:
+      return true;
+  }
+}
+
+// ---- Paths ----
+
+PathsAsWritten::PathsAsWritten() { ++g_pathsAsWritten; }
+PathsAsWritten::~PathsAsWritten() { --g_pathsAsWritten; }
+
+std::string ResolvePath(const std::string& path) {
+  if (g_pathsAsWritten > 0) return path;
+  // The home folder is taken as the player gave it: a "\" in its name is part of the name.
+  const std::string home = HomeDir();
+  size_t kept = 0;
+  if (!home.empty() && path.size() > home.size() && path.compare(0, home.size(), home) == 0 &&
+      path[home.size()] == '/')
+    kept = home.size() + 1;
+  std::string mended = path.substr(0, kept) + MendSeparators(path.substr(kept));
+  if (mended.empty() || Exists(mended)) return mended;
+
+  // Walk the parts: keep each part that exists as written, else take the entry of its folder
+  // that matches it without regard to case. The rest stays as written once nothing matches.
+  std::string out = mended.substr(0, kept);
+  size_t i = kept;
+  if (kept == 0 && mended[0] == '/') {
+    out = "/";
+    i = 1;
+  }
+  bool lost = false;
+  while (i <= mended.size()) {
+    size_t slash = mended.find('/', i);
+    if (slash == std::string::npos) slash = mended.size();
+    std::string part = mended.substr(i, slash - i);
+    if (!part.empty() && part != "." && part != ".." && !lost) {
+      if (!Exists(out + part)) {
+        std::string match = FindIgnoringCase(out, part);
+        if (match.empty()) lost = true; else part = match;
+      }
+    }
+    out += part;
+    if (slash < mended.size()) out += '/';
+    i = slash + 1;
+  }
+  return out;
+}
+
+int FileType(const std::string& path) {
+  struct stat st;
+  if (stat(ResolvePath(path).c_str(), &st) != 0) return FILETYPE_NONE;
+  if (S_ISDIR(st.st_mode)) return FILETYPE_DIR;
+  return FILETYPE_FILE;
+}
+
+bool RegularFile(const std::string& path) {
+  struct stat st;
+  return stat(ResolvePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int64_t FileSize(const std::string& path) {
+  struct stat st;
+  if (stat(ResolvePath(path).c_str(), &st) != 0) return -1;
+  if (S_ISDIR(st.st_mode)) return 0;
+  return static_cast<int64_t>(st.st_size);
+}
+
+bool CreateDir(const std::string& path, bool recurse) {
+  std::string p = ResolvePath(path);
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  if (p.empty()) return false;
+  // The first refusal's cause is what errno holds after a failure.
+  int cause = 0;
+  auto make = [&cause](const std::string& folder) {
+    if (FileType(folder) == FILETYPE_NONE && mkdir(folder.c_str(), 0777) != 0 && cause == 0)
+      cause = errno;
+  };
+  if (recurse) {
+    for (size_t slash = p.find('/', 1); slash != std::string::npos; slash = p.find('/', slash + 1))
+      make(p.substr(0, slash));
+  }
+  make(p);
+  if (FileType(p) == FILETYPE_DIR) return true;
+  errno = cause != 0 ? cause : ENOTDIR;
+  return false;
+}
+
+bool DeleteFile(const std::string& path) {
+  std::string p = ResolvePath(path);
+  struct stat st;
+  if (lstat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  return unlink(p.c_str()) == 0;
+}
+
+namespace {
+bool RemoveTree(const std::string& dir) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return false;
+  bool ok = true;
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    std::string child = dir + "/" + name;
+    struct stat st;
+    if (lstat(child.c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode)) ok = RemoveTree(child) && ok;
+    else ok = unlink(child.c_str()) == 0 && ok;
+  }
+  closedir(d);
+  return rmdir(dir.c_str()) == 0 && ok;
+}
+}  // namespace
+
+bool DeleteDir(const std::string& path, bool recurse) {
+  std::string p = ResolvePath(path);
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  struct stat st;
+  if (lstat(p.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if (recurse) return RemoveTree(p);
+  return rmdir(p.c_str()) == 0;
+}
+
+bool RenameFile(const std::string& from, const std::string& to) {
+  const std::string source = ResolvePath(from);
+  std::string target = ResolvePath(to);
+  // A new name that differs from the old one only in letter case resolves to the file itself;
+  // as on a file system that ignores case, the file then takes the name as written.
+  struct stat a, b;
+  if (lstat(source.c_str(), &a) == 0 && lstat(target.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+      a.st_ino == b.st_ino) {
+    const std::string dir = ExtractDir(target);
+    const std::string name = StripDir(MendSeparators(to));
+    target = dir.empty() ? name : dir + "/" + name;
+  }
+  return std::rename(source.c_str(), target.c_str()) == 0;
+}
+
+bool CopyFile(const std::string& from, const std::string& to) {
+  std::vector<uint8_t> bytes;
+  if (!LoadBytes(from, bytes)) return false;
+  return SaveBytesSafely(to, bytes);
+}
+
+bool MoveFileAside(const std::string& path, std::string& movedTo) {
+  constexpr int kMostNames = 1000;
+  movedTo = path + ".bad";
+  for (int n = 2; FileType(movedTo) != FILETYPE_NONE; ++n) {
+    if (n > kMostNames) return false;
+    movedTo = path + ".bad" + std::to_string(n);
+  }
+  return RenameFile(path, movedTo);
+}
+
+int KeptFileState(const std::string& path) {
+  const std::string p = ResolvePath(path);
+  struct stat st;
+  if (lstat(p.c_str(), &st) != 0) return KEPTFILE_MISSING;
+  if (!RegularFile(p)) return KEPTFILE_NOT_A_FILE;
+  if (FileSize(p) != 0) return KEPTFILE_PRESENT;
+  // A file of the system's own reports no size whatever it gives: the read judges it.
+  const int fd = open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return KEPTFILE_EMPTY;
+  const bool onADisk = OnADisk(fd);
+  close(fd);
+  return onADisk ? KEPTFILE_EMPTY : KEPTFILE_PRESENT;
+}
+
+bool KeepDamagedFileAside(const std::string& what, const std::string& path,
+                          const std::string& reason, const std::string& instead,
+                          const std::string& insteadWhenStuck, std::string* movedTo) {
+  const std::string head = "The " + what + " file " + path + " could not be read (" + reason + ")";
+  std::string aside;
+  const bool moved = MoveFileAside(path, aside);
+  if (moved) {
+    Print(head + "; it was moved to " + aside + " and " + instead + ".");
+  } else {
+    Print(head + " nor moved aside; " + insteadWhenStuck + ".");
+    aside.clear();
+  }
+  if (movedTo) *movedTo = aside;
+  return moved;
+}
+
+std::string CurrentDir() {
+  std::vector<char> buf(4096);
+  while (!getcwd(buf.data(), buf.size())) {
+    if (errno != ERANGE) return {};
+    buf.resize(buf.size() * 2);
+  }
+  return buf.data();
+}
+
+bool ChangeDir(const std::string& path) { return chdir(ResolvePath(path).c_str()) == 0; }
+
+namespace {
+// The folder the program was started in, before it entered its own folder: a relative HOME is
+// the player's, given against this one. Empty until NoteStartFolder.
+std::string g_startFolder;
+}  // namespace
+
+void NoteStartFolder() { g_startFolder = CurrentDir(); }
+
+std::string HomeDir() {
+  std::string home;
+  if (const char* env = std::getenv("HOME")) home = env;
+  if (home.empty()) {
+    if (const passwd* pw = getpwuid(getuid())) home = pw->pw_dir ? pw->pw_dir : "";
+  }
+  if (!home.empty() && home[0] != '/') {
+    const std::string base = g_startFolder.empty() ? CurrentDir() : g_startFolder;
+    if (!base.empty()) home = (base == "/" ? base : base + "/") + home;
+  }
+  // Callers append "/..." directly.
+  while (!home.empty() && home.back() == '/') home.pop_back();
+  return home;
+}
+
+int HoldFileLock(const std::string& path) {
+  const std::string p = ResolvePath(path);
+  // A lock is held per open file: this process asks again (a second start-up in one test run)
+  // and must not be kept out by itself.
+  static std::set<std::string> held;
+  if (held.count(p) != 0) return LOCK_HELD;
+  int fd = open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  // A folder the player cannot write still holds a lock made before; a lock on a file opened for
+  // reading keeps out a second copy all the same.
+  if (fd < 0) fd = open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return LOCK_UNAVAILABLE;
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    held.insert(p);
+    return LOCK_HELD;  // the descriptor stays open for the rest of the run
+  }
+  const int cause = errno;
+  close(fd);
+  errno = cause;
+  return cause == EWOULDBLOCK ? LOCK_TAKEN : LOCK_UNAVAILABLE;
+}
+
+namespace {
+// The folders this process locked (HoldFolderLock), by the path as asked, each with the path it
+// was found at and the descriptor that holds its lock for the rest of the run.
+struct HeldFolder {
+  std::string resolved;
+  int fd = -1;
+};
+std::map<std::string, HeldFolder>& HeldFolders() {
+  static std::map<std::string, HeldFolder> held;
+  return held;
+}
+}  // namespace
+
+int HoldFolderLock(const std::string& folder, const std::string& lockFile) {
+  const std::string p = ResolvePath(folder);
+  // As for HoldFileLock: asked again by this process.
+  std::map<std::string, HeldFolder>& held = HeldFolders();
+  int state = LOCK_HELD;
+  int cause = 0;
+  if (held.count(folder) == 0) {
+    // Read-only is enough to lock, also on a folder the player may not write in.
+    const int fd = open(p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      held[folder] = HeldFolder{p, fd};
+    } else {
+      cause = errno;
+      if (fd >= 0) close(fd);
+      state = cause == EWOULDBLOCK ? LOCK_TAKEN : LOCK_UNAVAILABLE;
+    }
+  }
+  if (state == LOCK_TAKEN) return LOCK_TAKEN;
+  const int file = HoldFileLock(lockFile);
+  if (file == LOCK_TAKEN) return LOCK_TAKEN;
+  if (state == LOCK_HELD || file == LOCK_HELD) return LOCK_HELD;
+  errno = cause;
+  return LOCK_UNAVAILABLE;
+}
+
+int LockedFolderState(const std::string& folder) {
+  const auto found = HeldFolders().find(folder);
+  if (found == HeldFolders().end()) return FOLDER_NOT_LOCKED;
+  // The path as it was found at the lock, not matched again: another folder whose name differs
+  // only in letter case is another folder.
+  struct stat now {}, locked {};
+  if (stat(found->second.resolved.c_str(), &now) != 0 || fstat(found->second.fd, &locked) != 0)
+    return FOLDER_GONE;
+  return now.st_dev == locked.st_dev && now.st_ino == locked.st_ino ? FOLDER_STILL_THERE
+                                                                   : FOLDER_GONE;
+}
+
+namespace {
+size_t LastSeparator(const std::string& path) {
+  return g_pathsAsWritten > 0 ? path.rfind('/') : path.find_last_of("/\\");
+}
+size_t ExtensionDot(const std::string& path) {
+  size_t dot = path.rfind('.');
+  size_t sep = LastSeparator(path);
+  if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return std::string::npos;
+  return dot;
+}
+}  // namespace
+
+std::string StripDir(const std::string& path) {
+  size_t sep = LastSeparator(path);
+  return sep == std::string::npos ? path : path.substr(sep + 1);
+}
+
+std::string StripExt(const std::string& path) {
+  size_t dot = ExtensionDot(path);
+  return dot == std::string::npos ? path : path.substr(0, dot);
+}
+
+std::string ExtractDir(const std::string& path) {
+  size_t sep = LastSeparator(path);
+  if (sep == std::string::npos) return {};
+  if (sep == 0) return path.substr(0, 1);
+  return path.substr(0, sep);
+}
+
+std::string ExtractExt(const std::string& path) {
+  size_t dot = ExtensionDot(path);
+  return dot == std::string::npos ? std::string() : path.substr(dot + 1);
+}
+
+// ---- Folder listings ----
+
+class TDir {
+ public:
+  std::vector<std::string> names;
+  size_t next = 0;
+};
+
+DirPtr ReadDir(const std::string& path) {
+  DIR* d = opendir(ResolvePath(path).c_str());
+  if (!d) return nullptr;
+  auto dir = std::make_shared<TDir>();
+  while (dirent* e = readdir(d)) dir->names.emplace_back(e->d_name);
+  closedir(d);
+  return dir;
+}
+
+std::string NextFile(const DirPtr& dir) {
+  if (!dir || dir->next >= dir->names.size()) return {};
+  return dir->names[dir->next++];
+}
+
+void CloseDir(const DirPtr& dir) {
+  if (!dir) return;
+  dir->names.clear();
+  dir->next = 0;
+}
+
+std::vector<std::string> LoadDir(const std::string& path) {
+  std::vector<std::string> out;
+  DirPtr dir = ReadDir(path);
+  if (!dir) return out;
+  for (const std::string& name : dir->names)
+    if (name != "." && name != "..") out.push_back(name);
+  std::sort(out.begin(), out.end());
+  return out;
+}

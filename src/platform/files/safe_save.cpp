@@ -1,0 +1,324 @@
+// Saves that leave a whole file at any moment: the new bytes go to a temporary beside the file,
+// are flushed, and the temporary is renamed over it (see SaveBytesSafely).
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/files/files.h"
+#include "platform/files/saver.h"
+
+namespace {
+
+bool WriteAll(int fd, const uint8_t* data, size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, data, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+// A save writes "<file>.mirethorn-save-" and six more characters; once its bytes are flushed it
+// renames that to "<file>.mirethorn-whole-" and the same six, then renames it over the file. The
+// mark names the game, so that a file of the player's own that merely looks like a temporary
+// ("shot.bmp.tmp-notes1") is never taken for one. A file name that leaves no room for the longer
+// mark and the six is cut first, so that any name the folder can hold (up to 255 bytes) can be
+// saved.
+//
+// The second name tells a whole temporary from one cut short without a mark in the file itself:
+// where a rename over a file is not one step (FAT: the old file goes, then the new name comes),
+// a power cut between the two can leave the whole temporary as the only copy of the file, and the
+// next start puts it in its place (RemoveCutShortSavesIn).
+constexpr char kWholeMarkText[] = ".mirethorn-whole-";  // the longer mark
+const std::string kTemporaryMark = ".mirethorn-save-";
+const std::string kWholeMark = kWholeMarkText;
+constexpr size_t kTemporaryTail = 6;  // the characters mkstemp fills in
+constexpr size_t kMostNameBytes = 255;
+// The most bytes of a file's own name that a temporary's name keeps.
+constexpr size_t kNameRoom = kMostNameBytes - (sizeof(kWholeMarkText) - 1) - kTemporaryTail;
+
+std::string TemporaryPrefix(const std::string& fileName, const std::string& mark = kTemporaryMark) {
+  return fileName.substr(0, std::min(fileName.size(), kNameRoom)) + mark;
+}
+
+// The six characters mkstemp fills in end `entry`.
+bool EndsInTemporaryTail(const std::string& entry) {
+  if (entry.size() < kTemporaryTail) return false;
+  for (size_t i = entry.size() - kTemporaryTail; i < entry.size(); ++i)
+    if (!std::isalnum(static_cast<unsigned char>(entry[i]))) return false;
+  return true;
+}
+
+bool IsTemporaryOf(const std::string& entry, const std::string& prefix) {
+  return entry.size() == prefix.size() + kTemporaryTail &&
+         entry.compare(0, prefix.size(), prefix) == 0 && EndsInTemporaryTail(entry);
+}
+
+// The name of the file a temporary of a save of any file was made for ("" when `entry` is no
+// such temporary): a name of at most 255 bytes, a mark, the six characters. `whole` tells which
+// mark it bears.
+std::string SavedFileOf(const std::string& entry, bool& whole) {
+  for (const std::string* mark : {&kTemporaryMark, &kWholeMark}) {
+    const size_t fixed = mark->size() + kTemporaryTail;
+    if (entry.size() <= fixed || entry.size() > kMostNameBytes) continue;
+    if (entry.compare(entry.size() - fixed, mark->size(), *mark) != 0 ||
+        !EndsInTemporaryTail(entry))
+      continue;
+    whole = mark == &kWholeMark;
+    return entry.substr(0, entry.size() - fixed);
+  }
+  return {};
+}
+
+// A save killed before its rename leaves its temporary behind; the next save of the same file
+// removes it, so a game that crashes again and again does not fill the folder. Only a name the
+// save itself makes is removed: the prefix, then exactly the six characters mkstemp fills in.
+void RemoveCutShortSaves(const std::string& target) {
+  const std::string dir = ExtractDir(target);
+  // A whole one of an earlier save that did not reach its place is older than this save too.
+  const std::string prefix = TemporaryPrefix(StripDir(target));
+  const std::string wholePrefix = TemporaryPrefix(StripDir(target), kWholeMark);
+  DirPtr listing = ReadDir(dir.empty() ? "." : dir);
+  if (!listing) return;
+  for (std::string entry = NextFile(listing); !entry.empty(); entry = NextFile(listing)) {
+    if (IsTemporaryOf(entry, prefix) || IsTemporaryOf(entry, wholePrefix))
+      unlink((dir.empty() ? entry : dir + "/" + entry).c_str());
+  }
+  CloseDir(listing);
+}
+
+// A disk that does not answer, for the tests of the saver: while held, each flush of a save waits
+// for the hold to end (at most kLongestHeldFlush, so that a test that fails cannot hang).
+struct FlushHold {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool held = false;
+  int waiting = 0;
+  int failWith = 0;  // while not 0, each flush of a file fails with this cause
+};
+FlushHold& TheFlushHold() {
+  static FlushHold* hold = new FlushHold;
+  return *hold;
+}
+constexpr std::chrono::seconds kLongestHeldFlush{20};
+
+void WaitWhileFlushesHeld() {
+  FlushHold& flushes = TheFlushHold();
+  std::unique_lock<std::mutex> hold(flushes.lock);
+  if (!flushes.held) return;
+  ++flushes.waiting;
+  flushes.changed.notify_all();
+  flushes.changed.wait_for(hold, kLongestHeldFlush, [&flushes] { return !flushes.held; });
+  --flushes.waiting;
+}
+
+// The cause every flush of a file fails with for the tests of failed saves; 0 as a rule.
+int FlushFailure() {
+  FlushHold& flushes = TheFlushHold();
+  std::lock_guard<std::mutex> hold(flushes.lock);
+  return flushes.failWith;
+}
+
+// Flushes a file to its disk. A file system that has no flush to give (EINVAL, ENOTSUP: some
+// FUSE and network mounts) has written what it was given all the same.
+bool Synced(int fd) {
+  WaitWhileFlushesHeld();
+  if (const int cause = FlushFailure()) {
+    errno = cause;
+    return false;
+  }
+  if (fsync(fd) == 0) return true;
+  return errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS;
+}
+
+// A write beyond the file-size limit (ulimit -f) raises SIGXFSZ, which ends the process unless
+// it is ignored; ignored, the write fails with EFBIG and the save fails like one on a full disk.
+void LetTheFileSizeLimitFailWrites() {
+  static const bool ignored = signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+  (void)ignored;
+}
+
+// The file a save replaces: the path itself, or for a symbolic link the file it finally leads
+// to, so that a link the player made stays a link and the file behind it gets the new bytes.
+// Empty when something other than a regular file stands there (a folder, a FIFO, a device, a
+// link that loops or leads nowhere): the player made it, and it is left as it is.
+std::string FileToReplace(const std::string& path, mode_t& mode) {
+  mode = 0644;
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? path : std::string();
+  std::string target = path;
+  if (S_ISLNK(st.st_mode)) {
+    char* real = realpath(path.c_str(), nullptr);
+    if (!real) return {};
+    target = real;
+    std::free(real);
+    if (stat(target.c_str(), &st) != 0) return {};
+  }
+  if (!S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return {};
+  }
+  mode = st.st_mode & 07777;
+  return target;
+}
+
+}  // namespace
+
+namespace {
+// True when the time `a` is before `b`.
+bool Before(const timespec& a, const timespec& b) {
+  return a.tv_sec != b.tv_sec ? a.tv_sec < b.tv_sec : a.tv_nsec < b.tv_nsec;
+}
+
+// A whole temporary at `path` of the file `fileName` in `dir`: put in the file's place where the
+// file is missing or older (true), left alone where what stands there is no file of the game's
+// or the name may have been cut (true), removed where the file is newer (false).
+bool PutWholeTemporaryInPlace(const std::string& dir, const std::string& path,
+                              const std::string& fileName, const struct stat& temporary) {
+  if (fileName.size() >= kNameRoom) return true;
+  const std::string target = dir + "/" + fileName;
+  struct stat st;
+  const bool missing = lstat(target.c_str(), &st) != 0 && errno == ENOENT;
+  if (!missing && !S_ISREG(st.st_mode)) return true;
+  if (!missing && Before(temporary.st_mtim, st.st_mtim)) return false;
+  if (std::rename(path.c_str(), target.c_str()) != 0) return true;
+  const int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    fsync(dfd);
+    close(dfd);
+  }
+  return true;
+}
+}  // namespace
+
+void RemoveCutShortSavesIn(const std::string& folder) {
+  const std::string dir = ResolvePath(folder);
+  DirPtr listing = ReadDir(dir);
+  if (!listing) return;
+  for (std::string entry = NextFile(listing); !entry.empty(); entry = NextFile(listing)) {
+    bool whole = false;
+    const std::string fileName = SavedFileOf(entry, whole);
+    if (fileName.empty()) continue;
+    // A save's temporary is a regular file; a folder or a link of that name is the player's.
+    const std::string path = dir + "/" + entry;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (whole && PutWholeTemporaryInPlace(dir, path, fileName, st)) continue;
+    unlink(path.c_str());
+  }
+  CloseDir(listing);
+}
+
+namespace {
+void (*g_saveObserver)(const std::string&, int) = nullptr;
+void TellSave(const std::string& file, int stage) {
+  if (g_saveObserver) g_saveObserver(file, stage);
+}
+}  // namespace
+
+void platform_internal::HoldSaveFlushes(bool held) {
+  FlushHold& flushes = TheFlushHold();
+  std::lock_guard<std::mutex> hold(flushes.lock);
+  flushes.held = held;
+  flushes.changed.notify_all();
+}
+
+int platform_internal::SaveFlushesHeld() {
+  FlushHold& flushes = TheFlushHold();
+  std::lock_guard<std::mutex> hold(flushes.lock);
+  return flushes.waiting;
+}
+
+void platform_internal::FailSaveFlushes(int cause) {
+  FlushHold& flushes = TheFlushHold();
+  std::lock_guard<std::mutex> hold(flushes.lock);
+  flushes.failWith = cause;
+}
+
+void SetSaveObserver(void (*observer)(const std::string& file, int stage)) {
+  g_saveObserver = observer;
+}
+
+bool SaveBytesSafely(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::string given = ResolvePath(path);
+  errno = 0;
+  if (given.empty() || given.back() == '/') {
+    errno = EISDIR;
+    return false;
+  }
+  mode_t mode = 0644;
+  const std::string target = FileToReplace(given, mode);
+  if (target.empty()) return false;
+  LetTheFileSizeLimitFailWrites();
+  RemoveCutShortSaves(target);
+  const std::string dir = ExtractDir(target);
+  std::string tmpl = (dir.empty() ? std::string() : dir + "/") + TemporaryPrefix(StripDir(target)) +
+                     std::string(kTemporaryTail, 'X');
+  std::vector<char> name(tmpl.begin(), tmpl.end());
+  name.push_back('\0');
+  TellSave(target, SAVE_BEGUN);
+  int fd = mkstemp(name.data());
+  if (fd < 0) {
+    const int cause = errno;
+    TellSave(target, SAVE_FAILED);
+    errno = cause;
+    return false;
+  }
+  // The new file gets the old one's mode where the file system keeps modes. One that keeps none
+  // (FAT, an SMB share without Unix extensions, some FUSE mounts) refuses; the bytes are what
+  // the save is for.
+  (void)fchmod(fd, mode);
+  bool ok = WriteAll(fd, bytes.data(), bytes.size()) && Synced(fd);
+  int cause = ok ? 0 : errno;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    cause = errno;
+  }
+  // Flushed whole: named so before it goes in place (see kWholeMark).
+  std::string wholeName(name.data());
+  wholeName.replace(wholeName.size() - kTemporaryTail - kTemporaryMark.size(),
+                    kTemporaryMark.size(), kWholeMark);
+  if (ok && std::rename(name.data(), wholeName.c_str()) != 0) {
+    ok = false;
+    cause = errno;
+  }
+  if (ok && std::rename(wholeName.c_str(), target.c_str()) != 0) {
+    ok = false;
+    cause = errno;
+    unlink(wholeName.c_str());
+  }
+  if (!ok) {
+    unlink(name.data());
+    TellSave(target, SAVE_FAILED);
+    // The caller tells the player why: the cause, not the clean-up's own result.
+    errno = cause;
+    return false;
+  }
+  TellSave(target, SAVE_REPLACED);
+  // Make the rename itself durable.
+  int dfd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    WaitWhileFlushesHeld();
+    fsync(dfd);
+    close(dfd);
+  }
+  TellSave(target, SAVE_DONE);
+  errno = 0;
+  return true;
+}

@@ -1,0 +1,591 @@
+// The end of the program asked by a signal: the signals that end it caught, the ending's states,
+// the watch that makes sure it ends whatever the main thread is doing, the bound that ends it
+// ten seconds after the signal at the latest, and the record of the saves for its last words.
+//
+// Everything an ending uses is made while the game runs: the watch's and the bound's threads
+// wait parked from the start, the descriptor its words go out by is opened then, and the words
+// are put together in room of their own. Nothing after the signal makes a thread, waits on
+// standard error, or needs the memory allocator on the path that ends the program.
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <semaphore.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "platform/process/end_saves.h"
+#include "platform/process/ending_record.h"
+#include "platform/common/errors.h"
+#include "platform/files/files.h"
+#include "platform/headless/headless.h"
+#include "platform/video/window/window_internal.h"
+#include "platform/process/process_internal.h"
+#include "platform/input/input_internal.h"
+#include "platform/process/process_state.h"
+#include "platform/files/saver.h"
+#include "platform/process/system.h"
+
+namespace {
+
+// ---- The ending's states ----
+
+// Who ends the program, as it goes. The stage only moves on, by MoveOn, and only so:
+// - kRunning -> kAsked: the signal handler;
+// - kRunning or kAsked -> kMainThreadEnds: the main thread, as it takes the game back to run the
+//   end routine (TakeTheGameBackToEnd); -> kExitLeft once it has run it;
+// - kAsked -> kWatchEnds: the watch, from a main thread that waits outside the game after
+//   kWatchMs, or is stuck in it after kGiveUpMs;
+// - kWatchEnds or kExitLeft -> kLastWords: the watch, once the saves are on disk or the exit is
+//   seen stuck; any stage -> kLastWords: the bound, at kBoundMs.
+// Whoever moves the stage to kLastWords says the last words and ends the program; a main thread
+// that finds another ending it waits for the end.
+enum class Stage : int {
+  kRunning,         // the game plays; nothing asked it to end
+  kAsked,           // a signal asked it to end: the main thread answers at its next poll
+  kMainThreadEnds,  // the main thread runs the end routine (asked by a signal or not)
+  kExitLeft,        // the main thread has run it; only its exit is left (a library's teardown)
+  kWatchEnds,       // the watch took the game from a main thread that did not end it, and ends
+                    // the program once the files the main thread made ready are on disk
+  kLastWords,       // a thread (the watch, or the bound when it came first) says what reached
+                    // the disk and ends the program
+};
+std::atomic<Stage> g_stage{Stage::kRunning};
+
+// The one way from state to state: true when the stage was `from` and is now `to`.
+bool MoveOn(Stage from, Stage to) { return g_stage.compare_exchange_strong(from, to); }
+Stage Now() { return g_stage.load(); }
+// Another thread than the main thread ends the program: the display is not asked anything.
+bool EndedElsewhere(Stage stage) { return stage == Stage::kWatchEnds || stage == Stage::kLastWords; }
+
+// For a thread that may no longer take part: another ends the program meanwhile.
+[[noreturn]] void WaitForTheEnd() {
+  for (;;) pause();
+}
+
+static_assert(std::atomic<Stage>::is_always_lock_free, "the signal handler moves the stage on");
+
+// ---- The timeline of an ending by signal, from the signal ----
+
+// A main thread that has not ended the program by now, and waits in a stretch outside the game
+// without working (a display that does not answer, a load that does not come back), is kept out
+// of the game, and the watch writes the files it made ready. Still means it has used no
+// processor time, nor waited for one, for kStillMs. A main thread that works ends the game
+// itself.
+constexpr int32_t kWatchMs = 5000;
+constexpr int32_t kStillMs = 1000;
+// Whatever the main thread does by now, the files it made ready are handed to the saver (each
+// unless it handed over a newer save of it since), so that they are on disk before the bound:
+// a main thread still in the game's own work (a print to a pipe nobody reads) is taken over, one
+// that works on or runs its end routine may still end the game itself with newer files.
+constexpr int32_t kGiveUpMs = 6000;
+// The program ends by now, with what the saves have come to: the README's ten seconds, less the
+// time its threads take to go. Saves handed over and not yet on disk are given kLastSavesMs more
+// (a main thread that worked on till the end hands its end routine's saves over at the last
+// moment); none is waited for beyond it.
+constexpr int32_t kBoundMs = 8500;
+constexpr int32_t kLastSavesMs = 500;
+// How long the last words wait for the record of the saves, and for standard error to take them.
+constexpr int32_t kRecordWaitMs = 50;
+constexpr int32_t kWordsWaitMs = 100;
+// How long the bound gives the watch that is saying its last words before it ends the program.
+constexpr int32_t kLastWordsMs = 150;
+
+// ---- Signals that end the program ----
+
+// Signals whose default ends the program and that someone sends to end it: a closed terminal
+// (SIGHUP), a logout or a service manager (SIGTERM, then SIGHUP), Ctrl+C and Ctrl+\ in a terminal
+// (SIGINT, SIGQUIT), kill with a signal the game has no use for (SIGUSR1, SIGUSR2), a timer set
+// by whoever started the game to end it (SIGALRM, SIGVTALRM, SIGPROF), the processor time
+// limit's warning before it kills (SIGXCPU), a power failure (SIGPWR), and the rest that end a
+// program which did not ask for them (SIGIO, SIGSTKFLT). Each is a close. Those that tell of the
+// program's own fault (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP) keep their
+// core dump: memory may be damaged, and saving it could overwrite a good save.
+constexpr int kEndingSignals[] = {SIGHUP,    SIGINT,  SIGTERM, SIGQUIT, SIGUSR1, SIGUSR2,
+                                  SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR,  SIGIO,
+                                  SIGSTKFLT};
+
+// The signal that asked the program to end (0: none yet). The handler notes it, moves the stage
+// on and wakes the watch and the bound; the next poll of the system's events turns it into a
+// close request, which the screens answer as they answer a closed window: the options and the
+// game in progress are saved, the status is 0.
+volatile sig_atomic_t g_endingSignal = 0;
+// The clock when the first poll met the signal (0: not yet met).
+int32_t g_endingSignalSeen = 0;
+// A screen that has not ended the program this long after a close request that a signal made
+// (one that reads no close requests, or reads one and goes on) is ended through the end routine
+// at its next poll all the same.
+constexpr int32_t kSignalGraceMs = 3000;
+
+std::atomic<bool> g_watchOn{false};
+sem_t g_watchWakes, g_boundWakes;
+std::thread::id g_mainThread;
+pthread_t g_mainPthread;
+pid_t g_mainTid = 0;
+// Held by the main thread except in its stretches outside the game; the watch takes it to keep
+// a main thread that comes back out of the game while the files it made ready are written. Never
+// destroyed: the program may end while it is held.
+std::timed_mutex& GameHeld() {
+  static std::timed_mutex* held = new std::timed_mutex;
+  return *held;
+}
+int g_outsideDepth = 0;                  // the main thread's stretches outside the game, nested
+std::atomic<int> g_endsAtOnceDepth{0};   // those of them in which a signal ends the program at once
+std::atomic<bool> g_inMessageBox{false};  // the main thread waits on a message box
+std::atomic<int> g_endStatus{0};         // the status the end routine chose (kExitLeft)
+
+bool OnMainThread() { return std::this_thread::get_id() == g_mainThread; }
+
+void NoteEndingSignal(int signal) {
+  const int saved = errno;
+  const bool first = g_endingSignal == 0;
+  g_endingSignal = signal;
+  if (first) {
+    platform_internal::KeepEverySave();
+    MoveOn(Stage::kRunning, Stage::kAsked);
+    if (g_watchOn.load()) {
+      sem_post(&g_watchWakes);
+      sem_post(&g_boundWakes);
+    }
+  }
+  errno = saved;
+}
+
+// ---- The last words ----
+
+using Words = platform_internal::EndingWords;
+
+// Standard error as the last words reach it without waiting: a pipe or a terminal through an
+// open file description of its own, opened at the start, that never waits (the one the game
+// shares with whoever started it stays as it is); a socket sent to without waiting; a file as it
+// is, for a file takes what it is given. Words that standard error does not take within
+// kWordsWaitMs are given up: nobody reads them, and the ending does not wait for anybody.
+struct WordsOut {
+  int fd = STDERR_FILENO;
+  bool socket = false;
+  bool mayWait = false;  // no description of its own: a write is made only when poll allows it
+};
+WordsOut g_wordsOut;
+
+void OpenWordsOut() {
+  struct stat st {};
+  if (fstat(STDERR_FILENO, &st) != 0) return;
+  if (S_ISSOCK(st.st_mode)) {
+    g_wordsOut.socket = true;
+  } else if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
+    const int own = open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (own >= 0)
+      g_wordsOut.fd = own;
+    else
+      g_wordsOut.mayWait = true;
+  }
+}
+
+int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Writes `text` to standard error without waiting longer than kWordsWaitMs in all.
+void TellWithoutWaiting(const char* text, size_t size) {
+  const int64_t giveUpAt = SteadyMs() + kWordsWaitMs;
+  while (size > 0) {
+    const int64_t left = giveUpAt - SteadyMs();
+    if (g_wordsOut.mayWait) {
+      pollfd ready{g_wordsOut.fd, POLLOUT, 0};
+      if (left <= 0 || poll(&ready, 1, static_cast<int>(left)) != 1) return;
+    }
+    // A write that poll allows takes at least what a pipe takes whole.
+    const size_t chunk = g_wordsOut.mayWait ? std::min<size_t>(size, PIPE_BUF) : size;
+    const ssize_t n = g_wordsOut.socket
+                          ? send(g_wordsOut.fd, text, chunk, MSG_DONTWAIT | MSG_NOSIGNAL)
+                          : write(g_wordsOut.fd, text, chunk);
+    if (n > 0) {
+      text += n;
+      size -= static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) || left <= 0) return;
+    pollfd ready{g_wordsOut.fd, POLLOUT, 0};
+    if (poll(&ready, 1, static_cast<int>(left)) != 1) return;
+  }
+}
+
+// Says `what` happened (after what `words` hold: the game's name, and what the caller added),
+// then file by file what reached the disk, and ends the program: with
+// `status` when it is not negative, else 0 when every save went through and a failure when not.
+[[noreturn]] void EndWithLastWords(Words& words, const char* what, int status) {
+  bool anything = false, all = false;
+  words.Add(what);
+  platform_internal::AddSavesAsTheyStand(words, kRecordWaitMs, anything, all);
+  if (!anything) words.Add(" No file was saved, and none waited to be.");
+  words.Add("\n");
+  TellWithoutWaiting(words.Text(), words.Size());
+  _exit(status >= 0 ? status : all ? 0 : kFailureStatus);
+}
+
+// ---- The watch and the bound ----
+
+// The close request a signal made, latched again on every poll until the program has ended:
+// a screen that reads it and goes on (the title's fade-in, the first tutorial) leaves it for
+// the next one. A window that another program took away asks the same.
+void PassOnEndingSignal() {
+  if (g_endingSignal == 0 && !platform_internal::WindowGone()) return;
+  platform_core::InputClose();
+  // While the start-up loads, nothing is on screen to answer a close: the options are saved and
+  // the program ends at once, on the main thread.
+  if (g_endsAtOnceDepth.load() > 0) End();
+  const int32_t now = MilliSecs();
+  if (g_endingSignalSeen == 0) g_endingSignalSeen = now;
+  if (ElapsedMs(now, g_endingSignalSeen) >= kSignalGraceMs) End();
+}
+
+// Waits, parked, until a signal wakes `wakes`; then the steady clock.
+int64_t ParkUntilSignal(sem_t& wakes) {
+  while (sem_wait(&wakes) != 0) {
+  }
+  return SteadyMs();
+}
+
+// The main thread's processor time, read by the watch: whether it works or waits in a call. A
+// thread that waits its turn for a processor (a machine loaded far past its processors can keep
+// one waiting for seconds) works all the same: it is runnable, and the time it has waited in the
+// run queue, from its scheduler statistics, counts as work too. Made before the signal: a look
+// allocates nothing.
+class MainThreadWork {
+ public:
+  MainThreadWork() : task_("/proc/self/task/" + std::to_string(g_mainTid)) {
+    if (pthread_getcpuclockid(g_mainPthread, &clock_) != 0) readable_ = false;
+  }
+  // Looks again; true while the watch has seen the thread use no processor time, nor wait for
+  // one, for kStillMs.
+  bool Still() {
+    Look();
+    return stillMs_ >= kStillMs;
+  }
+  // Starts to look.
+  void Begin() {
+    lastLook_ = SteadyMs();
+    Look();
+  }
+
+ private:
+  // The most a look adds to the time the thread has been still: the watch looks every 20 ms, and
+  // a longer gap since its last look (the whole program stopped, a machine that gave the watch
+  // no processor) is time it did not see.
+  static constexpr int32_t kLookCountsMs = 100;
+
+  void Look() {
+    const int64_t now = SteadyMs();
+    const int64_t gapMs = now - lastLook_;
+    lastLook_ = now;
+    struct timespec used {};
+    // Unreadable, the thread counts as working: it is never taken for one that waits.
+    if (!readable_ || clock_gettime(clock_, &used) != 0) {
+      stillMs_ = 0;
+      return;
+    }
+    const int64_t ns = static_cast<int64_t>(used.tv_sec) * 1000000000 + used.tv_nsec;
+    int64_t ranNs = 0, queuedNs = -1;
+    if (!task_.RanAndQueuedNs(ranNs, queuedNs)) queuedNs = -1;
+    if (ns != lastUsedNs_ || queuedNs != lastQueuedNs_ || task_.Runnable())
+      stillMs_ = 0;
+    else
+      stillMs_ += static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(gapMs, 0),
+                                                         kLookCountsMs));
+    lastUsedNs_ = ns;
+    lastQueuedNs_ = queuedNs;
+  }
+
+  const platform_internal::TaskFiles task_;
+  clockid_t clock_{};
+  bool readable_ = true;
+  int64_t lastUsedNs_ = -1;
+  int64_t lastQueuedNs_ = -1;
+  int32_t stillMs_ = 0;
+  int64_t lastLook_ = 0;
+};
+
+// The watch's and the bound's words: room of their own, made before the signal, each a line that
+// begins with the game's name.
+Words& WatchWords() {
+  static Words* words = &(new Words)->Add("Mirethorn ");
+  return *words;
+}
+Words& BoundWords() {
+  static Words* words = &(new Words)->Add("Mirethorn ");
+  return *words;
+}
+
+// Whether the watch found files made ready when it handed them over (-1: it has not yet). A main
+// thread stuck before its first stretch outside the game (before its window opened) has made
+// none: the ending then does not say it saved the game as it was shown.
+std::atomic<int> g_madeReady{-1};
+
+void HandOverTheSavesMadeReady() {
+  g_madeReady = platform_internal::HandOverEndSaves() ? 1 : 0;
+}
+
+// How the game the player last saw ended: `words` get it after the sentence's start.
+void AddWhatBecameOfTheGame(Words& words) {
+  const int made = g_madeReady.load();
+  words.Add(made > 0    ? "; it ended with the game as it last showed it."
+            : made == 0 ? ", before it had made anything ready to save."
+                        : ".");
+}
+
+// The watch, the stage moved on to kWatchEnds: the files the main thread made ready are handed
+// to the saver, after the saves it had handed over before them, and the program ends once they
+// are on disk (the bound ends it meanwhile when the disk does not answer). `where` says where
+// the main thread was found.
+[[noreturn]] void EndWithTheSavesMadeReady(const char* where) {
+  if (g_madeReady.load() < 0) HandOverTheSavesMadeReady();
+  while (!WaitForSavesUntold(20)) platform_internal::LookForAFileNotYetBegun();
+  while (platform_internal::LookForAFileNotYetBegun()) {
+  }
+  if (!MoveOn(Stage::kWatchEnds, Stage::kLastWords)) WaitForTheEnd();
+  Words& words = WatchWords();
+  words.Add("was asked to end by a signal ").Add(where);
+  AddWhatBecameOfTheGame(words);
+  EndWithLastWords(words, "", -1);
+}
+
+void Watch(MainThreadWork& mainThread) {
+  const int64_t noted = ParkUntilSignal(g_watchWakes);
+  mainThread.Begin();
+  bool handedOver = false;
+  for (;; std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
+    if (g_inMessageBox.load()) platform_internal::CloseMessageBoxes();
+    const bool still = mainThread.Still();
+    const int64_t since = SteadyMs() - noted;
+    if (handedOver) platform_internal::LookForAFileNotYetBegun();
+    if (since < kWatchMs) continue;
+    // Only a main thread that waits in a stretch outside the game has let go of it.
+    if (still && Now() == Stage::kAsked && GameHeld().try_lock()) {
+      if (mainThread.Still() && MoveOn(Stage::kAsked, Stage::kWatchEnds))
+        EndWithTheSavesMadeReady("while it waited on the display or loaded");
+      GameHeld().unlock();
+    }
+    if (since < kGiveUpMs || handedOver) continue;
+    // Only the exit is left, and it does not go on: the end routine saved what it could, told
+    // what it could not, and chose the status.
+    if (still && MoveOn(Stage::kExitLeft, Stage::kLastWords))
+      EndWithLastWords(WatchWords(), "ended; its exit did not finish.", g_endStatus.load());
+    // Stuck in the game's own work (a print to a pipe nobody reads): it is not waited for.
+    if (still && MoveOn(Stage::kAsked, Stage::kWatchEnds))
+      EndWithTheSavesMadeReady("while it was stuck");
+    // Working on, or running the end routine: the files made ready go to the disk meanwhile,
+    // each unless the main thread has handed over a newer save of it since.
+    if (Now() != Stage::kExitLeft) HandOverTheSavesMadeReady();
+    handedOver = true;
+  }
+}
+
+// The bound: kBoundMs after the signal (and at most kLastSavesMs more) the program ends with what
+// the saves have come to, whatever any thread does.
+void Bound() {
+  const int64_t noted = ParkUntilSignal(g_boundWakes);
+  int64_t left = kBoundMs;
+  while (left > 0) {
+    struct timespec rest {static_cast<time_t>(left / 1000), static_cast<long>(left % 1000) * 1000000L};
+    nanosleep(&rest, nullptr);
+    left = kBoundMs - (SteadyMs() - noted);
+  }
+  WaitForSavesUntold(kLastSavesMs);
+  const Stage was = g_stage.exchange(Stage::kLastWords);
+  Words& words = BoundWords();
+  switch (was) {
+    case Stage::kLastWords:
+      // The watch says the last words: it is given their time.
+      std::this_thread::sleep_for(std::chrono::milliseconds(kLastWordsMs));
+      _exit(kFailureStatus);
+    case Stage::kExitLeft:
+      EndWithLastWords(words, "ended; its exit did not finish.", g_endStatus.load());
+    case Stage::kMainThreadEnds:
+      EndWithLastWords(words,
+                       "was asked to end by a signal and had not finished its end routine nine "
+                       "seconds later.",
+                       -1);
+    case Stage::kWatchEnds:
+      EndWithLastWords(words,
+                       "was asked to end by a signal and could not save all it meant to within "
+                       "nine seconds.",
+                       -1);
+    case Stage::kRunning:
+    case Stage::kAsked:
+      break;
+  }
+  words.Add("was asked to end by a signal and was still busy nine seconds later");
+  AddWhatBecameOfTheGame(words);
+  EndWithLastWords(words, "", -1);
+}
+
+// Starts a thread that takes no signal (those that end the program are the main thread's to
+// answer); false when none can be made.
+template <typename Body>
+bool StartParkedThread(Body body) {
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  bool made = true;
+  try {
+    std::thread(std::move(body)).detach();
+  } catch (const std::system_error&) {
+    made = false;
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return made;
+}
+
+void StartWatch() {
+  if (g_watchOn.load() || headless::Enabled()) return;
+  if (sem_init(&g_watchWakes, 0, 0) != 0 || sem_init(&g_boundWakes, 0, 0) != 0) return;
+  g_mainThread = std::this_thread::get_id();
+  g_mainPthread = pthread_self();
+  g_mainTid = static_cast<pid_t>(syscall(SYS_gettid));
+  OpenWordsOut();
+  WatchWords();
+  BoundWords();
+  MainThreadWork* mainThread = new MainThreadWork;
+  // No thread can be made (a process limit): the game plays on without the watch, and a signal
+  // is answered by the main thread alone. A watch without its bound is never woken.
+  if (!StartParkedThread(Bound) || !StartParkedThread([mainThread] { Watch(*mainThread); }))
+    return;
+  GameHeld().lock();
+  g_watchOn = true;
+}
+
+
+// ---- The signals of the processes the game starts ----
+
+
+// What the signals were before the game took them, for the processes it starts.
+struct sigaction g_startPipe {}, g_startFileSize {};
+bool g_caught[NSIG] = {};
+
+// A process the game starts (SDL shows a message box from a child) takes signals as any
+// program does, not through the game's handlers: a box sent SIGTERM ends.
+void GiveChildTheStartSignals() {
+  for (int sig : kEndingSignals)
+    if (g_caught[sig]) signal(sig, SIG_DFL);
+  sigaction(SIGPIPE, &g_startPipe, nullptr);
+  sigaction(SIGXFSZ, &g_startFileSize, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  pthread_sigmask(SIG_SETMASK, &none, nullptr);
+}
+
+void CatchEndingSignals() {
+  static bool once = [] {
+    sigaction(SIGPIPE, nullptr, &g_startPipe);
+    sigaction(SIGXFSZ, nullptr, &g_startFileSize);
+    return pthread_atfork(nullptr, nullptr, GiveChildTheStartSignals) == 0;
+  }();
+  (void)once;
+  // A closed pipe or a file over the size limit fails the write (EPIPE, EFBIG), which the game
+  // already answers; neither ends the program.
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+  for (int sig : kEndingSignals) {
+    struct sigaction old {};
+    // A signal the starter ignores (nohup's SIGHUP, a background shell's SIGINT) stays ignored,
+    // and one a library took before is left to it.
+    if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
+    struct sigaction action {};
+    action.sa_handler = NoteEndingSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    g_caught[sig] = sigaction(sig, &action, nullptr) == 0;
+  }
+}
+
+
+}  // namespace
+
+bool EndingBySignal() { return g_endingSignal != 0; }
+
+OutsideTheGame::OutsideTheGame(bool endsAtOnce) {
+  if (!g_watchOn.load() || !OnMainThread() || Now() >= Stage::kMainThreadEnds) return;
+  counted_ = true;
+  endsAtOnce_ = endsAtOnce;
+  if (g_outsideDepth++ == 0) {
+    // What the end hooks would save is made ready while the game is still held: should the main
+    // thread not come back, the watch writes it.
+    platform_internal::MakeEndSavesReady();
+    GameHeld().unlock();
+  }
+  if (endsAtOnce_) ++g_endsAtOnceDepth;
+}
+
+OutsideTheGame::~OutsideTheGame() {
+  if (!counted_) return;
+  if (endsAtOnce_) --g_endsAtOnceDepth;
+  if (--g_outsideDepth != 0) return;
+  const Stage stage = Now();
+  // Took back to end the program (TakeTheGameBackToEnd): the game is held already.
+  if (stage == Stage::kMainThreadEnds || stage == Stage::kExitLeft) return;
+  if (EndedElsewhere(stage)) WaitForTheEnd();
+  // Held by the watch while it looks whether to take the game over: should it, the main thread
+  // waits here for the end.
+  GameHeld().lock();
+}
+
+void EndIfAskedWhileLoading() {
+  if (g_endingSignal != 0 && g_endsAtOnceDepth.load() > 0 && OnMainThread() &&
+      Now() < Stage::kMainThreadEnds)
+    End();
+}
+
+namespace platform_internal {
+
+void StartEnding() {
+  SetSaveObserver(platform_internal::NoteSaveStage);
+  SetHandOverObserver(platform_internal::NoteSaveHandedOver);
+  StartWatch();
+  CatchEndingSignals();
+}
+
+void AnswerEndingSignal() { PassOnEndingSignal(); }
+
+// Nothing asks the display anything once it has gone, or while another thread ends the program
+// (the main thread may be stuck inside a call to it).
+bool DisplayOffLimits() { return DisplayLost() || EndedElsewhere(Now()); }
+
+void TakeTheGameBackToEnd() {
+  if (!g_watchOn.load() || !OnMainThread()) return;
+  Stage stage = Now();
+  if (stage == Stage::kMainThreadEnds || stage == Stage::kExitLeft) return;
+  // The watch may be writing what the main thread made ready: then the main thread waits here
+  // until the program has ended.
+  if (g_outsideDepth > 0) GameHeld().lock();
+  while (stage == Stage::kRunning || stage == Stage::kAsked) {
+    if (MoveOn(stage, Stage::kMainThreadEnds)) return;
+    stage = Now();
+  }
+  WaitForTheEnd();
+}
+
+void NoteEndRoutineDone(int status) {
+  if (!OnMainThread()) return;
+  g_endStatus = status;
+  MoveOn(Stage::kMainThreadEnds, Stage::kExitLeft);
+}
+
+void NoteMessageBoxShown(bool shown) { g_inMessageBox = shown; }
+
+}  // namespace platform_internal

@@ -1,0 +1,114 @@
+// Clock, process end, message boxes, the mouse pointer, random numbers and maths in degrees.
+#pragma once
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include "platform/common/text.h"
+
+// The window title and the title of message boxes. Default "Mirethorn".
+extern String AppTitle;
+// The executable's path (argv[0] made absolute at start-up); "" until known.
+extern std::string AppFile;
+
+// Called by main before anything else: descriptors 0, 1 and 2 that are closed are opened on
+// /dev/null, so that no file, socket or display connection the program opens later lands on one
+// of them and takes its prints.
+void KeepStandardStreamsTaken();
+// Called first by main after that: catches the signals that end the program (and starts the
+// watch that ends it in time), makes the executable's folder the working directory, remembers
+// AppFile.
+void PlatformStartup(int argc, char** argv);
+
+// True once a signal has asked the program to end (see PlatformStartup). From then on no message
+// box is shown: what it would say goes to standard error, and nobody is waited for.
+bool EndingBySignal();
+
+// A stretch in which the main thread changes nothing that the end hooks save: it waits on the
+// display or a message box, or loads the start-up's pictures and sounds. As one begins, what the
+// end hooks would save is made ready (end_saves.h). A signal that ends the program and finds the
+// main thread still inside one after the watch's bound, waiting there without working (a display
+// that does not answer, a disk that does not), has those files written by the watch, and the
+// main thread kept out of the game should it come back; one that works on ends the game itself.
+// In a stretch that `endsAtOnce` (the start-up's loads, with no screen to answer a close) the
+// main thread's next poll of the system's events ends the program, with the options saved. Only
+// the main thread's stretches count; they nest. Nothing happens in headless runs.
+class OutsideTheGame {
+ public:
+  explicit OutsideTheGame(bool endsAtOnce = false);
+  ~OutsideTheGame();
+  OutsideTheGame(const OutsideTheGame&) = delete;
+  OutsideTheGame& operator=(const OutsideTheGame&) = delete;
+
+ private:
+  bool counted_ = false;
+  bool endsAtOnce_ = false;
+};
+
+// Called before each picture, sound or font file is opened: between two steps of the start-up's
+// loads (a stretch that `endsAtOnce`), a signal that asked the program to end ends it here, on
+// the main thread, with the options saved. Anywhere else it does nothing.
+void EndIfAskedWhileLoading();
+
+// A 32-bit millisecond clock that never starts near 0. Differences: ElapsedMs.
+int32_t MilliSecs();
+// later - earlier, taken as unsigned 32-bit and read as signed 32-bit.
+inline int32_t ElapsedMs(int32_t later, int32_t earlier) {
+  return static_cast<int32_t>(static_cast<uint32_t>(later) - static_cast<uint32_t>(earlier));
+}
+// The reading `ms` milliseconds before `reading`, wrapped like the clock: a clock moved on by a
+// pause, or set back by a saved elapsed time.
+inline int32_t ClockBefore(int32_t reading, int32_t ms) { return ElapsedMs(reading, ms); }
+// Wall-clock milliseconds, different on every run (for seeding).
+int64_t WallClockMs();
+// Sleeps (real time; in headless runs it advances the virtual clock instead).
+void Delay(int32_t ms);
+
+// Pumps the system's events into the input state.
+void PollSystem();
+// A modal message box titled AppTitle (recorded instead of shown in headless runs). Shown by an
+// end hook, it is bounded as NotifyAtEnd's.
+void Notify(const String& text, bool serious = false);
+// As Notify, for a program that ends once the box is closed: nobody is waited for for ever (a
+// box left on a screen nobody looks at, or on one that is switched off); after a minute the box
+// closes itself, and its words go to standard error.
+void NotifyAtEnd(const String& text, bool serious = false);
+// For a start that cannot go on, before any game: the words go to standard error once (for a
+// start from a shell, as bytes: a path keeps its own), and a modal box shows them until it is
+// closed; the program ends then.
+void RefuseToStart(const std::string& words);
+// The local date as "%d %b %Y" with English month names ("07 Mar 2026").
+String CurrentDate();
+void HideMouse();
+void ShowMouse();
+
+// End hooks run once, in the order registered, by End() or by main's error path.
+void OnEnd(std::function<void()> hook);
+void RunEndHooks();
+// Runs the end hooks and exits with the status (throws ProgramEnded with it in headless runs).
+[[noreturn]] void End(int status = 0);
+
+// Random numbers: one generator for the whole program.
+void SeedRnd(int32_t seed);
+int32_t RndSeed();
+// A whole number evenly from the closed range between a and b (either order).
+int32_t Rand(int32_t a, int32_t b = 1);
+// A real from a (included) to b (excluded); Rnd() is 0 to 1.
+double Rnd(double a = 0.0, double b = 1.0);
+float RndFloat();
+
+// A number read from a data file, cut toward zero into an int. Outside the int range or not
+// finite (NaN, infinity) it gives 0: a hand-edited or damaged file never makes an undefined
+// conversion. The one conversion for every whole-number key of the game's files (inline: the
+// content generators read data files without the rest of the platform).
+inline int32_t WholeNumber(double value) {
+  if (!std::isfinite(value) || value >= 2147483648.0 || value <= -2147483649.0) return 0;
+  return static_cast<int32_t>(value);
+}
+
+// Maths in degrees.
+double Sin(double degrees);
+double Cos(double degrees);
+double Tan(double degrees);
+double ATan2(double y, double x);
+double Sqr(double x);

@@ -1,0 +1,204 @@
+// The X server's end, the start of SDL's video, and why it does not start.
+#include "platform/video/graphics.h"
+
+#include <SDL.h>
+#include <dlfcn.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/common/errors.h"
+#include "platform/video/graphics_internal.h"
+#include "platform/headless/headless.h"
+#include "platform/common/memory.h"
+#include "platform/video/window/window_internal.h"
+#include "platform/process/system.h"
+
+using namespace screen_state;
+
+namespace {
+
+bool g_displayLost = false;
+// The X server opened but had no screen switched on (a shut lid, an unplugged monitor): nothing
+// shown on it can be seen.
+bool g_displayDark = false;
+
+}  // namespace
+
+namespace screen_state {
+
+// The X window of the game's window (0: none, or not on X11), and whether another program has
+// destroyed it. Read by the X error handler, on whichever thread met the error.
+std::atomic<unsigned long> g_windowId{0};
+std::atomic<bool> g_windowGone{false};
+
+}  // namespace screen_state
+
+namespace {
+
+// ---- The X server's end ----
+
+// Xlib calls this when the connection to the X server breaks (the server ended, the session
+// closed), inside whatever X call met it: on the main thread, while events are polled or a frame
+// is shown, so the game's state is whole. Xlib ends the program when it returns, and would lose
+// the game in progress: the end hooks save it first. Nothing asks the display anything after
+// this; a second loss met by an end hook ends the program at once.
+int DisplayGone(void* /*display*/) {
+  if (g_displayLost) _exit(kFailureStatus);
+  g_displayLost = true;
+  std::fflush(stdout);
+  std::fprintf(stderr, "Mirethorn lost its display; the game in progress is saved.\n");
+  RunEndHooks();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  // Not exit(): the objects it would destroy would talk to the display again.
+  _exit(kFailureStatus);
+}
+
+// Xlib's report of a request the X server refused (XErrorEvent, whose layout is Xlib's ABI).
+struct RefusedRequest {
+  int type;
+  void* display;
+  unsigned long resourceid;
+  unsigned long serial;
+  unsigned char error_code;
+  unsigned char request_code;
+  unsigned char minor_code;
+};
+// The X protocol's codes of a window, or a drawable, that does not exist.
+constexpr unsigned char kBadWindow = 3;
+constexpr unsigned char kBadDrawable = 9;
+// At most this many refusals of other kinds are told on standard error.
+constexpr int kRefusalsTold = 8;
+
+// Xlib calls this when the X server refuses a request; its default would print the refusal and
+// end the program with status 1, losing the game in progress. A refusal because the game's own
+// window no longer exists means that another program destroyed it (a window manager's or a
+// session tool's close): that is a close request, answered as a closed window is, with the
+// options and the game in progress saved. Any other refusal is told and the game goes on. No X
+// call may be made here.
+int RequestRefused(void* /*display*/, RefusedRequest* refused) {
+  if (!refused) return 0;
+  const unsigned long window = g_windowId.load();
+  if (window != 0 && refused->resourceid == window &&
+      (refused->error_code == kBadWindow || refused->error_code == kBadDrawable)) {
+    if (!g_windowGone.exchange(true))
+      std::fprintf(stderr,
+                   "Mirethorn's window was destroyed by another program; the game in progress "
+                   "is saved and the game ends.\n");
+    return 0;
+  }
+  static int told = 0;
+  if (told < kRefusalsTold) {
+    ++told;
+    std::fprintf(stderr,
+                 "Mirethorn: the X server refused a request (error %d, request %d.%d, resource "
+                 "0x%lx); the game goes on.\n",
+                 refused->error_code, refused->request_code, refused->minor_code,
+                 refused->resourceid);
+  }
+  return 0;
+}
+
+// Installed once SDL's X11 driver has opened its display (after anything SDL itself sets),
+// through the libX11 that SDL has loaded: the game does not link it.
+void CatchDisplayLoss() {
+  static bool done = false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (done || !driver || std::strcmp(driver, "x11") != 0) return;
+  done = true;
+  void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!x11) return;
+  using IOErrorHandler = int (*)(void*);
+  using SetIOErrorHandler = IOErrorHandler (*)(IOErrorHandler);
+  auto setIO = reinterpret_cast<SetIOErrorHandler>(dlsym(x11, "XSetIOErrorHandler"));
+  if (setIO) setIO(DisplayGone);
+  using ErrorHandler = int (*)(void*, RefusedRequest*);
+  using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
+  auto set = reinterpret_cast<SetErrorHandler>(dlsym(x11, "XSetErrorHandler"));
+  if (set) set(RequestRefused);
+  // The library stays loaded for SDL; this handle is only a second count on it.
+}
+
+// Video drivers that show nothing: SDL falls back to them when no display can be opened.
+bool ShowsNothing(const char* driver) {
+  return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+}  // namespace
+
+// ---- Internal services -------------------------------------------------------------------------
+
+namespace platform_internal {
+
+void EnsureVideo() {
+  if (SDL_WasInit(SDL_INIT_VIDEO)) return;
+  PoolSdlMemory();
+  if (headless::DummyVideo()) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) CatchDisplayLoss();
+}
+
+bool DisplayLost() { return g_displayLost; }
+
+bool DisplayDark() { return g_displayDark; }
+
+bool WindowGone() { return g_windowGone.load(); }
+
+}  // namespace platform_internal
+
+// ---- Why the video does not start --------------------------------------------------------------
+
+std::string DisplayProblem() {
+  if (headless::Enabled() || headless::DummyVideo()) return {};
+  const char* asked = getenv("SDL_VIDEODRIVER");
+  if (asked && *asked) return {};
+  platform_internal::EnsureVideo();
+  if (SDL_WasInit(SDL_INIT_VIDEO) && !ShowsNothing(SDL_GetCurrentVideoDriver())) return {};
+  // Why SDL could not start on it: an X server that opens but has every screen switched off (a
+  // shut lid, an unplugged monitor) has "No available displays".
+  const std::string reason = SDL_WasInit(SDL_INIT_VIDEO) ? std::string() : SDL_GetError();
+  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  const char* x = getenv("DISPLAY");
+  const char* wayland = getenv("WAYLAND_DISPLAY");
+  if ((!x || !*x) && (!wayland || !*wayland))
+    return "There is no display to show the game on: DISPLAY and WAYLAND_DISPLAY are not set.";
+  std::string names;
+  if (x && *x) names = std::string("DISPLAY=") + x;
+  if (wayland && *wayland) names += (names.empty() ? "" : ", ") + std::string("WAYLAND_DISPLAY=") + wayland;
+  g_displayDark = reason == "No available displays";
+  if (g_displayDark)
+    return "The display to show the game on (" + names +
+           ") opens, but has no screen switched on: " + reason + ".";
+  if (!reason.empty() && reason != "No available video device")
+    return "The display to show the game on cannot be used (" + names + "): " + reason + ".";
+  return "The display to show the game on cannot be opened (" + names + ").";
+}
+
+std::string NamedDriverProblem() {
+  if (headless::Enabled() || headless::DummyVideo()) return {};
+  const char* asked = getenv("SDL_VIDEODRIVER");
+  if (!asked || !*asked) return {};
+  platform_internal::EnsureVideo();
+  if (SDL_WasInit(SDL_INIT_VIDEO)) return {};
+  std::string text = std::string("The video driver ") + asked + " (SDL_VIDEODRIVER) cannot start";
+  const char* x = getenv("DISPLAY");
+  const char* wayland = getenv("WAYLAND_DISPLAY");
+  if (x && *x) text += std::string(" on the display DISPLAY=") + x;
+  else if (wayland && *wayland) text += std::string(" on the display WAYLAND_DISPLAY=") + wayland;
+  const char* why = SDL_GetError();
+  return text + (why && *why ? std::string(": ") + why : std::string()) + ".";
+}
+
+std::string TakeVideoError() {
+  const char* said = SDL_GetError();
+  std::string text = said ? said : "";
+  SDL_ClearError();
+  return text;
+}
