@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "datafiles/tsc_file.h"
-#include "platform/files/files.h"
 #include "platform/common/text.h"
+#include "platform/files/files.h"
 
 constexpr int32_t BCA_MAGIC = 4277058;  // "BCA\0"
 // The largest output one pass may announce, and the most bytes all passes of an entry may

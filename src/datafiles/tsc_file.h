@@ -24,9 +24,9 @@
 
 #include "datafiles/tsc_lexer.h"
 #include "datafiles/tsc_parser.h"
-#include "platform/files/files.h"
 #include "platform/common/list.h"
 #include "platform/common/text.h"
+#include "platform/files/files.h"
 
 class TTSCFile {
  public:

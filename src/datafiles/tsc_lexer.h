@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/files.h"
 #include "platform/common/list.h"
 #include "platform/common/text.h"
+#include "platform/files/files.h"
 
 // Token kinds.
 enum TSCTokenKind : int32_t {

@@ -16,8 +16,8 @@
 
 #include "datafiles/tsc_file.h"
 #include "platform/common/list.h"
-#include "platform/files/saver.h"
 #include "platform/common/text.h"
+#include "platform/files/saver.h"
 #include "toolkit/font.h"
 
 // More of anything than one level's play can count: a right click, a match, a block or a spell

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/video/graphics.h"
 #include "platform/common/list.h"
-#include "platform/video/pictures/pixmap.h"
 #include "platform/common/text.h"
+#include "platform/video/graphics.h"
+#include "platform/video/pictures/pixmap.h"
 #include "toolkit/menu.h"
 
 class TGallery {

@@ -3,8 +3,8 @@
 
 #include "services/data_folders.h"
 #include "services/delta_time.h"
-#include "platform/process/system.h"
 #include "platform/common/text.h"
+#include "platform/process/system.h"
 #include "program/title_screen.h"
 #include "toolkit/spark.h"
 

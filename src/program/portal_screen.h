@@ -10,8 +10,8 @@
 #include <string>
 
 #include "datafiles/tsc_file.h"
-#include "platform/video/graphics.h"
 #include "platform/common/list.h"
+#include "platform/video/graphics.h"
 
 class TPortalScreen;
 using PortalScreenPtr = std::shared_ptr<TPortalScreen>;

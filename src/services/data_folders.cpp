@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/process/end_saves.h"
 #include "platform/files/files.h"
 #include "platform/files/saver.h"
+#include "platform/process/end_saves.h"
 #include "services/save_notices.h"
 
 std::string myDocsFolder;

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/common/errors.h"
-#include "platform/video/graphics.h"
 #include "platform/process/system.h"
+#include "platform/video/graphics.h"
 
 int32_t gfxDriverSet = 0;
 

@@ -6,11 +6,11 @@
 #include <utility>
 
 #include "datafiles/tsc_file.h"
-#include "platform/files/saver.h"
 #include "platform/common/errors.h"
-#include "platform/files/files.h"
-#include "platform/process/system.h"
 #include "platform/common/text.h"
+#include "platform/files/files.h"
+#include "platform/files/saver.h"
+#include "platform/process/system.h"
 
 OptionsPtr options;
 int32_t saveToProfile = 0;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/process/end_saves.h"
 #include "platform/common/text.h"
+#include "platform/process/end_saves.h"
 
 class TTSCFile;
 

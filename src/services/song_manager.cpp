@@ -3,9 +3,9 @@
 #include "services/custom_file_notices.h"
 #include "services/data_folders.h"
 #include "services/options.h"
+#include "platform/common/text.h"
 #include "platform/files/files.h"
 #include "platform/process/system.h"
-#include "platform/common/text.h"
 
 SongManagerPtr songManager;
 

@@ -2,8 +2,8 @@
 // frame, each with four looks while the pointer is over it (glowed, enlarged, darkened, normal).
 #pragma once
 #include <memory>
-#include "platform/video/graphics.h"
 #include "platform/common/text.h"
+#include "platform/video/graphics.h"
 #include "toolkit/dim.h"
 #include "toolkit/image_loaders.h"
 #include "toolkit/text.h"

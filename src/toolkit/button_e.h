@@ -4,9 +4,9 @@
 #pragma once
 #include <memory>
 
+#include "platform/common/text.h"
 #include "platform/video/graphics.h"
 #include "platform/video/pictures/image_font.h"
-#include "platform/common/text.h"
 #include "toolkit/image_loaders.h"
 
 class TButtonE {

@@ -3,11 +3,11 @@
 #include <cstddef>
 #include <memory>
 #include <variant>
+#include "platform/common/list.h"
+#include "platform/sound/sound.h"
 #include "platform/video/graphics.h"
 #include "platform/video/pictures/image_font.h"
-#include "platform/common/list.h"
 #include "platform/video/pictures/pixmap.h"
-#include "platform/sound/sound.h"
 #include "toolkit/button.h"
 #include "toolkit/dim.h"
 #include "toolkit/font.h"

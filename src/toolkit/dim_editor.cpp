@@ -1,7 +1,7 @@
 #include "toolkit/dim_editor.h"
 
-#include "platform/input/input.h"
 #include "platform/common/text.h"
+#include "platform/input/input.h"
 
 void EditDim(const DimPtr& dim) {
   if (!dim) return;

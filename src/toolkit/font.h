@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
-#include "platform/video/graphics.h"
 #include "platform/common/list.h"
 #include "platform/common/text.h"
+#include "platform/video/graphics.h"
 #include "toolkit/dim.h"
 #include "toolkit/image_loaders.h"
 

@@ -3,9 +3,9 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include "platform/common/text.h"
 #include "platform/video/graphics.h"
 #include "platform/video/pictures/pixmap.h"
-#include "platform/common/text.h"
 
 // What a creator accepts as its picture: a path, an image, a pixmap, or nothing.
 class ImageSource {

@@ -1,8 +1,8 @@
 // Ordered groups of buttons polled and drawn as one.
 #pragma once
 #include <memory>
-#include "platform/video/graphics.h"
 #include "platform/common/list.h"
+#include "platform/video/graphics.h"
 #include "toolkit/button.h"
 #include "toolkit/dim.h"
 #include "toolkit/image_loaders.h"

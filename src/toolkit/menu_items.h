@@ -1,7 +1,7 @@
 // What every menu does with its ordered buttons, whichever button family it holds.
 #pragma once
-#include "platform/video/graphics.h"
 #include "platform/common/list.h"
+#include "platform/video/graphics.h"
 
 namespace menu_items {
 

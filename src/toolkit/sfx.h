@@ -2,8 +2,8 @@
 #pragma once
 #include <memory>
 #include <string>
-#include "platform/sound/sound.h"
 #include "platform/common/text.h"
+#include "platform/sound/sound.h"
 
 class TSFX {
  public:

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/video/graphics.h"
 #include "platform/common/list.h"
+#include "platform/video/graphics.h"
 
 class TSpark;
 using SparkPtr = std::shared_ptr<TSpark>;

@@ -17,9 +17,9 @@
 #include "datafiles/tsc_file.h"
 #include "game/board/board_manager.h"
 #include "game/levels/level_manager.h"
+#include "platform/common/text.h"
 #include "platform/video/graphics.h"
 #include "platform/video/pictures/pixmap.h"
-#include "platform/common/text.h"
 #include "support/game_fixtures.h"
 #include "support/scene_boards.h"
 

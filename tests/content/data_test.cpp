@@ -12,9 +12,9 @@
 #include "datafiles/bca_archive.h"
 #include "datafiles/tsc_file.h"
 #include "manifest.h"
+#include "platform/common/text.h"
 #include "platform/headless/headless.h"
 #include "platform/video/pictures/pixmap.h"
-#include "platform/common/text.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "datafiles/bca_archive.h"
 #include "datafiles/tsc_file.h"
 #include "manifest.h"
-#include "platform/video/pictures/pixmap.h"
 #include "platform/common/text.h"
+#include "platform/video/pictures/pixmap.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/common/text.h"
 #include "platform/video/graphics.h"
 #include "platform/video/pictures/pixmap.h"
-#include "platform/common/text.h"
 #include "toolkit/font.h"
 #include "toolkit/text.h"
 

@@ -13,11 +13,11 @@
 
 #include "datafiles/bca_archive.h"
 #include "datafiles/tsc_file.h"
+#include "platform/common/text.h"
 #include "platform/files/files.h"
 #include "platform/headless/headless.h"
 #include "platform/video/pictures/image_font.h"
 #include "platform/video/pictures/pixmap.h"
-#include "platform/common/text.h"
 #include "support/game_fixtures.h"
 
 namespace {

@@ -18,10 +18,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/video/graphics.h"
 #include "platform/headless/headless.h"
-#include "platform/video/pictures/pixmap.h"
 #include "platform/process/system.h"
+#include "platform/video/graphics.h"
+#include "platform/video/pictures/pixmap.h"
 #include "scene_setups.h"
 #include "screens/tutorial/tutorial.h"
 #include "support/game_fixtures.h"

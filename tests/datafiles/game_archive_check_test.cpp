@@ -8,8 +8,8 @@
 #include "datafiles/bca_archive.h"
 #include "datafiles/lp_check.h"
 #include "datafiles/tsc_file.h"
-#include "platform/files/files.h"
 #include "platform/common/text.h"
+#include "platform/files/files.h"
 #include "support/test_support.h"
 
 // The check reads every entry the game reads; the game's first load of each then takes what

@@ -11,9 +11,9 @@
 
 #include <string>
 
-#include "platform/video/graphics.h"
 #include "platform/input/input.h"
 #include "platform/process/system.h"
+#include "platform/video/graphics.h"
 #include "support/virtual_display.h"
 #include "x_desktop.h"
 

@@ -11,10 +11,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/video/graphics.h"
 #include "platform/input/input.h"
-#include "platform/video/window/window_internal.h"
 #include "platform/process/system.h"
+#include "platform/video/graphics.h"
+#include "platform/video/window/window_internal.h"
 #include "support/virtual_display.h"
 #include "x_desktop.h"
 

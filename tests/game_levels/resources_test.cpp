@@ -4,8 +4,8 @@
 
 #include "levels_fixtures.h"
 #include "game/quest_flow.h"
-#include "platform/video/graphics.h"
 #include "platform/sound/sound.h"
+#include "platform/video/graphics.h"
 #include "services/custom_file_notices.h"
 #include "services/save_notices.h"
 #include "toolkit/spark.h"

@@ -9,9 +9,9 @@
 #include "services/delta_time.h"
 #include "game/levels/captions.h"
 #include "game/levels/points_manager.h"
-#include "platform/video/graphics.h"
 #include "platform/headless/headless.h"
 #include "platform/process/system.h"
+#include "platform/video/graphics.h"
 #include "scoring_fixtures.h"
 #include "support/test_support.h"
 

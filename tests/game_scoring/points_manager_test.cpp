@@ -7,8 +7,8 @@
 
 #include "services/data_folders.h"
 #include "game/levels/points_manager.h"
-#include "platform/video/graphics.h"
 #include "platform/headless/headless.h"
+#include "platform/video/graphics.h"
 #include "scoring_fixtures.h"
 #include "support/test_support.h"
 

@@ -9,8 +9,8 @@
 #include <map>
 #include <vector>
 
-#include "platform/video/drawing/draw_recorder.h"
 #include "platform/headless/headless.h"
+#include "platform/video/drawing/draw_recorder.h"
 #include "support/colours.h"
 
 #include "spells_fixtures.h"

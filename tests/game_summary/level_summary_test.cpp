@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "services/options.h"
-#include "platform/sound/sound.h"
 #include "platform/process/system.h"
+#include "platform/sound/sound.h"
 #include "summary_fixtures.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "platform/files/files.h"
 #include "platform/headless/headless.h"
-#include "platform/video/pictures/pixmap.h"
 #include "platform/sound/sound.h"
+#include "platform/video/pictures/pixmap.h"
 #include "support/test_support.h"
 
 namespace {

@@ -3,11 +3,11 @@
 
 #include <SDL.h>
 
-#include "platform/video/graphics.h"
 #include "platform/headless/headless.h"
 #include "platform/input/input.h"
 #include "platform/input/input_internal.h"
 #include "platform/process/system.h"
+#include "platform/video/graphics.h"
 
 namespace {
 

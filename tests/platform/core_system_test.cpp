@@ -18,10 +18,10 @@
 
 #include "platform/common/errors.h"
 #include "platform/files/files.h"
-#include "platform/video/graphics.h"
 #include "platform/headless/headless.h"
 #include "platform/process/process_internal.h"
 #include "platform/process/system.h"
+#include "platform/video/graphics.h"
 
 namespace {
 

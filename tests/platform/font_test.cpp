@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/video/graphics.h"
 #include "platform/headless/headless.h"
+#include "platform/video/graphics.h"
 #include "platform/video/pictures/image_font.h"
 #include "platform/video/pictures/pixmap.h"
 #include "support/test_support.h"

@@ -15,9 +15,9 @@
 
 #include "gfx_support.h"
 #include "platform/video/drawing/draw_recorder.h"
+#include "platform/video/drawing/light_run.h"
 #include "platform/video/graphics_internal.h"
 #include "platform/video/window/window_internal.h"
-#include "platform/video/drawing/light_run.h"
 
 namespace gfx_test {
 namespace {

@@ -2,9 +2,9 @@
 // was, while every drawing call still takes its state; one frame in N and a frame asked for are
 // drawn whole; the input script keeps working across skipped frames.
 #include "gfx_support.h"
-#include "platform/video/pictures/image_font.h"
 #include "platform/input/input.h"
 #include "platform/process/system.h"
+#include "platform/video/pictures/image_font.h"
 
 namespace gfx_test {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/video/graphics.h"
 #include "platform/headless/headless.h"
+#include "platform/video/graphics.h"
 #include "platform/video/pictures/pixmap.h"
 
 namespace gfx_test {

@@ -10,10 +10,10 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/process/end_saves.h"
 #include "platform/common/errors.h"
 #include "platform/files/files.h"
 #include "platform/files/saver.h"
+#include "platform/process/end_saves.h"
 #include "platform/process/system.h"
 #include "profiles/hiscores.h"
 #include "profiles/profile_fixtures.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/video/graphics.h"
 #include "platform/sound/sound.h"
+#include "platform/video/graphics.h"
 #include "toolkit/button.h"
 #include "toolkit/dim.h"
 #include "toolkit/font.h"

@@ -9,8 +9,8 @@
 
 #include "map_fixtures.h"
 #include "platform/common/errors.h"
-#include "platform/video/graphics.h"
 #include "platform/process/system.h"
+#include "platform/video/graphics.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "services/data_folders.h"
-#include "platform/video/graphics.h"
 #include "platform/headless/headless.h"
 #include "platform/process/system.h"
+#include "platform/video/graphics.h"
 #include "profiles/hiscores.h"
 #include "profiles/profile_manager.h"
 #include "screens/hiscores/hiscores_screen.h"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "services/delta_time.h"
-#include "platform/video/graphics.h"
 #include "platform/headless/headless.h"
 #include "platform/process/system.h"
+#include "platform/video/graphics.h"
 
 TEST(DeltaTime, CreateSetsTheRateAndRegistersTheTimer) {
   DeltaTimePtr t = TDeltaTime::Create(60.0f);

@@ -5,9 +5,9 @@
 #include "services/graphics_mode.h"
 #include "services/options.h"
 #include "platform/common/errors.h"
-#include "platform/video/graphics.h"
 #include "platform/headless/headless.h"
 #include "platform/process/system.h"
+#include "platform/video/graphics.h"
 
 namespace {
 class ScreenMode : public testing::Test {

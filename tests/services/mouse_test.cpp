@@ -4,11 +4,11 @@
 
 #include "services/mouse.h"
 #include "platform/files/files.h"
-#include "platform/video/graphics.h"
 #include "platform/headless/headless.h"
 #include "platform/input/input.h"
-#include "platform/video/pictures/pixmap.h"
 #include "platform/process/system.h"
+#include "platform/video/graphics.h"
+#include "platform/video/pictures/pixmap.h"
 #include "support/test_support.h"
 
 namespace {

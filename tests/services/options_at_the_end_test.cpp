@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/process/end_saves.h"
 #include "platform/files/files.h"
 #include "platform/files/saver.h"
+#include "platform/process/end_saves.h"
 #include "profiles/profile_manager.h"
 #include "services/data_folders.h"
 #include "services/options.h"

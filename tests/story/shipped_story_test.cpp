@@ -8,8 +8,8 @@
 
 #include "datafiles/bca_archive.h"
 #include "datafiles/tsc_file.h"
-#include "platform/video/pictures/image_font.h"
 #include "platform/sound/sound.h"
+#include "platform/video/pictures/image_font.h"
 #include "story_fixtures.h"
 
 namespace {

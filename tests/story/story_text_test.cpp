@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "platform/video/graphics.h"
 #include "platform/headless/headless.h"
+#include "platform/video/graphics.h"
 #include "platform/video/pictures/image_font.h"
 #include "platform/video/pictures/pixmap.h"
 #include "screens/story/draw_story_text.h"

@@ -11,8 +11,8 @@
 // libjpeg needs FILE and size_t declared first.
 #include <jpeglib.h>
 
-#include "platform/files/files.h"
 #include "platform/common/text.h"
+#include "platform/files/files.h"
 #include "support/picture_bytes.h"
 #include "support/test_support.h"
 

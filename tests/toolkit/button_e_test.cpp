@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
-#include "platform/video/pictures/image_font.h"
 #include "platform/input/input.h"
+#include "platform/video/pictures/image_font.h"
 #include "toolkit_fixtures.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "platform/video/graphics.h"
 #include "platform/headless/headless.h"
+#include "platform/video/graphics.h"
 #include "toolkit_fixtures.h"
 
 namespace {

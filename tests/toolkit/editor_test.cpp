@@ -3,10 +3,10 @@
 #include <initializer_list>
 #include <string>
 
-#include "platform/video/graphics.h"
 #include "platform/headless/headless.h"
 #include "platform/input/input.h"
 #include "platform/process/system.h"
+#include "platform/video/graphics.h"
 #include "toolkit/dim_editor.h"
 #include "toolkit_fixtures.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "services/delta_time.h"
-#include "platform/video/graphics.h"
 #include "platform/process/system.h"
+#include "platform/video/graphics.h"
 #include "toolkit_fixtures.h"
 
 namespace {

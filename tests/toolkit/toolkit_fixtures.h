@@ -7,11 +7,11 @@
 #include <string>
 
 #include "services/mouse.h"
-#include "platform/video/graphics.h"
 #include "platform/headless/headless.h"
 #include "platform/input/input.h"
-#include "platform/video/pictures/pixmap.h"
 #include "platform/process/system.h"
+#include "platform/video/graphics.h"
+#include "platform/video/pictures/pixmap.h"
 #include "support/game_fixtures.h"
 #include "support/test_support.h"
 #include "toolkit/font.h"

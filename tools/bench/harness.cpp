@@ -8,10 +8,10 @@
 #include <map>
 #include <cmath>
 
-#include "platform/video/drawing/draw_recorder.h"
 #include "platform/common/errors.h"
-#include "platform/video/graphics.h"
 #include "platform/headless/headless.h"
+#include "platform/video/drawing/draw_recorder.h"
+#include "platform/video/graphics.h"
 #include "platform/video/window/window_internal.h"
 
 namespace bench {

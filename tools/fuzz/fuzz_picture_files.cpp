@@ -12,8 +12,8 @@
 #include <utility>
 
 #include "fuzz_folder.h"
-#include "platform/video/graphics.h"
 #include "platform/headless/headless.h"
+#include "platform/video/graphics.h"
 #include "platform/video/pictures/pixmap.h"
 
 namespace {

@@ -28,10 +28,10 @@
 
 #include "program/main_loop.h"
 #include "platform/common/errors.h"
+#include "platform/common/text.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/input_script.h"
 #include "platform/process/system.h"
-#include "platform/common/text.h"
 #include "scenario.h"
 #include "program/layer_links.h"
 

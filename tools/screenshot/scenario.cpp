@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "platform/video/graphics.h"
 #include "platform/headless/headless.h"
+#include "platform/video/graphics.h"
 #include "platform/video/pictures/image_font.h"
 #include "support/board_game.h"
 #include "toolkit/container.h"

@@ -9,8 +9,8 @@
 #include "datafiles/bca_archive.h"
 #include "datafiles/tsc_file.h"
 #include "platform/common/errors.h"
-#include "platform/files/files.h"
 #include "platform/common/text.h"
+#include "platform/files/files.h"
 
 namespace {
 

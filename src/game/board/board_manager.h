@@ -9,11 +9,11 @@
 
 #include "datafiles/tsc_file.h"
 #include "game/pieces/block.h"
-#include "platform/video/graphics.h"
 #include "platform/common/list.h"
-#include "platform/video/pictures/pixmap.h"
-#include "platform/sound/sound.h"
 #include "platform/common/text.h"
+#include "platform/sound/sound.h"
+#include "platform/video/graphics.h"
+#include "platform/video/pictures/pixmap.h"
 
 constexpr int32_t kBoardCells = 15;
 using BoardLayer = std::array<std::array<int32_t, kBoardCells>, kBoardCells>;

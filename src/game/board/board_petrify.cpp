@@ -4,8 +4,8 @@
 #include "game/board/board_manager.h"
 #include "game/pieces/rune_manager.h"
 #include "game/spells/bonus_manager_a.h"
-#include "platform/process/system.h"
 #include "platform/common/text.h"
+#include "platform/process/system.h"
 
 int32_t TBoardManager::_checkForPetrify(int32_t paused) {
   // A level without a positive interval has no petrification (a missing key reads as 0).

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/video/graphics.h"
 #include "platform/common/list.h"
+#include "platform/video/graphics.h"
 
 class TStoneEntity;
 using StoneEntityPtr = std::shared_ptr<TStoneEntity>;

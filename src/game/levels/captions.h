@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/video/graphics.h"
 #include "platform/common/list.h"
+#include "platform/video/graphics.h"
 
 class TCaptions;
 using CaptionsPtr = std::shared_ptr<TCaptions>;

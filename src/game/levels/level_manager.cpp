@@ -14,8 +14,8 @@
 #include "platform/common/errors.h"
 #include "platform/files/files.h"
 #include "platform/input/input.h"
-#include "platform/video/pictures/pixmap.h"
 #include "platform/process/system.h"
+#include "platform/video/pictures/pixmap.h"
 #include "toolkit/spark.h"
 #include "toolkit/string_utils.h"
 

@@ -12,10 +12,10 @@
 #include "services/song_manager.h"
 #include "datafiles/tsc_file.h"
 #include "game/levels/level_stats.h"
-#include "platform/video/graphics.h"
 #include "platform/common/list.h"
-#include "platform/sound/sound.h"
 #include "platform/common/text.h"
+#include "platform/sound/sound.h"
+#include "platform/video/graphics.h"
 
 // The archive of the board level files, and the entries loaded when a level file can be read
 // neither from it nor as a plain file.

@@ -13,8 +13,8 @@
 #include "game/board/board_manager.h"
 #include "game/levels/level_sequencer.h"
 #include "game/levels/points_manager.h"
-#include "platform/video/graphics.h"
 #include "platform/process/system.h"
+#include "platform/video/graphics.h"
 #include "toolkit/spark.h"
 
 namespace {

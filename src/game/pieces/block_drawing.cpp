@@ -2,8 +2,8 @@
 #include "game/board/board_manager.h"
 #include "game/pieces/blocks_manager.h"
 #include "game/pieces/rune_manager.h"
-#include "platform/video/graphics.h"
 #include "platform/process/system.h"
+#include "platform/video/graphics.h"
 
 int32_t TBlocksManager::drawBlock(float x, float y) {
   if (x == 0.0f && y == 0.0f) {

@@ -9,8 +9,8 @@
 #include "datafiles/tsc_file.h"
 #include "game/pieces/block.h"
 #include "platform/common/list.h"
-#include "platform/sound/sound.h"
 #include "platform/common/text.h"
+#include "platform/sound/sound.h"
 
 class TBlocksManager {
  public:

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/video/graphics.h"
 #include "platform/common/text.h"
+#include "platform/video/graphics.h"
 
 class TRune {
  public:

@@ -11,9 +11,9 @@
 #include <memory>
 
 #include "game/spells/spell_effects.h"
-#include "platform/video/graphics.h"
 #include "platform/common/list.h"
 #include "platform/sound/sound.h"
+#include "platform/video/graphics.h"
 
 // One spell on a board cell, lying there or set off.
 class TBonusA {

@@ -13,10 +13,10 @@
 #include <memory>
 
 #include "datafiles/tsc_file.h"
-#include "platform/video/graphics.h"
 #include "platform/common/list.h"
-#include "platform/sound/sound.h"
 #include "platform/common/text.h"
+#include "platform/sound/sound.h"
+#include "platform/video/graphics.h"
 
 // The aura's looping animation.
 constexpr int32_t kBossAuraFrames = 16;     // frames "boss-ef0000".."0015"

@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "datafiles/tsc_file.h"
-#include "platform/video/graphics.h"
 #include "platform/sound/sound.h"
+#include "platform/video/graphics.h"
 
 // Sparks circling a point, one now and then.
 class TMagicSphereEmiter {

@@ -2,8 +2,8 @@
 #include "game/spells/ring_emiter.h"
 
 #include "services/delta_time.h"
-#include "platform/video/graphics.h"
 #include "platform/process/system.h"
+#include "platform/video/graphics.h"
 #include "toolkit/spark.h"
 
 TListPtr<RingEmiterPtr> ringEmiterList = CreateList<RingEmiterPtr>();

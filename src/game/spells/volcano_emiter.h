@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/video/graphics.h"
 #include "platform/common/list.h"
+#include "platform/video/graphics.h"
 
 class TVolcanoEntity;
 using VolcanoEntityPtr = std::shared_ptr<TVolcanoEntity>;

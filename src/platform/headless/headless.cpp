@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "platform/common/errors.h"
-#include "platform/files/files.h"
-#include "platform/input/input_internal.h"
-#include "platform/headless/headless_internal.h"
-#include "platform/sound/sound_internal.h"
 #include "platform/common/text.h"
+#include "platform/files/files.h"
+#include "platform/headless/headless_internal.h"
+#include "platform/input/input_internal.h"
 #include "platform/process/system.h"
+#include "platform/sound/sound_internal.h"
 
 namespace {
 

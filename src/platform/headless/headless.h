@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 #include <vector>
-#include "platform/video/graphics.h"
 #include "platform/common/text.h"
+#include "platform/video/graphics.h"
 
 namespace headless {
 

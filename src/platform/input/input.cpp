@@ -6,10 +6,10 @@
 
 #include <deque>
 
-#include "platform/video/window/window_internal.h"
+#include "platform/common/text.h"
 #include "platform/input/input_internal.h"
 #include "platform/sound/sound_internal.h"
-#include "platform/common/text.h"
+#include "platform/video/window/window_internal.h"
 
 namespace {
 

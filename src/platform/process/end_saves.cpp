@@ -7,9 +7,9 @@
 #include <set>
 #include <utility>
 
-#include "platform/process/ending_record.h"
 #include "platform/files/files.h"
 #include "platform/files/saver.h"
+#include "platform/process/ending_record.h"
 
 namespace {
 

@@ -27,17 +27,18 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/common/errors.h"
+#include "platform/common/steady_time.h"
+#include "platform/files/files.h"
+#include "platform/files/saver.h"
+#include "platform/headless/headless.h"
+#include "platform/input/input_internal.h"
 #include "platform/process/end_saves.h"
 #include "platform/process/ending_record.h"
-#include "platform/common/errors.h"
-#include "platform/files/files.h"
-#include "platform/headless/headless.h"
-#include "platform/video/window/window_internal.h"
 #include "platform/process/process_internal.h"
-#include "platform/input/input_internal.h"
 #include "platform/process/process_state.h"
-#include "platform/files/saver.h"
 #include "platform/process/system.h"
+#include "platform/video/window/window_internal.h"
 
 namespace {
 
@@ -192,12 +193,6 @@ void OpenWordsOut() {
     else
       g_wordsOut.mayWait = true;
   }
-}
-
-int64_t SteadyMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
 }
 
 // Writes `text` to standard error without waiting longer than kWordsWaitMs in all.

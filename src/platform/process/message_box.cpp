@@ -23,13 +23,13 @@
 #include <utility>
 #include <vector>
 
-#include "platform/headless/headless.h"
-#include "platform/video/window/window_internal.h"
-#include "platform/process/process_internal.h"
-#include "platform/headless/headless_internal.h"
 #include "platform/common/text.h"
+#include "platform/headless/headless.h"
+#include "platform/headless/headless_internal.h"
+#include "platform/process/process_internal.h"
 #include "platform/process/process_state.h"
 #include "platform/process/system.h"
+#include "platform/video/window/window_internal.h"
 
 namespace {
 

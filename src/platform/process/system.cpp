@@ -28,14 +28,14 @@
 #include <vector>
 
 #include "platform/common/errors.h"
-#include "platform/files/files.h"
-#include "platform/headless/headless.h"
-#include "platform/video/window/window_internal.h"
-#include "platform/process/process_internal.h"
-#include "platform/input/input_internal.h"
-#include "platform/headless/headless_internal.h"
 #include "platform/common/text.h"
+#include "platform/files/files.h"
 #include "platform/files/saver.h"
+#include "platform/headless/headless.h"
+#include "platform/headless/headless_internal.h"
+#include "platform/input/input_internal.h"
+#include "platform/process/process_internal.h"
+#include "platform/video/window/window_internal.h"
 
 String AppTitle = u"Mirethorn";
 std::string AppFile;

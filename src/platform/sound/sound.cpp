@@ -13,8 +13,8 @@
 // them, sound_device.cpp opens the audio device and keeps it.
 #include "platform/sound/sound.h"
 
-#include "platform/files/files.h"
 #include "platform/common/memory.h"
+#include "platform/files/files.h"
 #include "platform/files/media_file.h"
 #include "platform/sound/sound_internal.h"
 

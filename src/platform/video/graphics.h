@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "platform/video/pictures/pixmap.h"
 #include "platform/common/text.h"
+#include "platform/video/pictures/pixmap.h"
 
 // ---- Images ----------------------------------------------------------------------------------
 

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "play/puzzle/puzzle_button.h"
-#include "platform/video/graphics.h"
 #include "platform/sound/sound.h"
+#include "platform/video/graphics.h"
 #include "toolkit/grid.h"
 
 class TPuzzleGrid : public TGrid {

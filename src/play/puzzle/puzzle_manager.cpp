@@ -9,8 +9,8 @@
 #include "platform/common/errors.h"
 #include "platform/files/files.h"
 #include "platform/input/input.h"
-#include "platform/video/pictures/pixmap.h"
 #include "platform/process/system.h"
+#include "platform/video/pictures/pixmap.h"
 #include "toolkit/dim.h"
 #include "toolkit/image_loaders.h"
 

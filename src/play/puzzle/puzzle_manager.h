@@ -16,11 +16,11 @@
 #include "datafiles/tsc_file.h"
 #include "play/puzzle/puzzle_grid.h"
 #include "play/puzzle/puzzle_hints.h"
+#include "platform/common/list.h"
+#include "platform/common/text.h"
+#include "platform/sound/sound.h"
 #include "platform/video/graphics.h"
 #include "platform/video/pictures/image_font.h"
-#include "platform/common/list.h"
-#include "platform/sound/sound.h"
-#include "platform/common/text.h"
 #include "screens/popups/popup.h"
 
 class TPuzzleManager {

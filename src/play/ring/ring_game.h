@@ -26,10 +26,10 @@
 #include "services/song_manager.h"
 #include "datafiles/tsc_file.h"
 #include "play/ring/ring_spell.h"
-#include "platform/video/graphics.h"
 #include "platform/common/list.h"
-#include "platform/sound/sound.h"
 #include "platform/common/text.h"
+#include "platform/sound/sound.h"
+#include "platform/video/graphics.h"
 #include "screens/popups/popup.h"
 #include "toolkit/button.h"
 

@@ -6,9 +6,9 @@
 #include "services/sfx.h"
 #include "datafiles/bca_archive.h"
 #include "game/levels/level_sequencer.h"
-#include "platform/video/pictures/image_font.h"
 #include "platform/input/input.h"
 #include "platform/process/system.h"
+#include "platform/video/pictures/image_font.h"
 #include "toolkit/font.h"
 
 MapCorePtr map;

@@ -16,8 +16,8 @@
 
 #include "services/song_manager.h"
 #include "datafiles/tsc_file.h"
-#include "platform/video/graphics.h"
 #include "platform/common/list.h"
+#include "platform/video/graphics.h"
 #include "screens/map/map_level.h"
 #include "screens/map/map_stage.h"
 #include "toolkit/menu.h"

@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <set>
 
-#include "platform/input/input.h"
 #include "platform/common/text.h"
+#include "platform/input/input.h"
 #include "screens/map/map_core.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/video/graphics.h"
 #include "platform/common/text.h"
+#include "platform/video/graphics.h"
 
 class TMapStage {
  public:

@@ -14,8 +14,8 @@
 #include "game/pieces/rune_manager.h"
 #include "platform/common/errors.h"
 #include "platform/files/files.h"
-#include "platform/video/graphics.h"
 #include "platform/process/system.h"
+#include "platform/video/graphics.h"
 #include "profiles/profile_manager.h"
 #include "toolkit/string_utils.h"
 

@@ -5,8 +5,8 @@
 #include "services/sfx.h"
 #include "game/levels/level_manager.h"
 #include "game/spells/bonus_manager_a.h"
-#include "platform/video/pictures/image_font.h"
 #include "platform/input/input.h"
+#include "platform/video/pictures/image_font.h"
 
 namespace {
 

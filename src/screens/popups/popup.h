@@ -24,8 +24,8 @@
 #include <memory>
 
 #include "datafiles/tsc_file.h"
-#include "platform/video/graphics.h"
 #include "platform/common/text.h"
+#include "platform/video/graphics.h"
 #include "toolkit/button.h"
 
 class TPopup;

@@ -11,11 +11,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/common/list.h"
+#include "platform/common/text.h"
+#include "platform/sound/sound.h"
 #include "platform/video/graphics.h"
 #include "platform/video/pictures/image_font.h"
-#include "platform/common/list.h"
-#include "platform/sound/sound.h"
-#include "platform/common/text.h"
 #include "screens/popups/popup.h"
 #include "toolkit/button.h"
 

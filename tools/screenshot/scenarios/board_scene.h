@@ -9,10 +9,10 @@
 #include "game/board/board_manager.h"
 #include "game/pieces/blocks_manager.h"
 #include "game/pieces/rune_manager.h"
-#include "platform/video/graphics.h"
+#include "platform/common/text.h"
 #include "platform/input/input.h"
 #include "platform/process/system.h"
-#include "platform/common/text.h"
+#include "platform/video/graphics.h"
 #include "toolkit/container.h"
 #include "toolkit/spark.h"
 

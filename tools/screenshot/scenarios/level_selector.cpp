@@ -5,10 +5,10 @@
 #include <string>
 
 #include "services/mouse.h"
-#include "platform/video/graphics.h"
-#include "platform/headless/headless.h"
 #include "platform/common/list.h"
+#include "platform/headless/headless.h"
 #include "platform/process/system.h"
+#include "platform/video/graphics.h"
 #include "profiles/profile_manager.h"
 #include "scenario.h"
 #include "screens/menu/board_selector.h"

@@ -2,8 +2,8 @@
 // textured polygons, clipping and shapes, with pictures made in code.
 #include <cmath>
 
-#include "platform/video/graphics.h"
 #include "platform/headless/headless.h"
+#include "platform/video/graphics.h"
 #include "scenario.h"
 
 namespace {

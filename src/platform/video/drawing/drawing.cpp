@@ -7,10 +7,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/video/drawing/draw_recorder.h"
-#include "platform/video/graphics_internal.h"
 #include "platform/headless/headless.h"
+#include "platform/video/drawing/draw_recorder.h"
 #include "platform/video/drawing/light_run.h"
+#include "platform/video/graphics_internal.h"
 
 using namespace screen_state;
 

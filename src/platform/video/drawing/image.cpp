@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/video/graphics.h"
+#include "platform/common/text.h"
 #include "platform/video/drawing/draw_recorder.h"
+#include "platform/video/graphics.h"
 #include "platform/video/graphics_internal.h"
 #include "platform/video/window/window_internal.h"
-#include "platform/common/text.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/common/steady_time.h"
 #include "platform/video/pictures/pixmap.h"
 
 namespace picture_decoding {
@@ -45,8 +46,6 @@ Refusal RefusalFor(uint32_t w, uint32_t h, Place place);
 
 // ---- Answering while a picture decodes (pixmap.cpp) ------------------------------------------
 
-// The steady clock, in nanoseconds.
-int64_t SteadyNs();
 // Called for each row decoded: the heartbeat once its time has come since *last.
 void Pulse(int64_t* last);
 

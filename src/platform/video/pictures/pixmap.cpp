@@ -10,12 +10,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/files/files.h"
 #include "platform/common/memory.h"
-#include "platform/video/window/window_internal.h"
-#include "platform/headless/headless_internal.h"
+#include "platform/files/files.h"
 #include "platform/files/media_file.h"
+#include "platform/headless/headless_internal.h"
 #include "platform/video/pictures/picture_decoding.h"
+#include "platform/video/window/window_internal.h"
 
 namespace {
 
@@ -148,12 +148,6 @@ constexpr int64_t kHeartbeatNs = 200 * 1000 * 1000;
 }  // namespace
 
 namespace picture_decoding {
-
-int64_t SteadyNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 // Called for each row decoded: the heartbeat once kHeartbeatNs have passed since *last.
 void Pulse(int64_t* last) {

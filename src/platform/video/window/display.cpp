@@ -12,11 +12,11 @@
 #include <string>
 
 #include "platform/common/errors.h"
-#include "platform/video/graphics_internal.h"
-#include "platform/headless/headless.h"
 #include "platform/common/memory.h"
-#include "platform/video/window/window_internal.h"
+#include "platform/headless/headless.h"
 #include "platform/process/system.h"
+#include "platform/video/graphics_internal.h"
+#include "platform/video/window/window_internal.h"
 
 using namespace screen_state;
 

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/common/steady_time.h"
 #include "platform/process/process_state.h"
 #include "platform/process/system.h"
 
@@ -49,12 +50,6 @@ constexpr int kAskMs = 1000;
 constexpr int kAskMostMs = 6000;
 // How often the wait looks at the helper's time and at a signal that ends the program.
 constexpr int kAskLookMs = 50;
-
-int64_t MonotonicMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 // How long the process `pid`'s main thread has run, and waited for a processor, in all, in ms
 // (both 0: not told, a kernel without scheduler statistics).
@@ -103,7 +98,7 @@ pid_t StartHelper(const std::string& helper, const std::string& display, int out
 bool WaitForTheAnswer(pid_t pid, int in, std::string& told, bool& ending) {
   pollfd wait{in, POLLIN, 0};
   char buffer[256];
-  const int64_t asked = MonotonicMs();
+  const int64_t asked = SteadyMs();
   const std::string folder = "/proc/" + std::to_string(pid);
   int64_t ranBefore = 0, queuedBefore = 0;
   RanAndQueuedMs(pid, ranBefore, queuedBefore);
@@ -118,7 +113,7 @@ bool WaitForTheAnswer(pid_t pid, int in, std::string& told, bool& ending) {
     if (ready == 0) {
       // Given up once it has had kAskMs of its own time and waits for something else than a
       // processor, or has worked that long.
-      const int64_t waited = MonotonicMs() - asked;
+      const int64_t waited = SteadyMs() - asked;
       int64_t ran = 0, queued = 0;
       RanAndQueuedMs(pid, ran, queued);
       const bool ownTimeLeft =

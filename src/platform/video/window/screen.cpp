@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/video/drawing/draw_recorder.h"
-#include "platform/video/graphics_internal.h"
 #include "platform/headless/headless.h"
-#include "platform/video/window/window_internal.h"
 #include "platform/headless/headless_internal.h"
+#include "platform/process/system.h"
+#include "platform/video/drawing/draw_recorder.h"
 #include "platform/video/drawing/light_run.h"
+#include "platform/video/graphics_internal.h"
 #include "platform/video/window/linear_stretch.h"
 #include "platform/video/window/renderer_question.h"
-#include "platform/process/system.h"
+#include "platform/video/window/window_internal.h"
 
 using namespace screen_state;
 

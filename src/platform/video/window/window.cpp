@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/video/graphics_internal.h"
 #include "platform/headless/headless.h"
+#include "platform/video/graphics_internal.h"
 #include "platform/video/window/window_internal.h"
 
 using namespace screen_state;
