@@ -16,6 +16,7 @@
 #include "gfx_support.h"
 #include "platform/video/drawing/draw_recorder.h"
 #include "platform/video/drawing/light_run.h"
+#include "platform/video/drawing/light_run_internal.h"
 #include "platform/video/graphics_internal.h"
 #include "platform/video/window/window_internal.h"
 
@@ -122,8 +123,20 @@ void DrawMix(const RunCase& c) {
   }
 }
 
+void SumAndCompare(const RunCase& c);
+
+// Eight pixels at a time where the processor can, and four at a time.
 TEST_P(LightRunMix, SummedCopiesLeaveEveryPixelAsSdlDrawsThemOneByOne) {
-  const RunCase& c = GetParam();
+  for (const bool fourWide : {false, true}) {
+    SCOPED_TRACE(fourWide ? "four pixels at a time" : "as wide as the processor takes");
+    gfx::SumLightFourWide(fourWide);
+    SumAndCompare(GetParam());
+  }
+  gfx::SumLightFourWide(false);
+}
+
+void SumAndCompare(const RunCase& c) {
+  ResetDrawingState();
   const int64_t summedBefore = gfx::TheLightRun().copiesSummed;
   drawrec::Recording recording;
   drawrec::Start(recording);

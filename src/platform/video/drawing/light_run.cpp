@@ -8,6 +8,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #define LIGHT_RUN_SSE2 1
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+#include <immintrin.h>
+#define LIGHT_RUN_AVX2 1
+#endif
 #endif
 
 namespace gfx {
@@ -98,13 +102,69 @@ inline void AddFour(uint32_t* out, const uint32_t* texels, __m128i tint) {
 }
 #endif
 
+// Whether the rows are summed four pixels at a time whatever the processor (for the tests of
+// either way).
+bool g_fourWideOnly = false;
+bool FourWideOnly() { return g_fourWideOnly; }
+
+#if LIGHT_RUN_AVX2
+// The same for eight pixels at once, where the processor has AVX2: each 128-bit half works as
+// AddFour does (the unpacks, shuffles and the pack keep to their halves, so the pixels come
+// out in order).
+__attribute__((target("avx2"))) inline __m256i Div255Wide(__m256i x) {
+  return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
+}
+
+__attribute__((target("avx2"))) inline __m256i LightOfFour(__m256i texels, __m256i tint) {
+  const __m256i tinted = Div255Wide(_mm256_mullo_epi16(texels, tint));
+  const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(tinted, 0xFF), 0xFF);
+  return Div255Wide(_mm256_mullo_epi16(tinted, alpha));
+}
+
+__attribute__((target("avx2"))) void AddEight(uint32_t* out, const uint32_t* texels,
+                                               __m256i tint) {
+  const __m256i eight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels));
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i low = LightOfFour(_mm256_unpacklo_epi8(eight, zero), tint);
+  const __m256i high = LightOfFour(_mm256_unpackhi_epi8(eight, zero), tint);
+  const __m256i light =
+      _mm256_and_si256(_mm256_packus_epi16(low, high), _mm256_set1_epi32(0x00FFFFFF));
+  __m256i* at = reinterpret_cast<__m256i*>(out);
+  _mm256_storeu_si256(at, _mm256_adds_epu8(_mm256_loadu_si256(at), light));
+}
+
+// The eights of a row; the pixels left over are the caller's. How many were added.
+__attribute__((target("avx2"))) int AddEights(uint32_t* out, const uint32_t* texels, int count,
+                                              const SDL_Color& c) {
+  const __m256i tint = _mm256_setr_epi16(c.b, c.g, c.r, c.a, c.b, c.g, c.r, c.a, c.b, c.g, c.r,
+                                         c.a, c.b, c.g, c.r, c.a);
+  const __m256i alphas = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i eight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + i));
+    // Clear texels add nothing: a glow's corners are skipped.
+    if (_mm256_testz_si256(eight, alphas)) continue;
+    AddEight(out + i, texels + i, tint);
+  }
+  return i;
+}
+
+bool EightWide() {
+  static const bool wide = __builtin_cpu_supports("avx2");
+  return wide && !FourWideOnly();
+}
+#endif
+
 }  // namespace
 
 #if LIGHT_RUN_SSE2
-// A row of `count` pixels, four at a time.
+// A row of `count` pixels, eight at a time where the processor can, four at a time otherwise.
 void AddRow(uint32_t* out, const uint32_t* texels, int count, const SDL_Color& c) {
   const __m128i tint = _mm_setr_epi16(c.b, c.g, c.r, c.a, c.b, c.g, c.r, c.a);
   int i = 0;
+#if LIGHT_RUN_AVX2
+  if (count >= 8 && EightWide()) i = AddEights(out, texels, count, c);
+#endif
   for (; i + 4 <= count; i += 4) {
     // Clear texels add nothing: a glow's corners are skipped.
     if (((texels[i] | texels[i + 1] | texels[i + 2] | texels[i + 3]) >> 24) == 0) continue;
@@ -128,6 +188,8 @@ void AddRow(uint32_t* out, const uint32_t* texels, int count, const SDL_Color& c
   for (int i = 0; i < count; ++i) out[i] = AddTexel(out[i], texels[i], c);
 }
 #endif
+
+void SumLightFourWide(bool fourOnly) { g_fourWideOnly = fourOnly; }
 
 namespace {
 

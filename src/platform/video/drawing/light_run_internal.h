@@ -18,6 +18,8 @@ namespace gfx {
 std::vector<uint32_t>& RowOfTexels();
 // The light of a row of `count` texels, tinted with `c`, added to the pixels at `out`.
 void AddRow(uint32_t* out, const uint32_t* texels, int count, const SDL_Color& c);
+// For the tests: the rows summed four pixels at a time even where the processor takes eight.
+void SumLightFourWide(bool fourOnly);
 // A streaming texture the screen's size, copied with `mode`; null if none.
 SDL_Texture* ScreenTexture(SDL_Renderer* renderer, int width, int height, SDL_BlendMode mode);
 // `box` of the streaming `texture` locked, the render target's pixels there read into it; null,
