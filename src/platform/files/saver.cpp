@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -98,12 +99,9 @@ int WriteWhole(const SaveJob& job) {
   std::lock_guard<std::mutex> one(OneWriter());
   bool ok = false;
   try {
-    if (job.asWritten) {
-      PathsAsWritten taken;
-      ok = SaveBytesSafely(job.path, job.bytes);
-    } else {
-      ok = SaveBytesSafely(job.path, job.bytes);
-    }
+    std::optional<PathsAsWritten> taken;
+    if (job.asWritten) taken.emplace();
+    ok = SaveBytesSafely(job.path, job.bytes);
   } catch (const std::bad_alloc&) {
     return ENOMEM;
   }
