@@ -20,7 +20,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +33,7 @@
 #include "support/full_pipe.h"
 #include "support/sanitized_build.h"
 #include "profiles/profile_manager.h"
+#include "platform/common/steady_time.h"
 
 namespace {
 
@@ -83,12 +83,6 @@ std::string ReadText(const std::string& path) {
 }
 
 void PrintTo(const Ending& ending, std::ostream* os) { *os << ending.name; }
-
-int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 // The game's process `pid` as seen from outside while it ends: how long each of its threads has
 // waited for a processor, and whether it has called its exit yet. On a busy machine a game ready
@@ -173,13 +167,13 @@ int ChildEndedWith(pid_t pid, int ms, int& signal, int64_t& tookMs, int64_t& que
   signal = 0;
   queuedMs = 0;
   goneMs = 0;
-  const int64_t start = NowMs();
+  const int64_t start = SteadyMs();
   EndingSeenFromOutside ending(pid);
   int64_t exitedAt = -1;
   long long ownWaitNs = OwnQueueWaitNs();
-  while (exitedAt >= 0 ? NowMs() - exitedAt < ms
-                       : NowMs() - start - queuedMs < ms &&
-                             NowMs() - start < kLongestEndingWaitMs) {
+  while (exitedAt >= 0 ? SteadyMs() - exitedAt < ms
+                       : SteadyMs() - start - queuedMs < ms &&
+                             SteadyMs() - start < kLongestEndingWaitMs) {
     int64_t ownLateMs = 0;
     if (exitedAt < 0) {
       ending.Look();
@@ -188,13 +182,13 @@ int ChildEndedWith(pid_t pid, int ms, int& signal, int64_t& tookMs, int64_t& que
       ownLateMs = (ownNs - ownWaitNs) / 1000000;
       ownWaitNs = ownNs;
       if (ending.Exited()) {
-        exitedAt = NowMs();
+        exitedAt = SteadyMs();
         queuedMs += ownLateMs;
       }
     }
     int raw = 0;
     if (wait4(pid, &raw, WNOHANG, used) == pid) {
-      const int64_t now = NowMs();
+      const int64_t now = SteadyMs();
       // Gone between two looks: it called its exit since the last.
       if (exitedAt < 0) {
         exitedAt = now;
@@ -207,7 +201,7 @@ int ChildEndedWith(pid_t pid, int ms, int& signal, int64_t& tookMs, int64_t& que
     }
     SDL_Delay(20);
   }
-  tookMs = NowMs() - start;
+  tookMs = SteadyMs() - start;
   std::printf("did not end in %lld ms, %lld ms of it waiting for a processor\n",
               static_cast<long long>(tookMs), static_cast<long long>(queuedMs));
   return -1;

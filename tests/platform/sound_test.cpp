@@ -1,4 +1,5 @@
 // Sounds, channels and the mixer, over Ogg files encoded here with libvorbisenc.
+#include "platform/common/steady_time.h"
 #include "platform/sound/sound.h"
 
 #include <gtest/gtest.h>
@@ -875,13 +876,6 @@ TEST(Sound, ASoundDeviceThatGoesAwayIsOpenedAgainWhenItComesBackAndTheSongPlaysO
   EXPECT_EQ(ChannelPlaying(channel), 1);
   StopAllChannels();
   close(server);
-}
-
-// The steady clock's milliseconds now, as the keeper's record of its tries reads it.
-int64_t SteadyMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
 }
 
 // A game started with no sound device (no sound server yet) looks for one a quarter of a second

@@ -23,6 +23,7 @@
 #include "support/process_fixtures.h"
 #include "support/sanitized_build.h"
 #include "support/test_support.h"
+#include "platform/common/steady_time.h"
 
 namespace {
 
@@ -99,12 +100,6 @@ const UnwaitedEnding kUnwaitedEndings[] = {
 
 void PrintTo(const UnwaitedEnding& stall, std::ostream* out) { *out << stall.id; }
 
-int64_t SteadyNowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 struct Ended {
   int status = -1;       // -1: it did not end, and was killed
   int64_t afterMs = -1;  // from the signal to its end (-1: no signal)
@@ -132,10 +127,10 @@ Ended RunStalledGame(const std::string& exe, std::vector<std::string> env, const
     _exit(127);
   }
   Ended ended;
-  const int64_t start = SteadyNowMs();
+  const int64_t start = SteadyMs();
   int raw = 0;
   while (waitpid(pid, &raw, WNOHANG) == 0) {
-    if (SteadyNowMs() - start > kKilledAfterMs) {
+    if (SteadyMs() - start > kKilledAfterMs) {
       kill(pid, SIGKILL);
       waitpid(pid, &raw, 0);
       raw = -1;
@@ -143,7 +138,7 @@ Ended RunStalledGame(const std::string& exe, std::vector<std::string> env, const
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  const int64_t end = SteadyNowMs();
+  const int64_t end = SteadyMs();
   if (raw != -1 && WIFEXITED(raw)) ended.status = WEXITSTATUS(raw);
   if (raw != -1 && WIFSIGNALED(raw)) ended.status = 128 + WTERMSIG(raw);
   const std::string signalled = app_test::ReadText(mark);
