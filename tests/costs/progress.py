@@ -93,29 +93,32 @@ class Progress:
         self.running.pop(name, None)
         self.done += self.weight.get(name, self.usual)
 
-    def work_done(self):
+    def work_done(self, now=None):
         """The work of the tests done, and of those running as far as they have run (at most
         their whole cost): the long tests start first, and a stage's first minute is theirs."""
-        now = self.clock()
+        now = self.clock() if now is None else now
         running = sum(min(max(now - since, 0.0), self.weight.get(name, self.usual))
                       for name, since in self.running.items())
         return min(self.done + running, self.total)
 
-    def share(self):
-        return self.work_done() / self.total
+    def share(self, now=None):
+        return self.work_done(now) / self.total
 
-    def left(self):
+    def left(self, now=None):
         """The estimate of the time left, or None before there is a pace to go by."""
-        elapsed = self.clock() - self.started
-        done = self.work_done()
+        now = self.clock() if now is None else now
+        elapsed = now - self.started
+        done = self.work_done(now)
         if done <= 0 or elapsed <= 0:
             return None
         return (self.total - done) * elapsed / done
 
-    def head(self):
-        left = self.left()
+    def head(self, now=None):
+        # One reading of the clock for the share and the estimate, which then agree.
+        now = self.clock() if now is None else now
+        left = self.left(now)
         estimate = "left: ?" if left is None else "left: ~" + duration(left)
-        return f"{100 * self.share():3.0f}% done, {estimate:<12}"
+        return f"{100 * self.share(now):3.0f}% done, {estimate:<12}"
 
     def result_line(self, name, status, seconds):
         status = " ".join(status.replace("***", " ").split()) or "?"
@@ -124,7 +127,7 @@ class Progress:
 
     def quiet_line(self):
         now = self.clock()
-        line = f"{self.head()} {len(self.running)} running, {duration(now - self.started)} so far"
+        line = f"{self.head(now)} {len(self.running)} running, {duration(now - self.started)} so far"
         if self.running:
             name, since = min(self.running.items(), key=lambda item: item[1])
             line += f"; the longest, {duration(now - since)}: {name.split(PARAMETER)[0]}"
