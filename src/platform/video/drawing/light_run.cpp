@@ -121,9 +121,7 @@ __attribute__((target("avx2"))) inline __m256i LightOfFour(__m256i texels, __m25
   return Div255Wide(_mm256_mullo_epi16(tinted, alpha));
 }
 
-__attribute__((target("avx2"))) void AddEight(uint32_t* out, const uint32_t* texels,
-                                               __m256i tint) {
-  const __m256i eight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels));
+__attribute__((target("avx2"))) void AddEight(uint32_t* out, __m256i eight, __m256i tint) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i low = LightOfFour(_mm256_unpacklo_epi8(eight, zero), tint);
   const __m256i high = LightOfFour(_mm256_unpackhi_epi8(eight, zero), tint);
@@ -144,7 +142,7 @@ __attribute__((target("avx2"))) int AddEights(uint32_t* out, const uint32_t* tex
     const __m256i eight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + i));
     // Clear texels add nothing: a glow's corners are skipped.
     if (_mm256_testz_si256(eight, alphas)) continue;
-    AddEight(out + i, texels + i, tint);
+    AddEight(out + i, eight, tint);
   }
   return i;
 }
