@@ -35,11 +35,6 @@ def read_table(path):
     return layers, rooms
 
 
-def read_layers(path):
-    """The layer names of the table, bottom first."""
-    return read_table(path)[0]
-
-
 def layer_of(path, layers):
     """The layer of a path relative to src/: its first folder; None outside every layer."""
     first = path.replace("\\", "/").split("/", 1)[0]
