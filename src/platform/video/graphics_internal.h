@@ -45,8 +45,21 @@ int Generation();
 // no screen is open or the viewport is empty (nothing can be drawn).
 SDL_Renderer* BeginDraw();
 // The same for an additive copy that may join the run of light (light_run.h): the run is left
-// open, and the caller ends it (EndLightRun) before anything it sends to SDL itself.
-SDL_Renderer* BeginLightDraw();
+// open, and the caller ends it (EndLightRun) before anything it sends to SDL itself. With
+// `mayCoverTheScreen` a clear left waiting (ClearLater) waits on too, and the caller settles it
+// (SettleClear) before anything it draws.
+SDL_Renderer* BeginLightDraw(bool mayCoverTheScreen = false);
+// The whole back buffer cleared to `colour`, left waiting until the next drawing, read, change of
+// the clip or shown frame: a picture that then covers every pixel of the screen as it stands
+// (a background) makes it needless, and it is never done (a pass over every pixel a frame).
+void ClearLater(SDL_Color colour);
+// The clear left waiting, if any, done now; or forgotten, where the drawing about to be sent
+// covers every pixel of the back buffer with pixels of its own, whatever was under them.
+void SettleClear(bool drawingCoversTheScreen);
+// The clear left waiting forgotten: its back buffer is going.
+void ForgetClear();
+// Clears left out so far because a picture covered the whole screen (for the tests).
+int64_t ClearsLeftOut();
 // Whether SDL's software renderer draws (with its own blitters and triangles, which the game
 // reproduces where it sums additive copies into runs of light or blends turned copies).
 bool SoftwareRenderer();
@@ -60,8 +73,8 @@ bool TakeIntoLightRun(const TPixmap& pixels, bool filtered, const SDL_Vertex* qu
 // QuadBlender); false when it is not, and the caller draws it through SDL. No run of light may
 // be open.
 bool BlendTurnedQuad(const TPixmap& pixels, const SDL_Vertex* quad);
-// Lays the open run of light onto the back buffer, if any: before anything else is drawn, the
-// back buffer is read, the clip changes or the frame is shown.
+// Lays the clear left waiting and the open run of light onto the back buffer, if any: before
+// anything else is drawn, the back buffer is read, the clip changes or the frame is shown.
 void EndLightRun();
 
 // How the current blend mode draws: the SDL blend mode and the vertex colour, or skip (nothing

@@ -78,8 +78,39 @@ SDL_Renderer* BeginDraw() {
   return BeginLightDraw();
 }
 
-SDL_Renderer* BeginLightDraw() {
+namespace {
+
+// The clear Cls left waiting, and its colour.
+bool g_clearWaits = false;
+SDL_Color g_clearColour{0, 0, 0, 255};
+int64_t g_clearsLeftOut = 0;
+
+}  // namespace
+
+void ClearLater(SDL_Color colour) {
+  g_clearWaits = true;
+  g_clearColour = colour;
+}
+
+void SettleClear(bool drawingCoversTheScreen) {
+  if (!g_clearWaits) return;
+  g_clearWaits = false;
+  if (drawingCoversTheScreen) {
+    ++g_clearsLeftOut;
+    return;
+  }
+  if (!g_renderer || !g_backBuffer) return;
+  SDL_SetRenderDrawBlendMode(g_renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(g_renderer, g_clearColour.r, g_clearColour.g, g_clearColour.b, 255);
+  SDL_RenderClear(g_renderer);
+}
+
+void ForgetClear() { g_clearWaits = false; }
+int64_t ClearsLeftOut() { return g_clearsLeftOut; }
+
+SDL_Renderer* BeginLightDraw(bool mayCoverTheScreen) {
   if (!g_renderer || !g_backBuffer || headless::SkippingPixels()) return nullptr;
+  if (!mayCoverTheScreen) SettleClear(false);
   SDL_Rect view = ViewRect();
   if (view.w <= 0 || view.h <= 0) return nullptr;
   return g_renderer;
@@ -120,7 +151,10 @@ bool TakeIntoLightRun(const TPixmap& pixels, bool filtered, const SDL_Vertex* qu
   return false;
 }
 
-void EndLightRun() { TheLightRun().Lay(); }
+void EndLightRun() {
+  SettleClear(false);
+  TheLightRun().Lay();
+}
 
 bool BlendTurnedQuad(const TPixmap& pixels, const SDL_Vertex* quad) {
   if (!g_softwareRenderer || !CheckedLightRuns().blended ||

@@ -86,11 +86,33 @@ bool CoversAsACopy(const ImagePtr& image, int frame, const gfx::BlendSetup& b, c
   return t.opaque == 1;
 }
 
+// Whether the copy puts a pixel of its own on every pixel of the back buffer, whatever was under
+// it, as SDL's software renderer draws it: a whole frame the screen's size copied texel for pixel
+// onto all of it, unblended or covering as a copy (CoversAsACopy), with nothing cut away.
+bool CoversTheScreen(const ImagePtr& image, int frame, const gfx::BlendSetup& b,
+                     const SDL_Vertex* quad, bool coversAsACopy) {
+  if (!gfx::SoftwareRenderer() || !(b.mode == SDL_BLENDMODE_NONE || coversAsACopy)) return false;
+  const float w = static_cast<float>(GraphicsWidth()), h = static_cast<float>(GraphicsHeight());
+  const TPixmap& pixels = *image->frames[static_cast<size_t>(frame)];
+  const SDL_Rect view = screen_state::ViewRect();
+  return pixels.width == GraphicsWidth() && pixels.height == GraphicsHeight() &&
+         image->width == pixels.width && image->height == pixels.height && view.x == 0 &&
+         view.y == 0 && view.w == GraphicsWidth() && view.h == GraphicsHeight() &&
+         quad[0].position.x == 0.0f && quad[0].position.y == 0.0f && quad[1].position.x == w &&
+         quad[1].position.y == 0.0f && quad[2].position.x == w && quad[2].position.y == h &&
+         quad[3].position.x == 0.0f && quad[3].position.y == h && quad[0].tex_coord.x == 0.0f &&
+         quad[0].tex_coord.y == 0.0f && quad[1].tex_coord.x == 1.0f &&
+         quad[1].tex_coord.y == 0.0f && quad[2].tex_coord.x == 1.0f &&
+         quad[2].tex_coord.y == 1.0f && quad[3].tex_coord.x == 0.0f && quad[3].tex_coord.y == 1.0f;
+}
+
 // Draws a rectangle of a frame (sx0..sx1, sy0..sy1 in image pixels) onto the quad given by
 // corners relative to the drawing point (x, y), after rotation, scale and origin.
 void DrawFrameQuad(const ImagePtr& image, int frame, float sx0, float sy0, float sx1, float sy1,
                    float lx0, float ly0, float lx1, float ly1, float x, float y) {
-  SDL_Renderer* r = gfx::BeginLightDraw();
+  // A clear left waiting is settled once the copy's corners are known: a background over all of
+  // the screen makes it needless.
+  SDL_Renderer* r = gfx::BeginLightDraw(true);
   if (!r || !ValidFrame(image, frame) || image->width <= 0 || image->height <= 0) return;
   gfx::BlendSetup b = gfx::CurrentBlend(true);
   if (b.skip) return;
@@ -120,6 +142,8 @@ void DrawFrameQuad(const ImagePtr& image, int frame, float sx0, float sy0, float
   }
   static constexpr int kIndices[6] = {0, 1, 2, 0, 2, 3};
   const TPixmap& pixels = *image->frames[static_cast<size_t>(frame)];
+  const bool coversAsACopy = CoversAsACopy(image, frame, b, verts);
+  gfx::SettleClear(CoversTheScreen(image, frame, b, verts, coversAsACopy));
   if (b.mode == SDL_BLENDMODE_ADD && gfx::SoftwareRenderer() && pixels.width == image->width &&
       pixels.height == image->height &&
       gfx::TakeIntoLightRun(pixels, (image->flags & FILTEREDIMAGE) != 0, verts, b.color)) {
@@ -138,7 +162,7 @@ void DrawFrameQuad(const ImagePtr& image, int frame, float sx0, float sy0, float
     return;
   }
   // Recorded as drawn with its own blending: a replay draws the same picture.
-  SDL_SetTextureBlendMode(tex, CoversAsACopy(image, frame, b, verts) ? SDL_BLENDMODE_NONE : b.mode);
+  SDL_SetTextureBlendMode(tex, coversAsACopy ? SDL_BLENDMODE_NONE : b.mode);
   gfx::RenderTriangles(r, tex, &image, frame, b.maskThreshold, b.mode, verts, 4, kIndices, 6);
 }
 

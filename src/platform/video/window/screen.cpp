@@ -125,6 +125,8 @@ namespace {
 
 void DestroyScreen() {
   if (g_windowId != 0) platform_internal::TakeOverX11Resizes(nullptr, nullptr);
+  // A clear left waiting goes with the back buffer it was for.
+  gfx::ForgetClear();
   gfx::TheLightRun().Drop(g_renderer != nullptr);
   gfx::TheQuadBlender().Drop(g_renderer != nullptr);
   g_softwareRenderer = false;
@@ -500,7 +502,8 @@ void Cls() {
   SDL_Rect view = ViewRect();
   if (view.w == ScreenW() && view.h == ScreenH()) {
     if (drawrec::hooks::recording) drawrec::hooks::Clear(r, nullptr);
-    SDL_RenderClear(r);
+    // Most screens then copy a background over all of it.
+    gfx::ClearLater(SDL_Color{Clamp255(g_state.clsR), Clamp255(g_state.clsG), Clamp255(g_state.clsB), 255});
   } else {
     // Only the viewport is cleared.
     if (drawrec::hooks::recording) drawrec::hooks::Clear(r, &view);
