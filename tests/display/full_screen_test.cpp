@@ -113,7 +113,8 @@ TEST_P(FullScreenWithoutWindowManager, ShowsTheWholePictureScaledAndThePointerOn
 // A wide desktop (bars left and right) and a tall one (bars above and below).
 INSTANTIATE_TEST_SUITE_P(Desktops, FullScreenWithoutWindowManager,
                          ::testing::Values(Desktop{1366, 768, 171, 0, 1.28f},
-                                           Desktop{1280, 1024, 0, 32, 1.6f}),
+                                           Desktop{1280, 1024, 0, 32, 1.6f},
+                                           Desktop{800, 600, 0, 0, 1.0f}),
                          [](const ::testing::TestParamInfo<Desktop>& info) {
                            return std::to_string(info.param.width) + "x" +
                                   std::to_string(info.param.height);

@@ -324,6 +324,28 @@ bool ShowStretched(SDL_Renderer* renderer, SDL_Texture* backBuffer, const SDL_FR
                              s.stretch);
 }
 
+// A window of the back buffer's own size where the software renderer draws: the back buffer's
+// rows read straight into the window's pixels, which X11 stores as XRGB in the same layout (the
+// byte of alpha is not shown, as in the stretch), instead of SDL's copy, which converts each
+// pixel. False, with nothing shown, where it cannot be done so (SDL copies it then).
+bool ShowWhole(SDL_Renderer* renderer, SDL_Texture* backBuffer) {
+  SDL_Window* window = SDL_RenderGetWindow(renderer);
+  int width = 0, height = 0;
+  if (!window || SDL_QueryTexture(backBuffer, nullptr, nullptr, &width, &height) != 0) return false;
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (!surface || !surface->pixels || surface->format->BytesPerPixel != 4 ||
+      surface->w != width || surface->h != height || SDL_MUSTLOCK(surface))
+    return false;
+  const SDL_PixelFormatEnum format = static_cast<SDL_PixelFormatEnum>(surface->format->format);
+  if (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888) return false;
+  SDL_SetRenderTarget(renderer, backBuffer);
+  const bool read = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                         surface->pixels, surface->pitch) == 0;
+  SDL_SetRenderTarget(renderer, nullptr);
+  SDL_RenderFlush(renderer);
+  return read;
+}
+
 }  // namespace
 
 SDL_FRect ShowBackBuffer(SDL_Renderer* renderer, SDL_Texture* backBuffer, const SDL_FRect* at) {
@@ -345,8 +367,8 @@ SDL_FRect ShowBackBuffer(SDL_Renderer* renderer, SDL_Texture* backBuffer, const 
   const bool covered = box.x == 0.0f && box.y == 0.0f && box.w == static_cast<float>(ow) &&
                        box.h == static_cast<float>(oh);
   const bool whole = covered && ow == ScreenW() && oh == ScreenH();
-  if (!whole && g_softwareRenderer && fromBackBuffer &&
-      ShowStretched(renderer, backBuffer, box)) {
+  if (g_softwareRenderer && fromBackBuffer &&
+      (whole ? ShowWhole(renderer, backBuffer) : ShowStretched(renderer, backBuffer, box))) {
     SDL_RenderPresent(renderer);
     return box;
   }
