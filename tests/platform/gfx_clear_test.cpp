@@ -17,14 +17,6 @@
 namespace gfx_test {
 namespace {
 
-std::vector<uint32_t> BackBufferAsItIs() {
-  std::vector<uint32_t> pixels(800 * 600);
-  EXPECT_EQ(SDL_RenderReadPixels(platform_internal::Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888,
-                                 pixels.data(), 800 * 4),
-            0);
-  return pixels;
-}
-
 // A screen-sized picture of random colours, every texel opaque, or one in `clearEvery` clear.
 ImagePtr Background(std::mt19937& rng, int clearEvery) {
   PixmapPtr p = CreatePixmap(800, 600, PF_BGRA8888);

@@ -25,14 +25,6 @@ namespace {
 
 constexpr int kScreenW = 800, kScreenH = 600;
 
-// The back buffer as it is, alpha and all (a capture makes every pixel opaque).
-std::vector<uint32_t> BackBuffer() {
-  std::vector<uint32_t> pixels(static_cast<size_t>(kScreenW) * kScreenH);
-  SDL_Renderer* r = platform_internal::Renderer();
-  EXPECT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), kScreenW * 4), 0);
-  return pixels;
-}
-
 // A picture of random pixels: clear, opaque and part-clear ones mixed, as particles have.
 ImagePtr RandomImage(std::mt19937& rng, int w, int h, int flags) {
   PixmapPtr p = CreatePixmap(w, h, PF_BGRA8888);
@@ -55,10 +47,10 @@ void RecordOverRandomPixels(std::mt19937& rng, drawrec::Recording& recording) {
 // The pixels of the back buffer (the game's drawing of the recorded frame, just shown) that
 // differ from SDL's own drawing of it, which the replay leaves.
 int DifferingFromSdl(const drawrec::Recording& recording) {
-  const std::vector<uint32_t> drawn = BackBuffer();
+  const std::vector<uint32_t> drawn = BackBufferAsItIs();
   ResetDrawingState();
   drawrec::Replay(recording, 0, false);
-  const std::vector<uint32_t> bySdl = BackBuffer();
+  const std::vector<uint32_t> bySdl = BackBufferAsItIs();
   int differing = 0;
   for (size_t i = 0; i < drawn.size(); ++i) differing += drawn[i] != bySdl[i];
   return differing;
@@ -144,13 +136,13 @@ void SumAndCompare(const RunCase& c) {
   DrawMix(c);
   Flip(0);
   drawrec::Stop();
-  const std::vector<uint32_t> summed = BackBuffer();
+  const std::vector<uint32_t> summed = BackBufferAsItIs();
   // The mix sums most of its additive copies: they lie inside the screen.
   EXPECT_GT(gfx::TheLightRun().copiesSummed - summedBefore, c.draws / 4);
 
   ResetDrawingState();
   drawrec::Replay(recording, 0, false);
-  const std::vector<uint32_t> oneByOne = BackBuffer();
+  const std::vector<uint32_t> oneByOne = BackBufferAsItIs();
   int differing = 0;
   std::string first;
   for (size_t i = 0; i < summed.size(); ++i) {
@@ -245,10 +237,10 @@ TEST_F(LightRuns, AFrameRepaintedBetweenTwoCopiesIsDrawnAsItIsNow) {
     Flip(0);
   }
   drawrec::Stop();
-  const std::vector<uint32_t> summed = BackBuffer();
+  const std::vector<uint32_t> summed = BackBufferAsItIs();
   // The second frame, cleared first, replayed alone: SDL draws the frame's pixels as they are.
   drawrec::Replay(recording, 1, false);
-  EXPECT_TRUE(summed == BackBuffer());
+  EXPECT_TRUE(summed == BackBufferAsItIs());
 }
 
 // A frame too large to keep scaled (a picture larger than the screen) is scaled again for each
@@ -270,9 +262,9 @@ TEST_F(LightRuns, AFrameTooLargeToKeepScaledIsScaledForEachCopy) {
   Flip(0);
   drawrec::Stop();
   EXPECT_EQ(gfx::TheLightRun().copiesSummed - summedBefore, 4);
-  const std::vector<uint32_t> summed = BackBuffer();
+  const std::vector<uint32_t> summed = BackBufferAsItIs();
   drawrec::Replay(recording, 0, false);
-  EXPECT_TRUE(summed == BackBuffer());
+  EXPECT_TRUE(summed == BackBufferAsItIs());
 }
 
 // The point of a run: however many additive copies are drawn in a row, SDL gets one copy, and
@@ -384,13 +376,13 @@ TEST_F(LightRuns, AnSdlThatRoundsOtherwiseDrawsEveryCopyItself) {
   drawrec::Stop();
   const int64_t summedAfter = gfx::TheLightRun().copiesSummed;
   const int64_t blendedAfter = gfx::TheQuadBlender().quadsBlended;
-  const std::vector<uint32_t> drawn = BackBuffer();
+  const std::vector<uint32_t> drawn = BackBufferAsItIs();
   gfx::RecheckLightRuns(nullptr);
   EXPECT_FALSE(trust.copies || trust.filtered || trust.turned || trust.blended);
   EXPECT_EQ(summedAfter, summed);
   EXPECT_EQ(blendedAfter, blended);
   drawrec::Replay(recording, 0, false);
-  EXPECT_TRUE(drawn == BackBuffer());
+  EXPECT_TRUE(drawn == BackBufferAsItIs());
 }
 
 // A bad index among the triangles, after one too big for the renderer: nothing is cut, and no

@@ -1,14 +1,17 @@
 // Helpers for the drawing tests: an open screen, small images made in code, colour checks.
 #pragma once
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/headless/headless.h"
 #include "platform/video/graphics.h"
 #include "platform/video/pictures/pixmap.h"
+#include "platform/video/window/window_internal.h"
 
 namespace gfx_test {
 
@@ -31,6 +34,15 @@ inline ::testing::AssertionResult ColorNear(uint32_t actual, int r, int g, int b
   }
   return ::testing::AssertionFailure() << "got " << Describe(actual) << ", expected (" << r << ", " << g
                                        << ", " << b << ")";
+}
+
+// The 800 x 600 back buffer as it is, alpha and all (a capture makes every pixel opaque).
+inline std::vector<uint32_t> BackBufferAsItIs() {
+  std::vector<uint32_t> pixels(800 * 600);
+  EXPECT_EQ(SDL_RenderReadPixels(platform_internal::Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                 pixels.data(), 800 * 4),
+            0);
+  return pixels;
 }
 
 // A picture of one colour.

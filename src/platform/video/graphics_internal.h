@@ -17,6 +17,10 @@ struct ImageTexture {
   int maskThreshold = -1;              // the alpha from which maskTexture's pixels are opaque
   int binaryAlpha = -1;                // 1: every alpha is 0 or 255 (no masked copy needed); -1 unknown
   int opaque = -1;                     // 1: every alpha is 255; -1 unknown
+  // Where every alpha is 0 or 255, the opaque texels as a few rectangles (opaqueParts 1); 0 where
+  // they are not so; -1 unknown.
+  int opaqueParts = -1;
+  std::vector<SDL_Rect> opaqueRects;
   int generation = -1;                 // the renderer the textures belong to
   bool dirty = true;                   // the frame's pixels changed since the textures were made
   ~ImageTexture();
@@ -113,6 +117,9 @@ bool CutQuadToView(float& sx0, float& sy0, float& sx1, float& sy1, float& lx0, f
 void RenderTriangles(SDL_Renderer* renderer, SDL_Texture* texture, const ImagePtr* image, int frame,
                      int maskThreshold, SDL_BlendMode mode, const SDL_Vertex* verts,
                      int vertexCount, const int* indices, int indexCount);
+
+// Blended copies drawn as unblended copies of their opaque rectangles so far (for the tests).
+int64_t CopiesInOpaqueParts();
 
 // The frame's texture for the current renderer (made or refreshed as needed); null on failure.
 SDL_Texture* FrameTexture(const ImagePtr& image, int frame, int maskThreshold);

@@ -86,6 +86,87 @@ bool CoversAsACopy(const ImagePtr& image, int frame, const gfx::BlendSetup& b, c
   return t.opaque == 1;
 }
 
+// A frame whose texels are all clear or opaque, its opaque ones making up no more rectangles than
+// this, is copied a rectangle at a time where it is blended (CopyOpaqueParts).
+constexpr size_t kMostOpaqueRects = 16;
+int64_t g_copiesInOpaqueParts = 0;
+
+// The opaque texels of the frame as rectangles, each row's runs of them joined to the same runs of
+// the rows above; false where some texel is part-clear or they make up too many rectangles.
+bool FindOpaqueRects(const TPixmap& pixels, std::vector<SDL_Rect>& rects) {
+  rects.clear();
+  std::vector<size_t> open;  // rectangles reaching the row above, left to right
+  std::vector<size_t> reaching;
+  for (int y = 0; y < pixels.height; ++y) {
+    const uint32_t* row = pixels.pixels.data() + static_cast<size_t>(y) * pixels.width;
+    reaching.clear();
+    for (int x = 0; x < pixels.width;) {
+      const uint32_t alpha = row[x] >> 24;
+      if (alpha != 0 && alpha != 255) return false;
+      if (alpha == 0) {
+        ++x;
+        continue;
+      }
+      const int first = x;
+      while (x < pixels.width && row[x] >> 24 == 255) ++x;
+      if (x < pixels.width && row[x] >> 24 != 0) return false;
+      // The same run in the row above grows its rectangle; any other starts one.
+      size_t found = rects.size();
+      for (size_t k : open)
+        if (rects[k].x == first && rects[k].w == x - first) found = k;
+      if (found == rects.size()) {
+        if (rects.size() == kMostOpaqueRects) return false;
+        rects.push_back(SDL_Rect{first, y, x - first, 0});
+      }
+      ++rects[found].h;
+      reaching.push_back(found);
+    }
+    open.swap(reaching);
+  }
+  return true;
+}
+
+// Draws an alpha-blended copy of the whole frame at its own size, neither tinted nor faded, as a
+// few unblended copies of its opaque rectangles where its texels are all clear or opaque: SDL
+// leaves a pixel under a clear texel as it is and puts an opaque texel in place as it stands,
+// alpha included, so the picture is the blended copy's, without SDL's look at every texel (a
+// level's board, every frame). The copy must lie whole inside the viewport, at or right of and
+// below the screen's corner, where SDL places it on the whole pixels its corner truncates to.
+// False, with nothing drawn, where it is not such a copy.
+bool CopyOpaqueParts(SDL_Renderer* r, SDL_Texture* tex, const ImagePtr& image, int frame,
+                     const gfx::BlendSetup& b, const SDL_Vertex* quad) {
+  if (b.mode != SDL_BLENDMODE_BLEND || b.maskThreshold >= 0 || !gfx::SoftwareRenderer() ||
+      b.color.r != 255 || b.color.g != 255 || b.color.b != 255 || b.color.a != 255)
+    return false;
+  const TPixmap& pixels = *image->frames[static_cast<size_t>(frame)];
+  const SDL_FPoint p0 = quad[0].position, p2 = quad[2].position;
+  if (pixels.width != image->width || pixels.height != image->height ||
+      quad[1].position.x != p2.x || quad[1].position.y != p0.y || quad[3].position.x != p0.x ||
+      quad[3].position.y != p2.y || p2.x - p0.x != static_cast<float>(pixels.width) ||
+      p2.y - p0.y != static_cast<float>(pixels.height) || quad[0].tex_coord.x != 0.0f ||
+      quad[0].tex_coord.y != 0.0f || quad[2].tex_coord.x != 1.0f || quad[2].tex_coord.y != 1.0f ||
+      !(p0.x >= 0.0f && p0.y >= 0.0f))
+    return false;
+  const SDL_Rect place{static_cast<int>(p0.x), static_cast<int>(p0.y), pixels.width, pixels.height};
+  const SDL_Rect view = screen_state::ViewRect();
+  if (place.x < view.x || place.y < view.y || place.x + place.w > view.x + view.w ||
+      place.y + place.h > view.y + view.h)
+    return false;
+  ImageTexture& t = *image->textures[static_cast<size_t>(frame)];
+  if (t.opaqueParts < 0) t.opaqueParts = FindOpaqueRects(pixels, t.opaqueRects) ? 1 : 0;
+  if (t.opaqueParts != 1) return false;
+  // SDL's software renderer leaves the last copy's tint and fade with the texture.
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+  SDL_SetTextureColorMod(tex, 255, 255, 255);
+  SDL_SetTextureAlphaMod(tex, 255);
+  for (const SDL_Rect& part : t.opaqueRects) {
+    const SDL_Rect to{place.x + part.x, place.y + part.y, part.w, part.h};
+    SDL_RenderCopy(r, tex, &part, &to);
+  }
+  ++g_copiesInOpaqueParts;
+  return true;
+}
+
 // Whether the copy puts a pixel of its own on every pixel of the back buffer, whatever was under
 // it, as SDL's software renderer draws it: a whole frame the screen's size copied texel for pixel
 // onto all of it, unblended or covering as a copy (CoversAsACopy), with nothing cut away.
@@ -161,6 +242,12 @@ void DrawFrameQuad(const ImagePtr& image, int frame, float sx0, float sy0, float
       drawrec::hooks::Geometry(r, &image, frame, b.maskThreshold, b.mode, verts, 4, kIndices, 6);
     return;
   }
+  if (!coversAsACopy && CopyOpaqueParts(r, tex, image, frame, b, verts)) {
+    // Recorded as the copy SDL would have drawn: a replay draws it so.
+    if (drawrec::hooks::recording)
+      drawrec::hooks::Geometry(r, &image, frame, b.maskThreshold, b.mode, verts, 4, kIndices, 6);
+    return;
+  }
   // Recorded as drawn with its own blending: a replay draws the same picture.
   SDL_SetTextureBlendMode(tex, coversAsACopy ? SDL_BLENDMODE_NONE : b.mode);
   gfx::RenderTriangles(r, tex, &image, frame, b.maskThreshold, b.mode, verts, 4, kIndices, 6);
@@ -180,6 +267,8 @@ TImage::~TImage() = default;
 
 namespace gfx {
 
+int64_t CopiesInOpaqueParts() { return g_copiesInOpaqueParts; }
+
 SDL_Texture* FrameTexture(const ImagePtr& image, int frame, int maskThreshold) {
   SDL_Renderer* r = platform_internal::Renderer();
   if (!r || !ValidFrame(image, frame)) return nullptr;
@@ -194,6 +283,8 @@ SDL_Texture* FrameTexture(const ImagePtr& image, int frame, int maskThreshold) {
     t.maskThreshold = -1;
     t.binaryAlpha = -1;
     t.opaque = -1;
+    t.opaqueParts = -1;
+    t.opaqueRects.clear();
     t.generation = Generation();
     t.dirty = true;
   }
@@ -206,6 +297,8 @@ SDL_Texture* FrameTexture(const ImagePtr& image, int frame, int maskThreshold) {
     t.maskThreshold = -1;
     t.binaryAlpha = -1;
     t.opaque = -1;
+    t.opaqueParts = -1;
+    t.opaqueRects.clear();
     t.dirty = false;
   }
   if (maskThreshold >= 0 && t.binaryAlpha < 0) {

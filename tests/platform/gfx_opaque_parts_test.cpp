@@ -1,0 +1,108 @@
+// A blended copy of a frame whose texels are all clear or opaque is drawn as plain copies of its
+// opaque rectangles, and must leave every pixel (alpha included) as SDL's blended copy leaves it.
+// The reference is the draw recorder's replay, which blends the copy through SDL.
+#include <SDL.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "gfx_support.h"
+#include "platform/video/drawing/draw_recorder.h"
+#include "platform/video/graphics_internal.h"
+#include "platform/video/window/window_internal.h"
+
+namespace gfx_test {
+namespace {
+
+// A frame of random colours whose texels are opaque where `opaque(x, y)` says, clear elsewhere
+// (or, with `partClearAt` >= 0, part-clear at that one texel).
+template <typename Opaque>
+ImagePtr ClearOrOpaque(std::mt19937& rng, int w, int h, Opaque opaque, int partClearAt = -1) {
+  PixmapPtr p = CreatePixmap(w, h, PF_BGRA8888);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint32_t& px = p->pixels[static_cast<size_t>(y) * w + x];
+      px = rng() & 0x00FFFFFFu;
+      if (opaque(x, y)) px |= 0xFF000000u;
+    }
+  if (partClearAt >= 0) p->pixels[static_cast<size_t>(partClearAt)] = (p->pixels[static_cast<size_t>(partClearAt)] & 0x00FFFFFFu) | 0x80000000u;
+  return LoadImage(p, FILTEREDIMAGE);
+}
+
+void DrawFadedTintedAndCut(const ImagePtr& cross, const ImagePtr& frame) {
+  SetAlpha(0.6f);
+  DrawImage(cross, 100.0f, 350.0f);
+  DrawImage(frame, 600.0f, 500.0f);
+  SetAlpha(1.0f);
+  SetColor(200, 255, 255);
+  DrawImage(frame, 200.0f, 350.0f);
+  DrawImage(cross, 10.0f, 20.0f);
+  SetColor(255, 255, 255);
+  SetViewport(0, 0, 400, 300);
+  DrawImage(cross, 250.0f, 200.0f);
+  SetViewport(0, 0, 800, 600);
+}
+
+class OpaqueParts : public ScreenTest {};
+
+TEST_F(OpaqueParts, ABlendedCopyOfClearAndOpaqueTexelsLeavesEveryPixelAsSdlBlendsIt) {
+  std::mt19937 rng(43);
+  // A board's shape (a cross), a frame with a hole, and two that are drawn as SDL draws them: a
+  // checkerboard (too many rectangles) and the cross with one part-clear texel.
+  const ImagePtr cross = ClearOrOpaque(rng, 240, 200, [](int x, int y) {
+    return (x >= 80 && x < 160) || (y >= 60 && y < 140);
+  });
+  const ImagePtr frame = ClearOrOpaque(rng, 90, 70, [](int x, int y) {
+    return x < 10 || x >= 80 || y < 12 || y >= 58;
+  });
+  const ImagePtr checkers = ClearOrOpaque(rng, 64, 64, [](int x, int y) { return (x / 8 + y / 8) % 2 == 0; });
+  const ImagePtr partClear = ClearOrOpaque(
+      rng, 240, 200, [](int x, int y) { return (x >= 80 && x < 160) || (y >= 60 && y < 140); }, 100 * 240 + 100);
+  struct Copy {
+    const ImagePtr* image;
+    float x, y;
+    bool inParts;  // drawn as copies of its opaque rectangles
+  } copies[] = {
+      {&cross, 10.0f, 20.0f, true},     {&cross, 300.5f, 40.75f, true},
+      {&frame, 600.0f, 500.0f, true},   {&frame, 705.9f, 520.2f, true},
+      {&frame, 760.0f, 10.0f, false},   // partly off the screen
+      {&cross, -20.0f, 300.0f, false},  // left of it
+      {&checkers, 420.0f, 300.0f, false},
+      {&partClear, 500.0f, 250.0f, false},
+  };
+  drawrec::Recording recording;
+  drawrec::Start(recording);
+  SetBlend(SOLIDBLEND);
+  PixmapPtr under = CreatePixmap(800, 600, PF_BGRA8888);
+  for (uint32_t& px : under->pixels) px = rng();
+  DrawImage(LoadImage(under, 0), 0.0f, 0.0f);
+  SetBlend(ALPHABLEND);
+  // Faded, tinted or inside a viewport it cuts: blended by SDL (which leaves the fade and the
+  // tint with the texture), before and after the copies drawn in parts.
+  const int64_t before = gfx::CopiesInOpaqueParts();
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) {
+      for (const Copy& c : copies) {
+        const int64_t was = gfx::CopiesInOpaqueParts();
+        DrawImage(*c.image, c.x, c.y);
+        EXPECT_EQ(gfx::CopiesInOpaqueParts() - was, c.inParts ? 1 : 0) << c.x << ", " << c.y;
+      }
+    }
+    DrawFadedTintedAndCut(cross, frame);
+  }
+  EXPECT_EQ(gfx::CopiesInOpaqueParts() - before, 4);
+  Flip(0);
+
+  drawrec::Stop();
+  const std::vector<uint32_t> drawn = BackBufferAsItIs();
+  ResetDrawingState();
+  drawrec::Replay(recording, 0, false);
+  const std::vector<uint32_t> bySdl = BackBufferAsItIs();
+  int differing = 0;
+  for (size_t i = 0; i < drawn.size(); ++i) differing += drawn[i] != bySdl[i];
+  EXPECT_EQ(differing, 0);
+}
+
+}  // namespace
+}  // namespace gfx_test
