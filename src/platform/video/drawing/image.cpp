@@ -62,23 +62,30 @@ SDL_Texture* MakeTexture(SDL_Renderer* r, const TPixmap& pixels, int flags) {
   return tex;
 }
 
-// Whether a blended copy of the frame (the quad's corners clockwise from its top left) leaves
-// the pixels under it as a plain copy does, which SDL's software renderer makes several times
-// faster: each of its texels is opaque, it is neither tinted nor faded, and it is drawn texel for
-// pixel, unturned. SDL then puts each texel in place as it stands, alpha included (a background
-// covering the screen, drawn every frame).
-bool CoversAsACopy(const ImagePtr& image, int frame, const gfx::BlendSetup& b, const SDL_Vertex* quad) {
+// Whether the copy is a blended one of the whole frame (the quad's corners clockwise from its top
+// left), neither tinted nor faded, drawn texel for pixel and unturned where SDL's software
+// renderer draws: SDL then leaves a pixel under a clear texel as it is, and puts an opaque texel
+// in place as it stands, alpha included.
+bool BlendedTexelForPixel(const ImagePtr& image, int frame, const gfx::BlendSetup& b,
+                          const SDL_Vertex* quad) {
   if (b.mode != SDL_BLENDMODE_BLEND || !gfx::SoftwareRenderer() || b.color.r != 255 ||
       b.color.g != 255 || b.color.b != 255 || b.color.a != 255)
     return false;
   const TPixmap& pixels = *image->frames[static_cast<size_t>(frame)];
   if (pixels.width != image->width || pixels.height != image->height) return false;
   const SDL_FPoint p0 = quad[0].position, p2 = quad[2].position;
-  if (quad[1].position.x != p2.x || quad[1].position.y != p0.y || quad[3].position.x != p0.x ||
-      quad[3].position.y != p2.y || p2.x - p0.x != static_cast<float>(pixels.width) ||
-      p2.y - p0.y != static_cast<float>(pixels.height) || quad[0].tex_coord.x != 0.0f ||
-      quad[0].tex_coord.y != 0.0f || quad[2].tex_coord.x != 1.0f || quad[2].tex_coord.y != 1.0f)
-    return false;
+  return quad[1].position.x == p2.x && quad[1].position.y == p0.y && quad[3].position.x == p0.x &&
+         quad[3].position.y == p2.y && p2.x - p0.x == static_cast<float>(pixels.width) &&
+         p2.y - p0.y == static_cast<float>(pixels.height) && quad[0].tex_coord.x == 0.0f &&
+         quad[0].tex_coord.y == 0.0f && quad[2].tex_coord.x == 1.0f && quad[2].tex_coord.y == 1.0f;
+}
+
+// Whether a blended copy of the frame leaves the pixels under it as a plain copy does, which
+// SDL's software renderer makes several times faster: each of its texels is opaque, and it is
+// drawn texel for pixel (a background covering the screen, drawn every frame).
+bool CoversAsACopy(const ImagePtr& image, int frame, const gfx::BlendSetup& b, const SDL_Vertex* quad) {
+  if (!BlendedTexelForPixel(image, frame, b, quad)) return false;
+  const TPixmap& pixels = *image->frames[static_cast<size_t>(frame)];
   ImageTexture& t = *image->textures[static_cast<size_t>(frame)];
   if (t.opaque < 0)
     t.opaque = std::all_of(pixels.pixels.begin(), pixels.pixels.end(),
@@ -127,26 +134,17 @@ bool FindOpaqueRects(const TPixmap& pixels, std::vector<SDL_Rect>& rects) {
 }
 
 // Draws an alpha-blended copy of the whole frame at its own size, neither tinted nor faded, as a
-// few unblended copies of its opaque rectangles where its texels are all clear or opaque: SDL
-// leaves a pixel under a clear texel as it is and puts an opaque texel in place as it stands,
-// alpha included, so the picture is the blended copy's, without SDL's look at every texel (a
+// few unblended copies of its opaque rectangles where its texels are all clear or opaque
+// (BlendedTexelForPixel): the picture is the blended copy's, without SDL's look at every texel (a
 // level's board, every frame). The copy must lie whole inside the viewport, at or right of and
 // below the screen's corner, where SDL places it on the whole pixels its corner truncates to.
 // False, with nothing drawn, where it is not such a copy.
 bool CopyOpaqueParts(SDL_Renderer* r, SDL_Texture* tex, const ImagePtr& image, int frame,
                      const gfx::BlendSetup& b, const SDL_Vertex* quad) {
-  if (b.mode != SDL_BLENDMODE_BLEND || b.maskThreshold >= 0 || !gfx::SoftwareRenderer() ||
-      b.color.r != 255 || b.color.g != 255 || b.color.b != 255 || b.color.a != 255)
-    return false;
+  if (b.maskThreshold >= 0 || !BlendedTexelForPixel(image, frame, b, quad)) return false;
   const TPixmap& pixels = *image->frames[static_cast<size_t>(frame)];
-  const SDL_FPoint p0 = quad[0].position, p2 = quad[2].position;
-  if (pixels.width != image->width || pixels.height != image->height ||
-      quad[1].position.x != p2.x || quad[1].position.y != p0.y || quad[3].position.x != p0.x ||
-      quad[3].position.y != p2.y || p2.x - p0.x != static_cast<float>(pixels.width) ||
-      p2.y - p0.y != static_cast<float>(pixels.height) || quad[0].tex_coord.x != 0.0f ||
-      quad[0].tex_coord.y != 0.0f || quad[2].tex_coord.x != 1.0f || quad[2].tex_coord.y != 1.0f ||
-      !(p0.x >= 0.0f && p0.y >= 0.0f))
-    return false;
+  const SDL_FPoint p0 = quad[0].position;
+  if (!(p0.x >= 0.0f && p0.y >= 0.0f)) return false;
   const SDL_Rect place{static_cast<int>(p0.x), static_cast<int>(p0.y), pixels.width, pixels.height};
   const SDL_Rect view = screen_state::ViewRect();
   if (place.x < view.x || place.y < view.y || place.x + place.w > view.x + view.w ||
