@@ -1,5 +1,7 @@
 // A blended copy of a frame whose texels are all clear or opaque is drawn as plain copies of its
-// opaque rectangles, and must leave every pixel (alpha included) as SDL's blended copy leaves it.
+// opaque rectangles, one with part-clear texels around one opaque rectangle as a plain copy of it
+// and blended copies of the bands around it; each must leave every pixel (alpha included) as
+// SDL's blended copy leaves it.
 // The reference is the draw recorder's replay, which blends the copy through SDL.
 #include <SDL.h>
 
@@ -16,15 +18,17 @@ namespace gfx_test {
 namespace {
 
 // A frame of random colours whose texels are opaque where `opaque(x, y)` says, clear elsewhere
-// (or, with `partClearAt` >= 0, part-clear at that one texel).
+// or, with `edges`, of random alphas (or, with `partClearAt` >= 0, part-clear at that one texel).
 template <typename Opaque>
-ImagePtr ClearOrOpaque(std::mt19937& rng, int w, int h, Opaque opaque, int partClearAt = -1) {
+ImagePtr ClearOrOpaque(std::mt19937& rng, int w, int h, Opaque opaque, int partClearAt = -1,
+                       bool edges = false) {
   PixmapPtr p = CreatePixmap(w, h, PF_BGRA8888);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       uint32_t& px = p->pixels[static_cast<size_t>(y) * w + x];
       px = rng() & 0x00FFFFFFu;
       if (opaque(x, y)) px |= 0xFF000000u;
+      else if (edges) px |= (rng() % 255) << 24;
     }
   if (partClearAt >= 0) p->pixels[static_cast<size_t>(partClearAt)] = (p->pixels[static_cast<size_t>(partClearAt)] & 0x00FFFFFFu) | 0x80000000u;
   return LoadImage(p, FILTEREDIMAGE);
@@ -59,6 +63,12 @@ TEST_F(OpaqueParts, ABlendedCopyOfClearAndOpaqueTexelsLeavesEveryPixelAsSdlBlend
   const ImagePtr checkers = ClearOrOpaque(rng, 64, 64, [](int x, int y) { return (x / 8 + y / 8) % 2 == 0; });
   const ImagePtr partClear = ClearOrOpaque(
       rng, 240, 200, [](int x, int y) { return (x >= 80 && x < 160) || (y >= 60 && y < 140); }, 100 * 240 + 100);
+  // A board's frame piece, part-clear around an opaque middle, and a halo whose opaque middle is
+  // too small to be worth it.
+  const ImagePtr piece = ClearOrOpaque(
+      rng, 120, 52, [](int x, int y) { return x >= 6 && x < 114 && y >= 4 && y < 48; }, -1, true);
+  const ImagePtr halo = ClearOrOpaque(
+      rng, 60, 60, [](int x, int y) { return x >= 20 && x < 40 && y >= 20 && y < 40; }, -1, true);
   struct Copy {
     const ImagePtr* image;
     float x, y;
@@ -70,6 +80,8 @@ TEST_F(OpaqueParts, ABlendedCopyOfClearAndOpaqueTexelsLeavesEveryPixelAsSdlBlend
       {&cross, -20.0f, 300.0f, false},  // left of it
       {&checkers, 420.0f, 300.0f, false},
       {&partClear, 500.0f, 250.0f, false},
+      {&piece, 40.0f, 420.0f, true},    {&piece, 150.25f, 470.5f, true},
+      {&halo, 300.0f, 420.0f, false},
   };
   drawrec::Recording recording;
   drawrec::Start(recording);
@@ -91,7 +103,9 @@ TEST_F(OpaqueParts, ABlendedCopyOfClearAndOpaqueTexelsLeavesEveryPixelAsSdlBlend
     }
     DrawFadedTintedAndCut(cross, frame);
   }
-  EXPECT_EQ(gfx::CopiesInOpaqueParts() - before, 4);
+  int inParts = 0;
+  for (const Copy& c : copies) inParts += c.inParts;
+  EXPECT_EQ(gfx::CopiesInOpaqueParts() - before, inParts);
   Flip(0);
 
   drawrec::Stop();

@@ -17,10 +17,13 @@ struct ImageTexture {
   int maskThreshold = -1;              // the alpha from which maskTexture's pixels are opaque
   int binaryAlpha = -1;                // 1: every alpha is 0 or 255 (no masked copy needed); -1 unknown
   int opaque = -1;                     // 1: every alpha is 255; -1 unknown
-  // Where every alpha is 0 or 255, the opaque texels as a few rectangles (opaqueParts 1); 0 where
-  // they are not so; -1 unknown.
+  // The frame as parts copied plainly and parts blended (opaqueParts 1): where every alpha is 0
+  // or 255, its opaque texels as a few rectangles; where some are part-clear, its opaque texels as
+  // one rectangle covering at least half of it, and the bands around it blended. 0 where they are
+  // not so; -1 unknown.
   int opaqueParts = -1;
-  std::vector<SDL_Rect> opaqueRects;
+  std::vector<SDL_Rect> opaqueRects, blendedRects;
+  SDL_Texture* plainTexture = nullptr;  // copied unblended, for the opaque parts beside blended ones
   int generation = -1;                 // the renderer the textures belong to
   bool dirty = true;                   // the frame's pixels changed since the textures were made
   ~ImageTexture();

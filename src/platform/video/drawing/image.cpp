@@ -99,9 +99,10 @@ constexpr size_t kMostOpaqueRects = 16;
 int64_t g_copiesInOpaqueParts = 0;
 
 // The opaque texels of the frame as rectangles, each row's runs of them joined to the same runs of
-// the rows above; false where some texel is part-clear or they make up too many rectangles.
-bool FindOpaqueRects(const TPixmap& pixels, std::vector<SDL_Rect>& rects) {
+// the rows above, and whether some texel is part-clear; false where they make up too many.
+bool FindOpaqueRects(const TPixmap& pixels, std::vector<SDL_Rect>& rects, bool& partClear) {
   rects.clear();
+  partClear = false;
   std::vector<size_t> open;  // rectangles reaching the row above, left to right
   std::vector<size_t> reaching;
   for (int y = 0; y < pixels.height; ++y) {
@@ -109,14 +110,13 @@ bool FindOpaqueRects(const TPixmap& pixels, std::vector<SDL_Rect>& rects) {
     reaching.clear();
     for (int x = 0; x < pixels.width;) {
       const uint32_t alpha = row[x] >> 24;
-      if (alpha != 0 && alpha != 255) return false;
-      if (alpha == 0) {
+      if (alpha != 255) {
+        partClear = partClear || alpha != 0;
         ++x;
         continue;
       }
       const int first = x;
       while (x < pixels.width && row[x] >> 24 == 255) ++x;
-      if (x < pixels.width && row[x] >> 24 != 0) return false;
       // The same run in the row above grows its rectangle; any other starts one.
       size_t found = rects.size();
       for (size_t k : open)
@@ -133,12 +133,33 @@ bool FindOpaqueRects(const TPixmap& pixels, std::vector<SDL_Rect>& rects) {
   return true;
 }
 
-// Draws an alpha-blended copy of the whole frame at its own size, neither tinted nor faded, as a
-// few unblended copies of its opaque rectangles where its texels are all clear or opaque
-// (BlendedTexelForPixel): the picture is the blended copy's, without SDL's look at every texel (a
-// level's board, every frame). The copy must lie whole inside the viewport, at or right of and
+// Draws an alpha-blended copy of the whole frame at its own size, neither tinted nor faded, as
+// unblended copies of its opaque rectangles (BlendedTexelForPixel) and blended copies of the
+// bands around them where it has part-clear texels (FindParts): the picture is the blended
+// copy's, without SDL's look at every opaque texel (a level's board and its frame, every frame). The copy must lie whole inside the viewport, at or right of and
 // below the screen's corner, where SDL places it on the whole pixels its corner truncates to.
 // False, with nothing drawn, where it is not such a copy.
+// The frame's parts (ImageTexture::opaqueParts): false where it has none.
+bool FindParts(const TPixmap& pixels, ImageTexture& t) {
+  bool partClear = false;
+  if (!FindOpaqueRects(pixels, t.opaqueRects, partClear)) return false;
+  if (!partClear) return true;
+  // Part-clear texels: SDL blends the bands around one opaque rectangle, worth it where the
+  // rectangle is at least half the frame.
+  if (t.opaqueRects.size() != 1) return false;
+  const SDL_Rect o = t.opaqueRects[0];
+  if (2 * static_cast<int64_t>(o.w) * o.h < static_cast<int64_t>(pixels.width) * pixels.height)
+    return false;
+  const SDL_Rect bands[] = {{0, 0, pixels.width, o.y},
+                            {0, o.y + o.h, pixels.width, pixels.height - o.y - o.h},
+                            {0, o.y, o.x, o.h},
+                            {o.x + o.w, o.y, pixels.width - o.x - o.w, o.h}};
+  t.blendedRects.clear();
+  for (const SDL_Rect& band : bands)
+    if (band.w > 0 && band.h > 0) t.blendedRects.push_back(band);
+  return true;
+}
+
 bool CopyOpaqueParts(SDL_Renderer* r, SDL_Texture* tex, const ImagePtr& image, int frame,
                      const gfx::BlendSetup& b, const SDL_Vertex* quad) {
   if (b.maskThreshold >= 0 || !BlendedTexelForPixel(image, frame, b, quad)) return false;
@@ -151,16 +172,26 @@ bool CopyOpaqueParts(SDL_Renderer* r, SDL_Texture* tex, const ImagePtr& image, i
       place.y + place.h > view.y + view.h)
     return false;
   ImageTexture& t = *image->textures[static_cast<size_t>(frame)];
-  if (t.opaqueParts < 0) t.opaqueParts = FindOpaqueRects(pixels, t.opaqueRects) ? 1 : 0;
+  if (t.opaqueParts < 0) t.opaqueParts = FindParts(pixels, t) ? 1 : 0;
   if (t.opaqueParts != 1) return false;
+  // Beside blended parts, the opaque ones come from a texture of their own, always unblended:
+  // SDL looks again at how to copy a texture each time its blending changes.
+  SDL_Texture* plain = tex;
+  if (!t.blendedRects.empty()) {
+    if (!t.plainTexture && (t.plainTexture = MakeTexture(r, pixels, image->flags)))
+      SDL_SetTextureBlendMode(t.plainTexture, SDL_BLENDMODE_NONE);
+    if (!(plain = t.plainTexture)) return false;
+  }
   // SDL's software renderer leaves the last copy's tint and fade with the texture.
-  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+  SDL_SetTextureBlendMode(tex, t.blendedRects.empty() ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetTextureColorMod(tex, 255, 255, 255);
   SDL_SetTextureAlphaMod(tex, 255);
-  for (const SDL_Rect& part : t.opaqueRects) {
+  const auto copy = [&](SDL_Texture* from, const SDL_Rect& part) {
     const SDL_Rect to{place.x + part.x, place.y + part.y, part.w, part.h};
-    SDL_RenderCopy(r, tex, &part, &to);
-  }
+    SDL_RenderCopy(r, from, &part, &to);
+  };
+  for (const SDL_Rect& part : t.opaqueRects) copy(plain, part);
+  for (const SDL_Rect& part : t.blendedRects) copy(tex, part);
   ++g_copiesInOpaqueParts;
   return true;
 }
@@ -258,6 +289,7 @@ ImageTexture::~ImageTexture() {
   if (platform_internal::Renderer() && generation == gfx::Generation() && SDL_WasInit(SDL_INIT_VIDEO)) {
     if (texture) SDL_DestroyTexture(texture);
     if (maskTexture) SDL_DestroyTexture(maskTexture);
+    if (plainTexture) SDL_DestroyTexture(plainTexture);
   }
 }
 
@@ -278,11 +310,13 @@ SDL_Texture* FrameTexture(const ImagePtr& image, int frame, int maskThreshold) {
     // Made for a renderer that no longer exists: its textures went with it.
     t.texture = nullptr;
     t.maskTexture = nullptr;
+    t.plainTexture = nullptr;
     t.maskThreshold = -1;
     t.binaryAlpha = -1;
     t.opaque = -1;
     t.opaqueParts = -1;
     t.opaqueRects.clear();
+    t.blendedRects.clear();
     t.generation = Generation();
     t.dirty = true;
   }
@@ -290,13 +324,16 @@ SDL_Texture* FrameTexture(const ImagePtr& image, int frame, int maskThreshold) {
   if (t.dirty) {
     if (t.texture) SDL_DestroyTexture(t.texture);
     if (t.maskTexture) SDL_DestroyTexture(t.maskTexture);
+    if (t.plainTexture) SDL_DestroyTexture(t.plainTexture);
     t.texture = nullptr;
     t.maskTexture = nullptr;
+    t.plainTexture = nullptr;
     t.maskThreshold = -1;
     t.binaryAlpha = -1;
     t.opaque = -1;
     t.opaqueParts = -1;
     t.opaqueRects.clear();
+    t.blendedRects.clear();
     t.dirty = false;
   }
   if (maskThreshold >= 0 && t.binaryAlpha < 0) {
