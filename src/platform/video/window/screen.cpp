@@ -299,51 +299,54 @@ Stretched& TheStretched() {
   return stretched;
 }
 
+// The window's own pixels where the software renderer shows the back buffer, when they are 32-bit
+// ARGB or X11's XRGB (the same layout, the byte of alpha not shown), and the back buffer's size;
+// null where they are not.
+SDL_Surface* WindowPixels(SDL_Renderer* renderer, SDL_Texture* backBuffer, int& width, int& height) {
+  SDL_Window* window = SDL_RenderGetWindow(renderer);
+  if (!window || SDL_QueryTexture(backBuffer, nullptr, nullptr, &width, &height) != 0) return nullptr;
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (!surface || surface->format->BytesPerPixel != 4) return nullptr;
+  const SDL_PixelFormatEnum format = static_cast<SDL_PixelFormatEnum>(surface->format->format);
+  return format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888 ? surface : nullptr;
+}
+
+// The back buffer's pixels read into `into` (ARGB, `pitch` bytes a row), the window's the target
+// again afterwards.
+bool ReadBackBuffer(SDL_Renderer* renderer, SDL_Texture* backBuffer, void* into, int pitch) {
+  SDL_SetRenderTarget(renderer, backBuffer);
+  const bool read =
+      SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, into, pitch) == 0;
+  SDL_SetRenderTarget(renderer, nullptr);
+  SDL_RenderFlush(renderer);
+  return read;
+}
+
 // The software renderer's stretch of the back buffer to `box` of the window, made here instead
 // of by SDL: the same pixels (linear_stretch.h) for a third less time, and where the window's
 // pixels are stored otherwise than the back buffer's (X11's XRGB) without SDL's two conversions
 // through surfaces of its own. The bars are cleared alone, not the window under the picture
 // too. False, with nothing shown, where it cannot be done so (SDL draws it then).
 bool ShowStretched(SDL_Renderer* renderer, SDL_Texture* backBuffer, const SDL_FRect& box) {
-  SDL_Window* window = SDL_RenderGetWindow(renderer);
   int width = 0, height = 0;
-  if (!window || SDL_QueryTexture(backBuffer, nullptr, nullptr, &width, &height) != 0) return false;
-  SDL_Surface* surface = SDL_GetWindowSurface(window);
-  if (!surface || surface->format->BytesPerPixel != 4) return false;
-  const SDL_PixelFormatEnum format = static_cast<SDL_PixelFormatEnum>(surface->format->format);
-  if (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888) return false;
+  SDL_Surface* surface = WindowPixels(renderer, backBuffer, width, height);
+  if (!surface) return false;
   Stretched& s = TheStretched();
   s.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
   const int pitch = width * 4;
-  SDL_SetRenderTarget(renderer, backBuffer);
-  const bool read = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
-                                         s.pixels.data(), pitch) == 0;
-  SDL_SetRenderTarget(renderer, nullptr);
-  SDL_RenderFlush(renderer);
-  return read && StretchInto(surface, SoftwareCopyRect(box), s.pixels.data(), pitch, width, height,
-                             s.stretch);
+  return ReadBackBuffer(renderer, backBuffer, s.pixels.data(), pitch) &&
+         StretchInto(surface, SoftwareCopyRect(box), s.pixels.data(), pitch, width, height,
+                     s.stretch);
 }
 
 // A window of the back buffer's own size where the software renderer draws: the back buffer's
-// rows read straight into the window's pixels, which X11 stores as XRGB in the same layout (the
-// byte of alpha is not shown, as in the stretch), instead of SDL's copy, which converts each
-// pixel. False, with nothing shown, where it cannot be done so (SDL copies it then).
+// rows read straight into the window's pixels (WindowPixels), instead of SDL's copy, which
+// converts each pixel. False, with nothing shown, where it cannot be done so (SDL copies it then).
 bool ShowWhole(SDL_Renderer* renderer, SDL_Texture* backBuffer) {
-  SDL_Window* window = SDL_RenderGetWindow(renderer);
   int width = 0, height = 0;
-  if (!window || SDL_QueryTexture(backBuffer, nullptr, nullptr, &width, &height) != 0) return false;
-  SDL_Surface* surface = SDL_GetWindowSurface(window);
-  if (!surface || !surface->pixels || surface->format->BytesPerPixel != 4 ||
-      surface->w != width || surface->h != height || SDL_MUSTLOCK(surface))
-    return false;
-  const SDL_PixelFormatEnum format = static_cast<SDL_PixelFormatEnum>(surface->format->format);
-  if (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888) return false;
-  SDL_SetRenderTarget(renderer, backBuffer);
-  const bool read = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
-                                         surface->pixels, surface->pitch) == 0;
-  SDL_SetRenderTarget(renderer, nullptr);
-  SDL_RenderFlush(renderer);
-  return read;
+  SDL_Surface* surface = WindowPixels(renderer, backBuffer, width, height);
+  return surface && surface->pixels && surface->w == width && surface->h == height &&
+         !SDL_MUSTLOCK(surface) && ReadBackBuffer(renderer, backBuffer, surface->pixels, surface->pitch);
 }
 
 }  // namespace
