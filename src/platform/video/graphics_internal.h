@@ -63,6 +63,8 @@ void ClearLater(SDL_Color colour);
 // The clear left waiting, if any, done now; or forgotten, where the drawing about to be sent
 // covers every pixel of the back buffer with pixels of its own, whatever was under them.
 void SettleClear(bool drawingCoversTheScreen);
+// Whether a clear is left waiting.
+bool ClearWaits();
 // The clear left waiting forgotten: its back buffer is going.
 void ForgetClear();
 // Clears left out so far because a picture covered the whole screen (for the tests).

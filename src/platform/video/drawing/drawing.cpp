@@ -105,6 +105,7 @@ void SettleClear(bool drawingCoversTheScreen) {
   SDL_RenderClear(g_renderer);
 }
 
+bool ClearWaits() { return g_clearWaits; }
 void ForgetClear() { g_clearWaits = false; }
 int64_t ClearsLeftOut() { return g_clearsLeftOut; }
 

@@ -133,12 +133,6 @@ bool FindOpaqueRects(const TPixmap& pixels, std::vector<SDL_Rect>& rects, bool& 
   return true;
 }
 
-// Draws an alpha-blended copy of the whole frame at its own size, neither tinted nor faded, as
-// unblended copies of its opaque rectangles (BlendedTexelForPixel) and blended copies of the
-// bands around them where it has part-clear texels (FindParts): the picture is the blended
-// copy's, without SDL's look at every opaque texel (a level's board and its frame, every frame). The copy must lie whole inside the viewport, at or right of and
-// below the screen's corner, where SDL places it on the whole pixels its corner truncates to.
-// False, with nothing drawn, where it is not such a copy.
 // The frame's parts (ImageTexture::opaqueParts): false where it has none.
 bool FindParts(const TPixmap& pixels, ImageTexture& t) {
   bool partClear = false;
@@ -160,6 +154,13 @@ bool FindParts(const TPixmap& pixels, ImageTexture& t) {
   return true;
 }
 
+// Draws an alpha-blended copy of the whole frame at its own size, neither tinted nor faded, as
+// unblended copies of its opaque rectangles (BlendedTexelForPixel) and blended copies of the
+// bands around them where it has part-clear texels (FindParts): the picture is the blended
+// copy's, without SDL's look at every opaque texel (a level's board and its frame, every frame).
+// The copy must lie whole inside the viewport, at or right of and below the screen's corner,
+// where SDL places it on the whole pixels its corner truncates to. False, with nothing drawn,
+// where it is not such a copy.
 bool CopyOpaqueParts(SDL_Renderer* r, SDL_Texture* tex, const ImagePtr& image, int frame,
                      const gfx::BlendSetup& b, const SDL_Vertex* quad) {
   if (b.maskThreshold >= 0 || !BlendedTexelForPixel(image, frame, b, quad)) return false;
@@ -253,7 +254,7 @@ void DrawFrameQuad(const ImagePtr& image, int frame, float sx0, float sy0, float
   static constexpr int kIndices[6] = {0, 1, 2, 0, 2, 3};
   const TPixmap& pixels = *image->frames[static_cast<size_t>(frame)];
   const bool coversAsACopy = CoversAsACopy(image, frame, b, verts);
-  gfx::SettleClear(CoversTheScreen(image, frame, b, verts, coversAsACopy));
+  if (gfx::ClearWaits()) gfx::SettleClear(CoversTheScreen(image, frame, b, verts, coversAsACopy));
   if (b.mode == SDL_BLENDMODE_ADD && gfx::SoftwareRenderer() && pixels.width == image->width &&
       pixels.height == image->height &&
       gfx::TakeIntoLightRun(pixels, (image->flags & FILTEREDIMAGE) != 0, verts, b.color)) {
