@@ -92,10 +92,7 @@ TEST_F(WaitingClear, IsLeftOutOnlyUnderABackgroundCoveringTheScreenAndElseLeaves
     Flip(0);
     drawrec::Stop();
     EXPECT_EQ(gfx::ClearsLeftOut() - leftOut, c.leftOut ? 1 : 0);
-    const std::vector<uint32_t> drawn = BackBufferAsItIs();
-    ResetDrawingState();
-    drawrec::Replay(recording, 0, false);
-    EXPECT_TRUE(drawn == BackBufferAsItIs());
+    EXPECT_EQ(DifferingFromSdl(recording), 0);
     ResetDrawingState();
   }
 }

@@ -44,18 +44,6 @@ void RecordOverRandomPixels(std::mt19937& rng, drawrec::Recording& recording) {
   DrawImage(RandomImage(rng, kScreenW, kScreenH, 0), 0, 0);
 }
 
-// The pixels of the back buffer (the game's drawing of the recorded frame, just shown) that
-// differ from SDL's own drawing of it, which the replay leaves.
-int DifferingFromSdl(const drawrec::Recording& recording) {
-  const std::vector<uint32_t> drawn = BackBufferAsItIs();
-  ResetDrawingState();
-  drawrec::Replay(recording, 0, false);
-  const std::vector<uint32_t> bySdl = BackBufferAsItIs();
-  int differing = 0;
-  for (size_t i = 0; i < drawn.size(); ++i) differing += drawn[i] != bySdl[i];
-  return differing;
-}
-
 struct RunCase {
   const char* name;
   unsigned seed;

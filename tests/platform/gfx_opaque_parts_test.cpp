@@ -107,15 +107,8 @@ TEST_F(OpaqueParts, ABlendedCopyOfClearAndOpaqueTexelsLeavesEveryPixelAsSdlBlend
   for (const Copy& c : copies) inParts += c.inParts;
   EXPECT_EQ(gfx::CopiesInOpaqueParts() - before, inParts);
   Flip(0);
-
   drawrec::Stop();
-  const std::vector<uint32_t> drawn = BackBufferAsItIs();
-  ResetDrawingState();
-  drawrec::Replay(recording, 0, false);
-  const std::vector<uint32_t> bySdl = BackBufferAsItIs();
-  int differing = 0;
-  for (size_t i = 0; i < drawn.size(); ++i) differing += drawn[i] != bySdl[i];
-  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(DifferingFromSdl(recording), 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
+#include "platform/video/drawing/draw_recorder.h"
 #include "platform/video/graphics.h"
 #include "platform/video/pictures/pixmap.h"
 #include "platform/video/window/window_internal.h"
@@ -43,6 +44,18 @@ inline std::vector<uint32_t> BackBufferAsItIs() {
                                  pixels.data(), 800 * 4),
             0);
   return pixels;
+}
+
+// The pixels of the back buffer (the game's drawing of the recorded frame, just shown) that
+// differ from SDL's own drawing of it, which the replay leaves.
+inline int DifferingFromSdl(const drawrec::Recording& recording) {
+  const std::vector<uint32_t> drawn = BackBufferAsItIs();
+  ResetDrawingState();
+  drawrec::Replay(recording, 0, false);
+  const std::vector<uint32_t> bySdl = BackBufferAsItIs();
+  int differing = 0;
+  for (size_t i = 0; i < drawn.size(); ++i) differing += drawn[i] != bySdl[i];
+  return differing;
 }
 
 // A picture of one colour.
