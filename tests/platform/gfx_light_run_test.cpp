@@ -315,6 +315,48 @@ TEST_F(LightRuns, TurnedFramesBlendedLeaveEveryPixelAsSdlBlendsThem) {
   EXPECT_EQ(DifferingFromSdl(recording), 0);
 }
 
+// Upright frames at their own size alpha-blended tinted or faded, by the game as SDL blends them:
+// at whole and fractional places, partly off the screen, cut by viewports, over pixels of every
+// alpha. Those neither tinted nor faded are left alone: SDL blends them otherwise.
+TEST_F(LightRuns, UprightTintedOrFadedFramesLeaveEveryPixelAsSdlBlendsThem) {
+  std::mt19937 rng(31);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  drawrec::Recording recording;
+  RecordOverRandomPixels(rng, recording);
+  std::vector<ImagePtr> images;
+  for (int i = 0; i < 6; ++i)
+    images.push_back(RandomImage(rng, 1 + static_cast<int>(rng() % 200), 1 + static_cast<int>(rng() % 200),
+                                 i % 2 == 0 ? FILTEREDIMAGE : 0));
+  const int64_t blended = gfx::TheQuadBlender().copiesBlended;
+  int plain = 0;
+  SetBlend(ALPHABLEND);
+  for (int k = 0; k < 80; ++k) {
+    const ImagePtr& image = images[rng() % images.size()];
+    const bool tinted = k % 4 != 0, faded = k % 3 != 0;
+    const int red = tinted ? static_cast<int>(rng() % 256) : 255;
+    const int green = tinted ? static_cast<int>(rng() % 256) : 255;
+    SetColor(red, green, 255);
+    SetAlpha(faded ? unit(rng) * 0.99f : 1.0f);
+    if (rng() % 10 == 0) SetViewport(static_cast<int>(rng() % 400), static_cast<int>(rng() % 300), 300, 250);
+    else if (rng() % 10 == 0) SetViewport(0, 0, kScreenW, kScreenH);
+    // Whole places and quarters: at other fractions the copy's width is not its frame's in floats,
+    // and SDL stretches it.
+    const float x = std::floor(-50.0f + unit(rng) * 900.0f) + 0.25f * static_cast<float>(rng() % 4);
+    const float y = std::floor(-50.0f + unit(rng) * 700.0f) + 0.25f * static_cast<float>(rng() % 4);
+    const int64_t was = gfx::TheQuadBlender().copiesBlended;
+    DrawImage(image, x, y);
+    if (!tinted && !faded) {
+      ++plain;
+      EXPECT_EQ(gfx::TheQuadBlender().copiesBlended, was);
+    }
+  }
+  Flip(0);
+  drawrec::Stop();
+  EXPECT_GT(plain, 5);
+  EXPECT_GT(gfx::TheQuadBlender().copiesBlended - blended, 35);
+  EXPECT_EQ(DifferingFromSdl(recording), 0);
+}
+
 // On the SDL the tests run on, every kind of additive copy is summed: upright ones, filtered ones
 // and turned ones (drawn by SDL as two triangles), each leaving the pixels SDL leaves.
 TEST_F(LightRuns, EveryKindOfCopyIsSummedWhereSdlAddsAsTheGameDoes) {
@@ -324,6 +366,7 @@ TEST_F(LightRuns, EveryKindOfCopyIsSummedWhereSdlAddsAsTheGameDoes) {
   EXPECT_TRUE(trust.filtered);
   EXPECT_TRUE(trust.turned);
   EXPECT_TRUE(trust.blended);
+  EXPECT_TRUE(trust.faded);
   std::mt19937 rng(19);
   ImagePtr glow = RandomImage(rng, 40, 30, FILTEREDIMAGE);
   const int64_t summed = gfx::TheLightRun().copiesSummed;
@@ -366,7 +409,7 @@ TEST_F(LightRuns, AnSdlThatRoundsOtherwiseDrawsEveryCopyItself) {
   const int64_t blendedAfter = gfx::TheQuadBlender().quadsBlended;
   const std::vector<uint32_t> drawn = BackBufferAsItIs();
   gfx::RecheckLightRuns(nullptr);
-  EXPECT_FALSE(trust.copies || trust.filtered || trust.turned || trust.blended);
+  EXPECT_FALSE(trust.copies || trust.filtered || trust.turned || trust.blended || trust.faded);
   EXPECT_EQ(summedAfter, summed);
   EXPECT_EQ(blendedAfter, blended);
   drawrec::Replay(recording, 0, false);

@@ -34,14 +34,18 @@ ImagePtr ClearOrOpaque(std::mt19937& rng, int w, int h, Opaque opaque, int partC
   return LoadImage(p, FILTEREDIMAGE);
 }
 
+// Faded and tinted copies: the game blends those at their own size as SDL does, and SDL those
+// left of the screen's corner, which leaves the fade or the tint with the texture.
 void DrawFadedTintedAndCut(const ImagePtr& cross, const ImagePtr& frame) {
   SetAlpha(0.6f);
   DrawImage(cross, 100.0f, 350.0f);
   DrawImage(frame, 600.0f, 500.0f);
+  DrawImage(cross, -30.0f, 350.0f);
   SetAlpha(1.0f);
   SetColor(200, 255, 255);
   DrawImage(frame, 200.0f, 350.0f);
   DrawImage(cross, 10.0f, 20.0f);
+  DrawImage(frame, -20.0f, 100.0f);
   SetColor(255, 255, 255);
   SetViewport(0, 0, 400, 300);
   DrawImage(cross, 250.0f, 200.0f);
@@ -90,8 +94,8 @@ TEST_F(OpaqueParts, ABlendedCopyOfClearAndOpaqueTexelsLeavesEveryPixelAsSdlBlend
   for (uint32_t& px : under->pixels) px = rng();
   DrawImage(LoadImage(under, 0), 0.0f, 0.0f);
   SetBlend(ALPHABLEND);
-  // Faded, tinted or inside a viewport it cuts: blended by SDL (which leaves the fade and the
-  // tint with the texture), before and after the copies drawn in parts.
+  // Faded, tinted or inside a viewport it cuts: not drawn in parts, before and after the copies
+  // that are.
   const int64_t before = gfx::CopiesInOpaqueParts();
   for (int pass = 0; pass < 2; ++pass) {
     if (pass == 1) {

@@ -82,6 +82,10 @@ bool TakeIntoLightRun(const TPixmap& pixels, bool filtered, const SDL_Vertex* qu
 // QuadBlender); false when it is not, and the caller draws it through SDL. No run of light may
 // be open.
 bool BlendTurnedQuad(const TPixmap& pixels, const SDL_Vertex* quad);
+// Draws an alpha-blended copy of the whole frame at its own size, tinted or faded, its top left
+// corner on the pixel `corner`, as SDL's software renderer draws it (QuadBlender::BlendCopy);
+// false when it is not, and the caller draws it through SDL. No run of light may be open.
+bool BlendTintedCopy(const TPixmap& pixels, SDL_Point corner, SDL_Color color);
 // Lays the clear left waiting and the open run of light onto the back buffer, if any: before
 // anything else is drawn, the back buffer is read, the clip changes or the frame is shown.
 void EndLightRun();

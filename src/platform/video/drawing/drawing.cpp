@@ -164,6 +164,11 @@ bool BlendTurnedQuad(const TPixmap& pixels, const SDL_Vertex* quad) {
   return TheQuadBlender().Blend(g_renderer, ScreenW(), ScreenH(), LightQuad{&pixels, quad}, ViewRect());
 }
 
+bool BlendTintedCopy(const TPixmap& pixels, SDL_Point corner, SDL_Color color) {
+  if (!g_softwareRenderer || !CheckedLightRuns().faded) return false;
+  return TheQuadBlender().BlendCopy(g_renderer, ScreenW(), ScreenH(), pixels, corner, color, ViewRect());
+}
+
 BlendSetup CurrentBlend(bool textured) {
   BlendSetup s;
   float a = std::clamp(g_state.alpha, 0.0f, 1.0f);

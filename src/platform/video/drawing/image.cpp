@@ -63,14 +63,11 @@ SDL_Texture* MakeTexture(SDL_Renderer* r, const TPixmap& pixels, int flags) {
 }
 
 // Whether the copy is a blended one of the whole frame (the quad's corners clockwise from its top
-// left), neither tinted nor faded, drawn texel for pixel and unturned where SDL's software
-// renderer draws: SDL then leaves a pixel under a clear texel as it is, and puts an opaque texel
-// in place as it stands, alpha included.
-bool BlendedTexelForPixel(const ImagePtr& image, int frame, const gfx::BlendSetup& b,
-                          const SDL_Vertex* quad) {
-  if (b.mode != SDL_BLENDMODE_BLEND || !gfx::SoftwareRenderer() || b.color.r != 255 ||
-      b.color.g != 255 || b.color.b != 255 || b.color.a != 255)
-    return false;
+// left), drawn texel for pixel and unturned where SDL's software renderer draws: SDL copies it as
+// a rectangle, each texel onto one pixel.
+bool BlendedAtOwnSize(const ImagePtr& image, int frame, const gfx::BlendSetup& b,
+                      const SDL_Vertex* quad) {
+  if (b.mode != SDL_BLENDMODE_BLEND || !gfx::SoftwareRenderer()) return false;
   const TPixmap& pixels = *image->frames[static_cast<size_t>(frame)];
   if (pixels.width != image->width || pixels.height != image->height) return false;
   const SDL_FPoint p0 = quad[0].position, p2 = quad[2].position;
@@ -78,6 +75,23 @@ bool BlendedTexelForPixel(const ImagePtr& image, int frame, const gfx::BlendSetu
          quad[3].position.y == p2.y && p2.x - p0.x == static_cast<float>(pixels.width) &&
          p2.y - p0.y == static_cast<float>(pixels.height) && quad[0].tex_coord.x == 0.0f &&
          quad[0].tex_coord.y == 0.0f && quad[2].tex_coord.x == 1.0f && quad[2].tex_coord.y == 1.0f;
+}
+
+// The same copy neither tinted nor faded: SDL then leaves a pixel under a clear texel as it is,
+// and puts an opaque texel in place as it stands, alpha included.
+bool BlendedTexelForPixel(const ImagePtr& image, int frame, const gfx::BlendSetup& b,
+                          const SDL_Vertex* quad) {
+  return b.color.r == 255 && b.color.g == 255 && b.color.b == 255 && b.color.a == 255 &&
+         BlendedAtOwnSize(image, frame, b, quad);
+}
+
+// The pixel SDL's software renderer puts the top left corner of a copy at `corner` on (the whole
+// pixels it truncates to), where the corner lies at or right of and below the screen's.
+bool CornerPixel(SDL_FPoint corner, SDL_Point& pixel) {
+  if (!(corner.x >= 0.0f && corner.y >= 0.0f && corner.x < 65536.0f && corner.y < 65536.0f))
+    return false;
+  pixel = SDL_Point{static_cast<int>(corner.x), static_cast<int>(corner.y)};
+  return true;
 }
 
 // Whether a blended copy of the frame leaves the pixels under it as a plain copy does, which
@@ -165,9 +179,9 @@ bool CopyOpaqueParts(SDL_Renderer* r, SDL_Texture* tex, const ImagePtr& image, i
                      const gfx::BlendSetup& b, const SDL_Vertex* quad) {
   if (b.maskThreshold >= 0 || !BlendedTexelForPixel(image, frame, b, quad)) return false;
   const TPixmap& pixels = *image->frames[static_cast<size_t>(frame)];
-  const SDL_FPoint p0 = quad[0].position;
-  if (!(p0.x >= 0.0f && p0.y >= 0.0f)) return false;
-  const SDL_Rect place{static_cast<int>(p0.x), static_cast<int>(p0.y), pixels.width, pixels.height};
+  SDL_Point corner;
+  if (!CornerPixel(quad[0].position, corner)) return false;
+  const SDL_Rect place{corner.x, corner.y, pixels.width, pixels.height};
   const SDL_Rect view = screen_state::ViewRect();
   if (place.x < view.x || place.y < view.y || place.x + place.w > view.x + view.w ||
       place.y + place.h > view.y + view.h)
@@ -195,6 +209,18 @@ bool CopyOpaqueParts(SDL_Renderer* r, SDL_Texture* tex, const ImagePtr& image, i
   for (const SDL_Rect& part : t.blendedRects) copy(tex, part);
   ++g_copiesInOpaqueParts;
   return true;
+}
+
+// Draws an alpha-blended copy of the whole frame at its own size, tinted or faded, at or right of
+// and below the screen's corner, as SDL's software renderer blends it (gfx::BlendTintedCopy):
+// without SDL's slowest arithmetic on each of its texels (a board fading in). False, with nothing
+// drawn, where it is not such a copy or the game does not blend it.
+bool BlendTintedAtOwnSize(const ImagePtr& image, int frame, const gfx::BlendSetup& b,
+                          const SDL_Vertex* quad) {
+  SDL_Point corner;
+  return b.maskThreshold < 0 && BlendedAtOwnSize(image, frame, b, quad) &&
+         CornerPixel(quad[0].position, corner) &&
+         gfx::BlendTintedCopy(*image->frames[static_cast<size_t>(frame)], corner, b.color);
 }
 
 // Whether the copy puts a pixel of its own on every pixel of the back buffer, whatever was under
@@ -272,7 +298,8 @@ void DrawFrameQuad(const ImagePtr& image, int frame, float sx0, float sy0, float
       drawrec::hooks::Geometry(r, &image, frame, b.maskThreshold, b.mode, verts, 4, kIndices, 6);
     return;
   }
-  if (!coversAsACopy && CopyOpaqueParts(r, tex, image, frame, b, verts)) {
+  if (!coversAsACopy && (CopyOpaqueParts(r, tex, image, frame, b, verts) ||
+                         BlendTintedAtOwnSize(image, frame, b, verts))) {
     // Recorded as the copy SDL would have drawn: a replay draws it so.
     if (drawrec::hooks::recording)
       drawrec::hooks::Geometry(r, &image, frame, b.maskThreshold, b.mode, verts, 4, kIndices, 6);

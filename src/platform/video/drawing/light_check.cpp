@@ -96,7 +96,10 @@ bool DrawsAsSdl(const std::vector<CheckCopy>& copies, bool blended = false) {
       Corners(c, quad);
       const TPixmap& pixels = *frames[static_cast<size_t>(c.frame)];
       bool taken = true;
-      if (summed && blended) {
+      if (summed && blended && c.turn == 0.0f) {
+        const SDL_Point corner{static_cast<int>(c.x), static_cast<int>(c.y)};
+        taken = blender.BlendCopy(renderer, kCheckW, kCheckH, pixels, corner, c.color, screen);
+      } else if (summed && blended) {
         taken = blender.Blend(renderer, kCheckW, kCheckH, LightQuad{&pixels, quad}, screen);
       } else if (summed && c.turn == 0.0f) {
         const LightCopy copy{&pixels, quad[0].position.x, quad[0].position.y, quad[2].position.x,
@@ -151,6 +154,15 @@ const LightRunTrust& CheckedLightRuns() {
                                          {1, 40.0f, 24.0f, 14.0f, 14.0f, 45.0f, tinted}};
   g_trust.turned = DrawsAsSdl(turned);
   g_trust.blended = DrawsAsSdl(turned, true);
+  // Upright alpha-blended ones at their own size, tinted, faded or both, at whole and fractional
+  // places, one partly off the screen.
+  const SDL_Color faded{255, 255, 255, 128}, tint{120, 200, 60, 255};
+  g_trust.faded = DrawsAsSdl({{0, 2.0f, 3.0f, 7.0f, 5.0f, 0.0f, faded},
+                              {1, 10.6f, 4.2f, 9.0f, 7.0f, 0.0f, tinted},
+                              {2, 12.0f, 6.0f, 10.0f, 8.0f, 0.0f, faint},
+                              {3, 30.5f, 20.25f, 6.0f, 9.0f, 0.0f, tint},
+                              {2, 58.0f, 44.0f, 10.0f, 8.0f, 0.0f, tinted}},
+                             true);
   return g_trust;
 }
 

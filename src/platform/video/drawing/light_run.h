@@ -140,23 +140,35 @@ class LightRun {
 
 LightRun& TheLightRun();
 
-// Turned alpha-blended copies where SDL's software renderer draws. SDL blends each of a turned
-// quad's two triangles with its slowest per-pixel arithmetic, clear texels too, and looks at every
-// pixel of its bounds: a ring zoomed over the whole screen costs a few times a frame's drawing.
-// The game reads the pixels under the quad back, blends the texels of each triangle's pixels
-// into them as SDL does (the same pixels and texels as LightQuad's; clear ones left), and copies
-// the bounds back, unblended.
+// Turned alpha-blended copies, and upright tinted or faded ones, where SDL's software renderer
+// draws. SDL blends each of a turned quad's two triangles with its slowest per-pixel arithmetic,
+// clear texels too, and looks at every pixel of its bounds: a ring zoomed over the whole screen
+// costs a few times a frame's drawing. The game reads the pixels under the quad back, blends the
+// texels of each triangle's pixels into them as SDL does (the same pixels and texels as
+// LightQuad's; clear ones left), and copies the bounds back, unblended.
 class QuadBlender {
  public:
   // False where the game does not reproduce SDL's drawing of the quad (as LightQuad's), or the
   // pixels could not be read: the caller draws it through SDL.
   bool Blend(SDL_Renderer* renderer, int width, int height, const LightQuad& quad,
              const SDL_Rect& clip);
+  // An upright copy of the whole frame at its own size, its top left corner on the pixel
+  // `corner`, tinted or faded: SDL copies such a quad as a rectangle, and blends it with the
+  // same arithmetic as a triangle's, texel by texel (a board fading in costs it more than the
+  // rest of the frame). Cut to the clip. False where the clip leaves nothing of the screen or the
+  // pixels could not be read: the caller draws it through SDL. Never an untinted, unfaded copy:
+  // SDL blends those otherwise.
+  bool BlendCopy(SDL_Renderer* renderer, int width, int height, const TPixmap& pixels,
+                 SDL_Point corner, SDL_Color color, const SDL_Rect& clip);
   // Forgets the texture (the renderer is going or has gone).
   void Drop(bool rendererAlive);
   int64_t quadsBlended = 0;
+  int64_t copiesBlended = 0;
 
  private:
+  // The texture the pixels under a copy are read into, for `renderer` at that size; false when
+  // it cannot be made.
+  bool Ready(SDL_Renderer* renderer, int width, int height);
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;  // streaming, the screen's size, copied unblended
   int width_ = 0, height_ = 0;
@@ -173,6 +185,7 @@ struct LightRunTrust {
   bool filtered = false;  // upright copies of filtered frames scaled (SDL's linear stretch first)
   bool turned = false;    // turned copies (two triangles)
   bool blended = false;   // turned alpha-blended copies (QuadBlender)
+  bool faded = false;     // upright tinted or faded alpha-blended copies (QuadBlender::BlendCopy)
 };
 const LightRunTrust& CheckedLightRuns();
 // For tests: the check runs again at the next call, with `alter` (if any) applied to each of

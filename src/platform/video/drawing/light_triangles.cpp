@@ -1,4 +1,5 @@
-// Turned copies as SDL's two triangles, laid out pixel by pixel: summed into the run or blended.
+// Turned copies as SDL's two triangles, laid out pixel by pixel: summed into the run or blended;
+// upright tinted or faded copies blended.
 #include "platform/video/drawing/light_run.h"
 
 #include <algorithm>
@@ -6,6 +7,11 @@
 #include <cstring>
 
 #include "platform/video/drawing/light_run_internal.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define QUAD_BLEND_SSE2 1
+#endif
 
 namespace gfx {
 
@@ -167,13 +173,48 @@ void AddTriangle(const Triangle& t, const TPixmap& from, SDL_Color color, uint32
 
 namespace {
 
-// Texels blended over a row of pixels as SDL blends a triangle's: the texel tinted and its alpha
-// times the copy's, the colour times that alpha unless it is opaque, then each channel, alpha
-// too, the texel's plus the pixel's times what the texel lets through, each division truncating.
-// A texel left clear lets the pixel be.
+#if QUAD_BLEND_SSE2
+// x / 255, truncated, in each 16-bit lane, for x up to 255 x 255: (x * 0x8081) >> 23 exactly.
+inline __m128i DivideBy255(__m128i x) {
+  return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
+}
+
+// Two texels blended over two pixels, their channels (b, g, r, a) in 16-bit lanes: BlendRow's
+// arithmetic, where a texel left clear and an opaque, untinted one come out as it says too.
+inline __m128i BlendTwo(__m128i texels, __m128i pixels, __m128i colour) {
+  const __m128i tinted = DivideBy255(_mm_mullo_epi16(texels, colour));
+  const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(tinted, 0xFF), 0xFF);
+  // The colour times the alpha, the alpha itself times 255.
+  const __m128i by = _mm_or_si128(_mm_and_si128(alpha, _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0)),
+                                  _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255));
+  const __m128i own = DivideBy255(_mm_mullo_epi16(tinted, by));
+  const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), alpha);
+  return _mm_add_epi16(own, DivideBy255(_mm_mullo_epi16(pixels, keep)));
+}
+#endif
+
+// Texels blended over a row of pixels as SDL blends a triangle's, or a tinted or faded copy's:
+// the texel tinted and its alpha times the copy's, the colour times that alpha unless it is
+// opaque, then each channel, alpha too, the texel's plus the pixel's times what the texel lets
+// through, each division truncating. A texel left clear lets the pixel be. (Times 255 over 255
+// changes nothing: an opaque texel's colour, or an untinted channel, comes out as it is.)
 void BlendRow(uint32_t* out, const uint32_t* texels, int count, const SDL_Color& c) {
+  int i = 0;
+#if QUAD_BLEND_SSE2
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i colour = _mm_setr_epi16(c.b, c.g, c.r, c.a, c.b, c.g, c.r, c.a);
+  for (; i + 4 <= count; i += 4) {
+    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + i));
+    // Four clear texels leave the pixels as they are.
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(t, 24), zero)) == 0xFFFF) continue;
+    __m128i* at = reinterpret_cast<__m128i*>(out + i);
+    const __m128i p = _mm_loadu_si128(at);
+    _mm_storeu_si128(at, _mm_packus_epi16(BlendTwo(_mm_unpacklo_epi8(t, zero), _mm_unpacklo_epi8(p, zero), colour),
+                                          BlendTwo(_mm_unpackhi_epi8(t, zero), _mm_unpackhi_epi8(p, zero), colour)));
+  }
+#endif
   const bool tinted = c.r != 255 || c.g != 255 || c.b != 255, faded = c.a != 255;
-  for (int i = 0; i < count; ++i) {
+  for (; i < count; ++i) {
     const uint32_t texel = texels[i];
     uint32_t a = texel >> 24;
     if (faded) a = a * c.a / 255;
@@ -257,14 +298,7 @@ bool QuadBlender::Blend(SDL_Renderer* renderer, int width, int height, const Lig
   if (!SetUpQuad(quad, clip, width, height, triangles)) return false;
   const SDL_Rect box = Bounds(triangles);
   if (box.w <= 0 || box.h <= 0 || (triangles[0].area == 0 && triangles[1].area == 0)) return true;
-  if (renderer != renderer_ || width != width_ || height != height_) {
-    Drop(renderer == renderer_);
-    renderer_ = renderer;
-    width_ = width;
-    height_ = height;
-  }
-  if (!texture_ && !(texture_ = ScreenTexture(renderer, width, height, SDL_BLENDMODE_NONE)))
-    return false;
+  if (!Ready(renderer, width, height)) return false;
   int stride = 0;
   uint32_t* under = LockWithTargetPixels(renderer, texture_, box, stride);
   if (!under) return false;
@@ -278,6 +312,41 @@ bool QuadBlender::Blend(SDL_Renderer* renderer, int width, int height, const Lig
   SDL_RenderCopy(renderer, texture_, &box, &box);
   ++quadsBlended;
   return true;
+}
+
+bool QuadBlender::BlendCopy(SDL_Renderer* renderer, int width, int height, const TPixmap& pixels,
+                            SDL_Point corner, SDL_Color color, const SDL_Rect& clip) {
+  if (color.r == 255 && color.g == 255 && color.b == 255 && color.a == 255) return false;
+  if (pixels.width <= 0 || pixels.height <= 0) return false;
+  const SDL_Rect screen{0, 0, width, height};
+  const SDL_Rect place{corner.x, corner.y, pixels.width, pixels.height};
+  SDL_Rect within, box;
+  if (!SDL_IntersectRect(&clip, &screen, &within)) return false;
+  if (!SDL_IntersectRect(&place, &within, &box)) return true;
+  if (!Ready(renderer, width, height)) return false;
+  int stride = 0;
+  uint32_t* under = LockWithTargetPixels(renderer, texture_, box, stride);
+  if (!under) return false;
+  // SDL cuts the copy to the clip, and the texels with it.
+  const uint32_t* texels = pixels.pixels.data() + static_cast<size_t>(box.y - place.y) * pixels.width +
+                           (box.x - place.x);
+  for (int y = 0; y < box.h; ++y)
+    BlendRow(under + static_cast<size_t>(y) * stride, texels + static_cast<size_t>(y) * pixels.width,
+             box.w, color);
+  SDL_UnlockTexture(texture_);
+  SDL_RenderCopy(renderer, texture_, &box, &box);
+  ++copiesBlended;
+  return true;
+}
+
+bool QuadBlender::Ready(SDL_Renderer* renderer, int width, int height) {
+  if (renderer != renderer_ || width != width_ || height != height_) {
+    Drop(renderer == renderer_);
+    renderer_ = renderer;
+    width_ = width;
+    height_ = height;
+  }
+  return texture_ || (texture_ = ScreenTexture(renderer, width, height, SDL_BLENDMODE_NONE));
 }
 
 void QuadBlender::Drop(bool rendererAlive) {
