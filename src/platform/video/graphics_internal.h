@@ -156,11 +156,16 @@ SDL_FRect ShowBackBuffer(SDL_Renderer* renderer, SDL_Texture* backBuffer, const 
 namespace screen_state {
 
 // screen.cpp: the window, its renderer and the back buffer drawn into; null while no screen is
-// open.
+// open. The back buffer is the renderer's texture `g_backBuffer`, or where the software renderer
+// draws into pixels the game owns (shown from memory shared with the X server), those pixels'
+// `g_backSurface`, which the renderer draws into as its own target (`g_backBuffer` null then).
 extern SDL_Window* g_window;
 extern SDL_Renderer* g_renderer;
 extern SDL_Texture* g_backBuffer;
+extern SDL_Surface* g_backSurface;
 extern int g_generation;
+// Whether there is a back buffer to draw into.
+bool BackBufferMade();
 // The renderer draws on the processor with SDL's own blitters: runs of light are summed.
 extern bool g_softwareRenderer;
 extern GraphicsPtr g_graphics;

@@ -99,7 +99,7 @@ void SettleClear(bool drawingCoversTheScreen) {
     ++g_clearsLeftOut;
     return;
   }
-  if (!g_renderer || !g_backBuffer) return;
+  if (!BackBufferMade()) return;
   SDL_SetRenderDrawBlendMode(g_renderer, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(g_renderer, g_clearColour.r, g_clearColour.g, g_clearColour.b, 255);
   SDL_RenderClear(g_renderer);
@@ -110,7 +110,7 @@ void ForgetClear() { g_clearWaits = false; }
 int64_t ClearsLeftOut() { return g_clearsLeftOut; }
 
 SDL_Renderer* BeginLightDraw(bool mayCoverTheScreen) {
-  if (!g_renderer || !g_backBuffer || headless::SkippingPixels()) return nullptr;
+  if (!BackBufferMade() || headless::SkippingPixels()) return nullptr;
   if (!mayCoverTheScreen) SettleClear(false);
   SDL_Rect view = ViewRect();
   if (view.w <= 0 || view.h <= 0) return nullptr;
@@ -400,7 +400,7 @@ void GrabPixmap(int x, int y, int width, int height, TPixmap& into) {
   // Every pixel is written below: read from the screen, or cleared.
   into.Reshape(width, height);
   auto clear = [&into] { std::fill(into.pixels.begin(), into.pixels.end(), 0u); };
-  if (!g_renderer || !g_backBuffer) return clear();
+  if (!BackBufferMade()) return clear();
   gfx::EndLightRun();
   SDL_Rect want{x, y, into.width, into.height};
   SDL_Rect screen{0, 0, ScreenW(), ScreenH()};

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ namespace screen_state {
 SDL_Window* g_window = nullptr;
 SDL_Renderer* g_renderer = nullptr;
 SDL_Texture* g_backBuffer = nullptr;
+SDL_Surface* g_backSurface = nullptr;
 int g_generation = 0;
 // The renderer draws on the processor with SDL's own blitters: runs of light are summed.
 bool g_softwareRenderer = false;
@@ -87,6 +89,7 @@ std::vector<GraphicsMode> DisplayModes() {
 namespace screen_state {
 
 int ScreenW() { return g_graphics ? g_graphics->width : 0; }
+bool BackBufferMade() { return g_renderer && (g_backBuffer || g_backSurface); }
 int ScreenH() { return g_graphics ? g_graphics->height : 0; }
 
 // The viewport as a rectangle inside the screen (may be empty).
@@ -132,8 +135,13 @@ void DestroyScreen() {
   g_softwareRenderer = false;
   if (g_backBuffer) SDL_DestroyTexture(g_backBuffer);
   if (g_renderer) SDL_DestroyRenderer(g_renderer);
+  // The pixels the renderer drew into go after it, and the X server's hold on them before the
+  // window.
+  if (g_backSurface) SDL_FreeSurface(g_backSurface);
+  platform_internal::DropSharedPicture();
   if (g_window) SDL_DestroyWindow(g_window);
   g_backBuffer = nullptr;
+  g_backSurface = nullptr;
   g_renderer = nullptr;
   g_window = nullptr;
   g_windowId = 0;
@@ -206,19 +214,44 @@ bool SoftwareDrawsBetter(SDL_Window* window) {
   return false;
 }
 
-SDL_Renderer* MakeRenderer(SDL_Window* window) {
+// SDL's software renderer drawing into a back buffer of the game's own in memory the X server
+// shares with the game, and shows from there: a frame shown in a window of the screen's size
+// copies no pixel on the game's side (SDL's renderer of the window would draw into a texture of
+// its own, which the show then copies whole into the window's pixels, a pass over the screen
+// every frame). Null, with nothing made, where the X server shares no memory with the game or
+// shows its pixels otherwise (SDL's renderer of the window draws there).
+SDL_Renderer* SharedPictureRenderer(SDL_Window* window, int width, int height) {
+  int pitch = 0;
+  uint32_t* pixels = platform_internal::MakeSharedPicture(window, width, height, pitch);
+  if (!pixels) return nullptr;
+  g_backSurface =
+      SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* renderer = g_backSurface ? SDL_CreateSoftwareRenderer(g_backSurface) : nullptr;
+  if (!renderer) {
+    if (g_backSurface) SDL_FreeSurface(g_backSurface);
+    g_backSurface = nullptr;
+    platform_internal::DropSharedPicture();
+  }
+  return renderer;
+}
+
+SDL_Renderer* MakeRenderer(SDL_Window* window, int width, int height) {
   SDL_Renderer* renderer = nullptr;
   g_rendererWhy.clear();
-  // The software renderer draws into the window's own surface. Unless told otherwise, SDL on X11
-  // shows that surface through an OpenGL renderer as a texture of its own, and the picture is
-  // drawn twice: once by SDL's blitters and once more by the OpenGL driver (on a machine without
-  // a graphics card, on the CPU), with the driver's libraries loaded for it. The surface goes to
-  // the window straight. A player's own setting of the hint in the environment still wins; an
-  // accelerated renderer never uses the window's surface.
+  // The software renderer draws into the window's own surface, or into the game's shared pixels
+  // (SharedPictureRenderer), which are stretched into it for a window of another size than the
+  // screen's. Unless told otherwise, SDL on X11 shows that surface through an OpenGL renderer as a
+  // texture of its own, and the picture is drawn twice: once by SDL's blitters and once more by
+  // the OpenGL driver (on a machine without a graphics card, on the CPU), with the driver's
+  // libraries loaded for it. The surface goes to the window straight. A player's own setting of
+  // the hint in the environment still wins; an accelerated renderer never uses the window's
+  // surface.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   const bool named = asked && *asked;
-  if (!headless::DummyVideo() && (named || !SoftwareDrawsBetter(window))) {
+  // SDL's software renderer asked by its name draws into the game's shared pixels too.
+  const bool software = named && SDL_strcasecmp(asked, "software") == 0;
+  if (!headless::DummyVideo() && !software && (named || !SoftwareDrawsBetter(window))) {
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     if (renderer) {
       SDL_RendererInfo info{};
@@ -226,6 +259,8 @@ SDL_Renderer* MakeRenderer(SDL_Window* window) {
         KeepHeapForTheDriver();
     }
   }
+  if (!renderer && (!named || software) && !headless::DummyVideo())
+    renderer = SharedPictureRenderer(window, width, height);
   if (!renderer) {
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
   }
@@ -302,13 +337,15 @@ Stretched& TheStretched() {
 // The window's own pixels where the software renderer shows the back buffer, when they are 32-bit
 // ARGB or X11's XRGB (the same layout, the byte of alpha not shown), and the back buffer's size;
 // null where they are not.
-SDL_Surface* WindowPixels(SDL_Renderer* renderer, SDL_Texture* backBuffer, int& width, int& height) {
-  SDL_Window* window = SDL_RenderGetWindow(renderer);
-  if (!window || SDL_QueryTexture(backBuffer, nullptr, nullptr, &width, &height) != 0) return nullptr;
-  SDL_Surface* surface = SDL_GetWindowSurface(window);
+SDL_Surface* WindowPixels(SDL_Window* window) {
+  SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
   if (!surface || surface->format->BytesPerPixel != 4) return nullptr;
   const SDL_PixelFormatEnum format = static_cast<SDL_PixelFormatEnum>(surface->format->format);
   return format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888 ? surface : nullptr;
+}
+SDL_Surface* WindowPixels(SDL_Renderer* renderer, SDL_Texture* backBuffer, int& width, int& height) {
+  if (SDL_QueryTexture(backBuffer, nullptr, nullptr, &width, &height) != 0) return nullptr;
+  return WindowPixels(SDL_RenderGetWindow(renderer));
 }
 
 // The back buffer's pixels read into `into` (ARGB, `pitch` bytes a row), the window's the target
@@ -349,9 +386,43 @@ bool ShowWhole(SDL_Renderer* renderer, SDL_Texture* backBuffer) {
          !SDL_MUSTLOCK(surface) && ReadBackBuffer(renderer, backBuffer, surface->pixels, surface->pitch);
 }
 
+// The rows of a picture of the window's size copied into the window's pixels.
+bool CopyWhole(SDL_Surface* surface, const void* pixels, int pitch, int width, int height) {
+  if (!surface || !surface->pixels || surface->w != width || surface->h != height ||
+      SDL_MUSTLOCK(surface))
+    return false;
+  for (int y = 0; y < height; ++y)
+    std::memcpy(static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch,
+                static_cast<const uint8_t*>(pixels) + static_cast<size_t>(y) * pitch,
+                static_cast<size_t>(width) * 4);
+  return true;
+}
+
+// The back buffer of the game's own (g_backSurface) shown in the window, at `at` or letterboxed:
+// from the memory it shares with the X server where the window is the screen's size, otherwise
+// stretched into the window's pixels as ShowStretched stretches it, read where it lies.
+SDL_FRect ShowBackSurface(const SDL_FRect* at) {
+  SDL_RenderFlush(g_renderer);
+  int ow = 0, oh = 0;
+  SDL_GetWindowSize(g_window, &ow, &oh);
+  const SDL_FRect box = at ? *at : Letterbox(ow, oh);
+  const bool whole = box.x == 0.0f && box.y == 0.0f && box.w == static_cast<float>(ow) &&
+                     box.h == static_cast<float>(oh) && ow == ScreenW() && oh == ScreenH();
+  if (whole && platform_internal::ShowSharedPicture()) return box;
+  SDL_Surface* surface = WindowPixels(g_window);
+  const SDL_Surface& back = *g_backSurface;
+  const bool shown =
+      whole ? CopyWhole(surface, back.pixels, back.pitch, back.w, back.h)
+            : StretchInto(surface, SoftwareCopyRect(box), static_cast<const uint32_t*>(back.pixels),
+                          back.pitch, back.w, back.h, TheStretched().stretch);
+  if (shown) SDL_UpdateWindowSurface(g_window);
+  return box;
+}
+
 }  // namespace
 
 SDL_FRect ShowBackBuffer(SDL_Renderer* renderer, SDL_Texture* backBuffer, const SDL_FRect* at) {
+  if (g_backSurface && renderer == g_renderer) return ShowBackSurface(at);
   // The back buffer as the target on the way in: the software renderer's stretch reads it.
   const bool fromBackBuffer = SDL_GetRenderTarget(renderer) == backBuffer;
   // The window's size, not the back buffer's: while a target is set, SDL answers its size.
@@ -472,15 +543,15 @@ GraphicsPtr Graphics(int width, int height, int depth, int hertz, int flags) {
     g_fitUsable = usable;
     g_fitFramesLeft = kFitFrameFrames;
   }
-  g_renderer = MakeRenderer(g_window);
+  g_renderer = MakeRenderer(g_window, width, height);
   // Taken after the renderer: an OpenGL renderer makes the X window anew.
   g_windowId = platform_internal::X11WindowId(g_window);
   if (g_windowId != 0) platform_internal::TakeOverX11Resizes(g_window, FitWithinDisplays);
-  if (g_renderer) {
+  if (g_renderer && !g_backSurface) {
     g_backBuffer = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                      width, height);
   }
-  if (!g_renderer || !g_backBuffer) {
+  if (!BackBufferMade()) {
     DestroyScreen();
     return nullptr;
   }
@@ -488,8 +559,10 @@ GraphicsPtr Graphics(int width, int height, int depth, int hertz, int flags) {
   SDL_RendererInfo info{};
   g_softwareRenderer =
       SDL_GetRendererInfo(g_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-  SDL_SetTextureScaleMode(g_backBuffer, SDL_ScaleModeLinear);
-  SDL_SetTextureBlendMode(g_backBuffer, SDL_BLENDMODE_NONE);
+  if (g_backBuffer) {
+    SDL_SetTextureScaleMode(g_backBuffer, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(g_backBuffer, SDL_BLENDMODE_NONE);
+  }
 
   auto graphics = std::make_shared<TGraphics>();
   graphics->width = width;
@@ -544,7 +617,7 @@ void SetClsColor(int r, int g, int b) {
 
 void Flip(int sync) {
   gfx::EndLightRun();
-  if (g_renderer && g_backBuffer && !headless::SkippingPixels()) {
+  if (BackBufferMade() && !headless::SkippingPixels()) {
     OutsideTheGame waiting;
     platform_internal::KeepWindowWithinDisplays();
     const SDL_FRect box = gfx::ShowBackBuffer(g_renderer, g_backBuffer, nullptr);
@@ -566,7 +639,7 @@ void Flip(int sync) {
 namespace headless {
 
 PixmapPtr CaptureBackBuffer() {
-  if (!g_renderer || !g_backBuffer) return nullptr;
+  if (!BackBufferMade()) return nullptr;
   return GrabPixmap(0, 0, ScreenW(), ScreenH());
 }
 

@@ -1,11 +1,11 @@
 // The X11 window that SDL made for the game's window. Apart from every other source (and from
 // the unity build), so that Xlib's macros (None, Bool, Status...) meet no other code.
-#include <SDL.h>
-#include <SDL_syswm.h>
 #include <dlfcn.h>
 
 #include <cstdint>
 #include <string>
+
+#include "platform/video/window/x11_internal.h"
 
 // Declared in platform/video/window/window_internal.h, which this file cannot include after
 // Xlib's macros.
@@ -25,22 +25,6 @@ namespace platform_internal {
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 
-namespace {
-
-// The Xlib functions used here, from the libX11 that SDL has loaded (the game does not link it),
-// looked up once: the size may be asked every frame, and SDL keeps the library loaded.
-struct Xlib {
-  decltype(&XResizeWindow) resize = nullptr;
-  decltype(&XMoveResizeWindow) moveResize = nullptr;
-  decltype(&XQueryTree) tree = nullptr;
-  decltype(&XFree) free = nullptr;
-  decltype(&XSync) sync = nullptr;
-  decltype(&XGetGeometry) geometry = nullptr;
-  decltype(&XGetWindowAttributes) attributes = nullptr;
-  decltype(&XSelectInput) select = nullptr;
-  decltype(&XFlush) flush = nullptr;
-};
-
 const Xlib& LoadedXlib() {
   static const Xlib xlib = [] {
     Xlib x;
@@ -56,6 +40,10 @@ const Xlib& LoadedXlib() {
           reinterpret_cast<decltype(x.attributes)>(dlsym(library, "XGetWindowAttributes"));
       x.select = reinterpret_cast<decltype(x.select)>(dlsym(library, "XSelectInput"));
       x.flush = reinterpret_cast<decltype(x.flush)>(dlsym(library, "XFlush"));
+      x.createGC = reinterpret_cast<decltype(x.createGC)>(dlsym(library, "XCreateGC"));
+      x.freeGC = reinterpret_cast<decltype(x.freeGC)>(dlsym(library, "XFreeGC"));
+      x.errorHandler =
+          reinterpret_cast<decltype(x.errorHandler)>(dlsym(library, "XSetErrorHandler"));
       // The library stays loaded for SDL; this handle is only a second count on it.
       dlclose(library);
     }
@@ -64,7 +52,6 @@ const Xlib& LoadedXlib() {
   return xlib;
 }
 
-// The X connection and window of an SDL window on X11; false when it is not on X11.
 bool X11Of(SDL_Window* window, Display*& display, Window& id) {
   if (!window) return false;
   SDL_SysWMinfo info;
@@ -75,8 +62,6 @@ bool X11Of(SDL_Window* window, Display*& display, Window& id) {
   id = info.info.x11.window;
   return true;
 }
-
-}  // namespace
 
 unsigned long X11WindowId(SDL_Window* window) {
   Display* display = nullptr;
