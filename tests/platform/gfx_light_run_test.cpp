@@ -37,6 +37,17 @@ ImagePtr RandomImage(std::mt19937& rng, int w, int h, int flags) {
   return LoadImage(p, flags);
 }
 
+// Pictures of random pixels up to `mostSide` a side, every other one filtered.
+std::vector<ImagePtr> RandomImages(std::mt19937& rng, int count, int mostSide) {
+  std::vector<ImagePtr> images;
+  for (int i = 0; i < count; ++i) {
+    const int w = 1 + static_cast<int>(rng() % static_cast<unsigned>(mostSide));
+    const int h = 1 + static_cast<int>(rng() % static_cast<unsigned>(mostSide));
+    images.push_back(RandomImage(rng, w, h, i % 2 == 0 ? FILTEREDIMAGE : 0));
+  }
+  return images;
+}
+
 // Starts recording over a screen of random pixels of every colour and alpha.
 void RecordOverRandomPixels(std::mt19937& rng, drawrec::Recording& recording) {
   drawrec::Start(recording);
@@ -290,10 +301,7 @@ TEST_F(LightRuns, TurnedFramesBlendedLeaveEveryPixelAsSdlBlendsThem) {
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   drawrec::Recording recording;
   RecordOverRandomPixels(rng, recording);
-  std::vector<ImagePtr> images;
-  for (int i = 0; i < 6; ++i)
-    images.push_back(RandomImage(rng, 1 + static_cast<int>(rng() % 120), 1 + static_cast<int>(rng() % 120),
-                                 i % 2 == 0 ? FILTEREDIMAGE : 0));
+  const std::vector<ImagePtr> images = RandomImages(rng, 6, 120);
   const int64_t blended = gfx::TheQuadBlender().quadsBlended;
   SetBlend(ALPHABLEND);
   for (int k = 0; k < 60; ++k) {
@@ -323,10 +331,7 @@ TEST_F(LightRuns, UprightTintedOrFadedFramesLeaveEveryPixelAsSdlBlendsThem) {
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   drawrec::Recording recording;
   RecordOverRandomPixels(rng, recording);
-  std::vector<ImagePtr> images;
-  for (int i = 0; i < 6; ++i)
-    images.push_back(RandomImage(rng, 1 + static_cast<int>(rng() % 200), 1 + static_cast<int>(rng() % 200),
-                                 i % 2 == 0 ? FILTEREDIMAGE : 0));
+  const std::vector<ImagePtr> images = RandomImages(rng, 6, 200);
   const int64_t blended = gfx::TheQuadBlender().copiesBlended;
   int plain = 0;
   SetBlend(ALPHABLEND);
