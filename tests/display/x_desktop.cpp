@@ -2,6 +2,8 @@
 #include "x_desktop.h"
 
 #include <stdlib.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <unistd.h>
 
 // Before Xlib, whose macros would meet the game's headers behind it.
@@ -108,6 +110,20 @@ bool ScreenSize(int& width, int& height) {
   if (!g_display) return false;
   width = DisplayWidth(g_display, DefaultScreen(g_display));
   height = DisplayHeight(g_display, DefaultScreen(g_display));
+  return true;
+}
+
+bool SharesMemory() {
+  if (!g_display) return false;
+  int opcode = 0, event = 0, error = 0;
+  if (!XQueryExtension(g_display, "MIT-SHM", &opcode, &event, &error)) return false;
+  // The X server offers it; so must this machine (a container may forbid System V memory).
+  const int id = shmget(IPC_PRIVATE, 4096, IPC_CREAT | 0600);
+  if (id < 0) return false;
+  void* at = shmat(id, nullptr, 0);
+  shmctl(id, IPC_RMID, nullptr);
+  if (at == reinterpret_cast<void*>(-1)) return false;
+  shmdt(at);
   return true;
 }
 

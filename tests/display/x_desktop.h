@@ -37,6 +37,9 @@ bool Open(const std::string& name);
 void Close();
 // The size of the display's first screen; false without a connection.
 bool ScreenSize(int& width, int& height);
+// Whether the X server and this machine let a program share memory with the server (MIT-SHM
+// and System V shared memory); false without a connection.
+bool SharesMemory();
 // The colour shown at a desktop point as 0xRRGGBB; 0xFFFFFFFF when it cannot be read.
 unsigned long Pixel(int x, int y);
 // Moves the pointer to a desktop point.
