@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -89,8 +88,8 @@ std::vector<GraphicsMode> DisplayModes() {
 namespace screen_state {
 
 int ScreenW() { return g_graphics ? g_graphics->width : 0; }
-bool BackBufferMade() { return g_renderer && (g_backBuffer || g_backSurface); }
 int ScreenH() { return g_graphics ? g_graphics->height : 0; }
+bool BackBufferMade() { return g_renderer && (g_backBuffer || g_backSurface); }
 
 // The viewport as a rectangle inside the screen (may be empty).
 SDL_Rect ViewRect() {
@@ -335,14 +334,14 @@ Stretched& TheStretched() {
 }
 
 // The window's own pixels where the software renderer shows the back buffer, when they are 32-bit
-// ARGB or X11's XRGB (the same layout, the byte of alpha not shown), and the back buffer's size;
-// null where they are not.
+// ARGB or X11's XRGB (the same layout, the byte of alpha not shown); null where they are not.
 SDL_Surface* WindowPixels(SDL_Window* window) {
   SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
   if (!surface || surface->format->BytesPerPixel != 4) return nullptr;
   const SDL_PixelFormatEnum format = static_cast<SDL_PixelFormatEnum>(surface->format->format);
   return format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888 ? surface : nullptr;
 }
+// The same for the window of `renderer`, with the size of its back buffer `backBuffer`.
 SDL_Surface* WindowPixels(SDL_Renderer* renderer, SDL_Texture* backBuffer, int& width, int& height) {
   if (SDL_QueryTexture(backBuffer, nullptr, nullptr, &width, &height) != 0) return nullptr;
   return WindowPixels(SDL_RenderGetWindow(renderer));
@@ -386,36 +385,30 @@ bool ShowWhole(SDL_Renderer* renderer, SDL_Texture* backBuffer) {
          !SDL_MUSTLOCK(surface) && ReadBackBuffer(renderer, backBuffer, surface->pixels, surface->pitch);
 }
 
-// The rows of a picture of the window's size copied into the window's pixels.
-bool CopyWhole(SDL_Surface* surface, const void* pixels, int pitch, int width, int height) {
-  if (!surface || !surface->pixels || surface->w != width || surface->h != height ||
-      SDL_MUSTLOCK(surface))
-    return false;
-  for (int y = 0; y < height; ++y)
-    std::memcpy(static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch,
-                static_cast<const uint8_t*>(pixels) + static_cast<size_t>(y) * pitch,
-                static_cast<size_t>(width) * 4);
-  return true;
+// Whether the picture at `box` covers all of a window of `ow` x `oh` pixels.
+bool CoversTheWindow(const SDL_FRect& box, int ow, int oh) {
+  return box.x == 0.0f && box.y == 0.0f && box.w == static_cast<float>(ow) &&
+         box.h == static_cast<float>(oh);
 }
 
-// The back buffer of the game's own (g_backSurface) shown in the window, at `at` or letterboxed:
-// from the memory it shares with the X server where the window is the screen's size, otherwise
-// stretched into the window's pixels as ShowStretched stretches it, read where it lies.
+// The back buffer of the game's own (g_backSurface, made only over the picture shared with the X
+// server) shown in the window, at `at` or letterboxed: shown from the shared memory where it
+// covers a window of the screen's size, otherwise stretched into the window's pixels as
+// ShowStretched stretches it, read where it lies.
 SDL_FRect ShowBackSurface(const SDL_FRect* at) {
   SDL_RenderFlush(g_renderer);
   int ow = 0, oh = 0;
   SDL_GetWindowSize(g_window, &ow, &oh);
   const SDL_FRect box = at ? *at : Letterbox(ow, oh);
-  const bool whole = box.x == 0.0f && box.y == 0.0f && box.w == static_cast<float>(ow) &&
-                     box.h == static_cast<float>(oh) && ow == ScreenW() && oh == ScreenH();
-  if (whole && platform_internal::ShowSharedPicture()) return box;
-  SDL_Surface* surface = WindowPixels(g_window);
+  if (CoversTheWindow(box, ow, oh) && ow == ScreenW() && oh == ScreenH()) {
+    platform_internal::ShowSharedPicture();
+    return box;
+  }
   const SDL_Surface& back = *g_backSurface;
-  const bool shown =
-      whole ? CopyWhole(surface, back.pixels, back.pitch, back.w, back.h)
-            : StretchInto(surface, SoftwareCopyRect(box), static_cast<const uint32_t*>(back.pixels),
-                          back.pitch, back.w, back.h, TheStretched().stretch);
-  if (shown) SDL_UpdateWindowSurface(g_window);
+  if (StretchInto(WindowPixels(g_window), SoftwareCopyRect(box),
+                  static_cast<const uint32_t*>(back.pixels), back.pitch, back.w, back.h,
+                  TheStretched().stretch))
+    SDL_UpdateWindowSurface(g_window);
   return box;
 }
 
@@ -438,8 +431,7 @@ SDL_FRect ShowBackBuffer(SDL_Renderer* renderer, SDL_Texture* backBuffer, const 
   // Both cost a pass over every pixel where an OpenGL driver draws on the CPU. The software
   // renderer also copies over every pixel of a window of the screen's shape (1024 x 768), where
   // there are no bars to clear.
-  const bool covered = box.x == 0.0f && box.y == 0.0f && box.w == static_cast<float>(ow) &&
-                       box.h == static_cast<float>(oh);
+  const bool covered = CoversTheWindow(box, ow, oh);
   const bool whole = covered && ow == ScreenW() && oh == ScreenH();
   if (g_softwareRenderer && fromBackBuffer &&
       (whole ? ShowWhole(renderer, backBuffer) : ShowStretched(renderer, backBuffer, box))) {
