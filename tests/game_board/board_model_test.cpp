@@ -1,5 +1,5 @@
 // The board's shape and pre-placed runes read from a level file, emptying the board, its used
-// extent, and whether the mouse counts as on the board.
+// extent, whether the mouse counts as on the board, and which cells lie on it.
 #include <gtest/gtest.h>
 
 #include "game_pieces/pieces_fixtures.h"
@@ -167,6 +167,19 @@ TEST_F(BoardModel, MouseIsOnTheBoardOverACellOrASideNeighbourOfOne) {
   EXPECT_EQ(board->MouseOnBoard(), 1);
   PutMouse(252 - 40, 60);
   EXPECT_EQ(board->MouseOnBoard(), 0);
+}
+
+TEST(BoardCells, TheBoardRunsFromCellZeroToCellFourteenEachWay) {
+  struct Case {
+    int column, row;
+    bool on;
+  };
+  for (const Case& c : {Case{0, 0, true}, Case{14, 0, true}, Case{0, 14, true},
+                        Case{14, 14, true}, Case{7, 3, true}, Case{-1, 0, false},
+                        Case{0, -1, false}, Case{15, 0, false}, Case{0, 15, false},
+                        Case{15, 14, false}, Case{14, 15, false}, Case{-1, -1, false},
+                        Case{15, 15, false}, Case{INT32_MIN, 7, false}, Case{7, INT32_MAX, false}})
+    EXPECT_EQ(CellOnBoard(c.column, c.row), c.on) << c.column << "," << c.row;
 }
 
 }  // namespace

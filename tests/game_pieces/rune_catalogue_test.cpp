@@ -2,6 +2,8 @@
 // spark colours of a colour number and the rune sparks.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "pieces_fixtures.h"
 #include "platform/process/system.h"
 
@@ -196,6 +198,42 @@ TEST(RuneSparks, SparkIsPlacedAndColouredWithTheRandomDrawsInOrder) {
     EXPECT_EQ(s->alphaMode, 0);
     EXPECT_EQ(s->vx, slow ? 0.0f : 3.0f);
     EXPECT_EQ(s->vy, slow ? 0.0f : -2.0f);
+  }
+}
+
+// Each component is a random draw of its own: the order decides which draw goes where.
+TEST(RuneSparks, SparkColourDrawsItsComponentsInTheAskedOrder) {
+  MakeSingletons();
+  RunePtr r = AddRune("2", "2", kRed);
+  r->redMin = 0; r->redMax = 100; r->greenMin = 100; r->greenMax = 150;
+  r->blueMin = 150; r->blueMax = 250;
+  struct Case {
+    const char* name;
+    std::optional<RGBDrawOrder> order;  // none: the default
+    bool blueFirst;
+  };
+  for (const Case& c : {Case{"default", std::nullopt, false},
+                        Case{"red first", RGBDrawOrder::kRedFirst, false},
+                        Case{"blue first", RGBDrawOrder::kBlueFirst, true}}) {
+    SCOPED_TRACE(c.name);
+    SeedRnd(77);
+    int red = 0, green = 0, blue = 0;
+    if (c.blueFirst) {
+      blue = Rand(150, 250);
+      green = Rand(100, 150);
+      red = Rand(0, 100);
+    } else {
+      red = Rand(0, 100);
+      green = Rand(100, 150);
+      blue = Rand(150, 250);
+    }
+    const int next = Rand(0, 1000000);
+    SeedRnd(77);
+    const SparkRGB rgb = c.order ? runes->sparkColour(2, *c.order) : runes->sparkColour(2);
+    EXPECT_EQ(rgb.red, red);
+    EXPECT_EQ(rgb.green, green);
+    EXPECT_EQ(rgb.blue, blue);
+    EXPECT_EQ(Rand(0, 1000000), next) << "three draws, no more";
   }
 }
 

@@ -2,7 +2,7 @@
 // the removal of a rune (its stream, vial, spell, highlight and the game-over test), holy fire
 // over stones, holes and past the edge, heal of stones and of the obstacle rune, the drawing
 // state the fire kinds leave, the fire's turned sparks, and the walk over volcanoList while it
-// changes.
+// changes, and the order of a jittered spark colour's draws.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -180,6 +180,28 @@ TEST_F(Emitting, RandomDrawsFollowTheWrittenOrder) {
   EXPECT_EQ(first->endX, CentreX(3) + clamped);
   EXPECT_EQ(first->endY > CentreY(3), lowerHalf == 1);
   EXPECT_EQ(first->rotation, rotation);
+}
+
+TEST_F(Emitting, JitteredSparkColourDrawsEachComponentAndThenItsJitter) {
+  RunePtr two = runes->_findRuneByID(u"2");
+  ASSERT_TRUE(two);
+  two->redMin = 0, two->redMax = 100;
+  two->greenMin = 100, two->greenMax = 150;
+  two->blueMin = 150, two->blueMax = 250;
+  const std::vector<int> d =
+      DrawsAfterSeed(21, {{0, 100}, {-20, 20}, {100, 150}, {-20, 20}, {150, 250}, {-20, 20}});
+  const SparkRGB rgb = JitteredSparkColour(2);
+  EXPECT_EQ(rgb.red, d[0] + d[1]);
+  EXPECT_EQ(rgb.green, d[2] + d[3]);
+  EXPECT_EQ(rgb.blue, d[4] + d[5]);
+
+  // Without a catalogue only the jitters are drawn, round 0.
+  runes = nullptr;
+  const std::vector<int> j = DrawsAfterSeed(22, {{-20, 20}, {-20, 20}, {-20, 20}});
+  const SparkRGB bare = JitteredSparkColour(2);
+  EXPECT_EQ(bare.red, j[0]);
+  EXPECT_EQ(bare.green, j[1]);
+  EXPECT_EQ(bare.blue, j[2]);
 }
 
 // The first frame (counting the creation frame as 1) on which `done` holds, and the frame on

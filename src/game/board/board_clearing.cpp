@@ -39,7 +39,7 @@ int32_t TBoardManager::clearLines(int32_t) {
     for (const LinePtr& line : *lines) {
       for (int32_t x = line->x1; x <= line->x2; ++x) {
         for (int32_t y = line->y1; y <= line->y2; ++y) {
-          if (x < 0 || x >= kBoardCells || y < 0 || y >= kBoardCells) continue;
+          if (!CellOnBoard(x, y)) continue;
           const auto cx = static_cast<size_t>(x);
           const auto cy = static_cast<size_t>(y);
           if (runeIds[cx][cy] == 0) continue;
@@ -55,9 +55,7 @@ int32_t TBoardManager::clearLines(int32_t) {
           const int32_t c = colours[cx][cy];
           if (bonusManagerAlt) bonusManagerAlt->Clear(x, y);
           if (magicSphere) magicSphere->Fill(c);
-          const int32_t r = runes ? runes->getRuneRGB(c, 1) : 0;
-          const int32_t g = runes ? runes->getRuneRGB(c, 2) : 0;
-          const int32_t b = runes ? runes->getRuneRGB(c, 3) : 0;
+          const SparkRGB rgb = runes ? runes->sparkColour(c) : SparkRGB{};
           const int32_t sx = originX + x * cellSize + 16;
           const int32_t sy = originY + y * cellSize + 16;
           // The vial of the colour, or the sphere's centre when no vial holds it.
@@ -74,7 +72,7 @@ int32_t TBoardManager::clearLines(int32_t) {
           const int32_t controlX = Rand(150, 350);
           CometPtr comet = TCometEmiter::start(sx, sy, ex, ey, controlX, controlY, speed, -6, 6,
                                                -6, 6, 0.8f);
-          if (comet) comet->setRGB(r, g, b);
+          if (comet) comet->setRGB(rgb.red, rgb.green, rgb.blue);
           runeIds[cx][cy] = 0;
           colours[cx][cy] = 0;
         }

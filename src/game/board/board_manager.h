@@ -18,6 +18,12 @@
 constexpr int32_t kBoardCells = 15;
 using BoardLayer = std::array<std::array<int32_t, kBoardCells>, kBoardCells>;
 
+// True when (column, row) is one of the board's cells, 0 to 14 each: the one bounds test before a
+// layer is indexed by a cell that came from the mouse, a walk, a spell or a saved game.
+constexpr bool CellOnBoard(int32_t column, int32_t row) {
+  return column >= 0 && column < kBoardCells && row >= 0 && row < kBoardCells;
+}
+
 // The drawing state shared by the board and its frame pieces.
 class TRSA {
  public:
@@ -152,9 +158,12 @@ class TBoardManager : public TRSA {
   int32_t GetMiddleX();
   int32_t getHeight();
   int32_t GetMiddleY();
-  // Clears and scores the recorded lines; returns the cells counted.
+  // Clears and scores the recorded lines; returns the cells counted. `mode` is the one
+  // clearMatchingRunes was given, handed on as the game always has; clearing and scoring are
+  // the same for every value.
   int32_t clearLines(int32_t mode);
-  // Finds every line on the board, clears and scores them; returns the cells counted.
+  // Finds every line on the board, clears and scores them; returns the cells counted. `mode` is
+  // 1 from the endless loop, 0 from the others and the teleport; nothing depends on it.
   int32_t clearMatchingRunes(int32_t mode);
   void clearBoard();
   int32_t _checkForPetrify(int32_t paused);

@@ -6,12 +6,6 @@
 #include "game/spells/boss_manager.h"
 #include "platform/process/system.h"
 
-namespace {
-
-bool Inside(int32_t v) { return v >= 0 && v < kBoardCells; }
-
-}  // namespace
-
 void TBoardManager::clearBoard() {
   alpha = -0.3f;
   for (size_t x = 0; x < kBoardCells; ++x) {
@@ -73,7 +67,7 @@ int32_t TBoardManager::_checkMove(const BlockPtr& block, int32_t x, int32_t y, i
   if (!block || block->cells[static_cast<size_t>(i)][static_cast<size_t>(j)] < 1) return 1;
   const int32_t tx = x + dx;
   const int32_t ty = y + dy;
-  if (!Inside(tx) || !Inside(ty)) return 0;
+  if (!CellOnBoard(tx, ty)) return 0;
   const bool open = usable[static_cast<size_t>(tx)][static_cast<size_t>(ty)] != 0;
   const bool empty = runeIds[static_cast<size_t>(tx)][static_cast<size_t>(ty)] <= 0;
   const bool uncovered = !bossManager || bossManager->CheckMove(tx, ty) == 0;
@@ -96,9 +90,9 @@ int32_t TBoardManager::MouseOnBoard() {
   if (!mouse) return 0;
   const int32_t column = (mouse->x - originX) / cellSize;
   const int32_t row = (mouse->y - originY) / cellSize;
-  if (!Inside(column) || !Inside(row)) return 0;
+  if (!CellOnBoard(column, row)) return 0;
   auto cellUsable = [this](int32_t c, int32_t r) {
-    return Inside(c) && Inside(r) && usable[static_cast<size_t>(c)][static_cast<size_t>(r)] != 0;
+    return CellOnBoard(c, r) && usable[static_cast<size_t>(c)][static_cast<size_t>(r)] != 0;
   };
   if (cellUsable(column, row)) return 1;
   if (cellUsable(column, row - 1) || cellUsable(column, row + 1) || cellUsable(column - 1, row) ||

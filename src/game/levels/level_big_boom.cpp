@@ -11,13 +11,10 @@ void TLevelManager::BigBoom() {
     for (int32_t row = 0; row < kBoardCells; ++row) {
       if (board->usable[column][row] == 0 || board->runeIds[column][row] == 0) continue;
       const int32_t colour = board->colours[column][row];
-      // Drawn into locals one after another: the order of the random draws is fixed.
-      const int32_t red = JitteredRuneRGB(colour, 1);
-      const int32_t green = JitteredRuneRGB(colour, 2);
-      const int32_t blue = JitteredRuneRGB(colour, 3);
+      const SparkRGB rgb = JitteredSparkColour(colour);
       TToSphereEmiter::add(static_cast<float>(CellCentreX(column)),
-                           static_cast<float>(CellCentreY(row)), red, green, blue, column, row,
-                           colour);
+                           static_cast<float>(CellCentreY(row)), rgb.red, rgb.green, rgb.blue,
+                           column, row, colour);
       board->runeIds[column][row] = 0;
     }
   }

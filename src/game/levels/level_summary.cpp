@@ -25,10 +25,6 @@ constexpr float kScrollOpen = 155.0f;
 // summaryTime lies this far after the summary's start.
 constexpr int32_t kSummaryTimeLeadMs = 250;
 
-bool InsideBoard(int32_t column, int32_t row) {
-  return column >= 0 && column <= kLastCell && row >= 0 && row <= kLastCell;
-}
-
 // The next cell in scan order.
 void StepCursor(std::array<int32_t, 2>& cursor) {
   cursor[0] += 1;
@@ -95,7 +91,7 @@ bool CountStep(TLevelManager& lv, int32_t now) {
   if (lv.levelCompleteAlpha > 1.0f) lv.levelCompleteAlpha = 1.0f;
 
   std::array<int32_t, 2>& cursor = lv.summaryCursor;
-  if (board && InsideBoard(cursor[0], cursor[1]) && board->usable[cursor[0]][cursor[1]] > 0 &&
+  if (board && CellOnBoard(cursor[0], cursor[1]) && board->usable[cursor[0]][cursor[1]] > 0 &&
       board->runeIds[cursor[0]][cursor[1]] == 0) {
     CellSparks(cursor[0], cursor[1]);
   }
@@ -177,7 +173,7 @@ void GlowPulse(TLevelManager& lv) {
 }  // namespace
 
 bool summaryCellFree(int32_t column, int32_t row) {
-  if (!board || !InsideBoard(column, row)) return false;
+  if (!board || !CellOnBoard(column, row)) return false;
   return board->usable[column][row] != 0 && board->runeIds[column][row] <= 0;
 }
 

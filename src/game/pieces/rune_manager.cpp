@@ -102,11 +102,23 @@ int32_t TRuneManager::getRuneRGB(int32_t colour, int32_t component) {
   return 0;
 }
 
+SparkRGB TRuneManager::sparkColour(int32_t colour, RGBDrawOrder order) {
+  SparkRGB rgb;
+  if (order == RGBDrawOrder::kBlueFirst) {
+    rgb.blue = getRuneRGB(colour, 3);
+    rgb.green = getRuneRGB(colour, 2);
+    rgb.red = getRuneRGB(colour, 1);
+  } else {
+    rgb.red = getRuneRGB(colour, 1);
+    rgb.green = getRuneRGB(colour, 2);
+    rgb.blue = getRuneRGB(colour, 3);
+  }
+  return rgb;
+}
+
 int32_t TRuneManager::particleRune(int32_t colour, int32_t cellX, int32_t cellY, float vx,
                                    float vy, int32_t screenX, int32_t screenY) {
-  const int32_t red = getRuneRGB(colour, 1);
-  const int32_t green = getRuneRGB(colour, 2);
-  const int32_t blue = getRuneRGB(colour, 3);
+  const SparkRGB rgb = sparkColour(colour);
   const int32_t cell = BoardCellSize();
   const int32_t originX = board ? board->originX : 0;
   const int32_t originY = board ? board->originY : 0;
@@ -117,7 +129,7 @@ int32_t TRuneManager::particleRune(int32_t colour, int32_t cellX, int32_t cellY,
   const float scale = static_cast<float>(colour < 10 ? Rnd(0.6, 1.0) : Rnd(0.5, 0.9));
   const int32_t life = Rand(10, 40);
   const ImagePtr& image = sparkImages[static_cast<size_t>(Rand(1, 3))];
-  SparkPtr spark = TSpark::Create(image, x, y, scale, life, red, green, blue, 1, 0);
+  SparkPtr spark = TSpark::Create(image, x, y, scale, life, rgb.red, rgb.green, rgb.blue, 1, 0);
   if (colour >= 10) spark->setVelocity(vx, vy);
   return 0;
 }

@@ -77,7 +77,7 @@ int32_t LoadSpells(const String& prefix) {
     // A spell off the board could never be set off; it would be drawn off the board and saved
     // again with every game.
     if (!ReadItemFields(item, 4, f)) continue;
-    if (f[1] < 0 || f[1] >= kBoardCells || f[2] < 0 || f[2] >= kBoardCells) continue;
+    if (!CellOnBoard(f[1], f[2])) continue;
     bonusManagerAlt->AddBonusExt(f[0], f[1], f[2], f[3]);
   }
   return 0;

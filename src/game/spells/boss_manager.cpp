@@ -54,10 +54,6 @@ void ForEachRingCell(const TBossRune& boss, Visit visit) {
         if (!visit(boss.cellX + square.dx + column, boss.cellY + square.dy + row)) return;
 }
 
-bool OnGrid(int32_t column, int32_t row) {
-  return column >= 0 && column < kBoardCells && row >= 0 && row < kBoardCells;
-}
-
 int32_t& Cell(BoardLayer& layer, int32_t column, int32_t row) {
   return layer[static_cast<size_t>(column)][static_cast<size_t>(row)];
 }
@@ -122,7 +118,7 @@ int32_t TBossRune::CheckForMatch(int32_t commit) {
   if (!board) return 0;
   bool complete = true;
   ForEachRingCell(*this, [&](int32_t column, int32_t row) {
-    complete = OnGrid(column, row) && Cell(board->runeIds, column, row) != 0 &&
+    complete = CellOnBoard(column, row) && Cell(board->runeIds, column, row) != 0 &&
                Cell(board->colours, column, row) == runeColour;
     return complete;
   });
@@ -151,7 +147,7 @@ void TBossRune::DrawHelp(const ImagePtr& hint) {
   if (!board) return;
   SetAlpha(kBossHintAlpha);
   ForEachRingCell(*this, [&](int32_t column, int32_t row) {
-    if (OnGrid(column, row)) DrawImage(hint, CellLeft(column), CellTop(row), 0);
+    if (CellOnBoard(column, row)) DrawImage(hint, CellLeft(column), CellTop(row), 0);
     return true;
   });
   SetAlpha(1.0f);

@@ -128,12 +128,10 @@ void TMagicSphere::easeVial(size_t slot) {
 void TMagicSphere::burstVial(size_t slot, int32_t cx, int32_t cy, int32_t now) {
   filledAt[slot] = now;
   const int32_t colour = colours[slot];
-  const int32_t red = runes ? runes->getRuneRGB(colour, 1) : 0;
-  const int32_t green = runes ? runes->getRuneRGB(colour, 2) : 0;
-  const int32_t blue = runes ? runes->getRuneRGB(colour, 3) : 0;
+  const SparkRGB rgb = runes ? runes->sparkColour(colour) : SparkRGB{};
   const auto half = static_cast<int32_t>(vialWidth / 2.0f) - 1;
-  TRingEmiter::Create(cx + half, cy + half, kBurstRadius, red, green, blue, kBurstMinScale,
-                      kBurstMaxScale, kBurstImage);
+  TRingEmiter::Create(cx + half, cy + half, kBurstRadius, rgb.red, rgb.green, rgb.blue,
+                      kBurstMinScale, kBurstMaxScale, kBurstImage);
   playSound2(colourGetSound, nullptr, 0);
   // Counted now: this vial no longer counts as open, later slots still have last frame's level.
   const int32_t open = OpenBallsCount();
@@ -173,11 +171,9 @@ void TMagicSphere::drawGlow(size_t slot, int32_t cx, int32_t cy, int32_t elapsed
                        static_cast<float>(kGlowEndMs - kGlowFallFromMs);
   // Drawn anew each frame, so the glow flickers within the rune's colours.
   const int32_t colour = colours[slot];
-  const int32_t red = runes ? runes->getRuneRGB(colour, 1) : 255;
-  const int32_t green = runes ? runes->getRuneRGB(colour, 2) : 255;
-  const int32_t blue = runes ? runes->getRuneRGB(colour, 3) : 255;
+  const SparkRGB rgb = runes ? runes->sparkColour(colour) : SparkRGB{255, 255, 255};
   SetBlend(LIGHTBLEND);
-  SetColor(red, green, blue);
+  SetColor(rgb.red, rgb.green, rgb.blue);
   SetAlpha(kGlowAlpha * level);
   const auto centreX = static_cast<float>(cx) + vialWidth / 2.0f;
   const auto centreY = static_cast<float>(cy) + vialHeight / 2.0f;

@@ -28,10 +28,6 @@ constexpr float kTeleportStep = 0.01f;
 constexpr float kTeleportOldColourUntil = 0.4f;
 constexpr float kTeleportNewColourUntil = 0.8f;
 
-bool Inside(int32_t column, int32_t row) {
-  return column >= 0 && column < kBoardCells && row >= 0 && row < kBoardCells;
-}
-
 int32_t RuneAt(int32_t column, int32_t row) {
   return board->runeIds[static_cast<size_t>(column)][static_cast<size_t>(row)];
 }
@@ -58,7 +54,7 @@ bool NotAStone(int32_t runeId) {
 int32_t WalkToEnd(int32_t column, int32_t row, int32_t dx, int32_t dy, int32_t& occupied) {
   int32_t c = column;
   int32_t r = row;
-  while (Inside(c, r)) {
+  while (CellOnBoard(c, r)) {
     if (Hole(c, r)) break;
     if (RuneAt(c, r) != 0) ++occupied;
     c += dx;
@@ -84,7 +80,7 @@ int32_t RemoveLine(int32_t column, int32_t row, int32_t orientation) {
                            orientation);
   }
   // Both walks passed the own cell.
-  if (Inside(column, row) && RuneAt(column, row) != 0) --occupied;
+  if (CellOnBoard(column, row) && RuneAt(column, row) != 0) --occupied;
   return occupied;
 }
 
@@ -100,7 +96,7 @@ int32_t BonusRemoveCross(int32_t column, int32_t row) {
   if (!board) return 0;
   // Read before the lines start: their emitters do not touch the board yet, but the own cell
   // is counted by both halves and must come off once.
-  const bool ownOccupied = Inside(column, row) && RuneAt(column, row) != 0;
+  const bool ownOccupied = CellOnBoard(column, row) && RuneAt(column, row) != 0;
   const int32_t vertical = BonusRemoveVerticalLine(column, row);
   const int32_t horizontal = BonusRemoveHorizontalLine(column, row);
   return vertical + horizontal - (ownOccupied ? 1 : 0);
@@ -110,7 +106,7 @@ int32_t BonusRemoveRandomColors(int32_t column, int32_t row) {
   if (!board) return 0;
   const auto fromX = static_cast<float>(CellCentreX(column));
   const auto fromY = static_cast<float>(CellCentreY(row));
-  const int32_t own = Inside(column, row) ? RuneAt(column, row) : 0;
+  const int32_t own = CellOnBoard(column, row) ? RuneAt(column, row) : 0;
   TRemoveRandomColorsEmiter::add(fromX, fromY, fromX, fromY, kVanishRed, kVanishGreen,
                                  kVanishBlue, column, row, ColourOf(own));
   int32_t counter = 0;
@@ -140,7 +136,7 @@ int32_t BonusRemoveBlock(int32_t column, int32_t row) {
   int32_t count = 0;
   for (int32_t x = column - kBombReach; x <= column + kBombReach; ++x) {
     for (int32_t y = row - kBombReach; y <= row + kBombReach; ++y) {
-      if (!Inside(x, y) || Hole(x, y)) continue;
+      if (!CellOnBoard(x, y) || Hole(x, y)) continue;
       TRemoveBlockEmiter::add(static_cast<float>(CellCentreX(x)),
                               static_cast<float>(CellCentreY(y)), static_cast<float>(x), y);
       if (RuneAt(x, y) != 0) ++count;
@@ -151,9 +147,7 @@ int32_t BonusRemoveBlock(int32_t column, int32_t row) {
 
 int32_t BonusRemoveColor(int32_t colour, int32_t column, int32_t row) {
   if (!board) return 0;
-  const int32_t red = JitteredRuneRGB(colour, 1);
-  const int32_t green = JitteredRuneRGB(colour, 2);
-  const int32_t blue = JitteredRuneRGB(colour, 3);
+  const SparkRGB rgb = JitteredSparkColour(colour);
   // Colour 0 is no rune's: it marks the empty cells, which a drain must not pay for (a damaged
   // saved spell can carry it).
   if (colour == 0) return 0;
@@ -164,8 +158,8 @@ int32_t BonusRemoveColor(int32_t colour, int32_t column, int32_t row) {
     for (int32_t y = 0; y < kBoardCells; ++y) {
       if (board->colours[static_cast<size_t>(x)][static_cast<size_t>(y)] != colour) continue;
       TRemoveColorEmiter::add(fromX, fromY, static_cast<float>(CellCentreX(x)),
-                              static_cast<float>(CellCentreY(y)), red, green, blue, x, y,
-                              colour);
+                              static_cast<float>(CellCentreY(y)), rgb.red, rgb.green,
+                              rgb.blue, x, y, colour);
       ++count;
     }
   }
@@ -238,7 +232,7 @@ int32_t BonusReplacer(float& progress, TList<TTeleportCell>& records) {
   SetAlpha(progress);
   if (board) {
     for (const TTeleportCell& cell : records) {
-      if (!Inside(cell.x, cell.y)) continue;
+      if (!CellOnBoard(cell.x, cell.y)) continue;
       if (runes)
         runes->Draw(cell.runeId,
                     static_cast<float>(board->originX + cell.x * board->cellSize),

@@ -35,10 +35,6 @@ constexpr int32_t kBombBurst = 11;
 // The rune that is no colour's stone but heals into the stone form of one of the level's runes.
 constexpr int32_t kObstacleRune = 13;
 
-bool OnBoard(int32_t column, int32_t row) {
-  return column >= 0 && column < kBoardCells && row >= 0 && row < kBoardCells;
-}
-
 // A random offset towards the other point: between 0 and the difference, either sign.
 float RandomToward(float from, float to) {
   return from + static_cast<float>(Rand(0, static_cast<int32_t>(to - from)));
@@ -48,7 +44,7 @@ float RandomToward(float from, float to) {
 // lying on the cell, marks the cell's highlight and leaves the cell empty.
 void RemoveCell(int32_t column, int32_t row, float streamX, float streamY, int32_t red,
                 int32_t green, int32_t blue, int32_t highlight) {
-  if (!board || !OnBoard(column, row)) return;
+  if (!board || !CellOnBoard(column, row)) return;
   const auto c = static_cast<size_t>(column);
   const auto r = static_cast<size_t>(row);
   const int32_t colour = board->colours[c][r];
@@ -63,13 +59,11 @@ void RemoveCell(int32_t column, int32_t row, float streamX, float streamY, int32
 // The removal with a stream in the colours of the cell's rune, jittered.
 void RemoveInRuneColours(int32_t column, int32_t row, float streamX, float streamY,
                          int32_t highlight) {
-  const int32_t colour = board && OnBoard(column, row)
+  const int32_t colour = board && CellOnBoard(column, row)
                              ? board->colours[static_cast<size_t>(column)][static_cast<size_t>(row)]
                              : 0;
-  const int32_t red = JitteredRuneRGB(colour, 1);
-  const int32_t green = JitteredRuneRGB(colour, 2);
-  const int32_t blue = JitteredRuneRGB(colour, 3);
-  RemoveCell(column, row, streamX, streamY, red, green, blue, highlight);
+  const SparkRGB rgb = JitteredSparkColour(colour);
+  RemoveCell(column, row, streamX, streamY, rgb.red, rgb.green, rgb.blue, highlight);
 }
 
 void CheckGameOver() {
@@ -162,10 +156,18 @@ std::shared_ptr<T> StartFire(float x, float y, float cellX, int32_t cellY, int32
 
 }  // namespace
 
-int32_t JitteredRuneRGB(int32_t colour, int32_t component) {
-  const int32_t base = runes ? runes->getRuneRGB(colour, component) : 0;
-  const int32_t jitter = Rand(-20, 20);
-  return base + jitter;
+SparkRGB JitteredSparkColour(int32_t colour) {
+  // One component's draw and then its jitter's, before the next component's.
+  auto jittered = [colour](int32_t component) {
+    const int32_t base = runes ? runes->getRuneRGB(colour, component) : 0;
+    const int32_t jitter = Rand(-20, 20);
+    return base + jitter;
+  };
+  SparkRGB rgb;
+  rgb.red = jittered(1);
+  rgb.green = jittered(2);
+  rgb.blue = jittered(3);
+  return rgb;
 }
 
 int32_t CellCentreX(int32_t column) {
@@ -404,7 +406,7 @@ std::shared_ptr<TToSphereEmiter> TToSphereEmiter::add(float x, float y, int32_t 
 
 void TToSphereEmiter::_update() {
   if (emitted != static_cast<float>(kSphereHighlightStep)) return;
-  if (board && OnBoard(cellX, cellY))
+  if (board && CellOnBoard(cellX, cellY))
     board->highlights[static_cast<size_t>(cellX)][static_cast<size_t>(cellY)] = 0;
 }
 
@@ -417,7 +419,7 @@ std::shared_ptr<THealEmiter> THealEmiter::add(float x, float y, float cellX, int
 void THealEmiter::AddEntity() { EmitFire(*this, kHealRadius, kHealBurst); }
 
 void THealEmiter::_update() {
-  if (pending == 1 && FirstParticleGone(*this) && board && OnBoard(cellX, cellY) &&
+  if (pending == 1 && FirstParticleGone(*this) && board && CellOnBoard(cellX, cellY) &&
       board->runeIds[static_cast<size_t>(cellX)][static_cast<size_t>(cellY)] != 0) {
     const auto c = static_cast<size_t>(cellX);
     const auto r = static_cast<size_t>(cellY);
@@ -485,17 +487,15 @@ void TRemoveLineEmiter::_update() {
   const auto row = static_cast<int32_t>(
       std::floor((lead->y - static_cast<float>(board->originY)) /
                  static_cast<float>(board->cellSize)));
-  if (!OnBoard(column, row)) return;
+  if (!CellOnBoard(column, row)) return;
   const auto c = static_cast<size_t>(column);
   const auto r = static_cast<size_t>(row);
   if (board->runeIds[c][r] == 0) return;
   const int32_t colour = board->colours[c][r];
-  const int32_t sr = runes ? runes->getRuneRGB(colour, 1) : 0;
-  const int32_t sg = runes ? runes->getRuneRGB(colour, 2) : 0;
-  const int32_t sb = runes ? runes->getRuneRGB(colour, 3) : 0;
-  red = sr;
-  green = sg;
-  blue = sb;
+  const SparkRGB rgb = runes ? runes->sparkColour(colour) : SparkRGB{};
+  red = rgb.red;
+  green = rgb.green;
+  blue = rgb.blue;
   RemoveCell(column, row, lead->x, lead->y, red, green, blue, colour);
   CheckGameOver();
 }
@@ -511,7 +511,7 @@ void TRemoveBlockEmiter::AddEntity() { EmitFire(*this, kBombRadius, kBombBurst);
 
 void TRemoveBlockEmiter::_update() {
   if (pending == 1 && emitted > 0.6f * static_cast<float>(particles->Count())) {
-    if (board && OnBoard(cellX, cellY) &&
+    if (board && CellOnBoard(cellX, cellY) &&
         board->runeIds[static_cast<size_t>(cellX)][static_cast<size_t>(cellY)] != 0) {
       RemoveInRuneColours(cellX, cellY, endX, endY,
                           board->colours[static_cast<size_t>(cellX)][static_cast<size_t>(cellY)]);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "game/pieces/rune_manager.h"
 #include "platform/common/list.h"
 #include "platform/video/graphics.h"
 
@@ -187,9 +188,9 @@ class TRemoveBlockEmiter : public TVolcanoEmiter {
 // Every running emitter, in the order started; created empty at start-up.
 extern TListPtr<VolcanoEmiterPtr> volcanoList;
 
-// One colour component (1 red, 2 green, 3 blue) of a rune colour's sparks plus a jitter of
-// -20..20, drawn in that order.
-int32_t JitteredRuneRGB(int32_t colour, int32_t component);
+// A rune colour's spark colour with each component moved by -20..20 (0 plus the jitter with no
+// rune catalogue): red's draw, its jitter, green's draw, its jitter, blue's draw, its jitter.
+SparkRGB JitteredSparkColour(int32_t colour);
 
 // The screen centre of a board cell (integer halves of the cell).
 int32_t CellCentreX(int32_t column);

@@ -134,13 +134,9 @@ void TTutorial::drawVialDemo(int32_t vial) {
       hintFlags[vial] = 0;
       const auto centreX = static_cast<int32_t>(v.x + offsetX / 2 - 1);
       const auto centreY = static_cast<int32_t>(v.y + offsetY / 2 - 1);
-      int32_t blue = 0, green = 0, red = 0;
-      if (runes) {
-        blue = runes->getRuneRGB(v.burstColour, 3);
-        green = runes->getRuneRGB(v.burstColour, 2);
-        red = runes->getRuneRGB(v.burstColour, 1);
-      }
-      TRingEmiter::Create(centreX, centreY, 26.0f, red, green, blue, 0.8f, 1.2f, 1);
+      const SparkRGB rgb =
+          runes ? runes->sparkColour(v.burstColour, RGBDrawOrder::kBlueFirst) : SparkRGB{};
+      TRingEmiter::Create(centreX, centreY, 26.0f, rgb.red, rgb.green, rgb.blue, 0.8f, 1.2f, 1);
     }
   } else if (f <= 3.0f) {
     const float bottom = 1.0f - (f - 2.0f);

@@ -44,18 +44,11 @@ constexpr int32_t kBossAimY = 500;
 constexpr int32_t kBossCometEndX = 390;
 constexpr int32_t kBossCometEndY = 495;
 
-struct Rgb {
-  int32_t red, green, blue;
-};
+using Rgb = SparkRGB;
 
-// One colour of a colour number's sparks; each component a fresh draw, red first.
-Rgb RuneColour(int32_t colour) {
-  if (!runes) return {0, 0, 0};
-  const int32_t red = runes->getRuneRGB(colour, 1);
-  const int32_t green = runes->getRuneRGB(colour, 2);
-  const int32_t blue = runes->getRuneRGB(colour, 3);
-  return {red, green, blue};
-}
+// One colour of a colour number's sparks (each component a fresh draw, red first); black with no
+// rune catalogue.
+Rgb RuneColour(int32_t colour) { return runes ? runes->sparkColour(colour) : Rgb{}; }
 
 // 0.03 x (200 / d), d from (x, y) to the aim point by integer squares; the quotient narrowed to
 // single precision before the multiplication.
