@@ -11,7 +11,6 @@
 
 #include "platform/common/memory.h"
 #include "platform/sound/sound_internal.h"
-#include "platform/sound/sound_internal.h"
 
 size_t OggSource::ReadAt(int64_t pos, void* dst, size_t n) const {
   if (file) return file->ReadAt(pos, dst, n);

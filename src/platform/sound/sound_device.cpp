@@ -14,7 +14,6 @@
 #include "platform/common/memory.h"
 #include "platform/headless/headless_internal.h"
 #include "platform/sound/sound_internal.h"
-#include "platform/sound/sound_internal.h"
 
 namespace sound_internal {
 

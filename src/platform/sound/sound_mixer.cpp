@@ -9,7 +9,6 @@
 #include <limits>
 
 #include "platform/sound/sound_internal.h"
-#include "platform/sound/sound_internal.h"
 
 using sound_internal::Mixer;
 using sound_internal::TheMixer;
