@@ -162,7 +162,7 @@ void KeepWindowWithinDisplays() {
     // After a resize of its own the game asks again: a program that resizes the window again
     // and again meets as many tries a frame.
     const bool mayAsk = g_sizeAskedAt != g_flips || tries > 0;
-    if (platform_internal::X11WindowPlace(g_window, mayAsk, x, y, w, h, placed)) {
+    if (platform_internal::ReadX11WindowPlace(g_window, mayAsk, x, y, w, h, placed)) {
       if (mayAsk) g_sizeAskedAt = g_flips;
     } else {
       SDL_GetWindowSize(g_window, &w, &h);
@@ -170,7 +170,7 @@ void KeepWindowWithinDisplays() {
     if (!FitWithinDisplays(x, y, w, h)) return;
     // Through X where the window is on X11, which has done it once this returns; SDL takes the
     // new size in with the events that follow, before the frame is drawn.
-    if (g_windowId == 0 || !platform_internal::PlaceX11Window(g_window, x, y, w, h, placed)) {
+    if (g_windowId == 0 || !platform_internal::ResizeX11Window(g_window, x, y, w, h, placed)) {
       SDL_SetWindowSize(g_window, w, h);
       return;
     }

@@ -28,7 +28,7 @@ unsigned long X11WindowId(SDL_Window* window);
 // x11_window.cpp: asks X to make `window` `width` x `height`, and to put it at (`x`, `y`) of
 // its parent when `move`, and waits until it has (SDL learns the new size from X's answer, with
 // the next events taken); false when it is not on X11.
-bool PlaceX11Window(SDL_Window* window, int x, int y, int width, int height, bool move);
+bool ResizeX11Window(SDL_Window* window, int x, int y, int width, int height, bool move);
 // window.cpp: takes in the window's events, and makes a window that another program made larger
 // than the largest display no larger than it, and places it on a display, before the driver sizes
 // its buffers by it: called wherever events are taken in while the game may draw next.
@@ -40,8 +40,8 @@ void KeepWindowWithinDisplays();
 // only after a notice of its size or place came, or a quarter second after the last ask.
 // `placed` is true when (`x`, `y`) is the window's place on the desktop (no window manager
 // frames it). False when not on X11.
-bool X11WindowPlace(SDL_Window* window, bool mayAsk, int& x, int& y, int& width, int& height,
-                    bool& placed);
+bool ReadX11WindowPlace(SDL_Window* window, bool mayAsk, int& x, int& y, int& width,
+                        int& height, bool& placed);
 // x11_window.cpp: from now on, while no window manager runs, a resize of `window` that another
 // program asks is given by the game, made to fit (and placed) by `fit`; the window never takes
 // another size first. False when not on X11. A null `window` lets go of the window before it is

@@ -6,20 +6,14 @@
 #include <string>
 
 #include "platform/video/window/x11_internal.h"
+// Only after x11_internal.h: from here on, inside platform_internal, the name Window is the
+// function that answers the game's SDL window, which hides X's window type there.
+#include "platform/video/window/window_internal.h"
 
-// Declared in platform/video/window/window_internal.h, which this file cannot include after
-// Xlib's macros.
-namespace platform_internal {
-unsigned long X11WindowId(SDL_Window* window);
-bool PlaceX11Window(SDL_Window* window, int x, int y, int width, int height, bool move);
-bool X11WindowPlace(SDL_Window* window, bool mayAsk, int& x, int& y, int& width, int& height,
-                    bool& placed);
-using PlaceFitter = bool (*)(int& x, int& y, int& width, int& height);
-bool TakeOverX11Resizes(SDL_Window* window, PlaceFitter fit);
-void LookAgainForAWindowManager();
-bool TakeWindowManagerArrival();
-std::string X11DisplayName(SDL_Window* window);
-}
+#if defined(SDL_VIDEO_DRIVER_X11)
+// X's window type, under a name the function above does not hide.
+using XWindow = ::Window;
+#endif
 
 namespace platform_internal {
 
@@ -52,7 +46,7 @@ const Xlib& LoadedXlib() {
   return xlib;
 }
 
-bool X11Of(SDL_Window* window, Display*& display, Window& id) {
+bool X11Of(SDL_Window* window, Display*& display, XWindow& id) {
   if (!window) return false;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -65,7 +59,7 @@ bool X11Of(SDL_Window* window, Display*& display, Window& id) {
 
 unsigned long X11WindowId(SDL_Window* window) {
   Display* display = nullptr;
-  Window id = 0;
+  XWindow id = 0;
   return X11Of(window, display, id) ? static_cast<unsigned long>(id) : 0;
 }
 
@@ -75,7 +69,7 @@ namespace {
 
 // The window whose resizes the game takes over, and what makes a size asked fit.
 Display* g_resizedDisplay = nullptr;
-Window g_resizedWindow = 0;
+XWindow g_resizedWindow = 0;
 PlaceFitter g_fit = nullptr;
 // Whether the game holds the window's resizes now (ResizeRedirect selected by it): the window
 // then takes no size the game has not given, and its size needs no asking.
@@ -88,7 +82,7 @@ struct KnownPlace {
   bool onRoot = false;
 };
 KnownPlace g_known;
-Window g_root = 0;  // the root of the window's screen
+XWindow g_root = 0;  // the root of the window's screen
 // Whether a window manager ran at the last look, and whether one has come since the game took
 // the window's resizes over (until TakeWindowManagerArrival is asked).
 bool g_managerSeen = true;
@@ -197,12 +191,12 @@ bool TakeOverX11Resizes(SDL_Window* window, PlaceFitter fit) {
   g_managerArrived = false;
   g_noticesAsked = UINT64_MAX;
   Display* display = nullptr;
-  Window id = 0;
+  XWindow id = 0;
   const Xlib& x = LoadedXlib();
   if (!fit || !X11Of(window, display, id) || !x.attributes || !x.select || !x.flush ||
       !x.resize || !x.moveResize || !x.geometry || !x.tree || !x.free)
     return false;
-  Window root = 0, parent = 0, *children = nullptr;
+  XWindow root = 0, parent = 0, *children = nullptr;
   unsigned count = 0, w = 0, h = 0, border = 0, depth = 0;
   if (x.geometry(display, id, &root, &g_known.x, &g_known.y, &w, &h, &border, &depth) == 0)
     return false;
@@ -238,9 +232,9 @@ bool TakeWindowManagerArrival() {
   return arrived;
 }
 
-bool PlaceX11Window(SDL_Window* window, int x, int y, int width, int height, bool move) {
+bool ResizeX11Window(SDL_Window* window, int x, int y, int width, int height, bool move) {
   Display* display = nullptr;
-  Window id = 0;
+  XWindow id = 0;
   const Xlib& xlib = LoadedXlib();
   if (width <= 0 || height <= 0 || !X11Of(window, display, id) || !xlib.resize ||
       !xlib.moveResize || !xlib.sync)
@@ -253,10 +247,10 @@ bool PlaceX11Window(SDL_Window* window, int x, int y, int width, int height, boo
   return true;
 }
 
-bool X11WindowPlace(SDL_Window* window, bool mayAsk, int& x, int& y, int& width, int& height,
-                    bool& placed) {
+bool ReadX11WindowPlace(SDL_Window* window, bool mayAsk, int& x, int& y, int& width,
+                        int& height, bool& placed) {
   Display* display = nullptr;
-  Window id = 0;
+  XWindow id = 0;
   placed = false;
   if (!X11Of(window, display, id)) return false;
   const bool followed = id == g_resizedWindow && display == g_resizedDisplay;
@@ -277,7 +271,7 @@ bool X11WindowPlace(SDL_Window* window, bool mayAsk, int& x, int& y, int& width,
       static_cast<int32_t>(now - g_askedTicks) < kAskAgainMs)
     mayAsk = false;
   const Xlib& xlib = LoadedXlib();
-  Window root = 0;
+  XWindow root = 0;
   unsigned w = 0, h = 0, border = 0, depth = 0;
   if (!mayAsk || !xlib.geometry ||
       xlib.geometry(display, id, &root, &x, &y, &w, &h, &border, &depth) == 0)
@@ -296,7 +290,7 @@ bool X11WindowPlace(SDL_Window* window, bool mayAsk, int& x, int& y, int& width,
 
 std::string X11DisplayName(SDL_Window* window) {
   Display* display = nullptr;
-  Window id = 0;
+  XWindow id = 0;
   if (!X11Of(window, display, id)) return "";
   void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
   if (!xlib) return "";
@@ -310,8 +304,8 @@ std::string X11DisplayName(SDL_Window* window) {
 #else
 // Not on X11: there is no X window to ask or to resize.
 unsigned long X11WindowId(SDL_Window*) { return 0; }
-bool PlaceX11Window(SDL_Window*, int, int, int, int, bool) { return false; }
-bool X11WindowPlace(SDL_Window*, bool, int&, int&, int&, int&, bool& placed) {
+bool ResizeX11Window(SDL_Window*, int, int, int, int, bool) { return false; }
+bool ReadX11WindowPlace(SDL_Window*, bool, int&, int&, int&, int&, bool& placed) {
   placed = false;
   return false;
 }
