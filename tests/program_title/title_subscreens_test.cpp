@@ -409,6 +409,82 @@ TEST_F(TitleSubScreens, AClickOnTheMenuWhileAnIdleScreenFadesBackActsOnceTheFade
   }
 }
 
+// The credits opened from the options fade back to the options screen; its Hiscores button,
+// clicked halfway through that fade, opens the hiscores once the fade has ended, though the
+// title tests for it before it runs the credits.
+TEST_F(TitleSubScreens, AClickOnTheOptionsWhileTheCreditsFadeBackActsOnceTheFadeEnds) {
+  ASSERT_EQ(profile->NewProfile(u"wren"), 1);
+  profile->SelectProfile(u"wren");
+  headless::SetFrameCap(headless::FrameNumber() + 1500);
+  headless::SetSparseDrawing(10);
+  const auto centre = [](int id, int& x, int& y) {
+    ButtonPtr b = data->GetButton(id);
+    ASSERT_TRUE(b) << id;
+    x = static_cast<int>((b->dim->Left() + b->dim->Right()) / 2);
+    y = static_cast<int>((b->dim->Top() + b->dim->Bottom()) / 2);
+  };
+  const auto click = [&](int id, int frame) {
+    int x = 0, y = 0;
+    centre(id, x, y);
+    headless::MouseMoveAt(frame, x, y);
+    headless::MouseClickAt(frame, 1);
+  };
+  int step = 0;
+  int fadeFrames = 0;
+  int fadeEnd = -1;
+  int hiscoresAt = -1;
+  headless::SetFrameCallback([&](int frame) {
+    const bool menuShown = optionsWindow->alpha >= 1.0f && titleScreen->alpha >= 1.0f;
+    switch (step) {
+      case 0:  // the main menu: Options
+        if (menuShown && optionsWindow->state == TOptionsWindow::kMainMenu) {
+          click(15, frame);
+          step = 1;
+        }
+        break;
+      case 1:  // the options: Credits, their pages ended by an Enter hit beforehand
+        if (menuShown && optionsWindow->state == TOptionsWindow::kOptions) {
+          click(13, frame);
+          headless::KeyPressAt(frame + 1, KEY_ENTER);
+          step = 2;
+        }
+        break;
+      case 2:  // the credits fade back, the options screen fading in with the title
+        if (optionsWindow->alpha >= 1.0f) break;
+        step = 3;
+        [[fallthrough]];
+      case 3:
+        ++fadeFrames;
+        EXPECT_EQ(optionsWindow->state, TOptionsWindow::kOptions);
+        if (fadeFrames == 25) click(12, frame);
+        if (optionsWindow->alpha >= 1.0f) {
+          fadeEnd = frame;
+          step = 4;
+        }
+        break;
+      case 4:  // the next screen, the hiscores, fades in from the title
+        if (titleScreen->alpha < 1.0f) {
+          hiscoresAt = frame;
+          headless::CloseRequestAt(frame);
+          step = 5;
+        } else if (frame > fadeEnd + 10) {
+          headless::CloseRequestAt(frame);
+          step = 5;
+        }
+        break;
+      default:
+        break;
+    }
+  });
+  titleScreen->Prepare();
+  EXPECT_THROW(titleScreen->show(), ProgramEnded);
+  headless::SetFrameCallback(nullptr);
+  EXPECT_EQ(fadeFrames, 51);
+  ASSERT_GE(fadeEnd, 0) << "the credits did not fade back";
+  ASSERT_GE(hiscoresAt, 0) << "the click was lost: the hiscores never came";
+  EXPECT_LE(hiscoresAt, fadeEnd + 2);
+}
+
 }  // namespace
 
 namespace {
