@@ -39,6 +39,10 @@ constexpr int kLeastDifference = 60;
 constexpr int kOptionsX = 400, kOptionsY = 412;
 // The wall time of one slice the game is let run, in milliseconds.
 constexpr int kSliceMs = 15;
+// A fade seen this far along after a slice may have ended within it: too late to click into.
+constexpr double kPastTheMiddle = 0.9;
+// The idle screens tried for a fade caught at its middle.
+constexpr int kMostTries = 3;
 
 class TitleMenuOnABusyDesktop : public GameOnADesktop {
  protected:
@@ -72,62 +76,68 @@ TEST_F(TitleMenuOnABusyDesktop, AClickOnTheMenuAsTheIdleCreditsFadeBackActs) {
   ASSERT_TRUE(Shows(kNameEntry, kStartsWithinMs)) << "no name to enter";
   TypeName("ann");
   Key("Return");
-  ASSERT_TRUE(Shows(kTitle, kActsWithinMs)) << "the title's menu did not show";
+  // The pointer stirs while the test waits for the menu, so that the credits wait for the test.
+  ASSERT_TRUE(Shows(kTitle, kActsWithinMs, true)) << "the title's menu did not show";
   // The pointer comes to rest on Options: 5.5 s of stillness bring on the credits.
   PointAt(kOptionsX, kOptionsY);
   WorkedOn(100, kSettleWorkSeconds);
   std::vector<unsigned long> title;
   for (const auto& spot : kFadeSpots) title.push_back(At(spot));
 
-  // The credits: their background, seen settled at the spot where it differs most from the
-  // title (the title's menu stays until the pointer has been still long enough).
-  int spot = -1;
-  unsigned long credits = 0;
-  {
-    const Waiting waiting(game_, kActsWithinMs);
-    while (spot < 0 && !waiting.Over()) {
-      SDL_Delay(100);
-      int best = kLeastDifference;
-      for (size_t i = 0; i < kFadeSpots.size(); ++i) {
-        const int d = test_support::ChannelDifference(static_cast<uint32_t>(At(kFadeSpots[i])),
-                                                      static_cast<uint32_t>(title[i]));
-        if (d >= best) {
-          best = d;
-          spot = static_cast<int>(i);
-        }
-      }
-      if (spot < 0) continue;
-      // Settled: the same after some twenty frames (the fade-in passes through its colours).
-      credits = At(kFadeSpots[spot]);
-      WorkedOn(100, kSettleWorkSeconds);
-      if (At(kFadeSpots[spot]) != credits) spot = -1;
-    }
-  }
-  ASSERT_GE(spot, 0) << "the credits did not come; the window shows " << ScreensNow();
-  std::printf("the credits came; the fade is followed at (%d, %d), the title 0x%06lX, the "
-              "credits 0x%06lX\n",
-              kFadeSpots[spot].first, kFadeSpots[spot].second, title[spot], credits);
-
-  // From here the game runs in slices. Return ends the credits' pages (as their end does): the
-  // fade back to the title follows, with the menu.
-  kill(game_, SIGSTOP);
-  Key("Return");
+  // An idle screen, its background seen settled at the spot where it differs most from the
+  // title; Return ends its display, and the game runs in slices from there until the fade back
+  // to the title is half done. A test kept waiting longer than a slice by a busy machine may let
+  // the game run past that within one slice: the next idle screen is tried then (the hiscores,
+  // 5.5 s after, the pointer still).
   double progress = 0;
-  int slices = 0;
-  {
-    const Waiting waiting(game_, kActsWithinMs);
-    while (progress < 0.5 && !waiting.Over()) {
-      Slice();
-      ++slices;
-      progress = Progress(kFadeSpots[spot], credits, title[spot]);
+  for (int tries = 0; tries < kMostTries; ++tries) {
+    int spot = -1;
+    unsigned long shown = 0;
+    {
+      const Waiting waiting(game_, kActsWithinMs);
+      while (spot < 0 && !waiting.Over()) {
+        SDL_Delay(100);
+        int best = kLeastDifference;
+        for (size_t i = 0; i < kFadeSpots.size(); ++i) {
+          const int d = test_support::ChannelDifference(static_cast<uint32_t>(At(kFadeSpots[i])),
+                                                        static_cast<uint32_t>(title[i]));
+          if (d >= best) {
+            best = d;
+            spot = static_cast<int>(i);
+          }
+        }
+        if (spot < 0) continue;
+        // Settled: the same after some twenty frames (a fade passes through its colours).
+        shown = At(kFadeSpots[spot]);
+        WorkedOn(100, kSettleWorkSeconds);
+        if (At(kFadeSpots[spot]) != shown) spot = -1;
+      }
     }
+    ASSERT_GE(spot, 0) << "no idle screen came; the window shows " << ScreensNow();
+    std::printf("an idle screen came; its fade back is followed at (%d, %d), from 0x%06lX to the "
+                "title's 0x%06lX\n",
+                kFadeSpots[spot].first, kFadeSpots[spot].second, shown, title[spot]);
+    kill(game_, SIGSTOP);
+    Key("Return");
+    progress = 0;
+    int slices = 0;
+    {
+      const Waiting waiting(game_, kActsWithinMs);
+      while (progress < 0.5 && !waiting.Over()) {
+        Slice();
+        ++slices;
+        progress = Progress(kFadeSpots[spot], shown, title[spot]);
+      }
+    }
+    if (progress < 0.5) kill(game_, SIGCONT);
+    ASSERT_GE(progress, 0.5) << "the idle screen did not fade back to the title; the window shows "
+                             << ScreensNow();
+    std::printf("the fade back was %.0f %% done after %d slices of the game\n", progress * 100,
+                slices);
+    if (progress < kPastTheMiddle) break;
+    kill(game_, SIGCONT);
   }
-  if (progress < 0.5) kill(game_, SIGCONT);
-  ASSERT_GE(progress, 0.5) << "the credits did not fade back to the title; the window shows "
-                           << ScreensNow();
-  ASSERT_LT(progress, 0.95) << "the fade went past its middle within one slice";
-  std::printf("the fade back was %.0f %% done after %d slices of the game\n", progress * 100,
-              slices);
+  ASSERT_LT(progress, kPastTheMiddle) << "every fade back went past its middle within one slice";
   // The click, a player's 120 ms, while the game is held still: it takes press and release in
   // one poll, within the fade. Then the game runs as it will, the fade to its end and on.
   Xdotool("mousedown 1");
@@ -135,6 +145,9 @@ TEST_F(TitleMenuOnABusyDesktop, AClickOnTheMenuAsTheIdleCreditsFadeBackActs) {
   Xdotool("mouseup 1");
   SDL_Delay(50);
   kill(game_, SIGCONT);
+  // Once the game has taken the click, the pointer steps aside, off the spots of the options.
+  WorkedOn(250);
+  PointAt(kAsideX, kAsideY);
   EXPECT_TRUE(Shows(kOptions, kActsWithinMs))
       << "a click on Options, the menu lit under the pointer as the credits faded back to the "
          "title, did not open the options; the window shows "
