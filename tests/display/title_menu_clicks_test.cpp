@@ -14,7 +14,6 @@
 // (see game_on_desktop.h), never the clock alone.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <SDL.h>
 
@@ -28,9 +27,9 @@ namespace {
 
 using namespace desktop_game;  // NOLINT: the road's screens and the fixture
 
-// Points of the window clear of the menu, the credits' lines, the sparks and the resting pointer,
-// where the title's picture and the credits' background differ: the one of them that differs
-// most tells how far a fade between the two has come.
+// Points of the window clear of the menu, the credits' and hiscores' lines, the sparks and the
+// resting pointer, where the title's picture and an idle screen's background differ: the one of
+// them that differs most tells how far a fade between the two has come.
 const std::vector<std::pair<int, int>> kFadeSpots = {
     {20, 20}, {780, 580}, {400, 16}, {20, 300}, {780, 440}, {400, 590}};
 // The least difference (largest channel) a spot must show between the two pictures.
