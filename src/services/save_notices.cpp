@@ -113,12 +113,21 @@ std::vector<std::vector<String>> Take(bool atEnd) {
   waiting.swap(Notices().waiting);
   std::vector<std::vector<String>> taken;
   if (atEnd) {
-    // Every file still failing is told as the game ends without it, also one told before, in its
-    // latest notice; a failure that a later save of the same file made good is over.
+    // Every file still failing is told as the game ends without it, in its latest notice: in
+    // its place among those waiting, else after them (one told while the game went on); a
+    // failure that a later save of the same file made good is over.
+    std::map<std::string, std::vector<String>> untold = Notices().failing;
     waiting.erase(std::remove_if(waiting.begin(), waiting.end(),
-                                 [](const Waiting& notice) { return notice.failedSave; }),
+                                 [&untold](Waiting& notice) {
+                                   if (!notice.failedSave) return false;
+                                   const auto failing = untold.find(notice.path);
+                                   if (failing == untold.end()) return true;
+                                   notice.lines = std::move(failing->second);
+                                   untold.erase(failing);
+                                   return false;
+                                 }),
                   waiting.end());
-    for (const auto& [path, lines] : Notices().failing) waiting.push_back({lines, true, path});
+    for (auto& [path, lines] : untold) waiting.push_back({std::move(lines), true, path});
   }
   for (Waiting& notice : waiting) {
     if (notice.failedSave && atEnd) {

@@ -489,8 +489,9 @@ void Bound() {
       words.Add(ToldToEnd());
       EndWithLastWords(words, "and had not finished its end routine when its time ran out.", -1);
     case Stage::kWatchEnds:
-      words.Add(ToldToEnd());
-      EndWithLastWords(words, "and could not save all it meant to before its time ran out.", -1);
+      words.Add(ToldToEnd()).Add("and could not save all it meant to before its time ran out");
+      AddWhatBecameOfTheGame(words);
+      EndWithLastWords(words, "", -1);
     case Stage::kRunning:
     case Stage::kAsked:
       break;
