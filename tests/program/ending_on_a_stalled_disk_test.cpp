@@ -108,7 +108,8 @@ TEST_P(EndingOnAStalledDisk, EachEndingSavesOnOneThreadAndTellsWhatTheDiskHolds)
     EXPECT_NE(at, std::string::npos) << stall.name << ": " << words << "\n" << result.err;
     // A list of files names the options file in it.
     if (at != std::string::npos && words[std::string(words).size() - 2] == ':') {
-      const size_t end = std::min(result.err.find(". ", at), result.err.find(".\n", at));
+      const size_t from = at + std::string(words).size();
+      const size_t end = std::min(result.err.find(". ", from), result.err.find(".\n", from));
       const std::string list = result.err.substr(at, end - at);
       EXPECT_NE(list.find(options), std::string::npos) << stall.name << "\n" << result.err;
     }
