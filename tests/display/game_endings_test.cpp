@@ -654,6 +654,7 @@ struct WaitingNotice {
   const char* name;
   enum { kDamagedProfile, kFilesCannotGrow, kFolderRemoved } cause;
   std::vector<const char*> told;  // on standard error
+  int status;                     // 255 when a file handed over did not reach the disk
 };
 
 void PrintTo(const WaitingNotice& c, std::ostream* os) { *os << c.name; }
@@ -671,7 +672,7 @@ TEST_P(ATerminationWithANoticeWaiting, EndsWithoutAMessageBoxAndTellsItOnStandar
   if (c.cause == WaitingNotice::kFolderRemoved) fs::remove_all(UserFolder());
   const int status = EndedOnSignal(SIGTERM);
   const std::string told = TakeErr();
-  EXPECT_EQ(status, 0) << "a message box waits?\n" << told;
+  EXPECT_EQ(status, c.status) << "a message box waits?\n" << told;
   for (const char* words : c.told) EXPECT_NE(told.find(words), std::string::npos) << words << "\n" << told;
   EXPECT_EQ(told.find("the next save will try again"), std::string::npos) << told;
 }
@@ -680,10 +681,12 @@ INSTANTIATE_TEST_SUITE_P(
     EachNotice, ATerminationWithANoticeWaiting,
     ::testing::Values(
         WaitingNotice{"ADamagedProfile", WaitingNotice::kDamagedProfile,
-                      {"The profile \"zed\" could not be read"}},
+                      {"The profile \"zed\" could not be read"}, 0},
         WaitingNotice{"SavesThatFail", WaitingNotice::kFilesCannotGrow,
-                      {"The options could not be saved.", "The game has ended without this save."}},
-        WaitingNotice{"TheUserFolderRemoved", WaitingNotice::kFolderRemoved, {}}),
+                      {"The options could not be saved.", "The game has ended without this save.",
+                       "Not saved: "},
+                      255},
+        WaitingNotice{"TheUserFolderRemoved", WaitingNotice::kFolderRemoved, {}, 0}),
     [](const ::testing::TestParamInfo<WaitingNotice>& info) {
       return std::string(info.param.name);
     });

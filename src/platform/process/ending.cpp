@@ -301,6 +301,8 @@ int AddSavesAsTheyStand(Words& words, int status) {
   words.Add("\n");
   g_lastStatus = ending;
   TellWithoutWaiting(words.Text(), words.Size());
+  // A box still showing is a process of its own that shares the user folder's lock: it goes too.
+  if (g_inMessageBox.load()) platform_internal::CloseMessageBoxes();
   _exit(ending);
 }
 
@@ -439,7 +441,8 @@ void Watch(MainThreadWork& mainThread) {
   mainThread.Begin();
   bool handedOver = false;
   for (;; std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
-    if (g_inMessageBox.load()) platform_internal::CloseMessageBoxes();
+    // An ending by signal waits on nobody; a player who closed the window may read the box.
+    if (g_endingSignal != 0 && g_inMessageBox.load()) platform_internal::CloseMessageBoxes();
     const bool still = mainThread.Still();
     const int64_t since = SteadyMs() - noted;
     if (since < kWatchMs) continue;
