@@ -201,7 +201,7 @@ using ReadsWhole = bool (*)(const std::string& file, const std::vector<uint8_t>&
 // the rename) left there: regular files named as SaveBytesSafely names them, and nothing else.
 // One flushed whole goes over its file when `readsWhole` says it reads as a file of its kind:
 // on a file system where a rename over a file is not one step, it may be the only whole copy.
-// One that does not read is moved aside (MoveFileAside) and named on standard error; the file
+// One that does not read is moved aside (MoveFileAside) and named (KeepDamagedFileAside); the file
 // beside it stays. Only a process that alone writes in the folder (it holds its lock) may call
 // it: another's save in progress would lose its temporary.
 void RemoveCutShortSavesIn(const std::string& folder, ReadsWhole readsWhole);

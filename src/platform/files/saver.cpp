@@ -338,12 +338,13 @@ bool DropOwedSave(const std::string& path, std::vector<uint8_t>& bytes) {
   std::unique_lock<std::mutex> hold(saver.lock);
   auto found = saver.files.find(path);
   if (found == saver.files.end()) return false;
-  // A retry that began meanwhile ends first: its state is then the file's own to drop.
+  // A retry that began meanwhile ends first. The file's state goes with the file: the last words
+  // do not name a file the player deleted or renamed.
   saver.changed.wait(hold, [&found] { return !found->second.writing; });
-  if (!found->second.owed) return false;
-  bytes = std::move(found->second.bytes);
-  saver.files.erase(found);
-  return true;
+  const bool owed = found->second.owed;
+  if (owed) bytes = std::move(found->second.bytes);
+  if (!found->second.waiting) saver.files.erase(found);
+  return owed;
 }
 
 void DropOwedSavesIn(const std::string& folder) {

@@ -55,7 +55,7 @@ bool NewestSaveOf(const std::string& path, std::vector<uint8_t>& bytes);
 // True when a save of `path` failed and is owed.
 bool SaveOwed(const std::string& path);
 // The owed save of `path` is dropped (its profile was deleted, or renamed and saved under its
-// new name): `bytes` gets its bytes, and true, when there was one.
+// new name): `bytes` gets its bytes, and true, when there was one. The file's state goes too.
 bool DropOwedSave(const std::string& path, std::vector<uint8_t>& bytes);
 // The owed saves of files in `folder` are no longer tried: the game told the player that nothing
 // more is saved there. They still count as not saved.
