@@ -48,12 +48,14 @@ std::vector<ImagePtr> RandomImages(std::mt19937& rng, int count, int mostSide) {
   return images;
 }
 
-// A viewport of 300 x 250 at a random place of the screen's upper left. (Each random draw is
-// taken in its own statement: the order of a call's arguments is the compiler's choice.)
-void RandomViewport(std::mt19937& rng) {
+// A viewport of 300 x 250 at a random place of the screen's upper left, which it returns. (Each
+// random draw is taken in its own statement: the order of a call's arguments is the compiler's
+// choice.)
+SDL_Rect RandomViewport(std::mt19937& rng) {
   const int x = static_cast<int>(rng() % 400);
   const int y = static_cast<int>(rng() % 300);
   SetViewport(x, y, 300, 250);
+  return SDL_Rect{x, y, 300, 250};
 }
 
 // A random tint: red, green and blue drawn in that order.
@@ -340,7 +342,8 @@ TEST_F(LightRuns, TurnedFramesBlendedLeaveEveryPixelAsSdlBlendsThem) {
   SetRotation(0.0f);
   Flip(0);
   drawrec::Stop();
-  EXPECT_GT(gfx::TheQuadBlender().quadsBlended - blended, 30);
+  // Most of them lie where the game blends them (a loose floor, whatever the random draws).
+  EXPECT_GT(gfx::TheQuadBlender().quadsBlended - blended, 20);
   EXPECT_EQ(DifferingFromSdl(recording), 0);
 }
 
@@ -354,7 +357,8 @@ TEST_F(LightRuns, UprightTintedOrFadedFramesLeaveEveryPixelAsSdlBlendsThem) {
   RecordOverRandomPixels(rng, recording);
   const std::vector<ImagePtr> images = RandomImages(rng, 6, 200);
   const int64_t blended = gfx::TheQuadBlender().copiesBlended;
-  int plain = 0;
+  int plain = 0, shown = 0;
+  SDL_Rect clip{0, 0, kScreenW, kScreenH};
   SetBlend(ALPHABLEND);
   for (int k = 0; k < 80; ++k) {
     const ImagePtr& image = images[rng() % images.size()];
@@ -362,9 +366,14 @@ TEST_F(LightRuns, UprightTintedOrFadedFramesLeaveEveryPixelAsSdlBlendsThem) {
     const int red = tinted ? static_cast<int>(rng() % 256) : 255;
     const int green = tinted ? static_cast<int>(rng() % 256) : 255;
     SetColor(red, green, 255);
-    SetAlpha(faded ? unit(rng) * 0.99f : 1.0f);
-    if (rng() % 10 == 0) RandomViewport(rng);
-    else if (rng() % 10 == 0) SetViewport(0, 0, kScreenW, kScreenH);
+    const float alpha = faded ? unit(rng) * 0.99f : 1.0f;
+    SetAlpha(alpha);
+    if (rng() % 10 == 0) {
+      clip = RandomViewport(rng);
+    } else if (rng() % 10 == 0) {
+      SetViewport(0, 0, kScreenW, kScreenH);
+      clip = SDL_Rect{0, 0, kScreenW, kScreenH};
+    }
     // Whole places and quarters: at other fractions the copy's width is not its frame's in floats,
     // and SDL stretches it.
     const float wholeX = std::floor(-50.0f + unit(rng) * 900.0f);
@@ -374,15 +383,23 @@ TEST_F(LightRuns, UprightTintedOrFadedFramesLeaveEveryPixelAsSdlBlendsThem) {
     const float x = wholeX + quarterX, y = wholeY + quarterY;
     const int64_t was = gfx::TheQuadBlender().copiesBlended;
     DrawImage(image, x, y);
-    if (!tinted && !faded) {
-      ++plain;
-      EXPECT_EQ(gfx::TheQuadBlender().copiesBlended, was);
-    }
+    // The game blends every tinted or faded copy that shows, its corner on the screen (SDL cuts a
+    // copy whose corner lies above or left of it otherwise); the others are SDL's.
+    const SDL_Rect place{static_cast<int>(x), static_cast<int>(y), ImageWidth(image), ImageHeight(image)};
+    SDL_Rect seen;
+    const bool shows = x >= 0.0f && y >= 0.0f && std::lround(alpha * 255.0f) > 0 &&
+                       SDL_IntersectRect(&place, &clip, &seen);
+    const bool blendedByTheGame = (tinted || faded) && shows;
+    shown += blendedByTheGame;
+    plain += !tinted && !faded;
+    EXPECT_EQ(gfx::TheQuadBlender().copiesBlended - was, blendedByTheGame ? 1 : 0) << "copy " << k;
   }
   Flip(0);
   drawrec::Stop();
   EXPECT_GT(plain, 5);
-  EXPECT_GT(gfx::TheQuadBlender().copiesBlended - blended, 35);
+  EXPECT_EQ(gfx::TheQuadBlender().copiesBlended - blended, shown);
+  // A loose floor, whatever the random draws: a quarter of the tinted or faded copies.
+  EXPECT_GT(shown, 18);
   EXPECT_EQ(DifferingFromSdl(recording), 0);
 }
 

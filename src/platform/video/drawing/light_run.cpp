@@ -494,9 +494,10 @@ bool LightRun::Open() {
 }
 
 // The sum is laid by reading the target's pixels under the drawn tiles' bounds back, adding it
-// and copying them back where the bounds are at most this many times the drawn tiles: a pixel
-// read and copied back costs a small part of one SDL adds (its blitter's arithmetic for every
-// blend mode), and copies of sparks scattered over the screen cover a few of their bounds.
+// and copying them back wherever the bounds are at most this many times the drawn tiles: a pixel
+// read and copied back costs some fiftieth of a pixel SDL adds (its blitter weighs every blend
+// mode's arithmetic at each pixel), and the sparks of a run, scattered over the screen, cover a
+// fifth of their bounds or less.
 constexpr int kMostBoundsPerDrawnTile = 32;
 
 void LightRun::Lay() {
@@ -512,6 +513,7 @@ void LightRun::Lay() {
     return;
   SDL_UnlockTexture(texture_);
   pixels_ = nullptr;
+  if (drawn.Empty()) return;
   // Each row of tiles in strips of tiles drawn to, one additive copy a strip.
   EachStrip(drawn, kDrawn, kLaid, [this](int x, int y, int w, int h) {
     const SDL_Rect part{x, y, w, h};
