@@ -1,6 +1,7 @@
 // bench [--renderer software|accelerated|game] [--window] [--size WxH] [--frames N] [--warmup N]
 //       [--cpu N] [--check] [--no-pin] [--breakdown] [--slow MS] [--no-startup] [--content]
-//       [--playthrough PROGRAM] [--json FILE] [--frames-out FILE] [--skip SCENE]... [SCENE...]
+//       [--instructions] [--playthrough PROGRAM] [--json FILE] [--frames-out FILE]
+//       [--skip SCENE]... [SCENE...]
 // bench --idle SECONDS
 // bench --list
 //
@@ -9,7 +10,13 @@
 // --frames says) timed and recorded, and after every block of ten the
 // block replayed for the floor on the same renderer, so frame and floor alternate over the same
 // frames; the ratio is the median of the blocks' ratios, with its quartiles (with --check, the
-// replay of the first recorded frame is also compared with the game's picture). With the
+// replay of the first recorded frame is also compared with the game's picture). The floor is
+// the frame's drawing calls sent straight to SDL, each drawn by SDL itself: not the least a frame
+// can cost, for the game draws some calls for less than SDL would (it sums runs of additive
+// copies and blends some copies itself), and a frame can cost less than its floor. With
+// --instructions the same frames are run again under valgrind's callgrind, which counts the
+// instructions of each measured frame's timed span (the warm-up, the floor and the harness left
+// out): the mean a frame and the dearest block of ten. With the
 // software renderer (the default) the scenes run headless and a frame's figure is its CPU time.
 // The others draw in a real window: --window the software renderer, as a player's game does when
 // asked for it (SDL_RENDER_DRIVER=software); --renderer accelerated SDL's OpenGL renderer (asked
@@ -99,7 +106,7 @@ int Usage() {
                "usage: bench [--renderer software|accelerated|game] [--window] [--size WxH]\n"
                "             [--frames N] [--warmup N] [--cpu N]\n"
                "             [--no-pin] [--check] [--breakdown] [--slow MS] [--no-startup] [--content]\n"
-               "             [--playthrough PROGRAM] [--json FILE] [--frames-out FILE]\n"
+               "             [--instructions] [--playthrough PROGRAM] [--json FILE] [--frames-out FILE]\n"
                "             [--skip SCENE]... [SCENE...]\n"
                "       bench --idle SECONDS\n"
                "       bench --list\n");
@@ -308,6 +315,18 @@ int64_t DumpedInstructions(const std::string& path) {
   return count;
 }
 
+// The last thing valgrind's log says ("==PID== words"), or "".
+std::string ValgrindsLastWords(const std::string& path) {
+  std::ifstream log(path);
+  std::string line, last;
+  while (std::getline(log, line)) {
+    if (line.rfind("==", 0) != 0) continue;
+    const size_t words = line.find("== ", 2);
+    if (words != std::string::npos && words + 3 < line.size()) last = line.substr(words + 3);
+  }
+  return last;
+}
+
 // The scene's measured frames run again under callgrind, and each block's count read from its
 // dump.
 bench::Instructions CountInstructions(const bench::Scene& scene, const Options& o) {
@@ -327,11 +346,8 @@ bench::Instructions CountInstructions(const bench::Scene& scene, const Options& 
   count = bench::SummariseInstructions(blocks, o.run.frames, o.run.warmup);
   if (!run.result.error.empty()) {
     count.error = "counting instructions: " + run.result.error;
-    std::ifstream log(std::string(dumps) + "/valgrind.log");
-    std::string line, last;
-    while (std::getline(log, line))
-      if (line.find("==") != std::string::npos && line.size() > line.find("== ") + 3) last = line;
-    if (!last.empty()) count.error += " (valgrind: " + last.substr(last.find("== ") + 3) + ")";
+    const std::string said = ValgrindsLastWords(std::string(dumps) + "/valgrind.log");
+    if (!said.empty()) count.error += " (valgrind: " + said + ")";
   }
   std::error_code ec;
   std::filesystem::remove_all(dumps, ec);
@@ -514,6 +530,11 @@ int main(int argc, char** argv) {
   }
 
   if ((o.run.accelerated || o.run.gameChoice) && o.run.window) return Usage();
+  if (o.instructions && o.run.InWindow()) {
+    std::fprintf(stderr, "bench: --instructions counts the scenes headless, on the software "
+                         "renderer: it takes no window\n");
+    return 2;
+  }
   if (o.run.windowWidth > 0 && !o.run.InWindow()) return Usage();
   // An OpenGL driver's frames vary more from block to block: twice the blocks hold its ratio as
   // still as the software renderer's.
@@ -565,10 +586,10 @@ int main(int argc, char** argv) {
     std::printf("bench: frame and floor: wall time up to the renderer's finish, the poll's look at "
                 "the window included; cpu: the process's CPU over the frame, the driver's threads "
                 "included (the X server's not)\n");
-  std::printf("bench: floor: the median frame's drawing calls replayed straight to SDL, one SDL "
-              "call each, the game's own work left out; not the least a frame could cost: SDL "
-              "draws there the additive copies the game sums and the copies it blends itself, "
-              "so that a frame can cost less than its floor (a ratio under 1)\n");
+  std::printf("bench: floor: the frame's drawing calls replayed straight to SDL, each drawn by SDL "
+              "itself, the game's own work left out; not the least a frame can cost: the game "
+              "sums runs of additive copies and blends some copies itself for less than SDL "
+              "draws them, so that a frame can cost less than its floor (a ratio under 1)\n");
   std::printf("bench: ratio: frame over floor, the median of %d-frame blocks each replayed after "
               "it is shown, with the blocks' quartiles%s\n",
               bench::kBlockFrames, o.run.InWindow() ? " (of the process's CPU)" : "");
