@@ -493,33 +493,64 @@ bool LightRun::Open() {
   return true;
 }
 
-// The sum is laid by reading the target's pixels under the drawn tiles' bounds back, adding it
-// and copying them back wherever the bounds are at most this many times the drawn tiles: a pixel
-// read and copied back costs some fiftieth of a pixel SDL adds (its blitter weighs every blend
-// mode's arithmetic at each pixel), and the sparks of a run, scattered over the screen, cover a
-// fifth of their bounds or less.
-constexpr int kMostBoundsPerDrawnTile = 32;
+// The sum is laid band by band, a band being rows of tiles whose drawn tiles lie within one box
+// at most twice the area of their rows' spans (each row's first drawn tile to its last): the
+// target's pixels under a band's box are read back, the sum added to them, and copied back,
+// wherever the box is at most this many times the band's drawn tiles. Elsewhere SDL adds the
+// band's strips of drawn tiles itself. A pixel read and copied back costs a small part of one
+// SDL adds (its blitter weighs every blend mode's arithmetic at each pixel), and the sparks of a
+// stream crossing the screen cover a fifth of their band or less.
+constexpr int kMostBoundsPerDrawnTile = 16;
 
 void LightRun::Lay() {
   if (!open_ || !texture_) return;
   open_ = false;
   ++runsLaid;
   const TileBox drawn = drawnBox_;
-  const int drawnTiles = drawnTiles_;
   drawnBox_ = TileBox{};
   drawnTiles_ = 0;
-  if (!drawn.Empty() && drawn.Tiles() <= kMostBoundsPerDrawnTile * drawnTiles &&
-      AddUnderneath(drawn))
-    return;
+  TileBox band;
+  int bandDrawn = 0, bandSpans = 0;
+  const auto layBand = [&] {
+    if (!band.Empty() && band.Tiles() <= kMostBoundsPerDrawnTile * bandDrawn) AddUnderneath(band);
+    band = TileBox{};
+    bandDrawn = bandSpans = 0;
+  };
+  for (int ty = drawn.y0; ty < drawn.y1; ++ty) {
+    const uint8_t* row = tiles_.data() + static_cast<size_t>(ty) * tilesWide_;
+    int first = -1, last = -1, count = 0;
+    for (int tx = drawn.x0; tx < drawn.x1; ++tx) {
+      if (row[tx] != kDrawn) continue;
+      if (first < 0) first = tx;
+      last = tx;
+      ++count;
+    }
+    if (count == 0) {
+      layBand();
+      continue;
+    }
+    TileBox widened = band;
+    widened.Add(first, ty, last + 1, ty + 1);
+    const int spans = bandSpans + (last + 1 - first);
+    if (!band.Empty() && widened.Tiles() > 2 * spans) {
+      layBand();
+      widened = TileBox{first, ty, last + 1, ty + 1};
+    }
+    band = widened;
+    bandSpans += last + 1 - first;
+    bandDrawn += count;
+  }
+  layBand();
   SDL_UnlockTexture(texture_);
   pixels_ = nullptr;
-  if (drawn.Empty()) return;
-  // Each row of tiles in strips of tiles drawn to, one additive copy a strip.
-  EachStrip(drawn, kDrawn, kLaid, [this](int x, int y, int w, int h) {
+  // The tiles no band took, in strips, one additive copy a strip.
+  bool strips = false;
+  EachStrip(drawn, kDrawn, kLaid, [this, &strips](int x, int y, int w, int h) {
     const SDL_Rect part{x, y, w, h};
     SDL_RenderCopy(renderer_, texture_, &part, &part);
+    strips = true;
   });
-  laidBox_.Add(drawn.x0, drawn.y0, drawn.x1, drawn.y1);
+  if (strips) laidBox_.Add(drawn.x0, drawn.y0, drawn.x1, drawn.y1);
 }
 
 namespace {
@@ -562,8 +593,6 @@ bool LightRun::AddUnderneath(const TileBox& tiles) {
     }
   });
   SDL_UnlockTexture(under_);
-  SDL_UnlockTexture(texture_);
-  pixels_ = nullptr;
   SDL_RenderCopy(renderer_, under_, &box, &box);
   return true;
 }

@@ -94,8 +94,8 @@ class LightRun {
   // wherever no run has drawn since they were last laid.
   SDL_Texture* texture_ = nullptr;
   uint32_t* pixels_ = nullptr;
-  // Streaming, the screen's size, copied unblended: the target's pixels under the drawn tiles'
-  // bounds, read back, the sum added to them as SDL would add it, and put back in one copy,
+  // Streaming, the screen's size, copied unblended: the target's pixels under a band of drawn
+  // tiles, read back, the sum added to them as SDL would add it, and put back in one copy,
   // which costs a fraction of SDL's additive copies of the strips.
   SDL_Texture* under_ = nullptr;
   int stride_ = 0;
@@ -121,9 +121,9 @@ class LightRun {
   int drawnTiles_ = 0;
   // The pixels of a box of tiles, cut to the screen.
   SDL_Rect Pixels(const TileBox& box) const;
-  // Lays the open run through `under_` over the drawn tiles' bounds; false, with nothing done,
-  // where the pixels cannot be read back.
-  bool AddUnderneath(const TileBox& drawn);
+  // Lays the drawn tiles of `band` through `under_`, making them black again; false, with
+  // nothing done, where the pixels cannot be read back.
+  bool AddUnderneath(const TileBox& band);
   bool open_ = false;
   // Made the run of `renderer` at that size, its texture made. False when it cannot be.
   bool Ready(SDL_Renderer* renderer, int width, int height);
