@@ -331,7 +331,6 @@ bool LightRun::Ready(SDL_Renderer* renderer, int width, int height) {
     tiles_.assign(static_cast<size_t>(tilesWide_) * tilesHigh_, kLaid);
     drawnBox_ = TileBox{};
     laidBox_ = TileBox{0, 0, tilesWide_, tilesHigh_};
-    drawnTiles_ = 0;
   }
   return true;
 }
@@ -358,10 +357,7 @@ void LightRun::MarkDrawn(const SDL_Rect& place) {
   const int ty0 = place.y / kTile, ty1 = (place.y + place.h - 1) / kTile + 1;
   for (int ty = ty0; ty < ty1; ++ty) {
     uint8_t* row = tiles_.data() + static_cast<size_t>(ty) * tilesWide_;
-    for (int tx = tx0; tx < tx1; ++tx) {
-      drawnTiles_ += row[tx] != kDrawn;
-      row[tx] = kDrawn;
-    }
+    std::fill(row + tx0, row + tx1, uint8_t{kDrawn});
   }
   drawnBox_.Add(tx0, ty0, tx1, ty1);
 }
@@ -508,7 +504,6 @@ void LightRun::Lay() {
   ++runsLaid;
   const TileBox drawn = drawnBox_;
   drawnBox_ = TileBox{};
-  drawnTiles_ = 0;
   TileBox band;
   int bandDrawn = 0, bandSpans = 0;
   const auto layBand = [&] {
@@ -607,7 +602,6 @@ void LightRun::Drop(bool rendererAlive) {
   open_ = false;
   tiles_.clear();
   drawnBox_ = laidBox_ = TileBox{};
-  drawnTiles_ = 0;
   scaled_.clear();
   scaledPixels_ = 0;
   scaledOnce_ = nullptr;

@@ -66,7 +66,9 @@ struct LightQuad {
 };
 
 // The run of the current renderer. Copies are summed into a screen-sized streaming texture;
-// laying it adds the part that was drawn to onto the renderer's target, a copy a strip.
+// laying it adds the part that was drawn to onto the renderer's target: band by band, the
+// target's pixels under a band read back, the sum added and copied back, or where a band's
+// tiles lie too far apart, one additive copy of SDL's a strip.
 class LightRun {
  public:
   // Sums the copy into the run (a run starts with it when none is open). False when the game
@@ -110,7 +112,7 @@ class LightRun {
   int tilesWide_ = 0, tilesHigh_ = 0;
   std::vector<uint8_t> tiles_;
   // The bounds (in tiles, right and bottom excluded) of the tiles drawn to and of those laid by
-  // SDL, empty when there are none; and how many are drawn to.
+  // SDL, empty when there are none.
   struct TileBox {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     bool Empty() const { return x1 <= x0 || y1 <= y0; }
@@ -118,7 +120,6 @@ class LightRun {
     void Add(int tx0, int ty0, int tx1, int ty1);
   };
   TileBox drawnBox_, laidBox_;
-  int drawnTiles_ = 0;
   // The pixels of a box of tiles, cut to the screen.
   SDL_Rect Pixels(const TileBox& box) const;
   // Lays the drawn tiles of `band` through `under_`, making them black again; false, with
