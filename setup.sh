@@ -81,18 +81,43 @@ ticks_per_second=$(getconf CLK_TCK)
 children_ticks() { local s; read -r -a s < /proc/$$/stat; echo $((s[15] + s[16])); }
 stage_started=0 stage_name="the packages"
 stage_ticks=$(children_ticks)
+# The stages still to come: a command that stops on a failure names the stage that failed and
+# those that did not run.
+case "$what" in
+  play) stages_to_come=("build" "the game") ;;
+  test) stages_to_come=("build" "sanitizer build" "tests" "sanitizer tests" "fuzzers") ;;
+  *)
+    echo "usage: $0 play|test" >&2
+    exit 2
+esac
 stage() {
   local ticks
   ticks=$(children_ticks)
   printf '== %s took %d s, %d.%02d CPU-s\n' "$stage_name" $((SECONDS - stage_started)) \
     $(((ticks - stage_ticks) / ticks_per_second)) $(((ticks - stage_ticks) % ticks_per_second * 100 / ticks_per_second))
   stage_started=$SECONDS stage_ticks=$ticks stage_name=$1
+  ((${#stages_to_come[@]} == 0)) || stages_to_come=("${stages_to_come[@]:1}")
   echo "== $1 ($SECONDS s since start)"
 }
-case "$what" in play|test) ;; *)
-  echo "usage: $0 play|test" >&2
-  exit 2
-esac
+# What ends this script: the fuzzers it started beside the tests end with it, and a failure says
+# where the command stopped and what it left undone.
+fuzzers_pid=
+on_exit() {
+  local status=$?
+  if [ -n "$fuzzers_pid" ]; then
+    kill -- "-$fuzzers_pid" 2>/dev/null || true
+    # Not done: they ran beside the stage that failed.
+    stages_to_come+=("fuzzers")
+  fi
+  if ((status != 0)); then
+    local undone="" s
+    for s in "${stages_to_come[@]}"; do
+      [[ ", $undone, " == *", $s, "* ]] || undone+="${undone:+, }$s"
+    done
+    echo "== $stage_name failed (status $status) after $SECONDS s; not run: ${undone:-nothing}" >&2
+  fi
+}
+trap on_exit EXIT
 
 stage "build"
 # Ninja for a new build folder: it compiles a target's sources while the libraries it links are
@@ -148,11 +173,20 @@ case "$what" in
     if ((fuzzers_beside)); then
       # Their output goes to build-asan/fuzzers.log, shown when they are done; their processor
       # time counts in the stage during which they end.
+      # In a session of their own, so that whatever ends this script ends all of them (on_exit).
+      # The kernel schedules each session's processes as one group (autogroup), and a nice value
+      # orders processes only within their group: the new session's group itself is given the
+      # lower priority (its nice, in /proc/self/autogroup; a kernel without autogroups has no such
+      # file, and the nice of the processes counts). Given only their own nice, the fuzzers took
+      # as much of two processors as all the tests together.
       stage "tests, the fuzzers beside them"
-      setsid -w nice -n 10 "${fuzzers[@]}" > build-asan/fuzzers.log 2>&1 &
+      setsid -w sh -c 'for try in 1 2 3 4 5 6 7 8 9 10; do
+                         { echo 10 > /proc/self/autogroup; } 2>/dev/null && break
+                         [ -e /proc/self/autogroup ] || break
+                         sleep 0.2  # one change of the nice of a group a tenth of a second at most
+                       done
+                       exec nice -n 10 "$@"' sh "${fuzzers[@]}" > build-asan/fuzzers.log 2>&1 &
       fuzzers_pid=$!
-      # Whatever ends this script ends the fuzzers too.
-      trap 'kill -- "-$fuzzers_pid" 2>/dev/null || true' EXIT
     else
       stage "tests"
     fi
@@ -171,7 +205,7 @@ case "$what" in
     if ((fuzzers_beside)); then
       fuzzed=0
       wait "$fuzzers_pid" || fuzzed=$?
-      trap - EXIT
+      fuzzers_pid=
       cat build-asan/fuzzers.log
       if ((fuzzed != 0)); then
         echo "The fuzzers failed (their logs: the run's folder named above)" >&2

@@ -17,6 +17,8 @@ With --replay the output is read from a file (a recorded run) and NAMES lists th
 line, instead of running ctest; the status is then 1 when a test failed.
 """
 import argparse
+import collections
+import heapq
 import json
 import queue
 import re
@@ -72,32 +74,99 @@ def fit(line):
     return line if len(line) <= WIDTH else line[:WIDTH - 3] + "..."
 
 
-class Progress:
-    """What the stage has done of its work, from the tests' recorded costs."""
+class Test:
+    """A test as ctest lists it: its name, the cost by which ctest orders it (its COST, or else
+    its recorded seconds) and whether it runs in the short tests' lane."""
 
-    def __init__(self, names, costs, clock=time.monotonic):
+    def __init__(self, name, order=None, short=False):
+        self.name, self.order, self.short = name, order, short
+
+
+class Progress:
+    """What the stage has done of its work, from the tests' recorded costs, and how long the rest
+    will take as ctest runs it: `slots` tests at a time (ctest's -j; by default as many as have
+    been seen running at once), at most `lane` of them short ones (0: no lane)."""
+
+    # How often the estimate is worked out anew (it counts down in between).
+    ESTIMATE_EVERY = 2.0
+
+    def __init__(self, tests, costs, clock=time.monotonic, slots=0, lane=0):
+        tests = [t if isinstance(t, Test) else Test(t) for t in tests]
+        names = [t.name for t in tests]
         known = [costs[n] for n in names if n in costs]
         usual = statistics.median(known) if known else 1.0
         self.weight = {n: costs.get(n, usual) for n in names}
+        self.recorded = {n for n in names if n in costs}
+        self.order = {t.name: t.order if t.order else self.weight[t.name] for t in tests}
+        self.short = {t.name for t in tests if t.short}
         self.usual = usual
         self.total = sum(self.weight.values()) or 1.0
         self.done = 0.0
         self.clock = clock
         self.started = clock()
+        self.slots, self.lane, self.most_running = slots, lane, 0
         self.running = {}  # name -> when it started
+        self.ended = set()
+        # Of the tests done with a recorded cost, by kind (short or not): their recorded seconds
+        # and the seconds they took here.
+        self.taken = {True: [], False: []}
+        self.estimate = None  # (when, seconds left)
 
     def start(self, name):
         self.running[name] = self.clock()
+        self.most_running = max(self.most_running, len(self.running))
 
-    def finish(self, name):
-        self.running.pop(name, None)
+    def finish(self, name, seconds=None):
+        """`seconds`: what ctest says the test took (the time taken where its start was not
+        seen)."""
+        since = self.running.pop(name, None)
+        self.ended.add(name)
         self.done += self.weight.get(name, self.usual)
+        took = self.clock() - since if since is not None else seconds
+        if name in self.recorded and took is not None:
+            self.taken[name in self.short].append((self.weight[name], max(float(took), 0.01)))
+        self.estimate = None
+
+    def pace(self, short=None):
+        """How many recorded seconds a test of the kind (short or not; None: either) does in a
+        second here, by the tests done: a busy machine, or one smaller than where the costs were
+        taken, makes each test slower."""
+        kinds = [short] if short is not None and self.taken[short] else [True, False]
+        rows = [row for kind in kinds for row in self.taken[kind]]
+        recorded, taken = sum(r[0] for r in rows), sum(r[1] for r in rows)
+        if recorded <= 0 or taken <= 0:
+            return 1.0
+        return min(max(recorded / taken, 0.02), 50.0)
+
+    def timing(self, short):
+        """The seconds a test of the kind takes here as a function of its recorded seconds: a
+        start and a pace fitted to the tests of the kind done. A short test takes mostly its
+        process's start, which a busy machine slows differently from the test's own work."""
+        rows = self.taken[short]
+        pace = self.pace(short)
+        if len(rows) < 3:
+            return lambda recorded: recorded / pace
+        n = len(rows)
+        mean_r = sum(r for r, _ in rows) / n
+        mean_t = sum(t for _, t in rows) / n
+        spread = sum((r - mean_r) ** 2 for r, _ in rows)
+        slope = (sum((r - mean_r) * (t - mean_t) for r, t in rows) / spread) if spread > 0 else 0
+        start = mean_t - slope * mean_r
+        if slope <= 0 or start < 0:
+            # No line that fits with a start and a pace of their own: the mean where the tests
+            # took about the same whatever their costs, or else their pace alone.
+            if slope <= 0:
+                return lambda recorded: mean_t
+            return lambda recorded: recorded / pace
+        return lambda recorded: start + slope * recorded
 
     def work_done(self, now=None):
-        """The work of the tests done, and of those running as far as they have run (at most
-        their whole cost): the long tests start first, and a stage's first minute is theirs."""
+        """The work of the tests done, and of those running as far as they have run (at the pace
+        of the tests done, at most their whole cost): the long tests start first, and a stage's
+        first minute is theirs."""
         now = self.clock() if now is None else now
-        running = sum(min(max(now - since, 0.0), self.weight.get(name, self.usual))
+        running = sum(min(max(now - since, 0.0) * self.pace(name in self.short),
+                          self.weight.get(name, self.usual))
                       for name, since in self.running.items())
         return min(self.done + running, self.total)
 
@@ -105,13 +174,51 @@ class Progress:
         return self.work_done(now) / self.total
 
     def left(self, now=None):
-        """The estimate of the time left, or None before there is a pace to go by."""
+        """The estimate of the time left, or None before any test has run: the stage played on
+        as ctest runs it, each test taking its recorded seconds at the pace of its kind. A
+        running test that has run past that is taken to end now."""
         now = self.clock() if now is None else now
-        elapsed = now - self.started
-        done = self.work_done(now)
-        if done <= 0 or elapsed <= 0:
+        if not self.running and not self.ended:
             return None
-        return (self.total - done) * elapsed / done
+        if self.estimate and now - self.estimate[0] < self.ESTIMATE_EVERY:
+            return max(self.estimate[1] - (now - self.estimate[0]), 0.0)
+        timing = {True: self.timing(True), False: self.timing(False)}
+
+        def seconds(name):
+            return timing[name in self.short](self.weight.get(name, self.usual))
+
+        ends = [(max(seconds(name) - (now - since), 0.0), name in self.short)
+                for name, since in self.running.items()]
+        waiting = sorted((n for n in self.weight if n not in self.ended and n not in self.running),
+                         key=lambda n: -self.order[n])
+        slots = max(self.slots or self.most_running, 1)
+        lane = self.lane if 0 < self.lane < slots else slots
+        heapq.heapify(ends)
+        free = slots - len(ends)
+        free_lane = lane - sum(1 for _, short in ends if short)
+        queues = {kind: collections.deque(n for n in waiting if (n in self.short) == kind)
+                  for kind in (True, False)}
+        at = last = 0.0
+        while True:
+            # ctest starts the costliest test that has a place: a short one only while the lane
+            # has one too.
+            while free > 0:
+                fits = [k for k in (True, False) if queues[k] and (not k or free_lane > 0)]
+                if not fits:
+                    break
+                kind = max(fits, key=lambda k: self.order[queues[k][0]])
+                name = queues[kind].popleft()
+                heapq.heappush(ends, (at + seconds(name), kind))
+                free -= 1
+                free_lane -= kind
+            if not ends:
+                break
+            at, kind = heapq.heappop(ends)
+            last = at
+            free += 1
+            free_lane += kind
+        self.estimate = (now, last)
+        return last
 
     def head(self, now=None):
         # One reading of the clock for the share and the estimate, which then agree.
@@ -152,7 +259,7 @@ def shape(lines, progress, log, out):
             showing_output = False
         elif result:
             name, status, seconds = result.groups()
-            progress.finish(name)
+            progress.finish(name, float(seconds))
             failed = status != "Passed" and "(Disabled)" not in status
             any_failed = any_failed or failed
             out.write(progress.result_line(name, status, seconds) + "\n")
