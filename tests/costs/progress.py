@@ -10,9 +10,13 @@ last, the log's name.
 The work is what the recorded costs (COSTS, as tests/costs/normal.txt: name, runs, seconds) say
 each test takes: a count of tests would say little, for the longest few take most of a stage.
 A test the costs do not name, or name with no runs, weighs as their median. A running test has
-done as much of its work as it has run, up to its cost. The estimate divides the work left by the
-pace of the work done so far. While no test ends for a while (the long ones
-start first), a line says how long the stage and its longest running test have run. The status is ctest's.
+done as much of its work as it has run at the pace of the tests done, up to its cost. The
+estimate plays the rest of the stage as ctest runs it (as many at a time as its -j, the short
+tests within their lane, the costliest first), each test taking what the tests of its kind done
+so far took here for their recorded seconds: the long tests, which mostly wait, and the short
+ones, which take mostly their process's start, slow differently on a busy machine. While no
+test ends for a while (the long ones start first), a line says how long the stage and its
+longest running test have run. The status is ctest's.
 With --replay the output is read from a file (a recorded run) and NAMES lists the tests, one a
 line, instead of running ctest; the status is then 1 when a test failed.
 """
@@ -117,12 +121,11 @@ class Progress:
         self.most_running = max(self.most_running, len(self.running))
 
     def finish(self, name, seconds=None):
-        """`seconds`: what ctest says the test took (the time taken where its start was not
-        seen)."""
+        """`seconds`: what ctest says the test took (else the time since its start)."""
         since = self.running.pop(name, None)
         self.ended.add(name)
         self.done += self.weight.get(name, self.usual)
-        took = self.clock() - since if since is not None else seconds
+        took = seconds if seconds is not None else None if since is None else self.clock() - since
         if name in self.recorded and took is not None:
             self.taken[name in self.short].append((self.weight[name], max(float(took), 0.01)))
         self.estimate = None
@@ -272,12 +275,41 @@ def shape(lines, progress, log, out):
 
 
 def listed_tests(command):
+    """The tests the ctest command runs, as Tests (none when ctest cannot list them)."""
     listing = subprocess.run(command + ["--show-only=json-v1"], capture_output=True, text=True,
                              check=False)
     try:
-        return [t["name"] for t in json.loads(listing.stdout).get("tests", [])]
+        tests = []
+        for test in json.loads(listing.stdout).get("tests", []):
+            properties = {p["name"]: p["value"] for p in test.get("properties", [])}
+            tests.append(Test(test["name"], float(properties.get("COST") or 0),
+                              "RESOURCE_GROUPS" in properties))
+        return tests
     except (ValueError, KeyError, TypeError, AttributeError):
         return []  # the tests then weigh as they come
+
+
+def places(command):
+    """How many tests the ctest command runs at a time (its -j; 0: not said) and how many of them
+    short ones (the places of the resource "short" in its --resource-spec-file; 0: no lane)."""
+    slots = lane = 0
+    for k, word in enumerate(command):
+        value = command[k + 1] if k + 1 < len(command) else ""
+        if word.startswith("-j") and word[2:].isdigit():
+            slots = int(word[2:])
+        elif word in ("-j", "--parallel") and value.isdigit():
+            slots = int(value)
+        elif word.startswith("--parallel=") and word[11:].isdigit():
+            slots = int(word[11:])
+        elif word == "--resource-spec-file" and value:
+            try:
+                with open(value, encoding="utf-8") as f:
+                    spec = json.load(f)
+                lane = sum(int(group.get("slots", 1)) for kinds in spec.get("local", [])
+                           for group in kinds.get("short", []))
+            except (OSError, ValueError, TypeError, AttributeError):
+                pass
+    return slots, lane
 
 
 def lines_of(stream):
@@ -323,11 +355,13 @@ def main():
             with open(options.tests, encoding="utf-8") as f:
                 names = [n.strip() for n in f if n.strip()]
             with open(options.replay, encoding="utf-8", errors="replace") as f:
-                failed = shape((line.rstrip("\n") for line in f), Progress(names, costs), log,
-                               sys.stdout)
+                # A recorded run has no clock of its own: only the tests done count.
+                failed = shape((line.rstrip("\n") for line in f),
+                               Progress(names, costs, clock=lambda: 0.0), log, sys.stdout)
             status = 1 if failed else 0
         else:
-            progress = Progress(listed_tests(command), costs)
+            slots, lane = places(command)
+            progress = Progress(listed_tests(command), costs, slots=slots, lane=lane)
             run = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                    text=True, errors="replace")
             shape(lines_of(run.stdout), progress, log, sys.stdout)
