@@ -93,6 +93,8 @@ class Progress:
 
     # How often the estimate is worked out anew (it counts down in between).
     ESTIMATE_EVERY = 2.0
+    # The recorded seconds of work the pace takes to leave the recorded one behind.
+    PRIOR = 60.0
 
     def __init__(self, tests, costs, clock=time.monotonic, slots=0, lane=0):
         tests = [t if isinstance(t, Test) else Test(t) for t in tests]
@@ -115,6 +117,7 @@ class Progress:
         # and the seconds they took here.
         self.taken = {True: [], False: []}
         self.estimate = None  # (when, seconds left)
+        self.shown = 0.0  # the share last shown
 
     def start(self, name):
         self.running[name] = self.clock()
@@ -136,9 +139,10 @@ class Progress:
         taken, makes each test slower."""
         kinds = [short] if short is not None and self.taken[short] else [True, False]
         rows = [row for kind in kinds for row in self.taken[kind]]
-        recorded, taken = sum(r[0] for r in rows), sum(r[1] for r in rows)
-        if recorded <= 0 or taken <= 0:
-            return 1.0
+        # The first few tests done say little: the pace starts from the recorded one, as if
+        # PRIOR recorded seconds had been done at it.
+        recorded = sum(r[0] for r in rows) + self.PRIOR
+        taken = sum(r[1] for r in rows) + self.PRIOR
         return min(max(recorded / taken, 0.02), 50.0)
 
     def timing(self, short):
@@ -174,7 +178,10 @@ class Progress:
         return min(self.done + running, self.total)
 
     def share(self, now=None):
-        return self.work_done(now) / self.total
+        """The share of the work done; never less than one shown before (a pace found slower
+        takes back some of the running tests' work)."""
+        self.shown = max(self.shown, self.work_done(now) / self.total)
+        return self.shown
 
     def left(self, now=None):
         """The estimate of the time left, or None before any test has run: the stage played on
