@@ -67,6 +67,16 @@ def read_costs(path):
     return costs
 
 
+def fitted(rows):
+    """The least squares line through (recorded, taken) rows: its start and slope."""
+    n = len(rows)
+    mean_r = sum(r for r, _ in rows) / n
+    mean_t = sum(t for _, t in rows) / n
+    spread = sum((r - mean_r) ** 2 for r, _ in rows)
+    slope = sum((r - mean_r) * (t - mean_t) for r, t in rows) / spread if spread > 0 else 0.0
+    return mean_t - slope * mean_r, slope
+
+
 def duration(seconds):
     seconds = int(seconds)
     if seconds < 90:
@@ -147,23 +157,22 @@ class Progress:
 
     def timing(self, short):
         """The seconds a test of the kind takes here as a function of its recorded seconds: a
-        start and a pace fitted to the tests of the kind done. A short test takes mostly its
+        start and a pace fitted to the tests of the kind done, less the tenth that fit worst (a
+        few tests that waited on something else would sway it). A short test takes mostly its
         process's start, which a busy machine slows differently from the test's own work."""
         rows = self.taken[short]
         pace = self.pace(short)
         if len(rows) < 3:
             return lambda recorded: recorded / pace
-        n = len(rows)
-        mean_r = sum(r for r, _ in rows) / n
-        mean_t = sum(t for _, t in rows) / n
-        spread = sum((r - mean_r) ** 2 for r, _ in rows)
-        slope = (sum((r - mean_r) * (t - mean_t) for r, t in rows) / spread) if spread > 0 else 0
-        start = mean_t - slope * mean_r
-        if slope <= 0 or start < 0:
-            # No line that fits with a start and a pace of their own: the mean where the tests
-            # took about the same whatever their costs, or else their pace alone.
-            if slope <= 0:
-                return lambda recorded: mean_t
+        line = fitted(rows)
+        kept = sorted(rows, key=lambda r: abs(r[1] - line[0] - line[1] * r[0]))
+        kept = kept[:max(len(rows) * 9 // 10, 3)]
+        start, slope = fitted(kept)
+        if slope <= 0:
+            # The tests took about the same whatever their costs.
+            mean = sum(t for _, t in kept) / len(kept)
+            return lambda recorded: mean
+        if start < 0:
             return lambda recorded: recorded / pace
         return lambda recorded: start + slope * recorded
 
