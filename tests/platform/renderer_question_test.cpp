@@ -140,7 +140,11 @@ TEST(RendererQuestion, ASignalThatEndsTheGameEndsTheWait) {
   const pid_t game = fork();
   if (game == 0) {
     platform_internal::StartEnding();
-    std::thread([] {
+    // The signal comes while the helper waits: once it has noted its id (on a busy machine its
+    // start may take longer than any time the clock could give it).
+    std::thread([helper] {
+      for (int look = 0; look < 3000 && Read(helper + ".pid").empty(); ++look)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       kill(getpid(), SIGTERM);
     }).detach();
