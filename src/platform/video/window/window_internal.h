@@ -12,6 +12,7 @@
 #include "platform/video/graphics.h"
 #include "platform/video/window/game_window.h"
 #include "platform/video/window/screen_target.h"
+#include "platform/video/window/x11_shared_picture.h"
 
 namespace platform_internal {
 
@@ -45,16 +46,6 @@ void LookAgainForAWindowManager();
 bool TakeWindowManagerArrival();
 // x11_window.cpp: the name of the X display `window` is on ("" when not on X11).
 std::string X11DisplayName(SDL_Window* window);
-// x11_shared_picture.cpp: a picture of `width` x `height` pixels (the back buffer's layout, ARGB,
-// `pitch` bytes a row) in memory the X server shares with the game, shown in `window`'s top left
-// corner by ShowSharedPicture; null where the window is not on X11, the X server cannot share
-// memory with the game (a display on another machine), or would not show the pixels as they are
-// laid. One at a time: making one drops the last. The memory is the game's until it is dropped.
-uint32_t* MakeSharedPicture(SDL_Window* window, int width, int height, int& pitch);
-// Shows the shared picture and waits until the X server has read it; false where there is none.
-bool ShowSharedPicture();
-// Lets the shared picture go (before the window it is shown in).
-void DropSharedPicture();
 
 }  // namespace platform_internal
 
@@ -99,7 +90,8 @@ SDL_FRect Letterbox(int outW, int outH);
 bool UsableArea(SDL_Rect& area);
 // A size made smaller, its shape kept, until it fits in room x roomHigh (as it is if it fits).
 void FitInto(int& wide, int& high, int room, int roomHigh);
-// The frames for which FitFramedWindow is tried at each Flip.
+// The window's frame fitted on `usable` once the window manager has put it round the window; true
+// once done. Tried at each Flip for kFitFrameFrames frames at most (Screen::fitFramesLeft).
 constexpr int kFitFrameFrames = 180;
 bool FitFramedWindow(SDL_Window* window, const SDL_Rect& usable);
 // The size made no larger than the largest display, and placed on one; true when it had to be.
