@@ -15,10 +15,10 @@
 
 #include "gfx_support.h"
 #include "platform/video/drawing/draw_recorder.h"
+#include "platform/video/drawing/drawing_internal.h"
 #include "platform/video/drawing/light_run.h"
 #include "platform/video/drawing/light_run_internal.h"
-#include "platform/video/graphics_internal.h"
-#include "platform/video/window/window_internal.h"
+#include "platform/video/window/game_window.h"
 
 namespace gfx_test {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "gfx_support.h"
 #include "platform/video/drawing/draw_recorder.h"
-#include "platform/video/graphics_internal.h"
-#include "platform/video/window/window_internal.h"
+#include "platform/video/drawing/drawing_internal.h"
+#include "platform/video/window/game_window.h"
 
 namespace gfx_test {
 namespace {

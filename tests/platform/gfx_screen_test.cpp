@@ -1,6 +1,6 @@
 // Opening and closing the screen, display modes, drivers, Flip and capture of the back buffer.
 #include "gfx_support.h"
-#include "platform/video/window/window_internal.h"
+#include "platform/video/window/game_window.h"
 #include "support/test_support.h"
 
 namespace gfx_test {

@@ -12,7 +12,7 @@
 #include "platform/video/drawing/draw_recorder.h"
 #include "platform/video/graphics.h"
 #include "platform/video/pictures/pixmap.h"
-#include "platform/video/window/window_internal.h"
+#include "platform/video/window/game_window.h"
 
 namespace gfx_test {
 
