@@ -16,9 +16,8 @@
 #include <thread>
 
 #include "platform/files/files.h"
-#include "platform/files/media_file.h"
 #include "platform/process/system.h"
-#include "platform/sound/sound_internal.h"
+#include "platform/sound/mixing_pass.h"
 
 namespace {
 std::atomic<int64_t> readsWhileMixing{0};

@@ -19,9 +19,6 @@ void StartEnding();
 // ending.cpp: a signal that asked the program to end becomes a close request at each poll of the
 // system's events, and ends the program itself where no screen answers it.
 void AnswerEndingSignal();
-// ending.cpp: nothing asks the display anything once it has gone, or while the watch ends the
-// program (the main thread may be stuck inside a call to it).
-bool DisplayOffLimits();
 // ending.cpp: the main thread takes the game back before it runs the end hooks.
 void TakeTheGameBackToEnd();
 // ending.cpp: the main thread has run the end hooks and their saves are on disk; all that is left

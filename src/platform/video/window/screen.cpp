@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
-#include "platform/headless/headless_internal.h"
+#include "platform/headless/headless_run.h"
 #include "platform/process/system.h"
 #include "platform/video/drawing/draw_recorder.h"
 #include "platform/video/drawing/light_run.h"
@@ -621,7 +621,7 @@ void Flip(int sync) {
     if (FitFramedWindow(g_window, g_fitUsable)) g_fitFramesLeft = 0;
     else --g_fitFramesLeft;
   }
-  if (sync != 0 && !platform_internal::Headless()) PaceFrame();
+  if (sync != 0 && !headless::Enabled()) PaceFrame();
   ++g_flips;
   platform_internal::AfterFlip();
 }
