@@ -1,5 +1,5 @@
-// What the process's sources (the ending, the message boxes, the clock and end hooks) offer the
-// rest of the platform.
+// What the process's sources (the ending, the message boxes, the clock and end hooks) share, and
+// no other room includes. (What the ending tells the other rooms: display_off_limits.h.)
 #pragma once
 #include <functional>
 #include <string>
