@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "platform/common/errors.h"
-#include "platform/process/system.h"
+#include "platform/numbers/whole_number.h"
 
 namespace {
 

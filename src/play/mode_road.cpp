@@ -21,6 +21,7 @@
 #include "game/spells/magic_sphere.h"
 #include "game/spells/volcano_emiter.h"
 #include "game/spells/ring_emiter.h"
+#include "platform/dates/dates.h"
 #include "platform/input/input.h"
 #include "platform/process/system.h"
 #include "platform/video/graphics.h"

@@ -28,6 +28,7 @@
 #include "game/spells/volcano_emiter.h"
 #include "game/spells/ring_emiter.h"
 #include "play/ring/ring_game.h"
+#include "platform/dates/dates.h"
 #include "platform/input/input.h"
 #include "platform/process/system.h"
 #include "platform/video/graphics.h"

@@ -1,6 +1,6 @@
 #include "play/scroll_spark.h"
 
-#include "platform/process/system.h"
+#include "platform/numbers/random_numbers.h"
 #include "toolkit/spark.h"
 
 void UnrollSpark(int32_t halfOpen) {

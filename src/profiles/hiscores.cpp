@@ -7,9 +7,9 @@
 #include "services/save_notices.h"
 #include "datafiles/tsc_file.h"
 #include "platform/common/errors.h"
+#include "platform/dates/dates.h"
 #include "platform/files/files.h"
 #include "platform/files/saver.h"
-#include "platform/process/system.h"
 
 HiscoresPtr hiscore;
 

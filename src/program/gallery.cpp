@@ -12,6 +12,7 @@
 #include "play/puzzle/puzzle_manager.h"
 #include "platform/files/files.h"
 #include "platform/input/input.h"
+#include "platform/numbers/random_numbers.h"
 #include "platform/process/system.h"
 #include "platform/video/pictures/pixmap.h"
 #include "profiles/profile_manager.h"

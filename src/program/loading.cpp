@@ -4,6 +4,7 @@
 #include "services/data_folders.h"
 #include "services/delta_time.h"
 #include "platform/common/text.h"
+#include "platform/numbers/random_numbers.h"
 #include "platform/process/system.h"
 #include "program/title_screen.h"
 #include "toolkit/spark.h"

@@ -42,6 +42,7 @@
 #include "play/ring/ring_game.h"
 #include "platform/common/errors.h"
 #include "platform/files/files.h"
+#include "platform/input/mouse_pointer.h"
 #include "platform/process/system.h"
 #include "platform/video/graphics.h"
 #include "profiles/hiscores.h"

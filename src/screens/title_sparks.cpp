@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/process/system.h"
+#include "platform/numbers/random_numbers.h"
 #include "services/mouse.h"
 #include "toolkit/spark.h"
 

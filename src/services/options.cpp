@@ -10,7 +10,7 @@
 #include "platform/common/text.h"
 #include "platform/files/files.h"
 #include "platform/files/saver.h"
-#include "platform/process/system.h"
+#include "platform/input/mouse_pointer.h"
 
 OptionsPtr options;
 int32_t saveToProfile = 0;

@@ -5,7 +5,7 @@
 #include "services/options.h"
 #include "platform/common/text.h"
 #include "platform/files/files.h"
-#include "platform/process/system.h"
+#include "platform/numbers/random_numbers.h"
 
 SongManagerPtr songManager;
 

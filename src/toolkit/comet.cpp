@@ -1,7 +1,7 @@
 #include "toolkit/comet.h"
 
 #include "services/delta_time.h"
-#include "platform/process/system.h"
+#include "platform/numbers/random_numbers.h"
 
 TListPtr<CometPtr> cometList = CreateList<CometPtr>();
 CometPtr comet = std::make_shared<TCometEmiter>();

@@ -1,6 +1,6 @@
 #include "toolkit/drawing.h"
 
-#include "platform/process/system.h"
+#include "platform/numbers/degrees.h"
 
 void ClearAndDraw(const ImagePtr& image) {
   Cls();

@@ -1,7 +1,7 @@
 #include "toolkit/spark.h"
 
 #include "services/delta_time.h"
-#include "platform/process/system.h"
+#include "platform/numbers/degrees.h"
 
 std::array<ImagePtr, 5> sparkImages;
 TListPtr<SparkPtr> SparkList = CreateList<SparkPtr>();

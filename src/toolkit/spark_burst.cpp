@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/process/system.h"
+#include "platform/numbers/random_numbers.h"
 #include "toolkit/spark.h"
 
 int SparksOnPlace(const ButtonPtr& button) {

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
-#include "platform/process/system.h"
+#include "platform/numbers/random_numbers.h"
 #include "platform/video/graphics.h"
 #include "platform/video/pictures/pixmap.h"
 #include "scene_setups.h"

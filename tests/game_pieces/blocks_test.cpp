@@ -7,6 +7,7 @@
 #include "services/delta_time.h"
 #include "services/options.h"
 #include "pieces_fixtures.h"
+#include "platform/numbers/random_numbers.h"
 #include "platform/process/system.h"
 
 using namespace pieces;

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "pieces_fixtures.h"
-#include "platform/process/system.h"
+#include "platform/numbers/random_numbers.h"
 
 using namespace pieces;
 

@@ -1,6 +1,7 @@
 // Placing spells: which cells may take one, the kind drawn from the level's list, a heal turned
 // into another kind while nothing is petrified, the order of the random draws, the count of
 // spells received, and spells put back from a saved game.
+#include "platform/numbers/random_numbers.h"
 #include "spells_fixtures.h"
 
 using namespace spells;

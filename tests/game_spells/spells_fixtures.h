@@ -14,6 +14,7 @@
 #include "game_board/board_play_fixtures.h"
 #include "game/spells/ring_emiter.h"
 #include "platform/headless/headless.h"
+#include "platform/numbers/random_numbers.h"
 #include "support/game_fixtures.h"
 
 namespace spells {

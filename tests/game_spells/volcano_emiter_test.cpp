@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
+#include "platform/numbers/random_numbers.h"
 #include "platform/video/drawing/draw_recorder.h"
 #include "support/colours.h"
 

@@ -4,11 +4,14 @@ include files of its own layer or of the layers below it, never above. An includ
 upward is reported with its file, its line and both layers, and the check fails.
 
 The same table lists the platform's rooms (lines "room platform/..."): every file of the platform
-lies in one of them, an include of a platform file names its room ("platform/sound/sound.h", not
-"sound.h"), and a room's *_internal.h is included by the platform's own files only.
+lies in one of them, and an include of a platform file names its room ("platform/sound/sound.h",
+not "sound.h"). A room's *_internal.h is its own: only the files of its folder include it; another
+room, or a layer above, asks through the room's public headers. An include of another room's
+*_internal.h is reported with its file and line.
 
     check_layers.py [--src DIR]      check a source tree (default: the src/ beside tests/)
-    check_layers.py --self-test      check that an upward include in a scratch tree is caught
+    check_layers.py --self-test      check that an upward include and the rooms' faults in scratch
+                                     trees are caught
 """
 import argparse
 import os
@@ -81,10 +84,11 @@ def check(src):
                     elif other == platform and rooms and target != named:
                         problems.append(f"{rel}:{number}: \"{target}\" does not name its room "
                                         f"(\"{named}\")")
-                    elif (other == platform and own != platform and
-                          target.endswith("_internal.h")):
-                        problems.append(f"{rel}:{number}: \"{target}\" is the platform's own, "
-                                        f"from layer {own}")
+                    elif (named.endswith("_internal.h") and
+                          os.path.dirname(named).replace("\\", "/") != folder_rel):
+                        room = os.path.dirname(named).replace("\\", "/")
+                        problems.append(f"{rel}:{number}: \"{target}\" belongs inside room "
+                                        f"{room}, not {folder_rel}")
     return problems
 
 
@@ -113,7 +117,8 @@ def self_test():
             print("self-test: expected", expected, "but got:", *found, sep="\n  ")
             return 1
     # The platform's rooms: a file outside them, an include that does not name its room, and a
-    # room's own header included from above.
+    # room's inside (its *_internal.h) included from another room or from a layer above; the
+    # room's own files include it.
     with tempfile.TemporaryDirectory() as src:
         with open(os.path.join(src, "layers.txt"), "w") as table:
             table.write("platform  the floor\ngame      the rules\n"
@@ -121,7 +126,9 @@ def self_test():
         files = {
             "platform/sound/sound.h": '#pragma once\n',
             "platform/sound/sound_internal.h": '#pragma once\n#include "platform/sound/sound.h"\n',
-            "platform/video/window/window.cpp": '#include "platform/sound/sound_internal.h"\n',
+            "platform/sound/sound.cpp": '#include "platform/sound/sound.h"\n'
+                                        '#include "platform/sound/sound_internal.h"\n',
+            "platform/video/window/window.cpp": '#include "platform/sound/sound.h"\n',
             "game/rules.cpp": '#include "platform/sound/sound.h"\n',
         }
         for name, text in files.items():
@@ -134,22 +141,30 @@ def self_test():
             return 1
         more = {
             "platform/loose.cpp": '#include "platform/sound/sound.h"\n',
-            "platform/sound/sound.cpp": '#include "sound_internal.h"\n',
+            "platform/sound/sound_mixer.cpp": '#include "sound_internal.h"\n',
+            "platform/video/window/screen.cpp": '#include "platform/video/window/screen.h"\n'
+                                                '#include "platform/sound/sound_internal.h"\n',
+            "platform/video/window/screen.h": '#pragma once\n',
             "game/more.cpp": '#include "platform/sound/sound_internal.h"\n',
         }
         for name, text in more.items():
             with open(os.path.join(src, name), "w") as out:
                 out.write(text)
-        found = check(src)
-        expected = [
-            '"platform/sound/sound_internal.h" is the platform\'s own, from layer game',
-            "platform/loose.cpp: lies in no room of the platform",
-            '"sound_internal.h" does not name its room ("platform/sound/sound_internal.h")',
-        ]
-        if len(found) != 3 or not all(any(e in f for f in found) for e in expected):
+        found = sorted(check(src))
+        expected = sorted([
+            'game/more.cpp:1: "platform/sound/sound_internal.h" belongs inside room '
+            'platform/sound, not game',
+            "platform/loose.cpp: lies in no room of the platform in layers.txt",
+            'platform/sound/sound_mixer.cpp:1: "sound_internal.h" does not name its room '
+            '("platform/sound/sound_internal.h")',
+            'platform/video/window/screen.cpp:2: "platform/sound/sound_internal.h" belongs inside '
+            'room platform/sound, not platform/video/window',
+        ])
+        if found != expected:
             print("self-test: expected", *expected, "but got:", *found, sep="\n  ")
             return 1
-    print("self-test: the upward include and the rooms' faults were reported")
+    print("self-test: the upward include, the rooms' faults and another room's inside were "
+          "reported")
     return 0
 
 

@@ -5,7 +5,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/input/input.h"
-#include "platform/input/input_internal.h"
+#include "platform/input/input_events.h"
 #include "platform/process/system.h"
 #include "platform/video/graphics.h"
 

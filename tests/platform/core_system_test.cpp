@@ -19,9 +19,13 @@
 #include <vector>
 
 #include "platform/common/errors.h"
+#include "platform/dates/dates.h"
 #include "platform/files/files.h"
 #include "platform/files/saver.h"
 #include "platform/headless/headless.h"
+#include "platform/numbers/degrees.h"
+#include "platform/numbers/random_numbers.h"
+#include "platform/numbers/whole_number.h"
 #include "platform/process/process_internal.h"
 #include "platform/process/system.h"
 #include "platform/video/graphics.h"

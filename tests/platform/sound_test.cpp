@@ -27,7 +27,7 @@
 
 #include "platform/files/media_file.h"
 #include "platform/headless/headless.h"
-#include "platform/headless/headless_internal.h"
+#include "platform/headless/headless_run.h"
 #include "platform/sound/sound_internal.h"
 #include "support/game_fixtures.h"
 #include "support/test_support.h"

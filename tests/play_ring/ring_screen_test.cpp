@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 
+#include "platform/numbers/degrees.h"
 #include "ring_fixtures.h"
 
 namespace ring_test {

@@ -26,7 +26,7 @@
 #include "program/main_loop.h"
 #include "end_checks.h"
 #include "platform/headless/headless.h"
-#include "platform/process/system.h"
+#include "platform/numbers/random_numbers.h"
 #include "player.h"
 
 namespace {

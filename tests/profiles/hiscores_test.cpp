@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "services/data_folders.h"
+#include "platform/dates/dates.h"
 #include "platform/files/files.h"
 #include "platform/files/saver.h"
-#include "platform/process/system.h"
 #include "profiles/hiscores.h"
 #include "support/game_fixtures.h"
 #include "support/test_support.h"

@@ -15,7 +15,7 @@
 #include "platform/common/errors.h"
 #include "platform/headless/headless.h"
 #include "platform/input/input.h"
-#include "platform/process/system.h"
+#include "platform/input/mouse_pointer.h"
 #include "profiles/profile_manager.h"
 #include "program/gallery.h"
 #include "screens/menu/options_window.h"

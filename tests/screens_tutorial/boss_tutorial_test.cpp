@@ -2,6 +2,7 @@
 // sparkle in lockstep, the comet burst, fade-out, reset), long frames that jump phases, the
 // drawing alphas, and the screen with and without its fades, music and close.
 #include "platform/common/errors.h"
+#include "platform/numbers/random_numbers.h"
 #include "tutorial_fixtures.h"
 
 namespace tutorial_test {

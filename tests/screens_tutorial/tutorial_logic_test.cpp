@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "platform/numbers/random_numbers.h"
 #include "tutorial_fixtures.h"
 
 namespace tutorial_test {

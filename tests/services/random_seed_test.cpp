@@ -4,6 +4,7 @@
 
 #include "services/random_seed.h"
 #include "platform/headless/headless.h"
+#include "platform/numbers/random_numbers.h"
 #include "platform/process/system.h"
 
 TEST(RandomSeed, ComesFromTheWallClockNotTheProgramClock) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "services/delta_time.h"
-#include "platform/process/system.h"
+#include "platform/numbers/random_numbers.h"
 #include "toolkit/spark.h"
 #include "toolkit_fixtures.h"
 

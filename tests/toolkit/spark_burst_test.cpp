@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/process/system.h"
+#include "platform/numbers/random_numbers.h"
 #include "toolkit/button.h"
 #include "toolkit/spark.h"
 #include "toolkit_fixtures.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "services/delta_time.h"
-#include "platform/process/system.h"
+#include "platform/numbers/degrees.h"
 #include "platform/video/graphics.h"
 #include "toolkit_fixtures.h"
 

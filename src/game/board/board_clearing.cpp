@@ -16,6 +16,7 @@
 #include "game/spells/bonus_manager_a.h"
 #include "game/spells/boss_manager.h"
 #include "game/spells/magic_sphere.h"
+#include "platform/numbers/random_numbers.h"
 #include "platform/process/system.h"
 #include "toolkit/comet.h"
 

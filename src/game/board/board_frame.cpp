@@ -1,6 +1,6 @@
 // Frame pieces listed by a level file (group Frame and its sub-groups).
 #include "game/board/board_manager.h"
-#include "platform/process/system.h"
+#include "platform/numbers/random_numbers.h"
 
 void TBoardManager::loadFrame(const TSCFilePtr& tsc) {
   frameList = CreateList<FrameElementPtr>();

@@ -2,7 +2,7 @@
 // by the sides on which it touches them, corners are added at the bends, and the tagged runs
 // are split greedily into pieces of three, two and one cells.
 #include "game/board/board_manager.h"
-#include "platform/process/system.h"
+#include "platform/numbers/random_numbers.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "game/board/stone_entity.h"
 
 #include "game/board/board_manager.h"
+#include "platform/numbers/random_numbers.h"
 #include "platform/process/system.h"
 
 TListPtr<StoneEntityPtr> stonesList = CreateList<StoneEntityPtr>();

@@ -13,6 +13,7 @@
 #include "game/board/board_manager.h"
 #include "game/levels/level_sequencer.h"
 #include "game/levels/points_manager.h"
+#include "platform/numbers/random_numbers.h"
 #include "platform/process/system.h"
 #include "platform/video/graphics.h"
 #include "toolkit/spark.h"

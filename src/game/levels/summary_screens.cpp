@@ -3,7 +3,7 @@
 #include "game/levels/level_summary.h"
 #include "game/levels/level_timer.h"
 #include "game/levels/points_manager.h"
-#include "platform/process/system.h"
+#include "platform/numbers/random_numbers.h"
 #include "platform/video/graphics.h"
 #include "platform/video/pictures/image_font.h"
 #include "toolkit/container.h"

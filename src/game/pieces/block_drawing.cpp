@@ -2,7 +2,7 @@
 #include "game/board/board_manager.h"
 #include "game/pieces/blocks_manager.h"
 #include "game/pieces/rune_manager.h"
-#include "platform/process/system.h"
+#include "platform/numbers/degrees.h"
 #include "platform/video/graphics.h"
 
 int32_t TBlocksManager::drawBlock(float x, float y) {

@@ -9,6 +9,7 @@
 #include "game/board/board_manager.h"
 #include "game/pieces/rune_manager.h"
 #include "platform/input/input.h"
+#include "platform/numbers/random_numbers.h"
 #include "platform/process/system.h"
 #include "toolkit/string_utils.h"
 

@@ -3,7 +3,7 @@
 #include "services/data_folders.h"
 #include "datafiles/bca_archive.h"
 #include "game/board/board_manager.h"
-#include "platform/process/system.h"
+#include "platform/numbers/random_numbers.h"
 #include "toolkit/spark.h"
 #include "toolkit/string_utils.h"
 

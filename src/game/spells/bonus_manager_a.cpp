@@ -15,6 +15,7 @@
 #include "game/pieces/blocks_manager.h"
 #include "game/pieces/rune_manager.h"
 #include "game/spells/volcano_emiter.h"
+#include "platform/numbers/random_numbers.h"
 #include "platform/process/system.h"
 
 BunusManagerAPtr bonusManagerAlt;

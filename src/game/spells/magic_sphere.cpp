@@ -11,6 +11,8 @@
 #include "game/pieces/blocks_manager.h"
 #include "game/pieces/rune_manager.h"
 #include "game/spells/ring_emiter.h"
+#include "platform/numbers/degrees.h"
+#include "platform/numbers/random_numbers.h"
 #include "platform/process/system.h"
 #include "toolkit/container.h"
 #include "toolkit/drawing.h"

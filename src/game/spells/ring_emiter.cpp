@@ -2,7 +2,8 @@
 #include "game/spells/ring_emiter.h"
 
 #include "services/delta_time.h"
-#include "platform/process/system.h"
+#include "platform/numbers/degrees.h"
+#include "platform/numbers/random_numbers.h"
 #include "platform/video/graphics.h"
 #include "toolkit/spark.h"
 

@@ -8,6 +8,7 @@
 #include "game/pieces/rune_manager.h"
 #include "game/spells/bonus_manager_a.h"
 #include "game/spells/volcano_emiter.h"
+#include "platform/numbers/random_numbers.h"
 #include "platform/process/system.h"
 #include "platform/video/graphics.h"
 

@@ -10,6 +10,7 @@
 #include "game/pieces/rune_manager.h"
 #include "game/spells/bonus_manager_a.h"
 #include "game/spells/magic_sphere.h"
+#include "platform/numbers/random_numbers.h"
 #include "platform/process/system.h"
 #include "toolkit/spark.h"
 

@@ -17,7 +17,7 @@
 
 #include "platform/files/files.h"
 #include "platform/process/system.h"
-#include "platform/sound/sound_internal.h"
+#include "platform/sound/mixing_pass.h"
 
 namespace {
 std::atomic<int64_t> readsWhileMixing{0};

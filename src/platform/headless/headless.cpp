@@ -12,10 +12,10 @@
 #include "platform/common/errors.h"
 #include "platform/common/text.h"
 #include "platform/files/files.h"
-#include "platform/headless/headless_internal.h"
-#include "platform/input/input_internal.h"
-#include "platform/process/system.h"
-#include "platform/sound/sound_internal.h"
+#include "platform/headless/headless_run.h"
+#include "platform/input/input_events.h"
+#include "platform/numbers/random_numbers.h"
+#include "platform/sound/sound_hold.h"
 
 namespace {
 
@@ -105,8 +105,6 @@ void RecordMessageBox(const String& text, bool serious) {
 }  // namespace platform_core
 
 namespace platform_internal {
-
-bool Headless() { return H().enabled; }
 
 void AfterFlip() {
   HeadlessState& h = H();

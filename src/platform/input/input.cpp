@@ -7,8 +7,8 @@
 #include <deque>
 
 #include "platform/common/text.h"
-#include "platform/input/input_internal.h"
-#include "platform/sound/sound_internal.h"
+#include "platform/input/input_events.h"
+#include "platform/sound/sound_hold.h"
 #include "platform/video/window/game_window.h"
 
 namespace {
@@ -279,13 +279,6 @@ void RestWhileUnseen(bool (*endingAsked)()) {
     if (SDL_WaitEventTimeout(&event, kRestWakeMs) != 0) HandleEvent(event);
   HoldSound(false);
   if (!Unseen(window)) g_unseenPolls = 0;
-}
-
-void ClearInput() {
-  // Keys, buttons and typed characters go; a close request still waits to be read.
-  ClearKeys();
-  ClearButtons();
-  Inputs().chars.clear();
 }
 
 }  // namespace platform_internal

@@ -25,7 +25,8 @@
 
 #include "platform/common/text.h"
 #include "platform/headless/headless.h"
-#include "platform/headless/headless_internal.h"
+#include "platform/headless/headless_run.h"
+#include "platform/process/display_off_limits.h"
 #include "platform/process/process_internal.h"
 #include "platform/process/process_state.h"
 #include "platform/process/system.h"

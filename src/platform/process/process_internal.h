@@ -1,5 +1,5 @@
-// What the process's sources (the ending, the message boxes, the clock and end hooks) offer the
-// rest of the platform.
+// What the process's sources (the ending, the message boxes, the clock and end hooks) share, and
+// no other room includes. (What the ending tells the other rooms: display_off_limits.h and last_words.h.)
 #pragma once
 #include <functional>
 #include <string>
@@ -19,9 +19,6 @@ void StartEnding();
 // ending.cpp: a signal that asked the program to end becomes a close request at each poll of the
 // system's events, and ends the program itself where no screen answers it.
 void AnswerEndingSignal();
-// ending.cpp: nothing asks the display anything once it has gone, or while the watch ends the
-// program (the main thread may be stuck inside a call to it).
-bool DisplayOffLimits();
 // ending.cpp: the main thread takes the game back before it runs the end hooks.
 void TakeTheGameBackToEnd();
 // ending.cpp: the main thread has run the end hooks and their saves are on disk; all that is left
@@ -29,10 +26,6 @@ void TakeTheGameBackToEnd();
 void NoteEndRoutineDone(int status);
 // ending.cpp: the main thread waits on a message box (the watch closes it at a signal).
 void NoteMessageBoxShown(bool shown);
-// ending.cpp: says on standard error, without waiting, "Mirethorn " and `what`, then how each
-// file handed over to the saver stands; the status of an ending that asked for `status`: 0 only
-// when it asked for 0 and every file reached the disk, else the failure status.
-int SayHowTheSavesStand(const char* what, int status);
 // message_box.cpp: notes the processes the game has started before a box shows: the box's is
 // the one made after them.
 void NoteProcessesBeforeBox();

@@ -1,4 +1,4 @@
-// Clock, system events, message boxes, the end of the program, random numbers and maths.
+// Clock, system events and the end of the program.
 #include "platform/process/system.h"
 
 #include <SDL.h>
@@ -10,13 +10,11 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <climits>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,8 +30,9 @@
 #include "platform/files/files.h"
 #include "platform/files/saver.h"
 #include "platform/headless/headless.h"
-#include "platform/headless/headless_internal.h"
-#include "platform/input/input_internal.h"
+#include "platform/headless/headless_run.h"
+#include "platform/input/input_events.h"
+#include "platform/process/last_words.h"
 #include "platform/process/process_internal.h"
 #include "platform/video/window/game_window.h"
 
@@ -50,68 +49,6 @@ std::vector<std::function<void()>>& EndHooks() {
   return hooks;
 }
 size_t g_nextHook = 0;
-
-// ---- The random number generator: xoshiro128** seeded through splitmix64 ----
-
-struct Generator {
-  uint32_t s[4];
-  int32_t seed = 0;
-
-  void Seed(int32_t value) {
-    seed = value;
-    uint64_t x = static_cast<uint32_t>(value);
-    for (uint32_t& word : s) {
-      x += 0x9e3779b97f4a7c15ull;
-      uint64_t z = x;
-      z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-      z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-      z ^= z >> 31;
-      word = static_cast<uint32_t>(z);
-    }
-    if ((s[0] | s[1] | s[2] | s[3]) == 0) s[0] = 1;
-  }
-
-  static uint32_t Rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
-
-  uint32_t Next() {
-    const uint32_t result = Rotl(s[1] * 5, 7) * 9;
-    const uint32_t t = s[1] << 9;
-    s[2] ^= s[0];
-    s[3] ^= s[1];
-    s[1] ^= s[2];
-    s[0] ^= s[3];
-    s[2] ^= t;
-    s[3] = Rotl(s[3], 11);
-    return result;
-  }
-
-  // Evenly from 0 to range - 1 (range 0 means the whole 32 bits).
-  uint32_t Below(uint64_t range) {
-    if (range == 0 || range > 0xffffffffull) return Next();
-    const uint32_t r = static_cast<uint32_t>(range);
-    const uint32_t limit = static_cast<uint32_t>(-r) % r;  // 2^32 mod r: the biased low values
-    for (;;) {
-      uint64_t m = static_cast<uint64_t>(Next()) * r;
-      if (static_cast<uint32_t>(m) >= limit) return static_cast<uint32_t>(m >> 32);
-    }
-  }
-
-  double Unit() {  // [0, 1) with 53 random bits
-    uint64_t hi = Next() >> 5, lo = Next() >> 6;
-    return static_cast<double>((hi << 26) | lo) * (1.0 / 9007199254740992.0);
-  }
-};
-
-Generator& Rng() {
-  static Generator g = [] {
-    Generator gen;
-    gen.Seed(0x2f6b1c3d);
-    return gen;
-  }();
-  return g;
-}
-
-constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
 
 }  // namespace
 
@@ -200,26 +137,6 @@ void PollSystem() {
   if (headlessRun) platform_core::RunInputScript(headless::FrameNumber());
 }
 
-String CurrentDate() {
-  static const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  time_t now = time(nullptr);
-  struct tm local;
-  if (!localtime_r(&now, &local)) return String();
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%02d %s %04d", local.tm_mday, kMonths[local.tm_mon % 12],
-                local.tm_year + 1900);
-  return FromPath(buf);
-}
-
-// Neither asks a display that has gone (the end hooks after a lost display show the pointer).
-void HideMouse() {
-  if (!platform_internal::DisplayOffLimits()) SDL_ShowCursor(SDL_DISABLE);
-}
-void ShowMouse() {
-  if (!platform_internal::DisplayOffLimits()) SDL_ShowCursor(SDL_ENABLE);
-}
-
 bool platform_internal::EndHooksRunning() { return g_nextHook > 0; }
 
 void OnEnd(std::function<void()> hook) {
@@ -261,30 +178,3 @@ void End(int status) {
 }
 
 void RuntimeError(const std::string& message) { throw FrameworkError(message); }
-
-void SeedRnd(int32_t seed) { Rng().Seed(seed); }
-int32_t RndSeed() { return Rng().seed; }
-
-int32_t Rand(int32_t a, int32_t b) {
-  int64_t lo = a, hi = b;
-  if (lo > hi) std::swap(lo, hi);
-  const uint64_t range = static_cast<uint64_t>(hi - lo) + 1;
-  return static_cast<int32_t>(lo + static_cast<int64_t>(Rng().Below(range)));
-}
-
-double Rnd(double a, double b) {
-  double r = a + (b - a) * Rng().Unit();
-  // Rounding may land on b itself, which is never drawn.
-  if (r == b && a != b) r = std::nextafter(b, a);
-  return r;
-}
-
-float RndFloat() {
-  return static_cast<float>(Rng().Next() >> 8) * (1.0f / 16777216.0f);
-}
-
-double Sin(double degrees) { return std::sin(degrees * kDegToRad); }
-double Cos(double degrees) { return std::cos(degrees * kDegToRad); }
-double Tan(double degrees) { return std::tan(degrees * kDegToRad); }
-double ATan2(double y, double x) { return std::atan2(y, x) / kDegToRad; }
-double Sqr(double x) { return std::sqrt(x); }

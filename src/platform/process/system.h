@@ -1,6 +1,6 @@
-// Clock, process end, message boxes, the mouse pointer, random numbers and maths in degrees.
+// The process: start-up, the clock, the poll of the system's events, message boxes, end hooks
+// and the end of the program.
 #pragma once
-#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -77,38 +77,9 @@ void NotifyAtEnd(const String& text, bool serious = false);
 // start from a shell, as bytes: a path keeps its own), and a modal box shows them until it is
 // closed; the program ends then.
 void RefuseToStart(const std::string& words);
-// The local date as "%d %b %Y" with English month names ("07 Mar 2026").
-String CurrentDate();
-void HideMouse();
-void ShowMouse();
 
 // End hooks run once, in the order registered, by End() or by main's error path.
 void OnEnd(std::function<void()> hook);
 void RunEndHooks();
 // Runs the end hooks and exits with the status (throws ProgramEnded with it in headless runs).
 [[noreturn]] void End(int status = 0);
-
-// Random numbers: one generator for the whole program.
-void SeedRnd(int32_t seed);
-int32_t RndSeed();
-// A whole number evenly from the closed range between a and b (either order).
-int32_t Rand(int32_t a, int32_t b = 1);
-// A real from a (included) to b (excluded); Rnd() is 0 to 1.
-double Rnd(double a = 0.0, double b = 1.0);
-float RndFloat();
-
-// A number read from a data file, cut toward zero into an int. Outside the int range or not
-// finite (NaN, infinity) it gives 0: a hand-edited or damaged file never makes an undefined
-// conversion. The one conversion for every whole-number key of the game's files (inline: the
-// content generators read data files without the rest of the platform).
-inline int32_t WholeNumber(double value) {
-  if (!std::isfinite(value) || value >= 2147483648.0 || value <= -2147483649.0) return 0;
-  return static_cast<int32_t>(value);
-}
-
-// Maths in degrees.
-double Sin(double degrees);
-double Cos(double degrees);
-double Tan(double degrees);
-double ATan2(double y, double x);
-double Sqr(double x);

@@ -12,7 +12,8 @@
 #include <thread>
 
 #include "platform/common/memory.h"
-#include "platform/headless/headless_internal.h"
+#include "platform/headless/headless.h"
+#include "platform/sound/sound_hold.h"
 #include "platform/sound/sound_internal.h"
 
 namespace sound_internal {
@@ -118,7 +119,7 @@ class DeviceKeeper {
     wake_.notify_one();
     // Without the keeper's thread, the device that opened is held here.
     const SDL_AudioDeviceID device = TheMixer().device.load();
-    if (!running_ && device != 0 && !platform_internal::Headless())
+    if (!running_ && device != 0 && !headless::Enabled())
       SDL_PauseAudioDevice(device, held ? 1 : 0);
   }
 
@@ -140,7 +141,7 @@ class DeviceKeeper {
   static constexpr auto kSilentMixLook = std::chrono::milliseconds(250);
 
   void Run() {
-    const bool headless = platform_internal::Headless();
+    const bool headless = headless::Enabled();
     Mixer& mixer = TheMixer();
     bool paused = headless;  // as it was opened
     uint64_t seen = mixer.devicePasses.load();
@@ -269,7 +270,7 @@ void EnsureDevice() {
   Mixer& mixer = TheMixer();
   if (mixer.deviceTried) return;
   mixer.deviceTried = true;
-  const bool headless = platform_internal::Headless();
+  const bool headless = headless::Enabled();
   platform_internal::PoolSdlMemory();
   SDL_AudioDeviceID device = 0;
   const char* driver = nullptr;

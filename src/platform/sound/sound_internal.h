@@ -191,7 +191,7 @@ namespace platform_internal {
 int SoundDeviceOpens();
 std::vector<int64_t> SoundDeviceTries();
 
-// sound.cpp: an Ogg Vorbis file decoded whole into the mixer's format, as a short sound is at
+// sound_decoding.cpp: an Ogg Vorbis file decoded whole into the mixer's format, as a short sound is at
 // loading (the samples a long one's channels decode as it plays); false when it is not one or
 // holds no sound.
 bool DecodeWholeVorbis(const std::vector<uint8_t>& bytes, bool loop, std::vector<int16_t>& out);
@@ -201,14 +201,5 @@ void SetMostSoundBytesInMemory(int64_t bytes);
 // One pass of the audio device's kind over `frames` frames (at most a few thousand), as the
 // device's callback runs it: it never waits for a sound read from its file.
 void MixDevicePass(int16_t* out, int frames);
-// True on a thread while it runs a mixing pass.
-bool InMixingPass();
-// Headless runs pull no samples from a device: their channels move on by the virtual clock's
-// steps instead (`ms` of sound each), so that sounds end, and leave the mixer, as they would
-// with a sound card.
-void AdvanceChannels(int32_t ms);
-// The sound device held still (`held`) or playing again: a game at rest (RestWhileUnseen) plays
-// on where it stopped once its window is back.
-void HoldSound(bool held);
 
 }  // namespace platform_internal

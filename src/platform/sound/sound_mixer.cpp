@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/sound/mixing_pass.h"
+#include "platform/sound/sound_hold.h"
 #include "platform/sound/sound_internal.h"
 
 using sound_internal::Mixer;

@@ -4,6 +4,7 @@
 #include "services/data_folders.h"
 #include "services/sfx.h"
 #include "play/puzzle/puzzle_manager.h"
+#include "platform/numbers/random_numbers.h"
 #include "platform/process/system.h"
 #include "toolkit/spark_burst.h"
 

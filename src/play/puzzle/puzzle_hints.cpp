@@ -1,7 +1,7 @@
 #include "play/puzzle/puzzle_hints.h"
 
 #include "play/puzzle/puzzle_manager.h"
-#include "platform/process/system.h"
+#include "platform/numbers/random_numbers.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "services/sfx.h"
 #include "datafiles/bca_archive.h"
 #include "platform/common/errors.h"
+#include "platform/numbers/random_numbers.h"
 #include "platform/process/system.h"
 #include "toolkit/string_utils.h"
 

@@ -14,6 +14,7 @@
 #include "play/ring/ring_game.h"
 #include "platform/files/files.h"
 #include "platform/input/input.h"
+#include "platform/numbers/degrees.h"
 #include "platform/process/system.h"
 #include "screens/map/map_core.h"
 #include "screens/popups/popup_manager.h"

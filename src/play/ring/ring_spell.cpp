@@ -1,7 +1,7 @@
 #include "play/ring/ring_spell.h"
 
 #include "game/spells/ring_emiter.h"
-#include "platform/process/system.h"
+#include "platform/numbers/degrees.h"
 
 RingSpellPtr TRingSpell::Create(float radius, float angle, int32_t id, const std::string& folder,
                                 const std::array<std::string, kFrames>& names) {

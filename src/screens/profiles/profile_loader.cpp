@@ -9,6 +9,7 @@
 #include "game/saved/new_profile.h"
 #include "game/saved/saved_game.h"
 #include "platform/input/input.h"
+#include "platform/numbers/random_numbers.h"
 #include "platform/process/system.h"
 #include "platform/video/graphics.h"
 #include "profiles/profile_manager.h"

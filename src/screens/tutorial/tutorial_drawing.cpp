@@ -8,7 +8,7 @@
 #include "game/pieces/rune_manager.h"
 #include "game/spells/magic_sphere.h"
 #include "game/spells/ring_emiter.h"
-#include "platform/process/system.h"
+#include "platform/numbers/degrees.h"
 #include "screens/tutorial/tutorial.h"
 #include "toolkit/container.h"
 #include "toolkit/drawing.h"

@@ -6,6 +6,7 @@
 #include "services/delta_time.h"
 #include "game/levels/level_timer.h"
 #include "game/pieces/rune_manager.h"
+#include "platform/numbers/random_numbers.h"
 #include "platform/process/system.h"
 #include "screens/tutorial/tutorial.h"
 #include "toolkit/comet.h"

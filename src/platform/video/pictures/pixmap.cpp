@@ -13,7 +13,7 @@
 #include "platform/common/memory.h"
 #include "platform/files/files.h"
 #include "platform/files/media_file.h"
-#include "platform/headless/headless_internal.h"
+#include "platform/headless/headless.h"
 #include "platform/video/pictures/picture_decoding.h"
 #include "platform/video/window/game_window.h"
 
@@ -136,7 +136,7 @@ Refusal RefusalFor(uint32_t w, uint32_t h, Place place) {
 namespace {
 
 void TakeInWindowEvents() {
-  if (platform_internal::Headless() || !SDL_WasInit(SDL_INIT_VIDEO) ||
+  if (headless::Enabled() || !SDL_WasInit(SDL_INIT_VIDEO) ||
       platform_internal::DisplayLost() || !platform_internal::Window())
     return;
   platform_internal::KeepWindowWithinDisplays();

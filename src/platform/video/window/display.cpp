@@ -14,7 +14,7 @@
 #include "platform/common/errors.h"
 #include "platform/common/memory.h"
 #include "platform/headless/headless.h"
-#include "platform/process/process_internal.h"
+#include "platform/process/last_words.h"
 #include "platform/process/system.h"
 #include "platform/video/window/window_internal.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
-#include "platform/headless/headless_internal.h"
+#include "platform/headless/headless_run.h"
 #include "platform/process/system.h"
 #include "platform/video/drawing/draw_recorder.h"
 #include "platform/video/drawing/draw_state.h"
@@ -632,7 +632,7 @@ void Flip(int sync) {
     if (FitFramedWindow(g_screen.window, g_screen.fitUsable)) g_screen.fitFramesLeft = 0;
     else --g_screen.fitFramesLeft;
   }
-  if (sync != 0 && !platform_internal::Headless()) PaceFrame();
+  if (sync != 0 && !headless::Enabled()) PaceFrame();
   ++g_screen.flips;
   platform_internal::AfterFlip();
 }

@@ -1,13 +1,13 @@
-// What the input's source offers the rest of the platform: the system's events taken in, the
-// headless script's events fed in screen terms.
+// What the input takes in from the other rooms of the platform: the system's events, as the poll
+// of the system's events hands them over (process/system.cpp), and events in screen terms, as a
+// headless run's input script or the ending's close request feeds them.
 #pragma once
 #include <SDL.h>
 
 namespace platform_internal {
 
-// input.cpp
+// An event of the system's, its window coordinates turned into screen ones.
 void HandleEvent(const SDL_Event& event);
-void ClearInput();
 // Called by PollSystem before it takes the system's events: a release held back by the
 // previous poll takes effect now (see HandleEvent).
 void BeginEventPoll();
@@ -22,7 +22,9 @@ void RestWhileUnseen(bool (*endingAsked)());
 
 namespace platform_core {
 
-// input.cpp: the headless input script feeds events in screen terms.
+// Events in screen terms: a key or button (1 left, 2 right, 3 middle) down or up, the pointer
+// moved, the wheel turned, a character typed (a code unit), the window asked to close, the
+// focus gained or lost.
 void InputKey(int key, bool down);
 void InputButton(int button, bool down);
 void InputMove(int x, int y);
