@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "gfx_support.h"
+#include "support/drawing_fixtures.h"
 #include "platform/video/drawing/draw_recorder.h"
 #include "platform/video/graphics_internal.h"
 #include "platform/video/window/window_internal.h"

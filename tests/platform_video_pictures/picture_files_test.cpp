@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "gfx_support.h"
+#include "support/drawing_fixtures.h"
 #include "platform/files/files.h"
 #include "platform/files/media_file.h"
 #include "support/game_fixtures.h"

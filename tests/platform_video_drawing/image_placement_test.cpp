@@ -2,7 +2,7 @@
 #include <cmath>
 #include <utility>
 
-#include "gfx_support.h"
+#include "support/drawing_fixtures.h"
 
 namespace gfx_test {
 namespace {

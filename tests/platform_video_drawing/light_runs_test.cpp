@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx_support.h"
+#include "support/drawing_fixtures.h"
 #include "platform/video/drawing/draw_recorder.h"
 #include "platform/video/drawing/light_run.h"
 #include "platform/video/drawing/light_run_internal.h"

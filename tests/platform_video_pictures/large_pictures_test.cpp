@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "gfx_support.h"
+#include "support/drawing_fixtures.h"
 #include "support/game_fixtures.h"
 #include "support/picture_bytes.h"
 #include "support/sanitized_build.h"

@@ -1,5 +1,5 @@
 // Opening and closing the screen, display modes, drivers, Flip and capture of the back buffer.
-#include "gfx_support.h"
+#include "support/drawing_fixtures.h"
 #include "platform/video/window/window_internal.h"
 #include "support/test_support.h"
 

@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-#include "gfx_support.h"
+#include "support/drawing_fixtures.h"
 
 namespace gfx_test {
 namespace {
