@@ -9,10 +9,10 @@
 #include <random>
 #include <vector>
 
-#include "support/drawing_fixtures.h"
 #include "platform/video/drawing/draw_recorder.h"
 #include "platform/video/graphics_internal.h"
 #include "platform/video/window/window_internal.h"
+#include "support/drawing_fixtures.h"
 
 namespace gfx_test {
 namespace {
