@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -187,6 +188,12 @@ struct FormatCase {
   long rate;
   int channels;
 };
+
+// A case prints as its rate and channels: that is its test's name (the bytes of the case, which
+// GoogleTest prints otherwise, hold padding that changes from run to run).
+void PrintTo(const FormatCase& c, std::ostream* os) {
+  *os << c.rate << " Hz " << (c.channels == 1 ? "mono" : "stereo");
+}
 
 class SoundFormat : public testing::TestWithParam<FormatCase> {};
 
