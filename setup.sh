@@ -40,29 +40,16 @@ if ((${#missing[@]})); then
 fi
 
 jobs=$(nproc)
-# CTest's places for the tests: two a processor. Most of the longer tests spend much of their time
-# waiting (on their X servers, on the game they started, on a child process), near half a
-# processor each: with one place a processor the stage waited on them.
+# CTest's places for the tests: two a processor (most of the longer tests wait, on their X
+# servers, games or children). On more than four processors, where many processes faulting in
+# their memory at once slow each other (tests/costs/README.md): the sanitizer tests get three
+# places for every four processors, the short tests of each stage run in a lane of their own
+# (tests/CMakeLists.txt) beside the longer ones, half as many at a time as there are processors
+# for the normal tests and half the stage's places for the sanitizer tests, and the fuzzers run
+# after the tests, half as many at a time as there are processors. On fewer, the sanitizer tests
+# get two places a processor and the fuzzers run beside both test stages, at a lower priority,
+# in the processors the tests leave.
 slots=$((2 * jobs))
-# On more than four processors, the page faults of many processes at once slow each of them: the
-# sanitizer tests, each of which faults in a sanitizer runtime's worth of memory as it starts, get
-# fewer places than processors there, and the fuzzers run after the tests. (On 8 cores, two
-# places a processor made the sanitizer tests' stage longer, not shorter, and a tenth dearer in
-# processor time. The fuzzers beside the tests took two fifths more processor time than alone,
-# and the test stages took about as much longer as the fuzzers take alone.) On fewer processors
-# the faults slow each other less, and the tests leave processors idle while they wait: the
-# sanitizer tests get two places a processor, and the fuzzers run beside the tests, at a lower
-# priority, in the processors the tests leave. On 2 cores, loaded, the command ended five minutes
-# sooner that way than the other, for 7 % more processor time.
-# Fewer at a time do better still there. The short tests (most of them: a second or less each,
-# mostly their process's start) run in a lane of their own (tests/CMakeLists.txt), beside the
-# longer ones: half as many at a time as there are processors for the normal tests, and half the
-# stage's places for the sanitizer tests, which get three places for every four processors. The
-# fuzzers run half as many at a time as there are processors. On 8 cores the sanitizer tests took
-# 948 CPU-s in 202 s that way, 1,239 CPU-s in 205 s with eight places and four in the lane, and
-# 1,527 CPU-s in 209 s with eight places and no lane; the normal tests 757 CPU-s in 129 s with four
-# in the lane, and 768 CPU-s in 131 s without; the fuzzers 395 to 456 CPU-s in 111 to 128 s four
-# at a time, and 571 CPU-s in 104 s all thirteen at once.
 if ((jobs > 4)); then
   sanitizer_slots=$((jobs * 3 / 4)) fuzzers_beside=0
   short_lane=$((slots / 4)) sanitizer_short_lane=$((sanitizer_slots / 2)) fuzzer_jobs=$((jobs / 2))
@@ -81,18 +68,44 @@ ticks_per_second=$(getconf CLK_TCK)
 children_ticks() { local s; read -r -a s < /proc/$$/stat; echo $((s[15] + s[16])); }
 stage_started=0 stage_name="the packages"
 stage_ticks=$(children_ticks)
+# The stages still to come: a command that stops on a failure names the stage that failed and
+# those that did not run.
+case "$what" in
+  play) stages_to_come=("build" "the game") ;;
+  test) stages_to_come=("build" "sanitizer build" "tests" "sanitizer tests" "fuzzers") ;;
+  *)
+    echo "usage: $0 play|test" >&2
+    exit 2
+esac
 stage() {
   local ticks
   ticks=$(children_ticks)
   printf '== %s took %d s, %d.%02d CPU-s\n' "$stage_name" $((SECONDS - stage_started)) \
     $(((ticks - stage_ticks) / ticks_per_second)) $(((ticks - stage_ticks) % ticks_per_second * 100 / ticks_per_second))
   stage_started=$SECONDS stage_ticks=$ticks stage_name=$1
+  ((${#stages_to_come[@]} == 0)) || stages_to_come=("${stages_to_come[@]:1}")
   echo "== $1 ($SECONDS s since start)"
 }
-case "$what" in play|test) ;; *)
-  echo "usage: $0 play|test" >&2
-  exit 2
-esac
+# What ends this script: the fuzzers it started beside the tests end with it, and a failure says
+# where the command stopped and what it left undone.
+fuzzers_pid=
+on_exit() {
+  local status=$?
+  local stopped=""
+  if [ -n "$fuzzers_pid" ]; then
+    kill -- "-$fuzzers_pid" 2>/dev/null || true
+    stopped=" (stopped unfinished)"
+  fi
+  if ((status != 0)); then
+    local undone="" s
+    for s in "${stages_to_come[@]}"; do
+      [ "$s" = fuzzers ] && s+="$stopped"
+      undone+="${undone:+, }$s"
+    done
+    echo "== $stage_name failed (status $status) after $SECONDS s; not run: ${undone:-nothing}" >&2
+  fi
+}
+trap on_exit EXIT
 
 stage "build"
 # Ninja for a new build folder: it compiles a target's sources while the libraries it links are
@@ -125,8 +138,8 @@ case "$what" in
           -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DMIRETHORN_FUZZ=ON \
           -DMIRETHORN_CONTENT=OFF -DMIRETHORN_GAME_DIR="$PWD/build/game"
     "${build_env[@]}" cmake --build build-asan -j"$jobs" --target all_checks
-    # The fuzzers: each runs a fixed number of inputs, whatever else the machine does, as many as
-    # it ran alone in its minute or two. No clock bounds them, only processor time: a loaded
+    # The fuzzers: each runs a fixed number of inputs, whatever else the machine does, half as
+    # many as it ran alone in a minute. No clock bounds them, only processor time: a loaded
     # machine makes them slower, never failed. A share of each kept corpus, so that every fuzzer
     # is soon past its seeds; the game-level targets, near a second an input, take a dozen seeds
     # in all, so that they play inputs of their own making and not only the seeds.
@@ -148,11 +161,20 @@ case "$what" in
     if ((fuzzers_beside)); then
       # Their output goes to build-asan/fuzzers.log, shown when they are done; their processor
       # time counts in the stage during which they end.
+      # In a session of their own, so that whatever ends this script ends all of them (on_exit).
+      # The kernel schedules each session's processes as one group (autogroup), and a nice value
+      # orders processes only within their group: the new session's group itself is given the
+      # lower priority (its nice, in /proc/self/autogroup; a kernel without autogroups has no such
+      # file, and the nice of the processes counts). Given only their own nice, the fuzzers took
+      # as much of two processors as all the tests together.
       stage "tests, the fuzzers beside them"
-      setsid -w nice -n 10 "${fuzzers[@]}" > build-asan/fuzzers.log 2>&1 &
+      setsid -w sh -c 'for try in 1 2 3 4 5 6 7 8 9 10; do
+                         { echo 10 > /proc/self/autogroup; } 2>/dev/null && break
+                         [ -e /proc/self/autogroup ] || break
+                         sleep 0.2  # one change of the nice of a group a tenth of a second at most
+                       done
+                       exec nice -n 10 "$@"' sh "${fuzzers[@]}" > build-asan/fuzzers.log 2>&1 &
       fuzzers_pid=$!
-      # Whatever ends this script ends the fuzzers too.
-      trap 'kill -- "-$fuzzers_pid" 2>/dev/null || true' EXIT
     else
       stage "tests"
     fi
@@ -171,7 +193,7 @@ case "$what" in
     if ((fuzzers_beside)); then
       fuzzed=0
       wait "$fuzzers_pid" || fuzzed=$?
-      trap - EXIT
+      fuzzers_pid=
       cat build-asan/fuzzers.log
       if ((fuzzed != 0)); then
         echo "The fuzzers failed (their logs: the run's folder named above)" >&2

@@ -99,6 +99,22 @@ void CheckGameFolder() {
   End(kFailureStatus);
 }
 
+// A whole temporary that a save cut short left beside its file goes in the file's place only when
+// it reads as a file of its kind: a key/group file with a group in it, a profile unscrambled first.
+bool ReadsAsItsKind(const std::string& file, const std::vector<uint8_t>& bytes) {
+  std::vector<uint8_t> plain = bytes;
+  if (ExtractDir(file) == ResolvePath(myDocsFolder + "/profiles-levelpack") &&
+      !UnscrambleProfileBytes(bytes, plain))
+    return false;
+  try {
+    TSCFilePtr read = CreateTSCFile();
+    read->LoadFromText(DecodeText(plain));
+    return read->groups->Count() > 0;
+  } catch (const TextError&) {
+    return false;
+  }
+}
+
 // The user data folder must be one the game can keep files in, and only one copy of the game
 // may write there: two copies on one folder would each overwrite the other's profile and
 // hiscores. A second copy says so and ends before it reads or writes anything; the end hook
@@ -107,7 +123,7 @@ void ClaimUserFolder() {
   const std::string problem = UserFolderProblem();
   if (!problem.empty())
     EndBeforePlaying("Mirethorn cannot keep the player's files.\n" + problem);
-  const int32_t lock = LockUserFolder();
+  const int32_t lock = LockUserFolder(ReadsAsItsKind);
   const int cause = errno;
   if (lock == LOCK_TAKEN)
     EndBeforePlaying("Mirethorn is already running for the player's files in\n" + myDocsFolder +

@@ -1,8 +1,8 @@
 // The title menu's commands: once a frame, after the flip, the title acts on the id of the menu
 // window's button clicked in that frame. Every row below is a test of its own on the window's
-// current result, in this order: the hiscores and credits screens run the window's Update while
-// they fade back, so a click in their last frame leaves a new id that the later rows act on in
-// the same frame.
+// current result, in this order. The hiscores and credits screens run the window's Update while
+// they fade back; a click taken there is held and acted on in the next frame (see
+// TTitleScreen::crossFade), not by the later rows of this one.
 #include "program/main_loop.h"
 #include "game/levels/level_manager.h"
 #include "game/quest_flow.h"

@@ -86,6 +86,7 @@ void TTitleScreen::show() {
   lastMouseX_ = 0;
   lastMouseY_ = 0;
   titleMode_ = 0;
+  heldClick_ = 0;
   while (terminateRequested == 0 && choice == kNoChoice) menuFrame();
   // A close request that came during a fade (of the title, the hiscores or the credits) quits
   // as one in the menu does: returning without a choice would send the main loop into a level.
@@ -118,6 +119,12 @@ void TTitleScreen::menuFrame() {
   checkProfiles();
   greet();
   optionsWindow->Update();
+  // A click the menu took while the hiscores or credits faded back to it is this frame's
+  // command, unless the player has clicked the menu again since.
+  if (heldClick_ != 0) {
+    if (optionsWindow->result == 0) optionsWindow->result = heldClick_;
+    heldClick_ = 0;
+  }
   optionsWindow->Draw();
   EmitTitleBurstSpark();
   // At the position polled in the previous frame.
@@ -193,6 +200,11 @@ void TTitleScreen::crossFade(const ImagePtr& from, const std::function<void(floa
     if (overTo) overTo(alpha);
     if (withMenu) {
       optionsWindow->Update();
+      // The menu fades in polled, its buttons lit under the pointer, and sounds the click of a
+      // button pressed: the press is the title's to act on. Nothing acts on it within the fade,
+      // which may take many seconds on a loaded machine; the title does once the fade has ended
+      // (the last button clicked, as within one poll the later key wins).
+      if (optionsWindow->result != 0) heldClick_ = optionsWindow->result;
       optionsWindow->Draw();
     }
     EmitCursorSpark();
@@ -203,6 +215,8 @@ void TTitleScreen::crossFade(const ImagePtr& from, const std::function<void(floa
     if (AppTerminate()) terminateRequested = 1;
     updateMusic();
   }
+  // Held, the click is acted on once, by the next menu frame, whichever title step ran the screen.
+  if (withMenu) optionsWindow->result = 0;
 }
 
 void TTitleScreen::beginDisplayFrame(const ImagePtr& background) {

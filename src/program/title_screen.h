@@ -63,13 +63,15 @@ class TTitleScreen {
   // The once-a-frame call on the title music stream of every screen that runs while it plays.
   void updateMusic();
   // Step 11 of a title frame: acts on the menu window's result of this frame. Every row tests
-  // the current result anew, so a screen run by one row can leave an id for a later row.
+  // the current result anew, so a screen run by one row can leave an id for a later row (the
+  // hiscores and credits hold a click of their fade back for the next frame instead).
   void runCommands();
 
  private:
   // Frames of a cross-fade of the hiscores or credits screen until `alpha` reaches 1, from 0:
   // `from` fades out under `to`, each followed by its overlay drawn at the picture's alpha.
-  // `clear` clears each frame first; `withMenu` runs the menu window after the pictures. A close
+  // `clear` clears each frame first; `withMenu` runs the menu window after the pictures, and the
+  // last button it reports clicked becomes heldClick_, the menu's result left at 0. A close
   // request only sets terminateRequested.
   void crossFade(const ImagePtr& from, const std::function<void(float)>& overFrom,
                  const ImagePtr& to, const std::function<void(float)>& overTo, bool clear,
@@ -102,6 +104,9 @@ class TTitleScreen {
   int32_t idleCounter_ = 0;   // 1 credits, 2 hiscores, 0 nothing
   int32_t lastMouseX_ = 0;
   int32_t lastMouseY_ = 0;
+  // The key of a menu button clicked while the hiscores or credits faded back to the title (0:
+  // none): the next menu frame acts on it, unless that frame's own poll finds another click.
+  int32_t heldClick_ = 0;
 };
 using TitleScreenPtr = std::shared_ptr<TTitleScreen>;
 

@@ -102,12 +102,12 @@ int32_t GetDataFolders() {
 
 std::string UserFolderProblem() { return g_folderProblem; }
 
-int32_t LockUserFolder() {
+int32_t LockUserFolder(ReadsWhole readsWhole) {
   const int32_t state = HoldFolderLock(myDocsFolder, myDocsFolder + "/" + kUserFolderLock);
   if (state != LOCK_HELD) return state;
   // No other copy writes here now: what a save cut short left is nobody's, and a whole one that
   // did not reach its place takes it.
-  for (const char* sub : kOwnFolders) RemoveCutShortSavesIn(myDocsFolder + sub);
+  for (const char* sub : kOwnFolders) RemoveCutShortSavesIn(myDocsFolder + sub, readsWhole);
   return state;
 }
 

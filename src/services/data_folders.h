@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/common/text.h"
+#include "platform/files/files.h"
 
 // The user data folder: the home folder + "/Library/Preferences/.Glyphor", "/" as separator,
 // no trailing "/". Empty until GetDataFolders has run.
@@ -28,8 +29,9 @@ inline constexpr char kUserFolderLock[] = "running.lock";
 // Takes the user data folder's lock for the rest of the run (HoldFolderLock): LOCK_TAKEN while
 // another copy of the game plays on the same folder, LOCK_UNAVAILABLE (errno telling why) when
 // the folder's file system keeps no locks. Held, it removes what saves cut short left in the
-// folders the game writes into (RemoveCutShortSavesIn).
-int32_t LockUserFolder();
+// folders the game writes into (RemoveCutShortSavesIn): a whole one goes in its file's place
+// only when `readsWhole` says it reads as a file of its kind.
+int32_t LockUserFolder(ReadsWhole readsWhole = nullptr);
 // Before anything is written into the user data folder: true while its path still names the
 // folder this copy locked (or no lock was taken). A folder deleted ("to forget every profile"),
 // moved away or replaced under the running game gets nothing more from it: a save would bring

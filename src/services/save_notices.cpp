@@ -1,8 +1,9 @@
 #include "services/save_notices.h"
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <mutex>
-#include <set>
 
 #include "platform/files/files.h"
 
@@ -19,7 +20,9 @@ struct Waiting {
 struct NoticeState {
   std::mutex lock;
   std::vector<Waiting> waiting;
-  std::set<std::string> told;  // files whose failure was noted and has not saved since
+  // Files whose save failed and has not gone through since, each with its latest notice: told
+  // once while the game goes on, and again as it ends without them.
+  std::map<std::string, std::vector<String>> failing;
 };
 
 NoticeState& Notices() {
@@ -58,8 +61,6 @@ std::string CauseText(int cause) {
 }
 
 void NoteFailedSave(int kind, const std::string& path, int cause) {
-  std::lock_guard<std::mutex> held(Notices().lock);
-  if (!Notices().told.insert(path).second) return;
   std::vector<String> lines = {FromUtf8(WhatFailed(kind)), FromUtf8(CauseText(cause) + ":")};
   for (String& line : PathLines(path)) lines.push_back(std::move(line));
   lines.push_back(u"");
@@ -71,12 +72,15 @@ void NoteFailedSave(int kind, const std::string& path, int cause) {
     lines.push_back(kind == SAVED_PROFILE ? u"The file keeps your progress as it was before."
                                           : u"The file keeps what it held before.");
   }
-  Notices().waiting.push_back({std::move(lines), true, path});
+  std::lock_guard<std::mutex> held(Notices().lock);
+  const bool told = Notices().failing.count(path) != 0;
+  Notices().failing[path] = lines;
+  if (!told) Notices().waiting.push_back({std::move(lines), true, path});
 }
 
 void NoteSaveWentThrough(const std::string& path) {
   std::lock_guard<std::mutex> held(Notices().lock);
-  Notices().told.erase(path);
+  Notices().failing.erase(path);
 }
 
 void NoteForPlayer(std::vector<String> lines) {
@@ -108,9 +112,24 @@ std::vector<std::vector<String>> Take(bool atEnd) {
   std::vector<Waiting> waiting;
   waiting.swap(Notices().waiting);
   std::vector<std::vector<String>> taken;
+  if (atEnd) {
+    // Every file still failing is told as the game ends without it, in its latest notice: in
+    // its place among those waiting, else after them (one told while the game went on); a
+    // failure that a later save of the same file made good is over.
+    std::map<std::string, std::vector<String>> untold = Notices().failing;
+    waiting.erase(std::remove_if(waiting.begin(), waiting.end(),
+                                 [&untold](Waiting& notice) {
+                                   if (!notice.failedSave) return false;
+                                   const auto failing = untold.find(notice.path);
+                                   if (failing == untold.end()) return true;
+                                   notice.lines = std::move(failing->second);
+                                   untold.erase(failing);
+                                   return false;
+                                 }),
+                  waiting.end());
+    for (auto& [path, lines] : untold) waiting.push_back({std::move(lines), true, path});
+  }
   for (Waiting& notice : waiting) {
-    // At the end, a failure that a later save of the same file made good is over.
-    if (notice.failedSave && atEnd && Notices().told.count(notice.path) == 0) continue;
     if (notice.failedSave && atEnd) {
       notice.lines.push_back(u"The game has ended without this save.");
       notice.lines.push_back(u"Free some space or make the folder writable");

@@ -6,7 +6,8 @@
 // before the world map, the end of the program). Each file's failure is told once: a later
 // failure of the same file is told again only after one of its saves went through, so a player
 // who frees space and goes on hears of a new failure, and one who does not is not told again
-// at every level.
+// at every level. A file still failing as the program ends is told again then: the game ends
+// without it.
 #pragma once
 #include <string>
 #include <vector>

@@ -72,6 +72,42 @@ def main():
     check(left is not None and 40 < left < 150, f"the first half minute's estimate: {left} s")
     check(stage.share() > 0.25, f"the first half minute's share: {stage.share()}")
 
+    # A whole stage on a busy machine, played as ctest runs it: eight places, two of them for
+    # the short tests; the long tests take three times their recorded seconds, a short test
+    # half a second more than its own; a few short ones start among the long ones (ctest orders
+    # them by a COST of their own). After the first minute, each estimate is within a fifth of
+    # the time the stage then still takes.
+    tests = [progress.Test(f"Long.{i}", 0, False) for i in range(8)]
+    tests += [progress.Test(f"Short.{i}", 100 if i % 50 == 0 else 0, True) for i in range(200)]
+    recorded = {t.name: (60.0 - 5 * int(t.name.split(".")[1]) if not t.short
+                         else 0.1 + (199 - int(t.name.split(".")[1])) * 0.005) for t in tests}
+
+    def takes(test):
+        return 3 * recorded[test.name] if not test.short else 0.5 + recorded[test.name]
+
+    now[0] = 0.0
+    stage = progress.Progress(tests, recorded, clock=lambda: now[0], slots=8, lane=2)
+    waiting = sorted(tests, key=lambda t: -(t.order or recorded[t.name]))
+    running, events = [], []
+    while waiting or running:
+        while len(running) < 8:
+            fits = [t for t in waiting if not t.short or sum(r[1].short for r in running) < 2]
+            if not fits:
+                break
+            test = fits[0]
+            waiting.remove(test)
+            stage.start(test.name)
+            running.append((now[0] + takes(test), test))
+        running.sort(key=lambda r: r[0])
+        ends, test = running.pop(0)
+        now[0] = ends
+        stage.finish(test.name)
+        events.append((ends, stage.left()))
+    last = events[-1][0]
+    off = [(at, left, last - at) for at, left in events
+           if at >= 60 and last - at > 1 and not 0.8 <= left / (last - at) <= 1.2]
+    check(not off, "estimates off by more than a fifth (at, estimate, left): %s" % off[:5])
+
     for f in failures:
         print(f)
     if failures:

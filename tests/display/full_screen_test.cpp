@@ -65,8 +65,9 @@ TEST_P(FullScreenWithoutWindowManager, ShowsTheWholePictureScaledAndThePointerOn
   ASSERT_TRUE(x_desktop::Open(display.Name()));
   // Where the X server can share memory with the game, the back buffer is shared with it: shown
   // from there whole on the 800 x 600 desktop, stretched from there on the others.
-  if (x_desktop::SharesMemory())
+  if (x_desktop::SharesMemory()) {
     EXPECT_NE(screen_state::g_backSurface, nullptr) << "the back buffer is not shared with X";
+  }
   // A point of the picture -> the desktop point where it should show.
   auto at = [&](float sx, float sy, int& rx, int& ry) {
     rx = d.boxX + static_cast<int>(sx * d.scale);

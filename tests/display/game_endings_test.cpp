@@ -509,6 +509,65 @@ INSTANTIATE_TEST_SUITE_P(
                              {SIGTERM}, 0}),
     [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
 
+// The disk stops answering (every flush waits for ever, as a network home that hangs) while a
+// quest level is played, and the player ends the game: the window closed (on the title's menu it
+// is the menu's Exit, the same End), or the display lost. The game ends all the same within ten
+// seconds of being told to, its lock on the user folder gone with it, with a failure status and
+// words that name the profile it could not save; nothing is said to be saved that was not.
+class GameEndsOnADiskThatStopsAnswering : public GameEndings,
+                                          public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(GameEndsOnADiskThatStopsAnswering, WithinTenSecondsNamingWhatWasNotSaved) {
+#ifndef STALLED_DISK_LIBRARY
+  GTEST_SKIP() << "built without the library that stalls the disk";
+#else
+  const Ending& ending = GetParam();
+  EmptyHome();
+  const std::string stallFrom = home_ + "-disk-stops";
+  fs::remove(stallFrom);
+  setenv("LD_PRELOAD", STALLED_DISK_LIBRARY, 1);
+  setenv("STALL_FROM_FILE", stallFrom.c_str(), 1);
+  setenv("STALL_FSYNC_MS", "-1", 1);
+  setenv("STALL_DIR_FSYNC_MS", "-1", 1);
+  const bool started = StartGame();
+  unsetenv("LD_PRELOAD");
+  unsetenv("STALL_FROM_FILE");
+  unsetenv("STALL_FSYNC_MS");
+  unsetenv("STALL_DIR_FSYNC_MS");
+  ASSERT_TRUE(started) << "the game's window did not show";
+  PlayIntoTheFirstLevel();
+  if (HasFatalFailure()) return;
+  std::ofstream(stallFrom) << "stop";
+  if (ending.way == Way::kLostDisplay) {
+    x_desktop::Close();
+    kill(display_->Pid(), SIGKILL);
+  } else {
+    CloseWindow();
+  }
+  int signal = 0;
+  const int status = EndedWith(20000, signal);
+  std::printf("ended %lld ms after it was told to, status %d\n", static_cast<long long>(tookMs_),
+              status);
+  EXPECT_EQ(signal, 0);
+  EXPECT_EQ(status, 255);
+  EXPECT_LE(tookMs_, kEndsWithinMs);
+  const std::string told = ReadText(home_ + "-stderr");
+  std::printf("%s", told.c_str());
+  const size_t notSaved = told.find("Not saved: ");
+  ASSERT_NE(notSaved, std::string::npos) << told;
+  EXPECT_NE(told.find(ProfilePath("ann"), notSaved), std::string::npos) << told;
+  EXPECT_EQ(told.find("the game in progress is saved"), std::string::npos) << told;
+  // The user folder's lock went with the game: a copy may take it at once.
+  EXPECT_EQ(HoldFolderLock(UserFolder(), UserFolder() + "/running.lock"), LOCK_HELD);
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PlayerEndings, GameEndsOnADiskThatStopsAnswering,
+    ::testing::Values(Ending{"TheWindowClosed", Way::kClosedWindow, {}, 255},
+                      Ending{"TheDisplayLost", Way::kLostDisplay, {}, 255}),
+    [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
+
 // `mirethorn | head -1`: the reader of the game's output goes after the first line. Printing
 // on never ends the game: a new profile made after it is named by the options at the end.
 TEST_F(GameEndings, AClosedStandardOutputNeverEndsTheGame) {
@@ -596,6 +655,7 @@ struct WaitingNotice {
   const char* name;
   enum { kDamagedProfile, kFilesCannotGrow, kFolderRemoved } cause;
   std::vector<const char*> told;  // on standard error
+  int status;                     // 255 when a file handed over did not reach the disk
 };
 
 void PrintTo(const WaitingNotice& c, std::ostream* os) { *os << c.name; }
@@ -613,7 +673,7 @@ TEST_P(ATerminationWithANoticeWaiting, EndsWithoutAMessageBoxAndTellsItOnStandar
   if (c.cause == WaitingNotice::kFolderRemoved) fs::remove_all(UserFolder());
   const int status = EndedOnSignal(SIGTERM);
   const std::string told = TakeErr();
-  EXPECT_EQ(status, 0) << "a message box waits?\n" << told;
+  EXPECT_EQ(status, c.status) << "a message box waits?\n" << told;
   for (const char* words : c.told) EXPECT_NE(told.find(words), std::string::npos) << words << "\n" << told;
   EXPECT_EQ(told.find("the next save will try again"), std::string::npos) << told;
 }
@@ -622,10 +682,12 @@ INSTANTIATE_TEST_SUITE_P(
     EachNotice, ATerminationWithANoticeWaiting,
     ::testing::Values(
         WaitingNotice{"ADamagedProfile", WaitingNotice::kDamagedProfile,
-                      {"The profile \"zed\" could not be read"}},
+                      {"The profile \"zed\" could not be read"}, 0},
         WaitingNotice{"SavesThatFail", WaitingNotice::kFilesCannotGrow,
-                      {"The options could not be saved.", "The game has ended without this save."}},
-        WaitingNotice{"TheUserFolderRemoved", WaitingNotice::kFolderRemoved, {}}),
+                      {"The options could not be saved.", "The game has ended without this save.",
+                       "Not saved: "},
+                      255},
+        WaitingNotice{"TheUserFolderRemoved", WaitingNotice::kFolderRemoved, {}, 0}),
     [](const ::testing::TestParamInfo<WaitingNotice>& info) {
       return std::string(info.param.name);
     });

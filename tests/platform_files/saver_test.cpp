@@ -36,9 +36,9 @@ void UntilTheSaverHolds() {
 
 }  // namespace
 
-// A save that gives way to a newer one of the same file still tells whoever waits on it: the
-// newer one's outcome, once the disk has it. Nobody is left waiting on an answer that never comes.
-TEST(Saver, ASaveThatGivesWayToANewerOneIsToldTheNewerOnesOutcome) {
+// Saves that give way to a newer one of the same file before they began are never written: the
+// file holds one state, and the newer one's outcome is told once, to whoever handed it over.
+TEST(Saver, ASaveThatGivesWayToANewerOneLeavesOneOutcomeToTell) {
   const std::string other = Scratch() + ".other";
   SetSavesInBackground(true);
   platform_internal::HoldSaveFlushes(true);
@@ -52,7 +52,7 @@ TEST(Saver, ASaveThatGivesWayToANewerOneIsToldTheNewerOnesOutcome) {
   platform_internal::HoldSaveFlushes(false);
   FinishSaves();
   SetSavesInBackground(false);
-  EXPECT_EQ(told, (std::vector<int>{0, 0, 0, 0}));
+  EXPECT_EQ(told, (std::vector<int>{0, -1, -1, 0}));
   EXPECT_EQ(Bytes(Scratch()), (std::vector<uint8_t>{'3'}));
 }
 

@@ -1,6 +1,5 @@
-// The saver's turns: across files the disk only ever holds a state that the saves as handed over
-// leave, a save that failed is written again before the next one, and where the saves are
-// written by whoever hands them over, one whole file is written at a time.
+// The saver's turns: one state a file however many saves wait or fail, a save that failed is
+// written again before the next one, and one file is never written by two at once.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -37,43 +36,62 @@ bool UntilFlushesHeld(int count, int looks = 1000000) {
   return false;
 }
 
-// The two files as they stand each time a save has replaced one.
-std::vector<std::string> g_states;
-std::string g_profile, g_table;
-void NoteState(const std::string& /*file*/, int stage) {
-  if (stage == SAVE_REPLACED) g_states.push_back(Text(g_profile) + Text(g_table));
-}
-
 }  // namespace
 
-// Profile 1, table 1 and profile 2 handed over while another file is written: profile 2 may
-// replace profile 1 only where nothing was handed over between them, so the disk goes from
-// (none, none) through (1, none) and (1, 1) to (2, 1), never holding table 1 beside no profile.
-TEST(SaverTurns, AcrossFilesTheDiskHoldsOnlyStatesTheSavesAsHandedOverLeave) {
-  g_profile = Scratch("ann.dat");
-  g_table = Scratch("hiscores.dat");
+// Two files saved in turn on a disk that holds every flush: each file keeps one state, the newest
+// handed over, however many saves wait (memory bounded by the files, not the saves), and once the
+// disk answers each file on disk is its newest save, written once.
+TEST(SaverTurns, AHeldDiskKeepsOneStateAFileAndWritesEachOnceItAnswers) {
+  const std::string profile = Scratch("turns-profile.dat"), table = Scratch("turns-table.dat");
   SetSavesInBackground(true);
   platform_internal::HoldSaveFlushes(true);
-  SaveInTurn(Scratch("other.tsc"), {'o'}, false, nullptr);
+  SaveInTurn(Scratch("turns-other.tsc"), {'o'}, false, nullptr);
   ASSERT_TRUE(UntilFlushesHeld(1));
-  SetSaveObserver(NoteState);
-  SaveInTurn(g_profile, {'1'}, false, nullptr);
-  SaveInTurn(g_table, {'1'}, false, nullptr);
-  SaveInTurn(g_profile, {'2'}, false, nullptr);
-  SaveInTurn(g_table, {'2'}, false, nullptr);
-  SaveInTurn(g_table, {'3'}, false, nullptr);
+  int profileTold = 0, tableTold = 0;
+  for (int level = 0; level < 500; ++level) {
+    SaveInTurn(profile, std::vector<uint8_t>(4096, static_cast<uint8_t>('a' + level % 26)),
+               false, [&profileTold](int) { ++profileTold; });
+    SaveInTurn(table, {static_cast<uint8_t>('a' + level % 26)}, false,
+               [&tableTold](int) { ++tableTold; });
+    std::vector<uint8_t> newest;
+    ASSERT_TRUE(NewestSaveOf(profile, newest));
+    ASSERT_EQ(newest.size(), 4096u);
+  }
   platform_internal::HoldSaveFlushes(false);
   FinishSaves();
-  SetSaveObserver(nullptr);
   SetSavesInBackground(false);
-  const std::set<std::string> handedOver = {"--", "1-", "11", "21", "22", "23"};
-  for (const std::string& state : g_states)
-    EXPECT_EQ(handedOver.count(state), 1u) << "profile, table: " << state;
-  EXPECT_EQ(g_states.back(), "23");
+  EXPECT_EQ(Text(table), std::string(1, 'a' + 499 % 26));
+  EXPECT_EQ(Text(profile), std::string(4096, 'a' + 499 % 26));
+  // One write each: the newest, told once to the latest who handed it over.
+  EXPECT_EQ(profileTold, 1);
+  EXPECT_EQ(tableTold, 1);
+  EXPECT_FALSE(SavesPending());
+}
+
+// 2,000 failures of one file: each write's failure is told once, no outcome carries an older
+// one along, and the file keeps one owed state.
+TEST(SaverTurns, EachFailureOfAFileIsToldOnceHoweverOftenItFails) {
+  const std::string file = Scratch("failing.dat");
+  SetSavesInBackground(true);
+  platform_internal::FailSaveFlushes(EIO);
+  long told = 0;
+  for (int save = 0; save < 2000; ++save) {
+    SaveInTurn(file, {static_cast<uint8_t>(save)}, false, [&told](int) { ++told; });
+    FinishSaves();
+  }
+  platform_internal::FailSaveFlushes(0);
+  EXPECT_EQ(told, 2000);
+  EXPECT_TRUE(SaveOwed(file));
+  SaveInTurn(Scratch("failing-other.dat"), {'x'}, false, nullptr);
+  FinishSaves();
+  SetSavesInBackground(false);
+  EXPECT_FALSE(SaveOwed(file));
+  EXPECT_EQ(Text(file), std::string(1, static_cast<char>(1999 % 256)));
+  EXPECT_EQ(told, 2001);
 }
 
 // A save that the disk refused (an error of its flush) stays owed: the next save of another
-// file writes it first, and its outcome is told once more, as gone through. Where the saver
+// file writes it first, each failure of it is told, and at last its going through. Where the saver
 // thread writes, and where the one who hands a save over writes it.
 TEST(SaverTurns, ASaveThatFailedIsWrittenBeforeTheNextSaveOfAnyFile) {
   for (const bool background : {true, false}) {
@@ -88,16 +106,16 @@ TEST(SaverTurns, ASaveThatFailedIsWrittenBeforeTheNextSaveOfAnyFile) {
     EXPECT_EQ(told, std::vector<int>{EIO});
     EXPECT_EQ(Text(profile), "-");
     EXPECT_TRUE(SaveOwed(profile));
-    // Tried again while the disk still fails: not told again.
+    // Tried again while the disk still fails: told again, once.
     SaveInTurn(options, {'a'}, false, nullptr);
     FinishSaves();
-    EXPECT_EQ(told, std::vector<int>{EIO});
+    EXPECT_EQ(told, (std::vector<int>{EIO, EIO}));
     platform_internal::FailSaveFlushes(0);
     SaveInTurn(options, {'b'}, false, nullptr);
     FinishSaves();
     EXPECT_EQ(Text(profile), "lvl");
     EXPECT_EQ(Text(options), "b");
-    EXPECT_EQ(told, (std::vector<int>{EIO, 0}));
+    EXPECT_EQ(told, (std::vector<int>{EIO, EIO, 0}));
     EXPECT_FALSE(SaveOwed(profile));
     SetSavesInBackground(false);
   }
@@ -124,5 +142,5 @@ TEST(SaverTurns, TheWatchNeverWritesBesideAWriteOfTheMainThread) {
   EXPECT_EQ(mainCause, 0);
   EXPECT_EQ(Text(file), "w");
   for (const std::string& name : LoadDir(Scratch("")))
-    EXPECT_EQ(name.find(".mirethorn-save-"), std::string::npos) << name;
+    EXPECT_EQ(name.find(kSaveTemporaryMark), std::string::npos) << name;
 }

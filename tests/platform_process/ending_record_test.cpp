@@ -1,12 +1,11 @@
-// The record of the saves for the last words of an ending: every file handed over is told of,
-// the one being written and those still waiting behind it, a file that was never on disk is not
-// said to keep what its last save wrote, and a save handed over by a link's path is the file's.
-#include "platform/process/ending_record.h"
-
+// How the saves stand for the last words of an ending: every file handed over is named by the
+// path it was handed over by, the one being written and those still waiting as not saved, and each
+// as saved once the disk answers.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -16,16 +15,24 @@
 
 namespace {
 
-// The words as they stand now, and whether every save went through.
-std::string WordsNow(bool& all) {
-  static platform_internal::EndingWords words;
-  words = platform_internal::EndingWords();
-  bool anything = false;
-  platform_internal::AddSavesAsTheyStand(words, 50, anything, all);
-  return words.Text();
+std::map<std::string, int> StandingNow() {
+  std::map<std::string, int> standing;
+  EXPECT_TRUE(EachSaveAsItStands(
+      50,
+      [](void* context, const char* path, int now) {
+        (*static_cast<std::map<std::string, int>*>(context))[path] = now;
+      },
+      &standing));
+  return standing;
 }
 
-TEST(EndingRecord, TheLastWordsNameEveryFileHandedOverAndNoFileThatNeverWas) {
+bool UntilHeldFlushes(int count) {
+  for (int look = 0; look < 1000000 && platform_internal::SaveFlushesHeld() < count; ++look)
+    std::this_thread::yield();
+  return platform_internal::SaveFlushesHeld() >= count;
+}
+
+TEST(EndingRecord, EveryFileHandedOverIsNamedByItsPathAsItStands) {
   std::filesystem::create_directories(test_support::TempHome() + "/ending-record");
   const std::string folder =
       std::filesystem::canonical(test_support::TempHome() + "/ending-record").string();
@@ -33,40 +40,26 @@ TEST(EndingRecord, TheLastWordsNameEveryFileHandedOverAndNoFileThatNeverWas) {
   const std::string link = folder + "/link.dat";
   std::ofstream(kept) << "old";
   std::filesystem::create_symlink(kept, link);
-  SetSaveObserver(platform_internal::NoteSaveStage);
-  SetHandOverObserver(platform_internal::NoteSaveHandedOver);
   SetSavesInBackground(true);
   platform_internal::HoldSaveFlushes(true);
-  // The new file's save stuck in its flush, the kept file's waiting behind it; then the signal.
+  // The new file's save stuck in its flush, the kept file's and the link's waiting behind it.
   SaveInTurn(fresh, {'1'}, false, nullptr);
-  for (int look = 0; look < 1000000 && platform_internal::SaveFlushesHeld() == 0; ++look)
-    std::this_thread::yield();
-  ASSERT_EQ(platform_internal::SaveFlushesHeld(), 1);
+  ASSERT_TRUE(UntilHeldFlushes(1));
   SaveInTurn(kept, {'2'}, false, nullptr);
   SaveInTurn(link, {'3'}, false, nullptr);
-  platform_internal::KeepEverySave();
-  while (platform_internal::LookForAFileNotYetBegun()) {
-  }
-  bool all = true;
-  const std::string held = WordsNow(all);
-  EXPECT_FALSE(all);
-  EXPECT_NE(held.find(" Not saved, each keeps what its last save wrote: " + kept + ", " + link +
-                      "."),
-            std::string::npos)
-      << held;
-  EXPECT_NE(held.find(" Not saved, and never on disk: a new file in " + folder + "."),
-            std::string::npos)
-      << held;
-  EXPECT_EQ(held.find("new.dat"), std::string::npos) << held;
-  // The disk answers again: both files are saved, the link's save as the file it leads to.
+  EXPECT_FALSE(EverySaveOnDisk());
+  const std::map<std::string, int> held = StandingNow();
+  EXPECT_EQ(held, (std::map<std::string, int>{
+                      {fresh, SAVE_NOT_SAVED}, {kept, SAVE_NOT_SAVED}, {link, SAVE_NOT_SAVED}}));
+  // The disk answers again: every file is saved, the link's save as the file it leads to.
   platform_internal::HoldSaveFlushes(false);
   FinishSaves();
+  EXPECT_TRUE(EverySaveOnDisk());
+  const std::map<std::string, int> saved = StandingNow();
+  EXPECT_EQ(saved, (std::map<std::string, int>{
+                       {fresh, SAVE_SAVED}, {kept, SAVE_SAVED}, {link, SAVE_SAVED}}));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
   SetSavesInBackground(false);
-  const std::string saved = WordsNow(all);
-  EXPECT_TRUE(all);
-  EXPECT_EQ(saved, " Saved: " + fresh + ", " + kept + ".");
-  SetSaveObserver(nullptr);
-  SetHandOverObserver(nullptr);
 }
 
 }  // namespace

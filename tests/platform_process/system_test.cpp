@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -18,6 +20,7 @@
 
 #include "platform/common/errors.h"
 #include "platform/files/files.h"
+#include "platform/files/saver.h"
 #include "platform/headless/headless.h"
 #include "platform/process/process_internal.h"
 #include "platform/process/system.h"
@@ -92,6 +95,33 @@ TEST(System, EndRunsEveryHookOnceAndThrowsProgramEnded) {
   RunEndHooks();
   EXPECT_THROW(End(), ProgramEnded);
   EXPECT_EQ(ran.size(), 4u);
+}
+
+// Exit, a closed window or a lost display end through End: its status is 0 only when every file
+// handed over reached the disk. An end hook whose save fails (a disk's error) ends the program
+// with the failure status, however the caller asked to end; once the file is saved, with 0.
+TEST(System, EndSaysFailureWhileAFileHandedOverIsNotOnDisk) {
+  const char* home = std::getenv("HOME");
+  const std::string file = std::string(home ? home : "/tmp") + "/end-status.tsc";
+  platform_internal::FailSaveFlushes(EIO);
+  OnEnd([&file] { SaveInTurn(file, {'e', 'n', 'd'}, false, nullptr); });
+  int status = -1;
+  try {
+    End(0);
+  } catch (const ProgramEnded& e) {
+    status = e.status();
+  }
+  EXPECT_EQ(status, kFailureStatus);
+  EXPECT_FALSE(EverySaveOnDisk());
+  platform_internal::FailSaveFlushes(0);
+  SaveInTurn(file, {'e', 'n', 'd'}, false, nullptr);
+  status = -1;
+  try {
+    End(0);
+  } catch (const ProgramEnded& e) {
+    status = e.status();
+  }
+  EXPECT_EQ(status, 0);
 }
 
 TEST(System, CurrentDateIsDayEnglishMonthYear) {

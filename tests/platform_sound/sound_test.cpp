@@ -29,7 +29,6 @@
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_internal.h"
 #include "platform/sound/sound_internal.h"
-#include "platform/sound/sound_internal.h"
 #include "platform_sound/ogg_fixtures.h"
 #include "support/game_fixtures.h"
 #include "support/test_support.h"
@@ -68,6 +67,23 @@ testing::AssertionResult Mixed(int16_t heard, int sum) {
                                   size <= std::abs(sum) && size < 32767)
     return testing::AssertionSuccess();
   return testing::AssertionFailure() << heard << " heard for a sum of " << sum;
+}
+
+// Whether `heard` holds the samples of `expected`, from the start of both: where not, the first
+// sample that differs (its frame and channel, and both values) and the lengths.
+testing::AssertionResult SameSamples(const std::vector<int16_t>& heard,
+                                     const std::vector<int16_t>& expected) {
+  const auto [h, e] = std::mismatch(heard.begin(), heard.end(), expected.begin(), expected.end());
+  if (h == heard.end() && e == expected.end()) return testing::AssertionSuccess();
+  testing::AssertionResult failure = testing::AssertionFailure();
+  failure << heard.size() << " samples heard, " << expected.size() << " expected";
+  if (h != heard.end() && e != expected.end()) {
+    const auto at = static_cast<size_t>(h - heard.begin());
+    failure << "; the first that differs, sample " << at << " (frame " << at / kMixChannels
+            << ", channel " << at % kMixChannels << "): " << *h << " heard, " << *e
+            << " expected";
+  }
+  return failure;
 }
 
 TEST(Sound, SurroundFilesKeepTheirFrontPair) {
@@ -236,7 +252,7 @@ TEST(Sound, LongSongsStreamWholeDamagedOrChainedInBoundedMemory) {
     StopAllChannels();
     EXPECT_FALSE(AllSilent(start));
     if (intactStart.empty()) intactStart = start;
-    EXPECT_EQ(start, intactStart);
+    EXPECT_TRUE(SameSamples(start, intactStart)) << "against the intact song's start";
   }
   EXPECT_LT(test_support::PeakResidentMb(), 200.0);
 }
@@ -499,18 +515,21 @@ TEST(Sound, TwoChannelsAreSummedAndTheirLoudestSumsLimitedSoftly) {
 // runs of up to 249 samples. And any one of them alone is heard as it was decoded.
 TEST(Sound, EverySoundOfTheGameAtOnceAtEveryVolumeStaysUnderTheLimitersCeiling) {
   std::vector<SoundPtr> sounds;
+  std::vector<std::string> paths;
   for (const auto& entry : std::filesystem::recursive_directory_iterator("sfx")) {
     if (entry.path().extension() != ".ogg") continue;
     SoundPtr sound = LoadSound(entry.path().string());
     ASSERT_TRUE(sound) << entry.path();
     sounds.push_back(sound);
+    paths.push_back(entry.path().string());
   }
   ASSERT_GT(sounds.size(), 40u);
-  for (const SoundPtr& sound : sounds) {
+  for (size_t k = 0; k < sounds.size(); ++k) {
+    const SoundPtr& sound = sounds[k];
     if (sound->data->encoded) continue;  // a song: heard alone in the tests above
     ChannelPtr channel = PlaySound(sound);
     const std::vector<int16_t> alone = Pull(static_cast<int>(sound->data->Frames()), 4096);
-    ASSERT_EQ(alone, sound->data->samples);
+    ASSERT_TRUE(SameSamples(alone, sound->data->samples)) << paths[k] << " played alone";
   }
   const int ceiling = static_cast<int>(sound_internal::kMixCeiling);
   for (int tenths = 1; tenths <= 10; ++tenths) {

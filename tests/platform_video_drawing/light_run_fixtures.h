@@ -1,5 +1,5 @@
-// What the tests of runs of light share: pictures of random pixels, and a recording started over
-// a screen of them.
+// What the tests of runs of light share: pictures of random pixels, a recording started over a
+// screen of them, and viewports at random places.
 #pragma once
 #include <cstdint>
 #include <random>
@@ -40,6 +40,16 @@ inline void RecordOverRandomPixels(std::mt19937& rng, drawrec::Recording& record
   drawrec::Start(recording);
   SetBlend(SOLIDBLEND);
   DrawImage(RandomImage(rng, kScreenW, kScreenH, 0), 0, 0);
+}
+
+// A viewport of 300 x 250 at a random place of the screen's upper left, which it returns. (Each
+// random draw is taken in its own statement: the order of a call's arguments is the compiler's
+// choice.)
+inline SDL_Rect RandomViewport(std::mt19937& rng) {
+  const int x = static_cast<int>(rng() % 400);
+  const int y = static_cast<int>(rng() % 300);
+  SetViewport(x, y, 300, 250);
+  return SDL_Rect{x, y, 300, 250};
 }
 
 }  // namespace gfx_test

@@ -31,6 +31,15 @@ struct RunCase {
 void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 
 class LightRunMix : public ScreenTest, public ::testing::WithParamInterface<RunCase> {};
+
+// A random tint: red, green and blue drawn in that order.
+void RandomColour(std::mt19937& rng) {
+  const int red = static_cast<int>(rng() % 256);
+  const int green = static_cast<int>(rng() % 256);
+  const int blue = static_cast<int>(rng() % 256);
+  SetColor(red, green, blue);
+}
+
 // Draws the case's random mix through the game's drawing calls: additive copies of random
 // images at random places (over the edges too), sizes, tints and alphas, turned or not, with
 // other drawing between them where the case asks.
@@ -54,10 +63,10 @@ void DrawMix(const RunCase& c) {
     const float x = -40.0f + unit(rng) * (kScreenW + 80), y = -40.0f + unit(rng) * (kScreenH + 80);
     const float scale = rng() % 4 == 0 ? 1.0f : 0.05f + unit(rng) * c.mostScale;
     SetScale(scale, rng() % 8 == 0 ? scale * 2.0f : scale);
-    SetColor(static_cast<int>(rng() % 256), static_cast<int>(rng() % 256), static_cast<int>(rng() % 256));
+    RandomColour(rng);
     SetAlpha(rng() % 3 == 0 ? 1.0f : unit(rng));
     if (c.viewportEvery > 0 && rng() % c.viewportEvery == 0) {
-      if (rng() % 2 == 0) SetViewport(static_cast<int>(rng() % 400), static_cast<int>(rng() % 300), 300, 250);
+      if (rng() % 2 == 0) RandomViewport(rng);
       else SetViewport(0, 0, kScreenW, kScreenH);
     }
     if (c.otherEvery > 0 && rng() % c.otherEvery == 0) {

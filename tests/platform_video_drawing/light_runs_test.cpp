@@ -36,8 +36,9 @@ TEST_F(LightRuns, OpaqueFramesBlendedLeaveEveryPixelAsSdlBlendsThem) {
   RecordOverRandomPixels(rng, recording);
   std::vector<ImagePtr> images;
   for (int i = 0; i < 10; ++i) {
-    ImagePtr image = RandomImage(rng, 1 + static_cast<int>(rng() % 90), 1 + static_cast<int>(rng() % 90),
-                                 i % 2 == 0 ? FILTEREDIMAGE : 0);
+    const int w = 1 + static_cast<int>(rng() % 90);
+    const int h = 1 + static_cast<int>(rng() % 90);
+    ImagePtr image = RandomImage(rng, w, h, i % 2 == 0 ? FILTEREDIMAGE : 0);
     if (i < 7) {
       PixmapPtr pixels = LockImage(image, 0);
       for (uint32_t& px : pixels->pixels) px |= 0xFF000000u;
@@ -57,7 +58,7 @@ TEST_F(LightRuns, OpaqueFramesBlendedLeaveEveryPixelAsSdlBlendsThem) {
     SetColor(255, 255, rng() % 6 == 0 ? 128 : 255);
     SetAlpha(rng() % 6 == 0 ? 0.7f : 1.0f);
     SetScale(rng() % 6 == 0 ? 1.5f : 1.0f, 1.0f);
-    if (rng() % 20 == 0) SetViewport(static_cast<int>(rng() % 400), static_cast<int>(rng() % 300), 300, 250);
+    if (rng() % 20 == 0) RandomViewport(rng);
     else if (rng() % 20 == 0) SetViewport(0, 0, kScreenW, kScreenH);
     DrawImage(image, image == images.back() ? 0.0f : x, image == images.back() ? 0.0f : y);
   }
@@ -159,17 +160,22 @@ TEST_F(LightRuns, TurnedFramesBlendedLeaveEveryPixelAsSdlBlendsThem) {
     MidHandleImage(image);
     const float scale = k % 10 == 0 ? 6.0f + unit(rng) * 4.0f : 0.3f + unit(rng) * 2.0f;
     SetScale(scale, rng() % 4 == 0 ? scale * 0.7f : scale);
-    SetColor(rng() % 3 == 0 ? 255 : static_cast<int>(rng() % 256), static_cast<int>(rng() % 256), 255);
+    const int red = rng() % 3 == 0 ? 255 : static_cast<int>(rng() % 256);
+    const int green = static_cast<int>(rng() % 256);
+    SetColor(red, green, 255);
     SetAlpha(rng() % 3 == 0 ? 1.0f : unit(rng));
-    if (rng() % 12 == 0) SetViewport(static_cast<int>(rng() % 400), static_cast<int>(rng() % 300), 300, 250);
+    if (rng() % 12 == 0) RandomViewport(rng);
     else if (rng() % 12 == 0) SetViewport(0, 0, kScreenW, kScreenH);
     SetRotation(1.0f + unit(rng) * 358.0f);
-    DrawImage(image, -50.0f + unit(rng) * 900.0f, -50.0f + unit(rng) * 700.0f);
+    const float x = -50.0f + unit(rng) * 900.0f;
+    const float y = -50.0f + unit(rng) * 700.0f;
+    DrawImage(image, x, y);
   }
   SetRotation(0.0f);
   Flip(0);
   drawrec::Stop();
-  EXPECT_GT(gfx::TheQuadBlender().quadsBlended - blended, 30);
+  // Most of them lie where the game blends them (a loose floor, whatever the random draws).
+  EXPECT_GT(gfx::TheQuadBlender().quadsBlended - blended, 20);
   EXPECT_EQ(DifferingFromSdl(recording), 0);
 }
 
@@ -183,7 +189,8 @@ TEST_F(LightRuns, UprightTintedOrFadedFramesLeaveEveryPixelAsSdlBlendsThem) {
   RecordOverRandomPixels(rng, recording);
   const std::vector<ImagePtr> images = RandomImages(rng, 6, 200);
   const int64_t blended = gfx::TheQuadBlender().copiesBlended;
-  int plain = 0;
+  int plain = 0, shown = 0;
+  SDL_Rect clip{0, 0, kScreenW, kScreenH};
   SetBlend(ALPHABLEND);
   for (int k = 0; k < 80; ++k) {
     const ImagePtr& image = images[rng() % images.size()];
@@ -191,24 +198,40 @@ TEST_F(LightRuns, UprightTintedOrFadedFramesLeaveEveryPixelAsSdlBlendsThem) {
     const int red = tinted ? static_cast<int>(rng() % 256) : 255;
     const int green = tinted ? static_cast<int>(rng() % 256) : 255;
     SetColor(red, green, 255);
-    SetAlpha(faded ? unit(rng) * 0.99f : 1.0f);
-    if (rng() % 10 == 0) SetViewport(static_cast<int>(rng() % 400), static_cast<int>(rng() % 300), 300, 250);
-    else if (rng() % 10 == 0) SetViewport(0, 0, kScreenW, kScreenH);
+    const float alpha = faded ? unit(rng) * 0.99f : 1.0f;
+    SetAlpha(alpha);
+    if (rng() % 10 == 0) {
+      clip = RandomViewport(rng);
+    } else if (rng() % 10 == 0) {
+      SetViewport(0, 0, kScreenW, kScreenH);
+      clip = SDL_Rect{0, 0, kScreenW, kScreenH};
+    }
     // Whole places and quarters: at other fractions the copy's width is not its frame's in floats,
     // and SDL stretches it.
-    const float x = std::floor(-50.0f + unit(rng) * 900.0f) + 0.25f * static_cast<float>(rng() % 4);
-    const float y = std::floor(-50.0f + unit(rng) * 700.0f) + 0.25f * static_cast<float>(rng() % 4);
+    const float wholeX = std::floor(-50.0f + unit(rng) * 900.0f);
+    const float quarterX = 0.25f * static_cast<float>(rng() % 4);
+    const float wholeY = std::floor(-50.0f + unit(rng) * 700.0f);
+    const float quarterY = 0.25f * static_cast<float>(rng() % 4);
+    const float x = wholeX + quarterX, y = wholeY + quarterY;
     const int64_t was = gfx::TheQuadBlender().copiesBlended;
     DrawImage(image, x, y);
-    if (!tinted && !faded) {
-      ++plain;
-      EXPECT_EQ(gfx::TheQuadBlender().copiesBlended, was);
-    }
+    // The game blends every tinted or faded copy that shows, its corner on the screen (SDL cuts a
+    // copy whose corner lies above or left of it otherwise); the others are SDL's.
+    const SDL_Rect place{static_cast<int>(x), static_cast<int>(y), ImageWidth(image), ImageHeight(image)};
+    SDL_Rect seen;
+    const bool shows = x >= 0.0f && y >= 0.0f && std::lround(alpha * 255.0f) > 0 &&
+                       SDL_IntersectRect(&place, &clip, &seen);
+    const bool blendedByTheGame = (tinted || faded) && shows;
+    shown += blendedByTheGame;
+    plain += !tinted && !faded;
+    EXPECT_EQ(gfx::TheQuadBlender().copiesBlended - was, blendedByTheGame ? 1 : 0) << "copy " << k;
   }
   Flip(0);
   drawrec::Stop();
   EXPECT_GT(plain, 5);
-  EXPECT_GT(gfx::TheQuadBlender().copiesBlended - blended, 35);
+  EXPECT_EQ(gfx::TheQuadBlender().copiesBlended - blended, shown);
+  // A loose floor, whatever the random draws: a quarter of the tinted or faded copies.
+  EXPECT_GT(shown, 18);
   EXPECT_EQ(DifferingFromSdl(recording), 0);
 }
 

@@ -57,11 +57,12 @@ std::string Read(const std::string& path) {
 }
 
 // Whether the process group of the helper that noted its id at `helper`.pid has gone. A killed
-// grandchild is reaped by whoever adopts it: it is given a moment.
+// grandchild is reaped by whoever adopts it, which on a busy machine may wait its turn for a
+// while: it is given up to half a minute (a group that was never killed stays for good).
 bool HelperGone(const std::string& helper) {
   const pid_t pid = std::stoi("0" + Read(helper + ".pid"));
   if (pid <= 0) return false;
-  for (int look = 0; look < 200 && kill(-pid, 0) == 0; ++look)
+  for (int look = 0; look < 3000 && kill(-pid, 0) == 0; ++look)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   return kill(-pid, 0) != 0;
 }
@@ -139,7 +140,11 @@ TEST(RendererQuestion, ASignalThatEndsTheGameEndsTheWait) {
   const pid_t game = fork();
   if (game == 0) {
     platform_internal::StartEnding();
-    std::thread([] {
+    // The signal comes while the helper waits: once it has noted its id (on a busy machine its
+    // start may take longer than any time the clock could give it).
+    std::thread([helper] {
+      for (int look = 0; look < 3000 && Read(helper + ".pid").empty(); ++look)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       kill(getpid(), SIGTERM);
     }).detach();

@@ -80,7 +80,7 @@ std::vector<std::string> Leftovers() {
   std::vector<std::string> found;
   for (const std::string& dir : {Folder(), myDocsFolder + "/data"})
     for (const std::string& name : LoadDir(dir))
-      if (name.find(".mirethorn-save-") != std::string::npos) found.push_back(dir + "/" + name);
+      if (name.find(kSaveTemporaryMark) != std::string::npos) found.push_back(dir + "/" + name);
   return found;
 }
 

@@ -27,7 +27,7 @@ struct Stall {
   const char* dirFsyncMs;  // and each flush of a folder
   const char* exitMs;      // the exit waits so long after the game's own objects are destroyed
   int status;
-  std::vector<const char*> told;     // on standard error, each followed by the options file
+  std::vector<const char*> told;     // on standard error, each list naming the options file
   std::vector<const char*> notTold;  // never on standard error
   bool optionsReplaced;  // the end's options file replaced the one the start wrote
 };
@@ -40,10 +40,10 @@ const Stall kStalls[] = {
     {"ALoadBackAfterASecond",
      "a load that comes back after a second: the main thread ends the game", "1000", "0", "0",
      "0", "0", 0, {}, {kWatchTakesOver, "not saved"}, true},
-    {"ALoadThatWorksEightSeconds",
-     "a load that works for 8 s, allocating and printing: the main thread, never parked, ends "
+    {"ALoadThatWorksFourSeconds",
+     "a load that works for 4 s, allocating and printing: the main thread, never parked, ends "
      "the game",
-     "0", "8000", "0", "0", "0", 0, {}, {kWatchTakesOver, "not saved"}, true},
+     "0", "4000", "0", "0", "0", 0, {}, {kWatchTakesOver, "not saved"}, true},
     {"ALoadNeverBack",
      "a load that never comes back: the watch takes over", "-1", "0", "0", "0", "0", 0,
      {kWatchTakesOver, "Saved: "}, {"Not saved"}, true},
@@ -55,7 +55,7 @@ const Stall kStalls[] = {
     {"TheFilesFlushNeverBack",
      "the file's flush never comes back: the options file the start wrote stays", "0", "0",
      "-1", "0", "0", 255,
-     {"had not finished its end routine", "Not saved, each keeps what its last save wrote: "},
+     {"had not finished its end routine", "Not saved: "},
      {kWatchTakesOver}, false},
     // The watch's record of the saves outlives the objects the exit destroys. The end routine
     // had saved all it meant to, so the game ends as it asked to.
@@ -63,13 +63,14 @@ const Stall kStalls[] = {
      "the exit stuck in a library's teardown after the end routine: the watch ends the game "
      "and tells what was saved",
      "0", "0", "0", "0", "-1", 0, {"its exit did not finish. Saved: "},
-     {kWatchTakesOver, "Not saved, each keeps", "had not finished its end routine"}, true},
-    // The end routine told the save that failed and chose the status: the watch keeps it.
+     {kWatchTakesOver, "Not saved", "had not finished its end routine"}, true},
+    // The end routine told the save that failed and chose the status, a failure: the watch
+    // keeps it.
     {"TheExitStuckAfterASaveThatFailed",
      "the exit stuck after an end routine whose save failed: the watch ends the game with the "
      "routine's status and tells what failed",
-     "0", "0", "-2", "0", "-1", 0,
-     {"The options could not be saved.", "The save failed, each keeps what its last save wrote: "},
+     "0", "0", "-2", "0", "-1", 255,
+     {"The options could not be saved.", "Not saved: "},
      {kWatchTakesOver, "had not finished its end routine"}, false},
 };
 
@@ -105,9 +106,12 @@ TEST_P(EndingOnAStalledDisk, EachEndingSavesOnOneThreadAndTellsWhatTheDiskHolds)
   for (const char* words : stall.told) {
     const size_t at = result.err.find(words);
     EXPECT_NE(at, std::string::npos) << stall.name << ": " << words << "\n" << result.err;
+    // A list of files names the options file in it.
     if (at != std::string::npos && words[std::string(words).size() - 2] == ':') {
-      EXPECT_EQ(result.err.compare(at + std::string(words).size(), options.size(), options), 0)
-          << stall.name << "\n" << result.err;
+      const size_t from = at + std::string(words).size();
+      const size_t end = std::min(result.err.find(". ", from), result.err.find(".\n", from));
+      const std::string list = result.err.substr(at, end - at);
+      EXPECT_NE(list.find(options), std::string::npos) << stall.name << "\n" << result.err;
     }
   }
   for (const char* words : stall.notTold)

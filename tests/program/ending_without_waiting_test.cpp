@@ -64,23 +64,23 @@ const UnwaitedEnding kUnwaitedEndings[] = {
      "bound ends the game",
      {"STALL_OPEN_MS=-1", "STALL_NO_THREADS=1", "STALL_FSYNC_MS=-1"}, false, true, 255,
      UnwaitedEnding::kKept,
-     {"could not save all it meant to", "Not saved, each keeps what its last save wrote: "},
+     {"could not save all it meant to", "Not saved: "},
      {"terminate", "Saved: "}},
     {"AMainThreadThatWorksFifteenSeconds",
      "a load that works 15 s after the signal: the files made ready are saved meanwhile",
      {"STALL_OPEN_BUSY_MS=15000"}, false, false, 0, UnwaitedEnding::kReplaced,
-     {"was still busy nine seconds later; it ended with the game as it last showed it.",
+     {"was still busy when its time ran out; it ended with the game as it last showed it.",
       "Saved: "},
      {}},
     // The signal as the user folder is locked, the first save after it stuck in its flush: the
-    // new high scores' file, which was never on disk, is not named as a file that keeps a save.
+    // new high scores' file, never on disk, is named by its path, not as a file that keeps a save.
     {"StuckBeforeItsWindowOpened",
      "stuck on the first start's first save, before the window opened: nothing was shown, so "
      "nothing is said to be saved as shown",
      {"STALL_OPEN_FILE=running.lock", "STALL_OPEN_MS=0", "STALL_FSYNC_MS=-1"}, false, false, 255,
      UnwaitedEnding::kNone,
-     {"before it had made anything ready to save.", "Not saved, and never on disk: a new file in "},
-     {"as it last showed it", "hiscores.dat", "keeps what its last save wrote"}},
+     {"before it had made anything ready to save.", "Not saved: ", "/data/hiscores.dat"},
+     {"as it last showed it", "keeps what its last save wrote", "a new file in"}},
     {"NoMemoryForTheWatchFromTheSignalOn",
      "no memory for the ending's threads from the signal on, a load that never comes back: the "
      "watch hands the files made ready over all the same",
@@ -93,9 +93,31 @@ const UnwaitedEnding kUnwaitedEndings[] = {
      "hands the files made ready over beside it, and the bound ends the game",
      {"STALL_OPEN_BUSY_MS=15000", "STALL_NO_MEMORY=1"}, false, false, 0,
      UnwaitedEnding::kReplaced,
-     {"was still busy nine seconds later; it ended with the game as it last showed it.",
+     {"was still busy when its time ran out; it ended with the game as it last showed it.",
       "Saved: "},
      {"terminate"}},
+    // Every flush fails (a disk's error) from the signal on: the end routine's save of the
+    // options fails, and the game ends saying so, with a failure.
+    {"EveryFlushFailsAtTheEndRoutine",
+     "every flush fails with EIO from the signal on: the options are named as not saved, status "
+     "255",
+     {"STALL_FSYNC_MS=-2"}, false, false, 255, UnwaitedEnding::kKept,
+     {"ended without saving every file.", "Not saved: "}, {"No file was saved"}},
+    // The stat of the user folder stops answering as the signal comes (a network home): the
+    // saver looks at the folder outside its lock, so the bound ends the game in time, naming the
+    // options as not saved.
+    {"TheFoldersStatHangsAsTheSignalComes",
+     "the user folder's stat never comes back from the signal on: ended by the bound, the "
+     "options not saved",
+     {"STALL_STAT_PATH=@folder", "STALL_STAT_MS=-1"}, false, false, 255, UnwaitedEnding::kKept,
+     {"Not saved: "}, {"No file was saved"}},
+    // The stat of the user folder fails with EIO: the folder is not taken for gone, and nothing
+    // owed is dropped; the options are named as not saved.
+    {"TheFoldersStatFailsAsTheSignalComes",
+     "the user folder's stat fails with EIO from the signal on: not taken for a folder gone, "
+     "the options named as not saved",
+     {"STALL_STAT_PATH=@folder", "STALL_STAT_EIO_MS=600000"}, false, false, 255,
+     UnwaitedEnding::kKept, {"Not saved: "}, {"deleted, moved or replaced", "No file was saved"}},
 };
 
 void PrintTo(const UnwaitedEnding& stall, std::ostream* out) { *out << stall.id; }
@@ -177,7 +199,12 @@ TEST_P(EndingWithoutWaiting, EndsWithinTenSecondsWithWhatItHadSaved) {
   }
   const std::string optionsBefore = app_test::ReadText(options);
   std::vector<std::string> stalled = env;
-  stalled.insert(stalled.end(), stall.env.begin(), stall.env.end());
+  for (std::string setting : stall.env) {
+    // "@folder": the user folder's own path.
+    const size_t at = setting.find("@folder");
+    if (at != std::string::npos) setting.replace(at, 7, app_test::UserFolder(home));
+    stalled.push_back(setting);
+  }
   const test_support::FullPipe full;
   const Ended ended = RunStalledGame(game + "/mirethorn", stalled, err, stall.errorFull ? &full : nullptr);
   std::printf("%s: status %d, %lld ms after the signal\n%s", stall.name, ended.status,

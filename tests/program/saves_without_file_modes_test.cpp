@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/files.h"
 #include "support/process_fixtures.h"
 #include "support/test_support.h"
 
@@ -44,7 +45,7 @@ TEST(SavesWithoutFileModes, AFirstStartMakesTheProfileAndSavesTheOptions) {
   EXPECT_NE(app_test::ReadText(folder + "/data/options.tsc").find("lastProfile=\"ann\""),
             std::string::npos);
   for (const auto& entry : fs::recursive_directory_iterator(folder))
-    EXPECT_EQ(entry.path().string().find(".mirethorn-save-"), std::string::npos) << entry.path();
+    EXPECT_EQ(entry.path().string().find(kSaveTemporaryMark), std::string::npos) << entry.path();
 }
 #endif
 

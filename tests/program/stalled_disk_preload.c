@@ -14,6 +14,11 @@
 //   ending's own threads, parked until then) is refused every allocation, as a process out of
 //   memory refuses it.
 // - STALL_SIGNAL_FILE: the moment the signal is sent (the monotonic clock, in ms) is written there.
+// - STALL_FROM_FILE: once a file stands at this path, the stalls above that follow the signal
+//   follow it too, without a signal (the test makes the file when the game should meet them).
+// - STALL_STAT_PATH: from the signal (or STALL_FROM_FILE) on, every stat of exactly this path
+//   waits STALL_STAT_MS milliseconds (-1: for ever), or with STALL_STAT_EIO_MS fails with EIO for
+//   that long and then answers, as a network or FUSE home that stops answering or fails.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -48,6 +53,20 @@ static void Stall(long ms) {
 
 static volatile sig_atomic_t done = 0;
 
+// The moment the stalls began (the signal, or the test's file), in ms; 0: not yet.
+static volatile long stallsSince = 0;
+
+static int Stalling(void) {
+  if (done) {
+    if (stallsSince == 0) stallsSince = NowMs();
+    return 1;
+  }
+  const char* from = getenv("STALL_FROM_FILE");
+  if (!from || !*from || access(from, F_OK) != 0) return 0;
+  if (stallsSince == 0) stallsSince = NowMs();
+  return 1;
+}
+
 static void StallOpen(const char* path) {
   const char* file = getenv("STALL_OPEN_FILE");
   if (done || !path || !file || !*file) return;
@@ -61,6 +80,7 @@ static void StallOpen(const char* path) {
     fprintf(marked, "%ld\n", NowMs());
     fclose(marked);
   }
+  stallsSince = NowMs();
   kill(getpid(), SIGTERM);
   if (Setting("STALL_OPEN_BUSY_MS") > 0)
     Work(Setting("STALL_OPEN_BUSY_MS"));
@@ -101,7 +121,7 @@ int open64(const char* path, int flags, ...) {
 
 static int SyncThrough(const char* name, int fd) {
   struct stat st;
-  if (done) {
+  if (Stalling()) {
     const int folder = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
     const long ms = Setting(folder ? "STALL_DIR_FSYNC_MS" : "STALL_FSYNC_MS");
     if (ms == -2) {
@@ -119,6 +139,35 @@ static int SyncThrough(const char* name, int fd) {
 }
 
 int fsync(int fd) { return SyncThrough("fsync", fd); }
+
+// A stat of STALL_STAT_PATH once the stalls began: 0 to go on to the real one, else -1 (EIO).
+static int StatStall(const char* path) {
+  const char* stalled = getenv("STALL_STAT_PATH");
+  if (!path || !stalled || !*stalled || strcmp(path, stalled) != 0 || !Stalling()) return 0;
+  const long eioMs = Setting("STALL_STAT_EIO_MS");
+  if (eioMs > 0) {
+    if (NowMs() - stallsSince >= eioMs) return 0;
+    errno = EIO;
+    return -1;
+  }
+  Stall(Setting("STALL_STAT_MS"));
+  return 0;
+}
+
+typedef int (*StatFn)(const char*, struct stat*);
+
+int stat(const char* path, struct stat* st) {
+  if (StatStall(path) != 0) return -1;
+  StatFn real = (StatFn)dlsym(RTLD_NEXT, "stat");
+  return real ? real(path, st) : -1;
+}
+
+int stat64(const char* path, struct stat64* st) {
+  if (StatStall(path) != 0) return -1;
+  int (*real)(const char*, struct stat64*) =
+      (int (*)(const char*, struct stat64*))dlsym(RTLD_NEXT, "stat64");
+  return real ? real(path, st) : -1;
+}
 int fdatasync(int fd) { return SyncThrough("fdatasync", fd); }
 
 int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*),

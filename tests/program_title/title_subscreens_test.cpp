@@ -321,6 +321,170 @@ TEST_F(TitleSubScreens, TheIdleTitleShowsCreditsThenHiscoresThenNothing) {
   EXPECT_LT(toCredits, 11000 + 1000);
 }
 
+// The title on its main menu, left alone, brings on the credits and then the hiscores; the
+// menu fades back in with the title, polled all the while, its buttons lit under the pointer.
+// A click on it in any frame of that fade is the menu's command once the fade has ended: the
+// options open then, not before, and the fade runs its whole length. On a loaded machine that
+// fade takes many seconds, and every click on the lit menu counts.
+TEST_F(TitleSubScreens, AClickOnTheMenuWhileAnIdleScreenFadesBackActsOnceTheFadeEnds) {
+  ASSERT_EQ(profile->NewProfile(u"wren"), 1);
+  profile->SelectProfile(u"wren");
+  headless::SetSparseDrawing(10);  // the frames and the menu's state count, not the pixels
+  struct Case {
+    const char* name;
+    int screen;     // the idle screen whose fade back is clicked: 1 the credits, 2 the hiscores
+    int fadeFrame;  // the frame of that fade whose poll takes the press (51 is its last)
+  };
+  const Case cases[] = {
+      {"credits, early in the fade", 1, 5},
+      {"credits, halfway", 1, 25},
+      {"credits, the frame before the last", 1, 50},
+      {"credits, the last frame", 1, 51},
+      {"hiscores, halfway", 2, 25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int screens = 0;       // idle screens brought on
+    bool fading = false;   // within a fade back to the menu
+    int fadeFrames = 0;    // frames of the fade back clicked
+    int fadeEnd = -1;      // the frame that ended it
+    int openedAt = -1;     // the first frame that showed the options
+    bool closed = false;
+    int ended = 0;
+    headless::SetFrameCap(headless::FrameNumber() + 1500);
+    headless::SetFrameCallback([&](int frame) {
+      const float menuAlpha = optionsWindow->alpha;
+      const bool menuShown = menuAlpha >= 1.0f && titleScreen->alpha >= 1.0f;
+      if (optionsWindow->state == TOptionsWindow::kOptions && openedAt < 0 && fadeEnd >= 0)
+        openedAt = frame;
+      if ((openedAt >= 0 || (fadeEnd >= 0 && frame > fadeEnd + 10)) && !closed) {
+        headless::CloseRequestAt(frame);
+        closed = true;
+      }
+      if (fading) {
+        if (screens == c.screen) {
+          ++fadeFrames;
+          EXPECT_EQ(optionsWindow->state, TOptionsWindow::kMainMenu) << "fade frame " << fadeFrames;
+          if (fadeFrames == c.fadeFrame) headless::MouseClickAt(frame, 1);
+        }
+        if (menuAlpha >= 1.0f) {
+          fading = false;
+          if (screens == c.screen) fadeEnd = frame;
+        }
+        return;
+      }
+      // Back on the menu, still: the next idle screen comes in the next frame, and Enter, hit
+      // beforehand, ends its display at once.
+      if (menuShown && optionsWindow->state == TOptionsWindow::kMainMenu && screens < c.screen &&
+          ended == screens) {
+        ButtonPtr options = data->GetButton(15);
+        ASSERT_TRUE(options);
+        headless::MouseMoveAt(frame, static_cast<int>(options->dim->x),
+                              static_cast<int>(options->dim->y));
+        headless::AdvanceClock(5600);
+        headless::KeyPressAt(frame + 1, KEY_ENTER);
+        ++screens;
+      } else if (screens > ended && menuAlpha < 1.0f) {
+        // The display has ended: the menu fades in again from 0 with the title.
+        ++ended;
+        fading = true;
+        if (screens == c.screen) {
+          ++fadeFrames;
+          if (fadeFrames == c.fadeFrame) headless::MouseClickAt(frame, 1);
+        }
+      }
+    });
+    // The menu of the run before is not taken for this one's, shown before its fade-in.
+    optionsWindow->alpha = 0.0f;
+    titleScreen->Prepare();
+    EXPECT_THROW(titleScreen->show(), ProgramEnded);
+    headless::SetFrameCallback(nullptr);
+    headless::ClearScript();
+    TSpark::destroyAll();
+    EXPECT_EQ(screens, c.screen);
+    EXPECT_EQ(fadeFrames, 51);
+    ASSERT_GE(fadeEnd, 0);
+    ASSERT_GE(openedAt, 0) << "the click was lost: the options never opened";
+    EXPECT_LE(openedAt, fadeEnd + 2);
+  }
+}
+
+// The credits opened from the options fade back to the options screen; its Hiscores button,
+// clicked halfway through that fade, opens the hiscores once the fade has ended, though the
+// title tests for it before it runs the credits.
+TEST_F(TitleSubScreens, AClickOnTheOptionsWhileTheCreditsFadeBackActsOnceTheFadeEnds) {
+  ASSERT_EQ(profile->NewProfile(u"wren"), 1);
+  profile->SelectProfile(u"wren");
+  headless::SetFrameCap(headless::FrameNumber() + 1500);
+  headless::SetSparseDrawing(10);
+  const auto centre = [](int id, int& x, int& y) {
+    ButtonPtr b = data->GetButton(id);
+    ASSERT_TRUE(b) << id;
+    x = static_cast<int>((b->dim->Left() + b->dim->Right()) / 2);
+    y = static_cast<int>((b->dim->Top() + b->dim->Bottom()) / 2);
+  };
+  const auto click = [&](int id, int frame) {
+    int x = 0, y = 0;
+    centre(id, x, y);
+    headless::MouseMoveAt(frame, x, y);
+    headless::MouseClickAt(frame, 1);
+  };
+  int step = 0;
+  int fadeFrames = 0;
+  int fadeEnd = -1;
+  int hiscoresAt = -1;
+  headless::SetFrameCallback([&](int frame) {
+    const bool menuShown = optionsWindow->alpha >= 1.0f && titleScreen->alpha >= 1.0f;
+    switch (step) {
+      case 0:  // the main menu: Options
+        if (menuShown && optionsWindow->state == TOptionsWindow::kMainMenu) {
+          click(15, frame);
+          step = 1;
+        }
+        break;
+      case 1:  // the options: Credits, their pages ended by an Enter hit beforehand
+        if (menuShown && optionsWindow->state == TOptionsWindow::kOptions) {
+          click(13, frame);
+          headless::KeyPressAt(frame + 1, KEY_ENTER);
+          step = 2;
+        }
+        break;
+      case 2:  // the credits fade back, the options screen fading in with the title
+        if (optionsWindow->alpha >= 1.0f) break;
+        step = 3;
+        [[fallthrough]];
+      case 3:
+        ++fadeFrames;
+        EXPECT_EQ(optionsWindow->state, TOptionsWindow::kOptions);
+        if (fadeFrames == 25) click(12, frame);
+        if (optionsWindow->alpha >= 1.0f) {
+          fadeEnd = frame;
+          step = 4;
+        }
+        break;
+      case 4:  // the next screen, the hiscores, fades in from the title
+        if (titleScreen->alpha < 1.0f) {
+          hiscoresAt = frame;
+          headless::CloseRequestAt(frame);
+          step = 5;
+        } else if (frame > fadeEnd + 10) {
+          headless::CloseRequestAt(frame);
+          step = 5;
+        }
+        break;
+      default:
+        break;
+    }
+  });
+  titleScreen->Prepare();
+  EXPECT_THROW(titleScreen->show(), ProgramEnded);
+  headless::SetFrameCallback(nullptr);
+  EXPECT_EQ(fadeFrames, 51);
+  ASSERT_GE(fadeEnd, 0) << "the credits did not fade back";
+  ASSERT_GE(hiscoresAt, 0) << "the click was lost: the hiscores never came";
+  EXPECT_LE(hiscoresAt, fadeEnd + 2);
+}
+
 }  // namespace
 
 namespace {

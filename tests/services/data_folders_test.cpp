@@ -220,7 +220,7 @@ TEST(DataFolders, AUserFolderFoundGoneGetsNothingMoreWhenItStandsAtItsPathAgain)
 TEST(DataFolders, TheStartRemovesWhatItsCutShortSavesLeftAndNothingElse) {
   namespace fs = std::filesystem;
   const std::string folder = UserFolder(test_support::TempHome());
-  const std::string mark = ".mirethorn-save-";
+  const std::string mark = std::string(kSaveTemporaryMark) + "save-";
   const std::vector<std::string> leftovers = {
       "/data/options.tsc" + mark + "a1B2c3", "/data/hiscores.dat" + mark + "ZZZZZZ",
       "/profiles-levelpack/dora.dat" + mark + "x9Y8w7", "/running.lock" + mark + "000000",
@@ -284,40 +284,51 @@ TEST(DataFolders, TheStartRemovesWhatItsCutShortSavesLeftAndNothingElse) {
 
 // A save that flushed its temporary whole but did not see its rename reach the disk (a power cut
 // on a file system whose rename over a file is not one step) left the only whole copy under its
-// temporary's name. The next start puts it in its file's place where the file is missing or
-// older, removes it where the file is newer, and removes a temporary cut short as before.
-TEST(DataFolders, TheStartPutsAWholeTemporaryInItsFilesPlace) {
+// temporary's name. The next start judges it by what it holds, never by the clock: one that reads
+// as a file of its kind goes in its file's place (also when the clock was set back since), one
+// that does not (nothing, garbage) is moved aside and the good file beside it stays; a temporary
+// cut short is removed as before.
+TEST(DataFolders, TheStartPutsAWholeTemporaryInItsFilesPlaceOnlyWhenItReadsWhole) {
   namespace fs = std::filesystem;
   const std::string folder = UserFolder(test_support::TempHome()) + "/profiles-levelpack";
   ASSERT_TRUE(fs::create_directories(folder));
+  const std::string whole = std::string(kSaveTemporaryMark) + "whole-";
+  const std::string cut = std::string(kSaveTemporaryMark) + "save-";
   struct Case {
     const char* file;
-    const char* temporary;  // its mark and tail
+    std::string temporary;  // its mark and tail
+    const char* holds;      // what the temporary holds
     const char* standing;   // the file before the start (null: missing)
-    bool olderThanTheTemporary;
-    const char* after;      // the file after the start
+    const char* after;      // the file after the start (null: missing)
+    bool asideAfter;        // the temporary was moved aside, named
   };
   const Case cases[] = {
-      {"ann.dat", ".mirethorn-whole-a1B2c3", nullptr, false, "temporary"},
-      {"bob.dat", ".mirethorn-whole-x9Y8w7", "file", true, "temporary"},
-      {"cid.dat", ".mirethorn-whole-Q1q2Q3", "file", false, "file"},
-      {"dee.dat", ".mirethorn-save-a1B2c3", "file", true, "file"},
-      {"eve.dat", ".mirethorn-save-b1B2c3", nullptr, false, nullptr},
+      {"ann.dat", whole + "a1B2c3", "Profile{newer}", nullptr, "Profile{newer}", false},
+      // Made an hour "before" the file by a clock set back since: the newest save all the same.
+      {"bob.dat", whole + "x9Y8w7", "Profile{newer}", "Profile{older}", "Profile{newer}", false},
+      {"cid.dat", whole + "Q1q2Q3", "\x01\x02zz", "Profile{good}", "Profile{good}", true},
+      {"dee.dat", whole + "R1r2R3", "", "Profile{good}", "Profile{good}", true},
+      {"fay.dat", whole + "S1s2S3", "", nullptr, nullptr, true},
+      {"gus.dat", cut + "a1B2c3", "Profile{cut}", "Profile{good}", "Profile{good}", false},
+      {"hal.dat", cut + "b1B2c3", "Profile{cut}", nullptr, nullptr, false},
   };
   const auto now = fs::file_time_type::clock::now();
   for (const Case& c : cases) {
     const std::string file = folder + "/" + c.file;
-    std::ofstream(file + c.temporary) << "temporary";
+    std::ofstream(file + c.temporary) << c.holds;
     if (c.standing) std::ofstream(file) << c.standing;
-    const auto older = now - std::chrono::hours(1);
-    fs::last_write_time(file + c.temporary, c.olderThanTheTemporary ? now : older);
-    if (c.standing) fs::last_write_time(file, c.olderThanTheTemporary ? older : now);
+    fs::last_write_time(file + c.temporary, now - std::chrono::hours(1));
+    if (c.standing) fs::last_write_time(file, now);
   }
   GetDataFolders();
-  ASSERT_EQ(LockUserFolder(), LOCK_HELD);
+  ASSERT_EQ(LockUserFolder([](const std::string&, const std::vector<uint8_t>& bytes) {
+              return std::string(bytes.begin(), bytes.end()).rfind("Profile{", 0) == 0;
+            }),
+            LOCK_HELD);
   for (const Case& c : cases) {
     const std::string file = folder + "/" + c.file;
     EXPECT_FALSE(fs::exists(file + c.temporary)) << c.file;
+    EXPECT_EQ(fs::exists(file + c.temporary + ".bad"), c.asideAfter) << c.file;
     if (c.after) {
       EXPECT_EQ(app_test::ReadText(file), c.after) << c.file;
     } else {

@@ -14,6 +14,16 @@
 #include "platform/video/graphics.h"
 #include "platform/video/window/window_internal.h"
 
+#if defined(__has_include)
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define BENCH_HAS_CALLGRIND 1
+#endif
+#endif
+#ifndef BENCH_HAS_CALLGRIND
+#define BENCH_HAS_CALLGRIND 0
+#endif
+
 namespace bench {
 
 std::vector<Scene>& Scenes() {
@@ -71,6 +81,7 @@ struct RunState {
   int64_t blockNs = 0;  // the block's frames so far
   int64_t blockCpuNs = 0;  // in a window: the process's CPU over them
   RunResult* result = nullptr;
+  bool counting = false;  // callgrind collecting (the counting pass)
 };
 
 RunState& S() {
@@ -111,6 +122,19 @@ void SizeTheWindow(const RunState& s) {
   SDL_PumpEvents();
 }
 
+// The size a window run asked for, where the window has another (a screen smaller than the size
+// cuts it): the window's size as words, or "" where it is as asked or none was asked.
+std::string WindowNotAsAsked(const RunState& s) {
+  SDL_Window* window = platform_internal::Window();
+  if (!s.inWindow || !window || s.windowWidth <= 0 || s.windowHeight <= 0) return "";
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  if (w == s.windowWidth && h == s.windowHeight) return "";
+  return "the window is " + std::to_string(w) + " x " + std::to_string(h) + ", not the " +
+         std::to_string(s.windowWidth) + " x " + std::to_string(s.windowHeight) +
+         " asked for (is its screen smaller?)";
+}
+
 void ReplayBlock(RunState& s);
 
 // The back buffer as the game left it, alpha and all, written to the frames' file.
@@ -133,13 +157,46 @@ void TallyDraws(RunState& s) {
   s.drawFrames += static_cast<size_t>(s.recording.frames());
 }
 
+// Callgrind collects the timed span of each measured frame in the counting pass, from where the
+// frame clock starts to where it is read: nothing of the warm-up nor of the harness between
+// frames. Each block's count is dumped as the block ends, in order.
+void CountFrame(RunState& s, bool on) {
+#if BENCH_HAS_CALLGRIND
+  if (s.pass != Pass::kCount || on == s.counting) return;
+  s.counting = on;
+  CALLGRIND_TOGGLE_COLLECT;
+#else
+  (void)s;
+  (void)on;
+#endif
+}
+
+void DumpBlock(RunState& s) {
+#if BENCH_HAS_CALLGRIND
+  if (s.pass == Pass::kCount) CALLGRIND_DUMP_STATS_AT("block");
+#else
+  (void)s;
+#endif
+}
+
 void FrameShown(int) {
   RunState& s = S();
   WaitForRenderer();
   const int64_t now = FrameClock(s);
+  CountFrame(s, false);
   const int64_t cpu = ProcessCpuNs();
   const int k = ++s.shown;
+  const bool counted = s.pass == Pass::kCount;
   if (k == 1) SizeTheWindow(s);
+  // A frame timed in a window cut to its screen would pass for one of the size asked.
+  if (k > s.warmup) {
+    const std::string notAsAsked = WindowNotAsAsked(s);
+    if (!notAsAsked.empty()) {
+      s.result->error = notAsAsked;
+      drawrec::Stop();
+      throw Finished{};
+    }
+  }
   if (k > s.warmup && s.framesOut) WriteFrame(s);
   if (k > s.warmup && s.last >= 0) {
     s.result->frameNs.push_back(now - s.last);
@@ -151,21 +208,28 @@ void FrameShown(int) {
     if (s.slowNs > 0 && now - s.last >= s.slowNs)
       std::fprintf(stderr, "slow frame %d: %.2f ms\n", k, static_cast<double>(now - s.last) / 1e6);
   }
+  if (counted && k > s.warmup && ((k - s.warmup) % kBlockFrames == 0 || k >= s.warmup + s.frames))
+    DumpBlock(s);
   if (s.check && k == s.warmup + 1) CompareReplay(s);
-  if (k > s.warmup && s.recording.frames() - s.blockStart >= kBlockFrames) ReplayBlock(s);
+  if (!counted && k > s.warmup && s.recording.frames() - s.blockStart >= kBlockFrames) ReplayBlock(s);
   if (k >= s.warmup + s.frames) {
     // A last block shorter than the others is replayed too.
-    if (s.recording.frames() > s.blockStart) ReplayBlock(s);
+    if (!counted && s.recording.frames() > s.blockStart) ReplayBlock(s);
     drawrec::Stop();
     throw Finished{};
   }
   if (s.script) s.script(k);
   if (k == s.warmup) {
     if (s.check) s.before = headless::CaptureBackBuffer();
-    drawrec::Start(s.recording);
+#if BENCH_HAS_CALLGRIND
+    // Only the measured frames are instrumented: the warm-up runs at valgrind's plain pace.
+    if (counted) CALLGRIND_START_INSTRUMENTATION;
+#endif
+    if (!counted) drawrec::Start(s.recording);
   }
   s.last = FrameClock(s);
   s.lastCpu = ProcessCpuNs();
+  if (k >= s.warmup) CountFrame(s, true);
   LookAtTheWindow(s);
 }
 
@@ -328,6 +392,14 @@ std::string DescribeRenderer() {
 
 }  // namespace
 
+bool CountsInstructions() {
+#if BENCH_HAS_CALLGRIND
+  return RUNNING_ON_VALGRIND != 0;
+#else
+  return false;
+#endif
+}
+
 void OnFrame(std::function<void(int shown)> script) { S().script = std::move(script); }
 int WarmupFrames() { return S().warmup; }
 
@@ -350,7 +422,25 @@ void RunScene(const Scene& scene, Pass pass, const RunOptions& options, RunResul
     if (result.error.empty() && options.InWindow() && video != "x11" && video != "wayland")
       result.error = "a window run got no window: SDL's video driver is " + video +
                      ", not x11 or wayland (does DISPLAY name a display that opens?)";
+    // A window larger than the screen it opens on is cut to it: its frames would be timed as the
+    // size asked. (DISPLAY=:1.1 names the display's second screen, but SDL opens the window on
+    // its first.)
+    SDL_Window* window = platform_internal::Window();
+    const int display = window ? SDL_GetWindowDisplayIndex(window) : -1;
+    SDL_Rect screen{0, 0, 0, 0};
+    if (result.error.empty() && options.InWindow() && options.windowWidth > 0 && display >= 0 &&
+        SDL_GetDisplayBounds(display, &screen) == 0 &&
+        (options.windowWidth > screen.w || options.windowHeight > screen.h))
+      result.error = "a window of " + std::to_string(options.windowWidth) + " x " +
+                     std::to_string(options.windowHeight) + " was asked for, larger than the " +
+                     std::to_string(screen.w) + " x " + std::to_string(screen.h) +
+                     " screen the window opens on (SDL's display " + std::to_string(display) +
+                     "): the window would be cut to it";
     EndGraphics();
+    return;
+  }
+  if (pass == Pass::kCount && !CountsInstructions()) {
+    result.error = "instructions are counted only under valgrind's callgrind";
     return;
   }
   const int warmup = options.warmup, frames = options.frames;
@@ -403,6 +493,38 @@ Stats Summarise(std::vector<int64_t> ns) {
   st.p95 = at(0.95);
   st.max = static_cast<double>(ns.back()) / 1e6;
   return st;
+}
+
+Instructions SummariseInstructions(const std::vector<int64_t>& blocks, int frames, int warmup) {
+  Instructions in;
+  in.blocks = blocks;
+  const size_t expected = static_cast<size_t>((frames + kBlockFrames - 1) / kBlockFrames);
+  if (blocks.size() != expected) {
+    in.error = "callgrind dumped " + std::to_string(blocks.size()) + " blocks of the " +
+               std::to_string(expected) + " measured";
+    return in;
+  }
+  int64_t total = 0;
+  for (size_t b = 0; b < blocks.size(); ++b) {
+    if (blocks[b] < 0) {
+      in.error = "callgrind's dump of block " + std::to_string(b + 1) + " holds no count";
+      return in;
+    }
+    const int first = static_cast<int>(b) * kBlockFrames;
+    const int count = std::min(kBlockFrames, frames - first);
+    const double perFrame = static_cast<double>(blocks[b]) / 1e6 / count;
+    if (perFrame > kInstructionsTargetM) ++in.blocksOver;
+    if (b == 0 || perFrame > in.dearestM) {
+      in.dearestM = perFrame;
+      in.dearestFirst = warmup + first + 1;
+      in.dearestLast = warmup + first + count;
+    }
+    total += blocks[b];
+  }
+  in.counted = true;
+  in.frames = frames;
+  in.meanM = static_cast<double>(total) / 1e6 / frames;
+  return in;
 }
 
 Ratio SummariseRatios(std::vector<double> ratios) {

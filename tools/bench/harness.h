@@ -13,6 +13,11 @@ enum class Pass {
   // and timed for the floor, and the picture put back: frame and floor alternate on the same
   // core, after the same warm-up, over the same frames.
   kMeasure,
+  // The same frames counted in instructions, by callgrind (the pass runs under it): only the
+  // timed spans of the measured frames are collected, the rest of the run (the warm-up, the
+  // harness between frames) is not, and the counts are dumped after every block of frames. No
+  // frame is recorded or replayed.
+  kCount,
   kProbe,  // only the screen opened, to name its renderer
 };
 
@@ -72,6 +77,10 @@ struct RunOptions {
 // `result`. Returns when the pass is done or the scene failed.
 void RunScene(const Scene& scene, Pass pass, const RunOptions& options, RunResult& result);
 
+// Whether this process runs under callgrind, built with its requests: the counting pass's
+// condition.
+bool CountsInstructions();
+
 struct Stats {
   int count = 0;
   double median = 0, p95 = 0, max = 0;  // milliseconds
@@ -84,6 +93,24 @@ struct Ratio {
   double median = 0, low = 0, high = 0;
 };
 Ratio SummariseRatios(std::vector<double> ratios);
+
+// The instructions of the measured frames, counted by callgrind block by block (the counting
+// pass): the warm-up, the floor and the harness left out.
+constexpr double kInstructionsTargetM = 75.0;  // millions a frame, in every block
+struct Instructions {
+  bool counted = false;
+  std::vector<int64_t> blocks;  // each block's count, in order
+  int frames = 0;               // the frames they cover
+  double meanM = 0;             // millions a frame over all of them
+  double dearestM = 0;          // the dearest block's millions a frame
+  int dearestFirst = 0, dearestLast = 0;  // its frames, numbered from the first frame shown
+  int blocksOver = 0;           // blocks over kInstructionsTargetM a frame
+  std::string error;
+};
+// The figures of `blocks`, the counts of the blocks of `frames` frames after `warmup`, each
+// kBlockFrames long but the last; an error where there are not as many as that, or one is not
+// a count.
+Instructions SummariseInstructions(const std::vector<int64_t>& blocks, int frames, int warmup);
 
 int64_t ThreadCpuNs();
 int64_t ProcessCpuNs();

@@ -1,6 +1,7 @@
 // bench [--renderer software|accelerated|game] [--window] [--size WxH] [--frames N] [--warmup N]
 //       [--cpu N] [--check] [--no-pin] [--breakdown] [--slow MS] [--no-startup] [--content]
-//       [--playthrough PROGRAM] [--json FILE] [--frames-out FILE] [--skip SCENE]... [SCENE...]
+//       [--instructions] [--playthrough PROGRAM] [--json FILE] [--frames-out FILE]
+//       [--skip SCENE]... [SCENE...]
 // bench --idle SECONDS
 // bench --list
 //
@@ -9,7 +10,13 @@
 // --frames says) timed and recorded, and after every block of ten the
 // block replayed for the floor on the same renderer, so frame and floor alternate over the same
 // frames; the ratio is the median of the blocks' ratios, with its quartiles (with --check, the
-// replay of the first recorded frame is also compared with the game's picture). With the
+// replay of the first recorded frame is also compared with the game's picture). The floor is
+// the frame's drawing calls sent straight to SDL, each drawn by SDL itself: not the least a frame
+// can cost, for the game draws some calls for less than SDL would (it sums runs of additive
+// copies and blends some copies itself), and a frame can cost less than its floor. With
+// --instructions the same frames are run again under valgrind's callgrind, which counts the
+// instructions of each measured frame's timed span (the warm-up, the floor and the harness left
+// out): the mean a frame and the dearest block of ten. With the
 // software renderer (the default) the scenes run headless and a frame's figure is its CPU time.
 // The others draw in a real window: --window the software renderer, as a player's game does when
 // asked for it (SDL_RENDER_DRIVER=software); --renderer accelerated SDL's OpenGL renderer (asked
@@ -60,6 +67,12 @@ struct Options {
   bool pin = true;
   bool startup = true;
   bool content = false;
+  // --instructions: each scene's measured frames counted again under callgrind.
+  bool instructions = false;
+  // The counting pass's own run under callgrind (the bench starts itself so): the scene, and
+  // the pipe its results go to.
+  std::string countedScene;
+  int resultFd = -1;
   std::string playthrough;
   std::string json;
   std::vector<std::string> scenes;
@@ -77,6 +90,7 @@ struct SceneReport {
   bool checked = false;
   int64_t comparedPixels = 0, differingPixels = 0;
   std::string renderer;
+  bench::Instructions instructions;
   std::string error;
 };
 
@@ -92,7 +106,7 @@ int Usage() {
                "usage: bench [--renderer software|accelerated|game] [--window] [--size WxH]\n"
                "             [--frames N] [--warmup N] [--cpu N]\n"
                "             [--no-pin] [--check] [--breakdown] [--slow MS] [--no-startup] [--content]\n"
-               "             [--playthrough PROGRAM] [--json FILE] [--frames-out FILE]\n"
+               "             [--instructions] [--playthrough PROGRAM] [--json FILE] [--frames-out FILE]\n"
                "             [--skip SCENE]... [SCENE...]\n"
                "       bench --idle SECONDS\n"
                "       bench --list\n");
@@ -143,9 +157,88 @@ struct ChildOutput {
   long rssKb = 0;
 };
 
-// Runs one pass of a scene in a child process: a fresh home folder, the game folder as working
-// directory, the platform headless.
-ChildOutput RunChild(const bench::Scene& scene, bench::Pass pass, const Options& o) {
+// Runs one pass of a scene in this process, which ends with it, its results written to `fd`:
+// a fresh home folder, the game folder as working directory, the platform headless.
+[[noreturn]] void RunHere(const bench::Scene& scene, bench::Pass pass, const Options& o, int fd) {
+  if (o.pin) PinToCpu(o.cpu);
+  char home[] = "/tmp/mirethorn-bench-XXXXXX";
+  if (mkdtemp(home)) setenv("HOME", home, 1);
+  // The scenes speak only through the pipe.
+  const int devnull = open("/dev/null", O_WRONLY);
+  if (devnull >= 0) dup2(devnull, STDOUT_FILENO);
+  bench::RunResult r;
+  if (chdir(MIRETHORN_GAME_DIR) != 0) {
+    r.error = "cannot enter the game folder " MIRETHORN_GAME_DIR;
+  } else {
+    AppFile = std::string(MIRETHORN_GAME_DIR) + "/mirethorn";
+    if (o.run.InWindow()) headless::KeepDisplay();
+    if (o.run.window) setenv("SDL_RENDER_DRIVER", "software", 1);
+    if (o.run.accelerated) setenv("SDL_RENDER_DRIVER", "opengl", 1);
+    if (o.run.gameChoice) unsetenv("SDL_RENDER_DRIVER");
+    headless::Enable();
+    headless::SetFrameCap(o.run.warmup + o.run.frames + 100000);
+    bench::RunScene(scene, pass, o.run, r);
+  }
+  WriteResult(fd, r);
+  close(fd);
+  std::error_code ec;
+  std::filesystem::remove_all(home, ec);
+  _exit(0);
+}
+
+// The bench's own executable, for running a pass of it under callgrind.
+std::string OwnExecutable() {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : self.string();
+}
+
+// A copy of the executable `self` in `folder` without its debugging information, or `self` where
+// none can be made: the valgrind of Debian 12 gives up on an executable with the DWARF 5 that
+// clang writes, and the counts need none of it.
+std::string WithoutDebugInfo(const std::string& self, const std::string& folder) {
+  const std::string copy = folder + "/bench";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execlp("objcopy", "objcopy", "--strip-debug", self.c_str(), copy.c_str(), nullptr);
+    _exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return self;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? copy : self;
+}
+
+// Where the counting pass leaves callgrind's dumps: `blocks.1`, `blocks.2`, ... one a block.
+constexpr const char* kDumpName = "blocks";
+
+// The child of a pass: the pass run in it, or for the counting pass the bench itself started
+// again under callgrind, running the pass with its results to the same pipe.
+[[noreturn]] void StartChild(const bench::Scene& scene, bench::Pass pass, const Options& o,
+                             const std::string& dumps, int fd) {
+  if (pass != bench::Pass::kCount) RunHere(scene, pass, o, fd);
+  const std::string self = WithoutDebugInfo(OwnExecutable(), dumps);
+  const std::vector<std::string> args = {
+      "valgrind", "--tool=callgrind", "--instr-atstart=no", "--collect-atstart=no",
+      "--dump-line=no", "--callgrind-out-file=" + dumps + "/" + kDumpName,
+      "--log-file=" + dumps + "/valgrind.log", self, "--counted-scene", scene.name,
+      "--result-fd", std::to_string(fd), "--warmup", std::to_string(o.run.warmup), "--frames",
+      std::to_string(o.run.frames)};
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  if (!self.empty()) execvp("valgrind", argv.data());
+  bench::RunResult r;
+  r.error = self.empty() ? "the bench cannot find its own executable"
+                         : "valgrind could not be run (is it installed?): the instructions are "
+                           "counted under its callgrind";
+  WriteResult(fd, r);
+  _exit(0);
+}
+
+// Runs one pass of a scene in a child process (callgrind's dumps of the counting pass into
+// `dumps`).
+ChildOutput RunChild(const bench::Scene& scene, bench::Pass pass, const Options& o,
+                     const std::string& dumps = "") {
   ChildOutput out;
   int fds[2];
   if (pipe(fds) != 0) {
@@ -156,30 +249,7 @@ ChildOutput RunChild(const bench::Scene& scene, bench::Pass pass, const Options&
   const pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
-    if (o.pin) PinToCpu(o.cpu);
-    char home[] = "/tmp/mirethorn-bench-XXXXXX";
-    if (mkdtemp(home)) setenv("HOME", home, 1);
-    // The scenes speak only through the pipe.
-    const int devnull = open("/dev/null", O_WRONLY);
-    if (devnull >= 0) dup2(devnull, STDOUT_FILENO);
-    bench::RunResult r;
-    if (chdir(MIRETHORN_GAME_DIR) != 0) {
-      r.error = "cannot enter the game folder " MIRETHORN_GAME_DIR;
-    } else {
-      AppFile = std::string(MIRETHORN_GAME_DIR) + "/mirethorn";
-      if (o.run.InWindow()) headless::KeepDisplay();
-      if (o.run.window) setenv("SDL_RENDER_DRIVER", "software", 1);
-      if (o.run.accelerated) setenv("SDL_RENDER_DRIVER", "opengl", 1);
-      if (o.run.gameChoice) unsetenv("SDL_RENDER_DRIVER");
-      headless::Enable();
-      headless::SetFrameCap(o.run.warmup + o.run.frames + 100000);
-      bench::RunScene(scene, pass, o.run, r);
-    }
-    WriteResult(fds[1], r);
-    close(fds[1]);
-    std::error_code ec;
-    std::filesystem::remove_all(home, ec);
-    _exit(0);
+    StartChild(scene, pass, o, dumps, fds[1]);
   }
   close(fds[1]);
   std::string text;
@@ -233,6 +303,57 @@ ChildOutput RunChild(const bench::Scene& scene, bench::Pass pass, const Options&
   return out;
 }
 
+// The count a callgrind dump holds (its "totals:" line, or "summary:"); -1 where it has none.
+int64_t DumpedInstructions(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  int64_t count = -1;
+  while (std::getline(in, line)) {
+    for (const char* key : {"totals:", "summary:"})
+      if (line.rfind(key, 0) == 0) count = std::strtoll(line.c_str() + std::strlen(key), nullptr, 10);
+  }
+  return count;
+}
+
+// The last thing valgrind's log says ("==PID== words"), or "".
+std::string ValgrindsLastWords(const std::string& path) {
+  std::ifstream log(path);
+  std::string line, last;
+  while (std::getline(log, line)) {
+    if (line.rfind("==", 0) != 0) continue;
+    const size_t words = line.find("== ", 2);
+    if (words != std::string::npos && words + 3 < line.size()) last = line.substr(words + 3);
+  }
+  return last;
+}
+
+// The scene's measured frames run again under callgrind, and each block's count read from its
+// dump.
+bench::Instructions CountInstructions(const bench::Scene& scene, const Options& o) {
+  bench::Instructions count;
+  char dumps[] = "/tmp/mirethorn-bench-count-XXXXXX";
+  if (!mkdtemp(dumps)) {
+    count.error = "no folder for callgrind's dumps";
+    return count;
+  }
+  const ChildOutput run = RunChild(scene, bench::Pass::kCount, o, dumps);
+  std::vector<int64_t> blocks;
+  for (int part = 1;; ++part) {
+    const std::string path = std::string(dumps) + "/" + kDumpName + "." + std::to_string(part);
+    if (!std::filesystem::exists(path)) break;
+    blocks.push_back(DumpedInstructions(path));
+  }
+  count = bench::SummariseInstructions(blocks, o.run.frames, o.run.warmup);
+  if (!run.result.error.empty()) {
+    count.error = "counting instructions: " + run.result.error;
+    const std::string said = ValgrindsLastWords(std::string(dumps) + "/valgrind.log");
+    if (!said.empty()) count.error += " (valgrind: " + said + ")";
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dumps, ec);
+  return count;
+}
+
 SceneReport Measure(const bench::Scene& scene, const Options& o) {
   SceneReport rep;
   rep.name = scene.name;
@@ -252,6 +373,10 @@ SceneReport Measure(const bench::Scene& scene, const Options& o) {
   rep.comparedPixels = r.comparedPixels;
   rep.differingPixels = r.differingPixels;
   if (o.run.check && !rep.checked && rep.error.empty()) rep.error = "the replay was not compared";
+  if (o.instructions && rep.error.empty()) {
+    rep.instructions = CountInstructions(scene, o);
+    rep.error = rep.instructions.error;
+  }
   return rep;
 }
 
@@ -265,6 +390,7 @@ std::string Misses(const SceneReport& r) {
     if (r.frame.p95 >= kP95TargetMs) m += " p95";
     if (r.ratio.median >= kFloorRatioTarget) m += " floor";
   }
+  if (r.instructions.counted && r.instructions.blocksOver > 0) m += " instructions";
   if (r.checked && r.differingPixels != 0) m += " replay-differs";
   return m.empty() ? "ok" : "MISS:" + m;
 }
@@ -348,11 +474,22 @@ int main(int argc, char** argv) {
       o.startup = false;
     } else if (a == "--content") {
       o.content = true;
+    } else if (a == "--instructions") {
+      o.instructions = true;
+    } else if (a == "--counted-scene" && hasValue) {
+      o.countedScene = argv[++i];
+    } else if (a == "--result-fd" && hasValue) {
+      if (!ParseInt(argv[++i], o.resultFd)) return Usage();
     } else if (!a.empty() && a[0] == '-') {
       return Usage();
     } else {
       o.scenes.push_back(a);
     }
+  }
+  if (!o.countedScene.empty()) {
+    for (const bench::Scene& s : bench::Scenes())
+      if (s.name == o.countedScene && o.resultFd >= 0) RunHere(s, bench::Pass::kCount, o, o.resultFd);
+    return Usage();
   }
   std::vector<const bench::Scene*> chosen;
   for (const bench::Scene& s : bench::Scenes())
@@ -393,6 +530,11 @@ int main(int argc, char** argv) {
   }
 
   if ((o.run.accelerated || o.run.gameChoice) && o.run.window) return Usage();
+  if (o.instructions && o.run.InWindow()) {
+    std::fprintf(stderr, "bench: --instructions counts the scenes headless, on the software "
+                         "renderer: it takes no window\n");
+    return 2;
+  }
   if (o.run.windowWidth > 0 && !o.run.InWindow()) return Usage();
   // An OpenGL driver's frames vary more from block to block: twice the blocks hold its ratio as
   // still as the software renderer's.
@@ -444,12 +586,24 @@ int main(int argc, char** argv) {
     std::printf("bench: frame and floor: wall time up to the renderer's finish, the poll's look at "
                 "the window included; cpu: the process's CPU over the frame, the driver's threads "
                 "included (the X server's not)\n");
+  std::printf("bench: floor: the frame's drawing calls replayed straight to SDL, each drawn by SDL "
+              "itself, the game's own work left out; not the least a frame can cost: the game "
+              "sums runs of additive copies and blends some copies itself for less than SDL "
+              "draws them, so that a frame can cost less than its floor (a ratio under 1)\n");
   std::printf("bench: ratio: frame over floor, the median of %d-frame blocks each replayed after "
               "it is shown, with the blocks' quartiles%s\n",
               bench::kBlockFrames, o.run.InWindow() ? " (of the process's CPU)" : "");
+  if (o.instructions)
+    std::printf("bench: instructions: callgrind's count of the measured frames %d-%d, each from "
+                "where its timing starts to where it ends (the warm-up, the floor's replays and "
+                "the harness left out), in millions a frame: their mean, and the dearest "
+                "%d-frame block's with its frames; the target is %.0f M in every block\n",
+                o.run.warmup + 1, o.run.warmup + o.run.frames, bench::kBlockFrames,
+                bench::kInstructionsTargetM);
   std::printf("%-16s %8s %8s %8s %8s %7s %11s %7s %8s", "scene", "median", "p95", "max", "floor",
               "ratio", "quartiles", "draws", "rss MB");
   if (o.run.InWindow()) std::printf(" %8s %8s %9s", "cpu", "cpu p95", "floor cpu");
+  if (o.instructions) std::printf(" %8s %19s", "M instr", "dearest block");
   std::printf("  %s\n", "targets");
   std::fflush(stdout);
   std::vector<SceneReport> reports;
@@ -462,6 +616,14 @@ int main(int argc, char** argv) {
                 r.ratio.high, r.draws, r.peakRssKb / 1024.0);
     if (o.run.InWindow())
       std::printf(" %8.3f %8.3f %9.3f", r.frameCpu.median, r.frameCpu.p95, r.floorCpu.median);
+    if (o.instructions) {
+      const bench::Instructions& in = r.instructions;
+      char block[32] = "";
+      if (in.counted)
+        std::snprintf(block, sizeof block, "%.1f (%d-%d)", in.dearestM, in.dearestFirst,
+                      in.dearestLast);
+      std::printf(" %8.1f %19s", in.meanM, block);
+    }
     std::printf("  %s", Misses(r).c_str());
     if (r.checked) std::printf("  (replay: %lld of %lld pixels differ)",
                                static_cast<long long>(r.differingPixels),
@@ -512,6 +674,14 @@ int main(int argc, char** argv) {
       if (o.run.InWindow())
         js << ", \"cpu_median_ms\": " << r.frameCpu.median << ", \"cpu_p95_ms\": " << r.frameCpu.p95
            << ", \"floor_cpu_median_ms\": " << r.floorCpu.median;
+      if (r.instructions.counted) {
+        const bench::Instructions& in = r.instructions;
+        js << ", \"instructions_mean_m\": " << in.meanM << ", \"instructions_dearest_block_m\": "
+           << in.dearestM << ", \"instructions_dearest_block_frames\": [" << in.dearestFirst << ", "
+           << in.dearestLast << "], \"instructions_blocks\": [";
+        for (size_t b = 0; b < in.blocks.size(); ++b) js << (b ? ", " : "") << in.blocks[b];
+        js << "]";
+      }
       js
          << ", \"targets\": " << JsonString(Misses(r));
       if (r.checked) js << ", \"replay_differing_pixels\": " << r.differingPixels;

@@ -90,7 +90,8 @@ int HoldFolderLock(const std::string& folder, const std::string& lockFile);
 enum LockedFolderStateKind : int {
   FOLDER_NOT_LOCKED = 0,   // this process holds no lock on a folder of that path
   FOLDER_STILL_THERE = 1,  // the path names the locked folder
-  FOLDER_GONE = 2,         // nothing or another folder stands at the path now
+  FOLDER_GONE = 2,         // nothing, no folder or another folder stands at the path now
+  FOLDER_UNREADABLE = 3,   // the path could not be looked at (errno tells why): not known gone
 };
 int LockedFolderState(const std::string& folder);
 
@@ -186,21 +187,27 @@ std::string LoadOutcomeText(int outcome, int64_t mostBytes);
 // Writes bytes to a temporary file in the same folder, flushes it and renames it over `path`;
 // through a symbolic link, over the file the link leads to (the link stays). The new file keeps
 // the old one's mode where the file system keeps modes; one that keeps none (FAT) still gets
-// the bytes. False, with errno
-// holding the cause (a read-only folder, a full disk, the file-size limit, ...), when the save
-// failed: the file on disk is then as it was.
-bool SaveBytesSafely(const std::string& path, const std::vector<uint8_t>& bytes);
-// Removes from `folder` the temporaries that saves cut short (a crash, a kill, a power cut before
-// the rename) left there: regular files named as SaveBytesSafely names them ("<file>.mirethorn-
-// save-" and six letters or digits), and nothing else. One it had flushed whole ("<file>.mirethorn-
-// whole-" and the six) is put in its file's place where the file is missing or older: on a file
-// system where a rename over a file is not one step, it may be the only whole copy. Only a
-// process that alone writes in the folder (it holds its lock) may call it: another's save in
-// progress would lose its temporary.
-void RemoveCutShortSavesIn(const std::string& folder);
-// How far a save of SaveBytesSafely has come, told to the one observer (the end of the program
-// tells from it which files an ending cut short had saved): begun (the file is as it was),
-// replaced (the file holds the new bytes, the folder not yet flushed), done, failed.
+// the bytes. False, with errno holding the cause (a read-only folder, a full disk, the file-size
+// limit, ...), when the save failed: the file on disk is then as it was. `stage`, when given, is
+// told how far the save has come (SaveStage), with `context`.
+bool SaveBytesSafely(const std::string& path, const std::vector<uint8_t>& bytes,
+                     void (*stage)(void* context, int stage) = nullptr, void* context = nullptr);
+// Every temporary a save makes is named "<file>" + kSaveTemporaryMark + "save-" and six letters
+// or digits; flushed whole, it is renamed to the same with "whole-" before it goes in place.
+constexpr char kSaveTemporaryMark[] = ".mirethorn-";
+// Whether a whole temporary's bytes read as a file of the kind of `file` (its path).
+using ReadsWhole = bool (*)(const std::string& file, const std::vector<uint8_t>& bytes);
+// Clears `folder` of the temporaries that saves cut short (a crash, a kill, a power cut before
+// the rename) left there: regular files named as SaveBytesSafely names them, and nothing else.
+// One flushed whole goes over its file when `readsWhole` says it reads as a file of its kind:
+// on a file system where a rename over a file is not one step, it may be the only whole copy.
+// One that does not read is moved aside (MoveFileAside) and named (KeepDamagedFileAside); the file
+// beside it stays. Only a process that alone writes in the folder (it holds its lock) may call
+// it: another's save in progress would lose its temporary.
+void RemoveCutShortSavesIn(const std::string& folder, ReadsWhole readsWhole);
+// How far a save of SaveBytesSafely has come: begun (the file is as it was), replaced (the file
+// holds the new bytes, the folder not yet flushed), done, failed. Every save is also told to the
+// one observer (the tests count saves by it).
 enum SaveStage { SAVE_BEGUN, SAVE_REPLACED, SAVE_DONE, SAVE_FAILED };
 void SetSaveObserver(void (*observer)(const std::string& file, int stage));
 

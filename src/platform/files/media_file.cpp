@@ -16,7 +16,6 @@
 #include <thread>
 
 #include "platform/files/files.h"
-#include "platform/files/media_file.h"
 #include "platform/process/system.h"
 #include "platform/sound/sound_internal.h"
 

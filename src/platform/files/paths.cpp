@@ -348,12 +348,15 @@ int LockedFolderState(const std::string& folder) {
   const auto found = HeldFolders().find(folder);
   if (found == HeldFolders().end()) return FOLDER_NOT_LOCKED;
   // The path as it was found at the lock, not matched again: another folder whose name differs
-  // only in letter case is another folder.
+  // only in letter case is another folder. Gone only when it is: nothing there (ENOENT, or
+  // ENOTDIR for a part of it), no folder, or another folder; any other error tells nothing.
   struct stat now {}, locked {};
-  if (stat(found->second.resolved.c_str(), &now) != 0 || fstat(found->second.fd, &locked) != 0)
-    return FOLDER_GONE;
-  return now.st_dev == locked.st_dev && now.st_ino == locked.st_ino ? FOLDER_STILL_THERE
-                                                                   : FOLDER_GONE;
+  if (stat(found->second.resolved.c_str(), &now) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? FOLDER_GONE : FOLDER_UNREADABLE;
+  if (fstat(found->second.fd, &locked) != 0) return FOLDER_UNREADABLE;
+  return S_ISDIR(now.st_mode) && now.st_dev == locked.st_dev && now.st_ino == locked.st_ino
+             ? FOLDER_STILL_THERE
+             : FOLDER_GONE;
 }
 
 namespace {

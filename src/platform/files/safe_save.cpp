@@ -45,13 +45,13 @@ bool WriteAll(int fd, const uint8_t* data, size_t n) {
 // where a rename over a file is not one step (FAT: the old file goes, then the new name comes),
 // a power cut between the two can leave the whole temporary as the only copy of the file, and the
 // next start puts it in its place (RemoveCutShortSavesIn).
-constexpr char kWholeMarkText[] = ".mirethorn-whole-";  // the longer mark
-const std::string kTemporaryMark = ".mirethorn-save-";
-const std::string kWholeMark = kWholeMarkText;
+const std::string kTemporaryMark = std::string(kSaveTemporaryMark) + "save-";
+const std::string kWholeMark = std::string(kSaveTemporaryMark) + "whole-";  // the longer mark
 constexpr size_t kTemporaryTail = 6;  // the characters mkstemp fills in
 constexpr size_t kMostNameBytes = 255;
 // The most bytes of a file's own name that a temporary's name keeps.
-constexpr size_t kNameRoom = kMostNameBytes - (sizeof(kWholeMarkText) - 1) - kTemporaryTail;
+constexpr size_t kNameRoom = kMostNameBytes - (sizeof(kSaveTemporaryMark) - 1) -
+                             (sizeof("whole-") - 1) - kTemporaryTail;
 
 std::string TemporaryPrefix(const std::string& fileName, const std::string& mark = kTemporaryMark) {
   return fileName.substr(0, std::min(fileName.size(), kNameRoom)) + mark;
@@ -181,33 +181,37 @@ std::string FileToReplace(const std::string& path, mode_t& mode) {
 }  // namespace
 
 namespace {
-// True when the time `a` is before `b`.
-bool Before(const timespec& a, const timespec& b) {
-  return a.tv_sec != b.tv_sec ? a.tv_sec < b.tv_sec : a.tv_nsec < b.tv_nsec;
+// The most bytes of a whole temporary that are read to judge it: more than any file of the game.
+constexpr int64_t kMostJudgedBytes = 64 << 20;
+
+void FlushFolder(const std::string& dir) {
+  const int dfd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return;
+  fsync(dfd);
+  close(dfd);
 }
 
-// A whole temporary at `path` of the file `fileName` in `dir`: put in the file's place where the
-// file is missing or older (true), left alone where what stands there is no file of the game's
-// or the name may have been cut (true), removed where the file is newer (false).
-bool PutWholeTemporaryInPlace(const std::string& dir, const std::string& path,
-                              const std::string& fileName, const struct stat& temporary) {
-  if (fileName.size() >= kNameRoom) return true;
+// A whole temporary at `path` of the file `fileName` in `dir`: in its file's place when it reads
+// as a file of its kind, else moved aside and named. Left alone where its name may have been cut
+// or what stands at the file's name is no regular file (the player's).
+void PutWholeTemporaryInPlace(const std::string& dir, const std::string& path,
+                              const std::string& fileName, ReadsWhole readsWhole) {
+  if (fileName.size() >= kNameRoom) return;
   const std::string target = dir + "/" + fileName;
   struct stat st;
-  const bool missing = lstat(target.c_str(), &st) != 0 && errno == ENOENT;
-  if (!missing && !S_ISREG(st.st_mode)) return true;
-  if (!missing && Before(temporary.st_mtim, st.st_mtim)) return false;
-  if (std::rename(path.c_str(), target.c_str()) != 0) return true;
-  const int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    fsync(dfd);
-    close(dfd);
+  if (lstat(target.c_str(), &st) == 0 ? !S_ISREG(st.st_mode) : errno != ENOENT) return;
+  std::vector<uint8_t> bytes;
+  if (LoadBoundedBytes(path, kMostJudgedBytes, bytes) == LOAD_READ && readsWhole &&
+      readsWhole(target, bytes)) {
+    if (std::rename(path.c_str(), target.c_str()) == 0) FlushFolder(dir);
+    return;
   }
-  return true;
+  KeepDamagedFileAside("unfinished save's", path, "it does not read as a whole " + fileName,
+                       fileName + " keeps what it held", fileName + " keeps what it held");
 }
 }  // namespace
 
-void RemoveCutShortSavesIn(const std::string& folder) {
+void RemoveCutShortSavesIn(const std::string& folder, ReadsWhole readsWhole) {
   const std::string dir = ResolvePath(folder);
   DirPtr listing = ReadDir(dir);
   if (!listing) return;
@@ -219,17 +223,16 @@ void RemoveCutShortSavesIn(const std::string& folder) {
     const std::string path = dir + "/" + entry;
     struct stat st;
     if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (whole && PutWholeTemporaryInPlace(dir, path, fileName, st)) continue;
-    unlink(path.c_str());
+    if (whole)
+      PutWholeTemporaryInPlace(dir, path, fileName, readsWhole);
+    else
+      unlink(path.c_str());
   }
   CloseDir(listing);
 }
 
 namespace {
 void (*g_saveObserver)(const std::string&, int) = nullptr;
-void TellSave(const std::string& file, int stage) {
-  if (g_saveObserver) g_saveObserver(file, stage);
-}
 }  // namespace
 
 void platform_internal::HoldSaveFlushes(bool held) {
@@ -255,7 +258,12 @@ void SetSaveObserver(void (*observer)(const std::string& file, int stage)) {
   g_saveObserver = observer;
 }
 
-bool SaveBytesSafely(const std::string& path, const std::vector<uint8_t>& bytes) {
+bool SaveBytesSafely(const std::string& path, const std::vector<uint8_t>& bytes,
+                     void (*stage)(void* context, int stage), void* context) {
+  const auto TellSave = [stage, context](const std::string& file, int now) {
+    if (stage) stage(context, now);
+    if (g_saveObserver) g_saveObserver(file, now);
+  };
   std::string given = ResolvePath(path);
   errno = 0;
   if (given.empty() || given.back() == '/') {
@@ -312,12 +320,8 @@ bool SaveBytesSafely(const std::string& path, const std::vector<uint8_t>& bytes)
   }
   TellSave(target, SAVE_REPLACED);
   // Make the rename itself durable.
-  int dfd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    WaitWhileFlushesHeld();
-    fsync(dfd);
-    close(dfd);
-  }
+  WaitWhileFlushesHeld();
+  FlushFolder(dir);
   TellSave(target, SAVE_DONE);
   errno = 0;
   return true;

@@ -1,10 +1,9 @@
-// The saver thread and its queue of whole files (see the header).
+// The saver thread and its one state a file (see the header).
 #include "platform/files/saver.h"
 
 #include <pthread.h>
 #include <signal.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -21,18 +20,25 @@
 
 namespace {
 
-struct SaveJob {
-  std::string path;
+// One file's state. `bytes` are the newest handed over that the disk may not hold yet; while a
+// write runs its bytes are in `inWrite`, which only the writer changes.
+struct FileSave {
   std::vector<uint8_t> bytes;
   bool asWritten = false;
-  SaveOutcome outcome;
   bool owedWhenFailed = true;
-  bool again = false;  // an owed save tried again: a failure is not told twice
-};
-
-struct FinishedSave {
-  SaveOutcome outcome;
-  int cause = 0;  // 0: it went through
+  SaveOutcome outcome;      // whom the next write's outcome is told to: the latest who handed over
+  uint64_t handedAt = 0;    // SavesHandedSoFar at its latest hand-over (0: never handed over)
+  bool waiting = false;     // `bytes` wait to be written
+  bool writing = false;     // a write runs now
+  bool owed = false;        // the latest write failed and `bytes` are tried again
+  bool givenUp = false;     // owed in a folder the game said it saves nothing more into
+  int cause = 0;            // of the latest write (0: it went through)
+  int stage = SAVE_DONE;    // how far the write that runs has come (SaveStage)
+  std::vector<uint8_t> inWrite;
+  bool inWriteAsWritten = false;
+  SaveOutcome tellTo;       // the latest finished write's outcome, not yet told
+  int tellCause = 0;
+  bool untold = false;
 };
 
 // How often a poll hands the owed saves over again while nothing else is pending: a full disk
@@ -40,21 +46,16 @@ struct FinishedSave {
 // saved a moment later.
 constexpr std::chrono::milliseconds kTryOwedAgainMs{2000};
 
-// The one saver's state. Never destroyed: the program may end while the saver writes.
+// The one saver. Never destroyed: the program may end while the saver writes. Its lock is held
+// only to look at and change the states, never across a call to the disk or an outcome told.
 struct Saver {
   std::mutex lock;
   std::condition_variable changed;
-  std::vector<SaveJob> waiting;         // handed over, not begun, in order (see KeepRoomAhead)
-  bool writing = false;                 // the saver thread writes one now: `current`
-  SaveJob current;                      // changed by the saver thread only, under the lock
-  bool started = false;                 // the saver thread runs
-  std::vector<FinishedSave> finished;   // outcomes not yet told
-  std::vector<SaveJob> owed;            // saves that failed, one a file, in the order they failed
-  std::chrono::steady_clock::time_point triedOwed;  // when the owed were last handed over again
-  bool background = false;              // headless runs: written by the saver thread too
-  uint64_t handed = 0;                  // saves handed over so far
-  std::map<std::string, uint64_t> lastHandedOf;  // by path: the count at its latest save
-  size_t roomAhead = 0;  // saves the watch may hand over with no memory (KeepRoomToHandOver)
+  std::map<std::string, FileSave> files;
+  bool started = false;     // the saver thread runs
+  bool background = false;  // headless runs: written by the saver thread too
+  uint64_t handed = 0;      // saves handed over so far
+  std::chrono::steady_clock::time_point triedOwed;
 };
 
 Saver& TheSaver() {
@@ -62,124 +63,153 @@ Saver& TheSaver() {
   return *saver;
 }
 
-// One whole file is written at a time, whoever writes it: the saver thread, the main thread or
-// the watch where no saver thread could be made. A second writer beside the first would remove
-// its temporary as one cut short. Never destroyed, as the saver.
-std::mutex& OneWriter() {
-  static std::mutex* writer = new std::mutex;
-  return *writer;
+bool WrittenAtOnce(const Saver& saver) { return headless::Enabled() && !saver.background; }
+
+bool Pending(const FileSave& file) { return file.waiting || file.writing; }
+
+// Every save handed over is on disk or failed. Called with the saver's lock held.
+bool AllDone(const Saver& saver) {
+  for (const auto& [path, file] : saver.files)
+    if (Pending(file)) return false;
+  return true;
 }
 
-void (*g_handOverObserver)(const std::string& path) = nullptr;
-
-// Tells the ending's record that a save of `path` waits. Called with the saver's lock held.
-void TellHandedOver(const std::string& path) {
-  if (g_handOverObserver) g_handOverObserver(path);
+int Standing(const FileSave& file) {
+  if (file.writing && file.stage == SAVE_REPLACED && !file.waiting) return SAVE_UNCONFIRMED;
+  if (Pending(file) || file.cause != 0 || file.owed) return SAVE_NOT_SAVED;
+  return SAVE_SAVED;
 }
 
-// The queue keeps room for the saves owed to go back into it and for those the watch may hand
-// over, so that the watch hands them over without new memory. Called with the saver's lock held,
-// by whoever queues: the saver thread only moves saves from the queue to the owed and back.
-void KeepRoomAhead(Saver& saver) {
-  const size_t room = saver.waiting.size() + saver.owed.size() + saver.roomAhead;
-  if (saver.waiting.capacity() < room) saver.waiting.reserve(room);
+// The saves owed are tried again, before the next one handed over (the oldest hand-over is
+// written first). Called with the saver's lock held.
+void OweAgain(Saver& saver) {
+  for (auto& [path, file] : saver.files)
+    if (file.owed && !file.givenUp) file.waiting = true;
+  saver.triedOwed = std::chrono::steady_clock::now();
 }
 
-// Counts a save of `path` handed over, and tells the ending's record of it. Called with the
-// saver's lock held.
-void NoteHandedOver(Saver& saver, const std::string& path) {
-  saver.lastHandedOf[path] = ++saver.handed;
-  TellHandedOver(path);
+// `bytes` become the newest of `path`. Called with the saver's lock held; allocates nothing for a
+// path that has a state already and an outcome that is null or fits a function's own room.
+FileSave& HandOver(Saver& saver, FileSave& file, std::vector<uint8_t>&& bytes, bool asWritten,
+                   SaveOutcome&& outcome, bool owedWhenFailed) {
+  OweAgain(saver);
+  file.bytes.swap(bytes);
+  file.asWritten = asWritten;
+  file.outcome = std::move(outcome);
+  file.owedWhenFailed = owedWhenFailed;
+  file.handedAt = ++saver.handed;
+  file.waiting = true;
+  file.owed = false;
+  file.givenUp = false;
+  saver.changed.notify_all();
+  return file;
 }
 
-// One whole file written as SaveBytesSafely writes it; the errno of a failure (never 0).
-// Memory that runs out on the way (the paths it builds) fails the save as a full disk would: the
-// file keeps its old bytes, and the save is owed.
-int WriteWhole(const SaveJob& job) {
-  std::lock_guard<std::mutex> one(OneWriter());
-  bool ok = false;
+// The file waiting longest, or null. Called with the saver's lock held.
+std::pair<const std::string, FileSave>* NextWaiting(Saver& saver) {
+  std::pair<const std::string, FileSave>* next = nullptr;
+  for (auto& entry : saver.files)
+    if (entry.second.waiting && !entry.second.writing &&
+        (!next || entry.second.handedAt < next->second.handedAt))
+      next = &entry;
+  return next;
+}
+
+// A write begins: its bytes move to `inWrite`. Called with the saver's lock held.
+SaveOutcome Begin(FileSave& file) {
+  file.inWrite.swap(file.bytes);
+  file.bytes.clear();
+  file.inWriteAsWritten = file.asWritten;
+  file.waiting = false;
+  file.writing = true;
+  file.stage = SAVE_BEGUN;
+  return file.outcome;
+}
+
+void NoteStage(void* context, int stage) {
+  std::lock_guard<std::mutex> hold(TheSaver().lock);
+  static_cast<FileSave*>(context)->stage = stage;
+}
+
+// The folder a file is saved in counts as gone only when it is: a folder this process locked
+// that no longer stands at its path (ENOENT). Any other error looking at it fails the save with
+// its cause. 0: the save may be written.
+int FolderCause(const std::string& path) {
+  for (std::string dir = ExtractDir(path); !dir.empty() && dir != "/"; dir = ExtractDir(dir)) {
+    const int state = LockedFolderState(dir);
+    if (state == FOLDER_GONE) return ENOENT;
+    if (state == FOLDER_UNREADABLE) return errno != 0 ? errno : EIO;
+    if (ExtractDir(dir) == dir) break;
+  }
+  return 0;
+}
+
+// Writes the file's `inWrite` whole, outside the saver's lock; the errno of a failure (never 0).
+// Memory that runs out on the way fails the save as a full disk would.
+int WriteWhole(const std::string& path, FileSave& file) {
   try {
     std::optional<PathsAsWritten> taken;
-    if (job.asWritten) taken.emplace();
-    ok = SaveBytesSafely(job.path, job.bytes);
+    if (file.inWriteAsWritten) taken.emplace();
+    if (const int cause = FolderCause(path)) return cause;
+    if (SaveBytesSafely(path, file.inWrite, NoteStage, &file)) return 0;
   } catch (const std::bad_alloc&) {
     return ENOMEM;
   }
-  if (ok) return 0;
   return errno != 0 ? errno : EIO;
 }
 
-// A save of `path` waits or is being written. Called with the saver's lock held.
-bool PendingOf(const Saver& saver, const std::string& path) {
-  if (saver.writing && saver.current.path == path) return true;
-  return std::any_of(saver.waiting.begin(), saver.waiting.end(),
-                     [&path](const SaveJob& job) { return job.path == path; });
-}
-
-std::vector<SaveJob>::iterator OwedOf(Saver& saver, const std::string& path) {
-  return std::find_if(saver.owed.begin(), saver.owed.end(),
-                      [&path](const SaveJob& job) { return job.path == path; });
-}
-
-// Whoever waited on `older` is told `job`'s outcome: the file then holds the newer bytes or keeps
-// its old ones.
-void TellAlsoOf(SaveJob& job, SaveOutcome older) {
-  if (!older) return;
-  if (!job.outcome) {
-    job.outcome = std::move(older);
-    return;
+// What became of a write: told once to whoever handed it over, and a failure owed unless newer
+// bytes wait. Called with the saver's lock held.
+void Settle(Saver& saver, FileSave& file, SaveOutcome&& outcome, int cause) {
+  file.writing = false;
+  file.cause = cause;
+  file.stage = cause == 0 ? SAVE_DONE : SAVE_FAILED;
+  if (!file.waiting) {
+    file.owed = cause != 0 && file.owedWhenFailed;
+    if (file.owed) file.bytes.swap(file.inWrite);
   }
-  job.outcome = [older = std::move(older), own = std::move(job.outcome)](int cause) {
-    older(cause);
-    if (own) own(cause);
-  };
+  file.inWrite = std::vector<uint8_t>();
+  if (cause != 0) saver.triedOwed = std::chrono::steady_clock::now();
+  // A write nobody is told of (the watch's) tells its cause to whoever waits on the one before.
+  if (outcome) file.tellTo = std::move(outcome);
+  file.tellCause = cause;
+  file.untold = static_cast<bool>(file.tellTo);
+  saver.changed.notify_all();
 }
 
-// What became of a save written: told to whoever handed it over, and a failure owed until a
-// newer save of its file is handed over. A save tried again that fails once more is not told
-// again; one that goes through is. Called with the saver's lock held.
-void Settle(Saver& saver, SaveJob job, int cause) {
-  if (cause != 0 && job.owedWhenFailed && !PendingOf(saver, job.path) &&
-      OwedOf(saver, job.path) == saver.owed.end()) {
-    if (!job.again && job.outcome) saver.finished.push_back(FinishedSave{job.outcome, cause});
-    job.again = true;
-    saver.owed.push_back(std::move(job));
-    saver.triedOwed = std::chrono::steady_clock::now();
-    return;
+// Writes what waits, oldest hand-over first, on this thread, until nothing waits that another
+// thread does not write. Takes and lets go of `hold`.
+void WriteWhatWaits(Saver& saver, std::unique_lock<std::mutex>& hold, bool forEver) {
+  for (;;) {
+    auto* next = forEver ? nullptr : NextWaiting(saver);
+    if (forEver) saver.changed.wait(hold, [&] { return (next = NextWaiting(saver)) != nullptr; });
+    if (!next) return;
+    FileSave& file = next->second;
+    SaveOutcome outcome = Begin(file);
+    hold.unlock();
+    const int cause = WriteWhole(next->first, file);
+    hold.lock();
+    Settle(saver, file, std::move(outcome), cause);
   }
-  if (cause != 0 && job.again) return;
-  saver.finished.push_back(FinishedSave{std::move(job.outcome), cause});
 }
 
-void SaveInOrder() {
+void SaverThread() {
   Saver& saver = TheSaver();
   std::unique_lock<std::mutex> hold(saver.lock);
-  for (;;) {
-    saver.changed.wait(hold, [&saver] { return !saver.waiting.empty(); });
-    saver.current = std::move(saver.waiting.front());
-    saver.waiting.erase(saver.waiting.begin());
-    saver.writing = true;
-    hold.unlock();
-    // Read beside the main thread's NewestSaveOf, changed by neither while it is written.
-    const int cause = WriteWhole(saver.current);
-    hold.lock();
-    saver.writing = false;
-    Settle(saver, std::move(saver.current), cause);
-    saver.current = SaveJob();
-    saver.changed.notify_all();
-  }
+  WriteWhatWaits(saver, hold, true);
 }
 
 // Starts the saver thread once; false when no thread can be made (a process limit), and the saves
-// are then written by whoever hands them over. The thread takes no signal: those that end the
-// program are the main thread's and the watch's to answer.
+// are then written by whoever hands them over. The thread takes no signal. Called with the
+// saver's lock held.
 bool SaverRunning(Saver& saver) {
   if (saver.started) return true;
+  if (WrittenAtOnce(saver)) return false;
   sigset_t all, before;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &before);
   try {
-    std::thread(SaveInOrder).detach();
+    std::thread(SaverThread).detach();
     saver.started = true;
   } catch (const std::system_error&) {
   }
@@ -187,165 +217,85 @@ bool SaverRunning(Saver& saver) {
   return saver.started;
 }
 
-bool WrittenAtOnce(const Saver& saver) { return headless::Enabled() && !saver.background; }
-
-// Every save handed over is on disk or failed. Called with the saver's lock held.
-bool AllDone(const Saver& saver) { return saver.waiting.empty() && !saver.writing; }
-
-void Tell(std::vector<FinishedSave> finished) {
-  for (FinishedSave& save : finished)
-    if (save.outcome) save.outcome(save.cause);
-}
-
-// Puts `job` last in the saver's queue. An older save of its file that waits last gives way to
-// it: whoever waits on the older one's outcome is told this one's. One that has saves of other
-// files behind it keeps its place, so that the disk goes through the states the saves as handed
-// over leave. Called with the saver's lock held.
-void Queue(Saver& saver, SaveJob job) {
-  if (!saver.waiting.empty()) {
-    SaveJob& last = saver.waiting.back();
-    if (last.path == job.path && last.asWritten == job.asWritten) {
-      // A failure of the newer one is told, also to whoever waited on an owed one.
-      TellAlsoOf(job, std::move(last.outcome));
-      last = std::move(job);
-      saver.changed.notify_all();
-      return;
-    }
-  }
-  saver.waiting.push_back(std::move(job));
-  KeepRoomAhead(saver);
-  saver.changed.notify_all();
-}
-
-// True when a folder above `path` is one this process locked and is gone from its path (deleted,
-// moved or replaced): nothing more is written there. With no memory left to look (a watch that
-// hands over a save owed from before), the save is kept: the player's progress weighs more.
-bool InAFolderGone(const std::string& path) {
-  try {
-    for (std::string dir = ExtractDir(path); !dir.empty() && dir != "/"; dir = ExtractDir(dir)) {
-      if (LockedFolderState(dir) == FOLDER_GONE) return true;
-      if (ExtractDir(dir) == dir) break;
-    }
-  } catch (const std::bad_alloc&) {
-  }
-  return false;
-}
-
-// The saves owed, taken to be written again before `next` (whose file's owed save it replaces).
-// One in a folder gone is dropped. Called with the saver's lock held.
-std::vector<SaveJob> TakeOwedBefore(Saver& saver, SaveJob* next) {
-  if (next) {
-    const auto replaced = OwedOf(saver, next->path);
-    if (replaced != saver.owed.end()) {
-      TellAlsoOf(*next, std::move(replaced->outcome));
-      saver.owed.erase(replaced);
-    }
-  }
-  saver.owed.erase(std::remove_if(saver.owed.begin(), saver.owed.end(),
-                                  [](const SaveJob& job) { return InAFolderGone(job.path); }),
-                   saver.owed.end());
-  std::vector<SaveJob> again;
-  again.swap(saver.owed);
-  // Each waits again (its count stays: it is no newer than it was).
-  for (const SaveJob& job : again) TellHandedOver(job.path);
-  saver.triedOwed = std::chrono::steady_clock::now();
-  return again;
-}
-
-// Hands `job` to the saver thread after the saves owed; false, with nothing queued, where it
-// must be written at once. Called with the saver's lock held.
-bool QueueAfterOwed(Saver& saver, SaveJob& job) {
-  if (WrittenAtOnce(saver) || !SaverRunning(saver)) return false;
-  for (SaveJob& owed : TakeOwedBefore(saver, &job)) Queue(saver, std::move(owed));
-  Queue(saver, std::move(job));
-  return true;
-}
-
-// Writes the saves owed, then `job`, on the thread that hands it over (no saver thread, or a
-// headless run's saves): the cause of `job`'s own write. Outcomes wait in `finished`.
-int WriteAtOnceAfterOwed(Saver& saver, SaveJob job) {
-  std::vector<SaveJob> jobs;
+void TellWhatFinished(Saver& saver) {
+  std::vector<std::pair<SaveOutcome, int>> told;
   {
     std::lock_guard<std::mutex> hold(saver.lock);
-    jobs = TakeOwedBefore(saver, &job);
+    for (auto& [path, file] : saver.files) {
+      if (!file.untold) continue;
+      file.untold = false;
+      if (file.tellTo) told.emplace_back(std::move(file.tellTo), file.tellCause);
+      file.tellTo = nullptr;
+    }
   }
-  jobs.push_back(std::move(job));
-  int cause = 0;
-  for (SaveJob& each : jobs) {
-    cause = WriteWhole(each);
-    std::lock_guard<std::mutex> hold(saver.lock);
-    Settle(saver, std::move(each), cause);
-  }
-  return cause;
+  for (auto& [outcome, cause] : told) outcome(cause);
 }
+
+// Waits until `done` holds, then tells the outcomes.
+template <typename Done>
+void FinishAndTell(Done done) {
+  Saver& saver = TheSaver();
+  {
+    std::unique_lock<std::mutex> hold(saver.lock);
+    saver.changed.wait(hold, [&] { return done(saver); });
+  }
+  TellWhatFinished(saver);
+}
+
+// The state of `path`, made when it has none. Called with the saver's lock held.
+FileSave& StateOf(Saver& saver, const std::string& path) { return saver.files[path]; }
+
 }  // namespace
 
 bool SaveInTurn(const std::string& path, std::vector<uint8_t> bytes, bool asWritten,
                 SaveOutcome outcome, bool owedWhenFailed) {
   Saver& saver = TheSaver();
-  SaveJob job{path, std::move(bytes), asWritten,
-              std::move(outcome), owedWhenFailed, false};
-  {
-    std::unique_lock<std::mutex> hold(saver.lock);
-    NoteHandedOver(saver, path);
-    if (QueueAfterOwed(saver, job)) return true;
-  }
-  // Written here: after what the saver still has (the saves stay in order).
-  FinishSaves();
-  const int cause = WriteAtOnceAfterOwed(saver, std::move(job));
-  TellFinishedSaves();
-  return cause == 0;
+  std::unique_lock<std::mutex> hold(saver.lock);
+  FileSave& file = HandOver(saver, StateOf(saver, path), std::move(bytes), asWritten,
+                            std::move(outcome), owedWhenFailed);
+  if (SaverRunning(saver)) return true;
+  WriteWhatWaits(saver, hold, false);
+  const bool through = !Pending(file) && file.cause == 0;
+  hold.unlock();
+  TellWhatFinished(saver);
+  return through;
 }
 
 bool SaveAtOnce(const std::string& path, std::vector<uint8_t> bytes, SaveOutcome outcome) {
-  Saver& saver = TheSaver();
-  SaveJob job{path, std::move(bytes), false,
-              std::move(outcome), true, false};
-  {
-    std::lock_guard<std::mutex> hold(saver.lock);
-    NoteHandedOver(saver, path);
-  }
+  SaveInTurn(path, std::move(bytes), false, std::move(outcome));
   FinishSavesOf(path);
-  const int cause = WriteAtOnceAfterOwed(saver, std::move(job));
-  TellFinishedSaves();
-  return cause == 0;
+  Saver& saver = TheSaver();
+  std::lock_guard<std::mutex> hold(saver.lock);
+  return StateOf(saver, path).cause == 0;
 }
 
 void FinishSaves() {
-  Saver& saver = TheSaver();
-  std::vector<FinishedSave> finished;
-  {
-    std::unique_lock<std::mutex> hold(saver.lock);
-    saver.changed.wait(hold, [&saver] { return AllDone(saver); });
-    finished.swap(saver.finished);
-  }
-  Tell(std::move(finished));
+  FinishAndTell([](Saver& saver) { return AllDone(saver); });
 }
 
 void FinishSavesOf(const std::string& path) {
-  Saver& saver = TheSaver();
-  std::vector<FinishedSave> finished;
-  {
-    std::unique_lock<std::mutex> hold(saver.lock);
-    saver.changed.wait(hold, [&saver, &path] { return !PendingOf(saver, path); });
-    finished.swap(saver.finished);
-  }
-  Tell(std::move(finished));
+  FinishAndTell([&path](Saver& saver) {
+    const auto found = saver.files.find(path);
+    return found == saver.files.end() || !Pending(found->second);
+  });
 }
 
 void TellFinishedSaves() {
   Saver& saver = TheSaver();
-  std::vector<FinishedSave> finished;
   {
     std::lock_guard<std::mutex> hold(saver.lock);
     // The owed saves are handed over again only to a saver thread: the poll never writes.
-    if (!saver.owed.empty() && AllDone(saver) && saver.started && !WrittenAtOnce(saver) &&
+    if (saver.started && AllDone(saver) &&
         std::chrono::steady_clock::now() - saver.triedOwed >= kTryOwedAgainMs) {
-      for (SaveJob& owed : TakeOwedBefore(saver, nullptr)) Queue(saver, std::move(owed));
+      bool owed = false;
+      for (const auto& [path, file] : saver.files) owed = owed || (file.owed && !file.givenUp);
+      if (owed) {
+        OweAgain(saver);
+        saver.changed.notify_all();
+      }
     }
-    finished.swap(saver.finished);
   }
-  Tell(std::move(finished));
+  TellWhatFinished(saver);
 }
 
 bool SavesPending() {
@@ -357,47 +307,62 @@ bool SavesPending() {
 bool SavesPendingOf(const std::string& path) {
   Saver& saver = TheSaver();
   std::lock_guard<std::mutex> hold(saver.lock);
-  return PendingOf(saver, path);
+  const auto found = saver.files.find(path);
+  return found != saver.files.end() && Pending(found->second);
 }
 
 bool NewestSaveOf(const std::string& path, std::vector<uint8_t>& bytes) {
   Saver& saver = TheSaver();
   std::lock_guard<std::mutex> hold(saver.lock);
-  const std::vector<uint8_t>* newest = nullptr;
-  for (auto job = saver.waiting.rbegin(); job != saver.waiting.rend() && !newest; ++job)
-    if (job->path == path) newest = &job->bytes;
-  if (!newest && saver.writing && saver.current.path == path) newest = &saver.current.bytes;
-  const auto owed = OwedOf(saver, path);
-  if (!newest && owed != saver.owed.end()) newest = &owed->bytes;
-  if (!newest) return false;
-  bytes = *newest;
+  const auto found = saver.files.find(path);
+  if (found == saver.files.end()) return false;
+  const FileSave& file = found->second;
+  if (file.waiting || file.owed)
+    bytes = file.bytes;
+  else if (file.writing)
+    bytes = file.inWrite;
+  else
+    return false;
   return true;
 }
 
 bool SaveOwed(const std::string& path) {
   Saver& saver = TheSaver();
   std::lock_guard<std::mutex> hold(saver.lock);
-  return OwedOf(saver, path) != saver.owed.end();
+  const auto found = saver.files.find(path);
+  return found != saver.files.end() && found->second.owed;
+}
+
+bool DropOwedSave(const std::string& path, std::vector<uint8_t>& bytes) {
+  Saver& saver = TheSaver();
+  std::unique_lock<std::mutex> hold(saver.lock);
+  auto found = saver.files.find(path);
+  if (found == saver.files.end()) return false;
+  // A retry that began meanwhile ends first. The file's state goes with the file: the last words
+  // do not name a file the player deleted or renamed.
+  saver.changed.wait(hold, [&found] { return !found->second.writing; });
+  const bool owed = found->second.owed;
+  if (owed) bytes = std::move(found->second.bytes);
+  if (!found->second.waiting) saver.files.erase(found);
+  return owed;
 }
 
 void DropOwedSavesIn(const std::string& folder) {
   Saver& saver = TheSaver();
   std::lock_guard<std::mutex> hold(saver.lock);
   const std::string inside = folder + "/";
-  saver.owed.erase(std::remove_if(saver.owed.begin(), saver.owed.end(),
-                                  [&inside](const SaveJob& job) {
-                                    return job.path.compare(0, inside.size(), inside) == 0;
-                                  }),
-                   saver.owed.end());
+  for (auto& [path, file] : saver.files)
+    if (path.compare(0, inside.size(), inside) == 0 && file.owed) {
+      file.givenUp = true;
+      file.waiting = false;
+    }
 }
 
-bool DropOwedSave(const std::string& path, std::vector<uint8_t>& bytes) {
+bool EverySaveOnDisk() {
   Saver& saver = TheSaver();
   std::lock_guard<std::mutex> hold(saver.lock);
-  const auto owed = OwedOf(saver, path);
-  if (owed == saver.owed.end()) return false;
-  bytes = std::move(owed->bytes);
-  saver.owed.erase(owed);
+  for (const auto& [path, file] : saver.files)
+    if (file.handedAt != 0 && Standing(file) != SAVE_SAVED) return false;
   return true;
 }
 
@@ -407,38 +372,28 @@ uint64_t SavesHandedSoFar() {
   return saver.handed;
 }
 
-void SaveInTurnUnlessNewer(std::string path, std::vector<uint8_t> bytes, bool asWritten,
+void SaveInTurnUnlessNewer(const std::string& path, std::vector<uint8_t> bytes, bool asWritten,
                            uint64_t madeAt) {
   Saver& saver = TheSaver();
-  SaveJob job{std::move(path), std::move(bytes), asWritten,
-              nullptr, true, false};
-  {
-    std::lock_guard<std::mutex> hold(saver.lock);
-    const auto last = saver.lastHandedOf.find(job.path);
-    if (last != saver.lastHandedOf.end() && last->second > madeAt) return;
-    NoteHandedOver(saver, job.path);
-    // Without a saver thread every save was written at once, so none is pending: this one is
-    // written here, in its turn all the same, and never beside a write of the main thread.
-    if (saver.started) {
-      for (SaveJob& owed : TakeOwedBefore(saver, &job)) Queue(saver, std::move(owed));
-      // Its room was kept (KeepRoomToHandOver).
-      if (saver.roomAhead > 0) --saver.roomAhead;
-      Queue(saver, std::move(job));
+  std::unique_lock<std::mutex> hold(saver.lock);
+  auto found = saver.files.find(path);
+  if (found == saver.files.end()) {
+    try {
+      found = saver.files.try_emplace(path).first;
+    } catch (const std::bad_alloc&) {
       return;
     }
   }
-  WriteAtOnceAfterOwed(saver, std::move(job));
+  if (found->second.handedAt > madeAt) return;
+  HandOver(saver, found->second, std::move(bytes), asWritten, nullptr, true);
+  if (!saver.started) WriteWhatWaits(saver, hold, false);
 }
 
 void KeepRoomToHandOver(const std::vector<std::string>& paths) {
   Saver& saver = TheSaver();
   std::lock_guard<std::mutex> hold(saver.lock);
-  // Never handed over yet: counted as handed over before every mark.
-  for (const std::string& path : paths) saver.lastHandedOf.try_emplace(path, 0);
-  saver.roomAhead = paths.size();
-  KeepRoomAhead(saver);
-  // And the thread that writes them is made now, not by the watch's hand-over.
-  if (!WrittenAtOnce(saver)) SaverRunning(saver);
+  for (const std::string& path : paths) saver.files.try_emplace(path);
+  SaverRunning(saver);
 }
 
 bool WaitForSavesUntold(int32_t ms) {
@@ -448,8 +403,18 @@ bool WaitForSavesUntold(int32_t ms) {
                                 [&saver] { return AllDone(saver); });
 }
 
-void SetHandOverObserver(void (*observer)(const std::string& path)) {
-  g_handOverObserver = observer;
+bool EachSaveAsItStands(int waitMs, void (*each)(void* context, const char* path, int standing),
+                        void* context) {
+  Saver& saver = TheSaver();
+  std::unique_lock<std::mutex> hold(saver.lock, std::defer_lock);
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  while (!hold.try_lock()) {
+    if (std::chrono::steady_clock::now() >= giveUp) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  for (const auto& [path, file] : saver.files)
+    if (file.handedAt != 0) each(context, path.c_str(), Standing(file));
+  return true;
 }
 
 void SetSavesInBackground(bool background) {

@@ -1,94 +1,88 @@
 // The saver: one thread that writes the files the game keeps for the player, so that the frame
 // never waits for the disk. The main thread finishes a file's bytes and hands them over; the
 // saver writes each whole through SaveBytesSafely (a temporary, flushed, renamed over the old
-// one), one after the other in the order they were handed over. Whatever ends the program at
-// whatever moment, each file on disk is then one that the saves in that order would have left:
-// the old one or the whole new one.
+// one).
 //
-// A save of a file that waits last in the queue gives way to a newer one of the same file: the
-// older bytes would be replaced at once anyway, and a slow disk must not make the saver fall
-// behind the game for ever. One that has saves of other files handed over after it keeps its
-// place: the disk then goes through the states the saves as handed over leave, and never holds a
-// new file beside an older one of another file than the game ever had together.
+// The saver holds one state a file: the newest bytes handed over that the disk may not hold yet,
+// whether they are owed (their write failed), and one outcome to tell, the latest. A newer save
+// of a file replaces an older one that has not begun, so memory stays bounded by the number of
+// files however long the disk fails. What we promise across files is what one state a file can
+// keep: each file on disk is whole, one of the states handed over for it, and never older than
+// what the disk held before. No order across files is kept.
 //
 // A save that failed (a full disk, a disk error) stays owed: its bytes are kept, and written
 // again before the next save handed over, at a poll now and then (TellFinishedSaves) and by the
-// end routine's saves, until one of its file goes through or a newer one is handed over.
+// end routine's saves, until one of its file goes through. Each write's outcome (it went
+// through, or failed and why) is told once, to the latest one who handed the file over, on the
+// main thread at its next poll (or in FinishSaves): the game's notices are only made there.
 //
-// What became of a save (it went through, or failed and why) is told to the one who handed it
-// over, on the main thread, at its next poll of the system's events (or in FinishSaves): the
-// game's notices and prints are only ever made there.
+// No call to the disk is made with the saver's lock held: whoever takes it (the bound of an
+// ending, the main thread's poll) never waits on a disk that does not answer.
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
-// Told on the main thread when a save handed over went through (cause 0) or failed (cause: an
-// errno value, never 0). A save that a newer one of the same file replaced before it began is
-// told by the newer one's outcome.
+// Told on the main thread when a write went through (cause 0) or failed (cause: an errno value,
+// never 0).
 using SaveOutcome = std::function<void(int cause)>;
 
 // Hands the file's whole new bytes to the saver. `asWritten`: the path is taken exactly as
-// written (see PathsAsWritten), as the one who handed it over took it. `owedWhenFailed`: a
-// failure leaves the save owed, tried again until it goes through (its outcome is then told
-// once more, with 0); false for a file that is made once or not at all (a new profile the player
-// is told could not be made). False only when the save was written at once (see
-// SetSavesInBackground; no thread could be made) and failed.
+// written (see PathsAsWritten). `owedWhenFailed`: a failure leaves the save owed, tried again
+// until it goes through; false for a file that is made once or not at all (a new profile the
+// player is told could not be made). False only when the save was written at once (no saver
+// thread, or a headless run's saves) and failed.
 bool SaveInTurn(const std::string& path, std::vector<uint8_t> bytes, bool asWritten,
                 SaveOutcome outcome, bool owedWhenFailed = true);
-// Writes the file's whole new bytes at once on this thread, after the saves of `path` handed over
-// so far and the saves owed, one whole file at a time as the saver writes them; then tells the
-// outcomes finished so far. For a file read back at once (the first start's). True when it went
-// through; a failure stays owed as in SaveInTurn.
+// As SaveInTurn, and waits until it is on disk or failed (for a file read back at once, the first
+// start's). True when it went through.
 bool SaveAtOnce(const std::string& path, std::vector<uint8_t> bytes, SaveOutcome outcome);
-// Waits until every save handed over so far is on disk (or failed), then tells their outcomes
-// (on the main thread). Called where the game reads back what it saved, and at the end.
+// Waits until every save handed over so far is on disk (or failed), then tells the outcomes.
 void FinishSaves();
-// Waits only until the saves of `path` handed over so far are on disk (or failed), then tells
-// the outcomes of the saves finished so far. Called before the game deletes or renames a file:
-// a save still on its way would make it again.
+// Waits only until the save of `path` is on disk (or failed), then tells the outcomes. Called
+// before the game deletes or renames a file: a save still on its way would make it again.
 void FinishSavesOf(const std::string& path);
-// Tells the outcomes of the saves finished so far; the main thread's polls call it. Now and then
-// (kTryOwedAgainMs) it hands the saves owed to the saver again, while nothing else is pending.
+// Tells the outcomes finished so far; the main thread's polls call it. Now and then
+// (every two seconds) it hands the saves owed to the saver again, while nothing else is pending.
 void TellFinishedSaves();
 // True while a save handed over is not yet finished.
 bool SavesPending();
-// True while a save of `path` handed over is not yet finished.
 bool SavesPendingOf(const std::string& path);
-// The newest bytes handed over for `path` that the disk may not hold yet: a save waiting or being
-// written, else one owed. False when there is none: the file on disk is the newest.
+// The newest bytes handed over for `path` that the disk may not hold yet: waiting, being
+// written, or owed. False when there are none: the file on disk is the newest.
 bool NewestSaveOf(const std::string& path, std::vector<uint8_t>& bytes);
 // True when a save of `path` failed and is owed.
 bool SaveOwed(const std::string& path);
-// The owed save of `path` is dropped (its file was deleted, or renamed and saved under its new
-// name): `bytes` gets its bytes, and true, when there was one. Its outcome is never told.
+// The owed save of `path` is dropped (its profile was deleted, or renamed and saved under its
+// new name): `bytes` gets its bytes, and true, when there was one. The file's state goes too.
 bool DropOwedSave(const std::string& path, std::vector<uint8_t>& bytes);
-// Every owed save of a file in `folder` is dropped: the game told the player that nothing more is
-// saved there. (An owed save is never written into a folder this process locked that is gone
-// from its path either.)
+// The owed saves of files in `folder` are no longer tried: the game told the player that nothing
+// more is saved there. They still count as not saved.
 void DropOwedSavesIn(const std::string& folder);
+// True when every file handed over is on disk: none waits, is being written, failed or is owed.
+bool EverySaveOnDisk();
 // How many saves have been handed over so far: a mark of this moment for SaveInTurnUnlessNewer.
 uint64_t SavesHandedSoFar();
-// For the watch that ends the program: hands the file's bytes to the saver as SaveInTurn does
-// (newest last, the saves owed before it), unless a save of the same path was handed over after
-// the mark `madeAt` (SavesHandedSoFar): that one is newer. Nobody is told its outcome. Where no
-// saver thread could be made, the watch writes it itself, never beside a write of the main
-// thread: one whole file is written at a time.
-void SaveInTurnUnlessNewer(std::string path, std::vector<uint8_t> bytes, bool asWritten,
+// For the watch that ends the program: hands the file's bytes over as SaveInTurn does, unless a
+// save of the same path was handed over after the mark `madeAt`. Nobody is told its outcome. A
+// path kept room for (KeepRoomToHandOver) takes no new memory. Without a saver thread the watch
+// writes it itself.
+void SaveInTurnUnlessNewer(const std::string& path, std::vector<uint8_t> bytes, bool asWritten,
                            uint64_t madeAt);
-// While the game runs, for the watch that may hand `paths` over (SaveInTurnUnlessNewer) when the
-// process has no memory left: the saver keeps their counts, and room in its queue for them after
-// the saves it holds and owes; and the saver thread is made, where it can be. Handed over with
-// their paths and bytes moved in, they then take no new memory on the watch's side.
+// While the game runs: the saver keeps a state ready for each of `paths`, which the watch may
+// hand over when the process has no memory left, and makes its thread now.
 void KeepRoomToHandOver(const std::vector<std::string>& paths);
-// Waits at most `ms` until every save handed over is on disk (or failed), telling nobody: the
-// outcomes are the main thread's to tell. True when none is pending.
+// Waits at most `ms` until every save handed over is on disk (or failed), telling nobody. True
+// when none is pending.
 bool WaitForSavesUntold(int32_t ms);
 
-// Told of every save as it is handed over (SaveInTurn, SaveInTurnUnlessNewer), the saver's lock
-// held: the ending's record of what each file still waits for (null: nobody).
-void SetHandOverObserver(void (*observer)(const std::string& path));
+// How a file handed over stands, for the last words of an ending.
+enum SaveStanding : int { SAVE_SAVED, SAVE_UNCONFIRMED, SAVE_NOT_SAVED };
+// Calls `each` for every file handed over, with its path and how it stands, without allocating.
+// Waits for the saver at most `waitMs` (false when it could not look).
+bool EachSaveAsItStands(int waitMs, void (*each)(void* context, const char* path, int standing),
+                        void* context);
 
 // In headless runs the saves are written at once by whoever hands them over, so that a test reads
 // back what it saved. A test of the saver itself has them written by the saver thread as the

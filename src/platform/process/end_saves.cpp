@@ -9,7 +9,6 @@
 
 #include "platform/files/files.h"
 #include "platform/files/saver.h"
-#include "platform/process/ending_record.h"
 
 namespace {
 
@@ -84,7 +83,6 @@ void MakeEndSavesReady() {
   }
   // The watch hands the files over with no new memory: the room it needs is kept again after
   // every save handed over, which may have taken it.
-  KeepRoomForRecordsOf(ready.paths);
   KeepRoomToHandOver(ready.paths);
 }
 
@@ -101,10 +99,9 @@ bool HandOverEndSaves() {
                              }),
               files.end());
   ready.lock.unlock();
-  for (EndSave& file : files) {
-    if (!file.lockedFolder.empty() && LockedFolderState(file.lockedFolder) == FOLDER_GONE) continue;
-    SaveInTurnUnlessNewer(std::move(file.path), std::move(file.bytes), file.asWritten, madeAt);
-  }
+  // The saver writes nothing into a folder gone from its path; it looks, not the watch.
+  for (EndSave& file : files)
+    SaveInTurnUnlessNewer(file.path, std::move(file.bytes), file.asWritten, madeAt);
   return !files.empty();
 }
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 // One file as the end hooks would write it now: its path and its whole new bytes; `asWritten` as
-// SaveInTurn takes it. Written only while `lockedFolder` (when not empty), the folder the game
-// locked for its files, is still the one it locked (LockedFolderState): the end hooks save
-// nothing into a folder put in its place.
+// SaveInTurn takes it. Nothing is handed over into `lockedFolder` (when not empty), the folder
+// the game locked for its files, once the game gave it up (GiveUpEndSavesInto); and the saver
+// writes nothing into a locked folder gone from its path.
 struct EndSave {
   std::string path;
   std::vector<uint8_t> bytes;

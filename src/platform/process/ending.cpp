@@ -1,6 +1,8 @@
-// The end of the program asked by a signal: the signals that end it caught, the ending's states,
-// the watch that makes sure it ends whatever the main thread is doing, the bound that ends it
-// ten seconds after the signal at the latest, and the record of the saves for its last words.
+// The end of the program: the signals that end it caught, the ending's states, the watch that
+// makes sure it ends whatever the main thread is doing, and the bound that ends it ten seconds
+// after it was told to end at the latest (a signal, a closed window, Exit, a lost display), with
+// last words that name each file by how it stands. One sequence for every ending: the status is
+// 0 only when every file handed over to the saver reached the disk.
 //
 // Everything an ending uses is made while the game runs: the watch's and the bound's threads
 // wait parked from the start, the descriptor its words go out by is opened then, and the words
@@ -22,6 +24,8 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstring>
+#include <utility>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -34,7 +38,6 @@
 #include "platform/headless/headless.h"
 #include "platform/input/input_internal.h"
 #include "platform/process/end_saves.h"
-#include "platform/process/ending_record.h"
 #include "platform/process/process_internal.h"
 #include "platform/process/process_state.h"
 #include "platform/process/system.h"
@@ -79,25 +82,26 @@ bool EndedElsewhere(Stage stage) { return stage == Stage::kWatchEnds || stage ==
 
 static_assert(std::atomic<Stage>::is_always_lock_free, "the signal handler moves the stage on");
 
-// ---- The timeline of an ending by signal, from the signal ----
+// ---- The timeline of an ending, from the moment the game is told to end ----
 
 // A main thread that has not ended the program by now, and waits in a stretch outside the game
 // without working (a display that does not answer, a load that does not come back), is kept out
 // of the game, and the watch writes the files it made ready. Still means it has used no
 // processor time, nor waited for one, for kStillMs. A main thread that works ends the game
 // itself.
-constexpr int32_t kWatchMs = 5000;
+constexpr int32_t kWatchMs = 3000;
 constexpr int32_t kStillMs = 1000;
 // Whatever the main thread does by now, the files it made ready are handed to the saver (each
 // unless it handed over a newer save of it since), so that they are on disk before the bound:
 // a main thread still in the game's own work (a print to a pipe nobody reads) is taken over, one
 // that works on or runs its end routine may still end the game itself with newer files.
-constexpr int32_t kGiveUpMs = 6000;
-// The program ends by now, with what the saves have come to: the README's ten seconds, less the
-// time its threads take to go. Saves handed over and not yet on disk are given kLastSavesMs more
-// (a main thread that worked on till the end hands its end routine's saves over at the last
-// moment); none is waited for beyond it.
-constexpr int32_t kBoundMs = 8500;
+constexpr int32_t kGiveUpMs = 4000;
+// The program ends by now, with what the saves have come to: well within the README's ten
+// seconds, so that a machine loaded far past its processors, which may keep the bound from
+// running for a while, still ends it in time. Saves handed over and not yet on disk are given
+// kLastSavesMs more (a main thread that worked on till the end hands its end routine's saves
+// over at the last moment); none is waited for beyond it.
+constexpr int32_t kBoundMs = 6500;
 constexpr int32_t kLastSavesMs = 500;
 // How long the last words wait for the record of the saves, and for standard error to take them.
 constexpr int32_t kRecordWaitMs = 50;
@@ -132,6 +136,8 @@ int32_t g_endingSignalSeen = 0;
 constexpr int32_t kSignalGraceMs = 3000;
 
 std::atomic<bool> g_watchOn{false};
+std::atomic<bool> g_woken{false};  // the watch and the bound run: the game was told to end
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler wakes them");
 sem_t g_watchWakes, g_boundWakes;
 std::thread::id g_mainThread;
 pthread_t g_mainPthread;
@@ -147,27 +153,51 @@ int g_outsideDepth = 0;                  // the main thread's stretches outside 
 std::atomic<int> g_endsAtOnceDepth{0};   // those of them in which a signal ends the program at once
 std::atomic<bool> g_inMessageBox{false};  // the main thread waits on a message box
 std::atomic<int> g_endStatus{0};         // the status the end routine chose (kExitLeft)
+std::atomic<int> g_lastStatus{kFailureStatus};  // the status of the last words being said
 
 bool OnMainThread() { return std::this_thread::get_id() == g_mainThread; }
+
+// The game is told to end: the watch and the bound start, once. Safe in a signal handler.
+void WakeTheEnding() {
+  if (g_watchOn.load() && !g_woken.exchange(true)) {
+    sem_post(&g_watchWakes);
+    sem_post(&g_boundWakes);
+  }
+}
 
 void NoteEndingSignal(int signal) {
   const int saved = errno;
   const bool first = g_endingSignal == 0;
   g_endingSignal = signal;
   if (first) {
-    platform_internal::KeepEverySave();
     MoveOn(Stage::kRunning, Stage::kAsked);
-    if (g_watchOn.load()) {
-      sem_post(&g_watchWakes);
-      sem_post(&g_boundWakes);
-    }
+    WakeTheEnding();
   }
   errno = saved;
 }
 
 // ---- The last words ----
 
-using Words = platform_internal::EndingWords;
+// Words put together in room of their own, made before they are needed: adding to them never
+// allocates. What does not fit is cut.
+class Words {
+ public:
+  Words& Add(const char* text) { return Add(text, std::strlen(text)); }
+  Words& Add(const char* text, size_t size) {
+    const size_t n = std::min(size, kRoom - 1 - size_);
+    std::memcpy(text_ + size_, text, n);
+    size_ += n;
+    text_[size_] = '\0';
+    return *this;
+  }
+  const char* Text() const { return text_; }
+  size_t Size() const { return size_; }
+
+ private:
+  static constexpr size_t kRoom = 16384;
+  char text_[kRoom] = {};
+  size_t size_ = 0;
+};
 
 // Standard error as the last words reach it without waiting: a pipe or a terminal through an
 // open file description of its own, opened at the start, that never waits (the one the game
@@ -221,17 +251,64 @@ void TellWithoutWaiting(const char* text, size_t size) {
   }
 }
 
-// Says `what` happened (after what `words` hold: the game's name, and what the caller added),
-// then file by file what reached the disk, and ends the program: with
-// `status` when it is not negative, else 0 when every save went through and a failure when not.
-[[noreturn]] void EndWithLastWords(Words& words, const char* what, int status) {
-  bool anything = false, all = false;
-  words.Add(what);
-  platform_internal::AddSavesAsTheyStand(words, kRecordWaitMs, anything, all);
+// Adds to `words` the files of one standing after `heading`; `all` is cleared by a file that is
+// not saved.
+struct SavesTold {
+  Words& words;
+  int standing;
+  const char* heading;
+  bool first = true;
+  bool all = true;
+  bool anything = false;
+};
+void AddSave(void* context, const char* path, int standing) {
+  SavesTold& told = *static_cast<SavesTold*>(context);
+  told.anything = true;
+  told.all = told.all && standing == SAVE_SAVED;
+  if (standing != told.standing) return;
+  told.words.Add(told.first ? told.heading : ", ").Add(path);
+  told.first = false;
+}
+
+// Adds to `words` file by file how the saves stand; the status of an ending that asked for
+// `status`: 0 only when it asked for 0 and every file handed over is on disk.
+int AddSavesAsTheyStand(Words& words, int status) {
+  const std::pair<int, const char*> kinds[] = {
+      {SAVE_SAVED, " Saved: "},
+      {SAVE_UNCONFIRMED, " Saved, though the disk had not yet confirmed it: "},
+      {SAVE_NOT_SAVED, " Not saved: "}};
+  bool all = true, anything = false;
+  for (const auto& [standing, heading] : kinds) {
+    SavesTold told{words, standing, heading};
+    if (!EachSaveAsItStands(kRecordWaitMs, AddSave, &told)) {
+      words.Add(" What it was saving could not be told.");
+      return kFailureStatus;
+    }
+    if (!told.first) words.Add(".");
+    all = all && told.all;
+    anything = anything || told.anything;
+  }
   if (!anything) words.Add(" No file was saved, and none waited to be.");
+  return status == 0 && all ? 0 : kFailureStatus;
+}
+
+// Says `what` happened (after what `words` hold: the game's name, and what the caller added),
+// then file by file what reached the disk, and ends the program: with 0 when `status` is 0 or
+// -1 and every save went through, else with a failure.
+[[noreturn]] void EndWithLastWords(Words& words, const char* what, int status) {
+  words.Add(what);
+  const int ending = AddSavesAsTheyStand(words, status < 0 ? 0 : status);
   words.Add("\n");
+  g_lastStatus = ending;
   TellWithoutWaiting(words.Text(), words.Size());
-  _exit(status >= 0 ? status : all ? 0 : kFailureStatus);
+  // A box still showing is a process of its own that shares the user folder's lock: it goes too.
+  if (g_inMessageBox.load()) platform_internal::CloseMessageBoxes();
+  _exit(ending);
+}
+
+// How the game was told to end, as the last words begin.
+const char* ToldToEnd() {
+  return g_endingSignal != 0 ? "was asked to end by a signal " : "was told to end ";
 }
 
 // ---- The watch and the bound ----
@@ -350,12 +427,11 @@ void AddWhatBecameOfTheGame(Words& words) {
 // the main thread was found.
 [[noreturn]] void EndWithTheSavesMadeReady(const char* where) {
   if (g_madeReady.load() < 0) HandOverTheSavesMadeReady();
-  while (!WaitForSavesUntold(20)) platform_internal::LookForAFileNotYetBegun();
-  while (platform_internal::LookForAFileNotYetBegun()) {
+  while (!WaitForSavesUntold(20)) {
   }
   if (!MoveOn(Stage::kWatchEnds, Stage::kLastWords)) WaitForTheEnd();
   Words& words = WatchWords();
-  words.Add("was asked to end by a signal ").Add(where);
+  words.Add(ToldToEnd()).Add(where);
   AddWhatBecameOfTheGame(words);
   EndWithLastWords(words, "", -1);
 }
@@ -365,10 +441,10 @@ void Watch(MainThreadWork& mainThread) {
   mainThread.Begin();
   bool handedOver = false;
   for (;; std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
-    if (g_inMessageBox.load()) platform_internal::CloseMessageBoxes();
+    // An ending by signal waits on nobody; a player who closed the window may read the box.
+    if (g_endingSignal != 0 && g_inMessageBox.load()) platform_internal::CloseMessageBoxes();
     const bool still = mainThread.Still();
     const int64_t since = SteadyMs() - noted;
-    if (handedOver) platform_internal::LookForAFileNotYetBegun();
     if (since < kWatchMs) continue;
     // Only a main thread that waits in a stretch outside the game has let go of it.
     if (still && Now() == Stage::kAsked && GameHeld().try_lock()) {
@@ -391,8 +467,9 @@ void Watch(MainThreadWork& mainThread) {
   }
 }
 
-// The bound: kBoundMs after the signal (and at most kLastSavesMs more) the program ends with what
-// the saves have come to, whatever any thread does.
+// The bound: kBoundMs after the game was told to end (and at most kLastSavesMs more) the program
+// ends with what the saves have come to, whatever any thread does. It takes no lock that a call
+// to the disk may hold: the saver's is never held across one.
 void Bound() {
   const int64_t noted = ParkUntilSignal(g_boundWakes);
   int64_t left = kBoundMs;
@@ -406,26 +483,23 @@ void Bound() {
   Words& words = BoundWords();
   switch (was) {
     case Stage::kLastWords:
-      // The watch says the last words: it is given their time.
+      // The watch says the last words: it is given their time, and ends with their status.
       std::this_thread::sleep_for(std::chrono::milliseconds(kLastWordsMs));
-      _exit(kFailureStatus);
+      _exit(g_lastStatus.load());
     case Stage::kExitLeft:
       EndWithLastWords(words, "ended; its exit did not finish.", g_endStatus.load());
     case Stage::kMainThreadEnds:
-      EndWithLastWords(words,
-                       "was asked to end by a signal and had not finished its end routine nine "
-                       "seconds later.",
-                       -1);
+      words.Add(ToldToEnd());
+      EndWithLastWords(words, "and had not finished its end routine when its time ran out.", -1);
     case Stage::kWatchEnds:
-      EndWithLastWords(words,
-                       "was asked to end by a signal and could not save all it meant to within "
-                       "nine seconds.",
-                       -1);
+      words.Add(ToldToEnd()).Add("and could not save all it meant to before its time ran out");
+      AddWhatBecameOfTheGame(words);
+      EndWithLastWords(words, "", -1);
     case Stage::kRunning:
     case Stage::kAsked:
       break;
   }
-  words.Add("was asked to end by a signal and was still busy nine seconds later");
+  words.Add(ToldToEnd()).Add("and was still busy when its time ran out");
   AddWhatBecameOfTheGame(words);
   EndWithLastWords(words, "", -1);
 }
@@ -549,8 +623,6 @@ void EndIfAskedWhileLoading() {
 namespace platform_internal {
 
 void StartEnding() {
-  SetSaveObserver(platform_internal::NoteSaveStage);
-  SetHandOverObserver(platform_internal::NoteSaveHandedOver);
   StartWatch();
   CatchEndingSignals();
 }
@@ -563,6 +635,8 @@ bool DisplayOffLimits() { return DisplayLost() || EndedElsewhere(Now()); }
 
 void TakeTheGameBackToEnd() {
   if (!g_watchOn.load() || !OnMainThread()) return;
+  // From here the bound counts: whatever the end routine waits on, the program ends in time.
+  WakeTheEnding();
   Stage stage = Now();
   if (stage == Stage::kMainThreadEnds || stage == Stage::kExitLeft) return;
   // The watch may be writing what the main thread made ready: then the main thread waits here
@@ -582,5 +656,15 @@ void NoteEndRoutineDone(int status) {
 }
 
 void NoteMessageBoxShown(bool shown) { g_inMessageBox = shown; }
+
+int SayHowTheSavesStand(const char* what, int status) {
+  static Words* words = new Words;
+  *words = Words();
+  words->Add("Mirethorn ").Add(what);
+  const int ending = AddSavesAsTheyStand(*words, status);
+  words->Add("\n");
+  TellWithoutWaiting(words->Text(), words->Size());
+  return ending;
+}
 
 }  // namespace platform_internal

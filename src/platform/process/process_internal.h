@@ -29,6 +29,10 @@ void TakeTheGameBackToEnd();
 void NoteEndRoutineDone(int status);
 // ending.cpp: the main thread waits on a message box (the watch closes it at a signal).
 void NoteMessageBoxShown(bool shown);
+// ending.cpp: says on standard error, without waiting, "Mirethorn " and `what`, then how each
+// file handed over to the saver stands; the status of an ending that asked for `status`: 0 only
+// when it asked for 0 and every file reached the disk, else the failure status.
+int SayHowTheSavesStand(const char* what, int status);
 // message_box.cpp: notes the processes the game has started before a box shows: the box's is
 // the one made after them.
 void NoteProcessesBeforeBox();

@@ -251,6 +251,9 @@ void RunEndHooks() {
 
 void End(int status) {
   RunEndHooks();
+  // Status 0 only when every file handed over reached the disk; those that did not are named.
+  if (status == 0 && !EverySaveOnDisk())
+    status = platform_internal::SayHowTheSavesStand("ended without saving every file.", status);
   if (headless::Enabled()) throw ProgramEnded(status);
   platform_internal::NoteEndRoutineDone(status);
   std::fflush(stdout);

@@ -75,8 +75,11 @@ bool SoftwareRenderer();
 // Sums an additive copy of a frame (the whole frame upright, its texture filtered or not, or a
 // quad SDL draws as two triangles) into the run of light; false when it is not (the run has then
 // been laid, and the caller draws the copy through SDL).
-bool TakeIntoLightRun(const TPixmap& pixels, bool filtered, const SDL_Vertex* quad,
+bool TakeIntoLightRun(const PixmapPtr& frame, bool filtered, const SDL_Vertex* quad,
                       SDL_Color color);
+// The frame's pixels were changed in place (UnlockImage): what the runs of light keep of it
+// (its scaled copies) is made again.
+void FrameRepainted(const TPixmap* frame);
 // Draws an alpha-blended copy of a frame that SDL's software renderer would draw as two
 // triangles (a turned quad) as SDL draws it, at a fraction of its cost (light_run.h's
 // QuadBlender); false when it is not, and the caller draws it through SDL. No run of light may

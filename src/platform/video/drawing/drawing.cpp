@@ -119,8 +119,9 @@ SDL_Renderer* BeginLightDraw(bool mayCoverTheScreen) {
 
 bool SoftwareRenderer() { return g_softwareRenderer; }
 
-bool TakeIntoLightRun(const TPixmap& pixels, bool filtered, const SDL_Vertex* quad,
+bool TakeIntoLightRun(const PixmapPtr& frame, bool filtered, const SDL_Vertex* quad,
                       SDL_Color color) {
+  const TPixmap& pixels = *frame;
   // A quad SDL's software renderer draws as a copy of the whole frame: an upright rectangle
   // (corners clockwise from its top left), texels 0 to 1 on both sides, one colour. Any quad it
   // does not take for a rectangle it draws as two triangles, which are summed too (SDL's own
@@ -138,6 +139,7 @@ bool TakeIntoLightRun(const TPixmap& pixels, bool filtered, const SDL_Vertex* qu
   if (upright && wholeFrame && (filtered ? trust.filtered : trust.copies)) {
     LightCopy copy;
     copy.pixels = &pixels;
+    copy.owner = &frame;
     copy.left = quad[0].position.x;
     copy.top = quad[0].position.y;
     copy.right = quad[2].position.x;
@@ -151,6 +153,8 @@ bool TakeIntoLightRun(const TPixmap& pixels, bool filtered, const SDL_Vertex* qu
   run.Lay();
   return false;
 }
+
+void FrameRepainted(const TPixmap* frame) { TheLightRun().Repainted(frame); }
 
 void EndLightRun() {
   SettleClear(false);

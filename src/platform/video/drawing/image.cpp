@@ -283,7 +283,8 @@ void DrawFrameQuad(const ImagePtr& image, int frame, float sx0, float sy0, float
   if (gfx::ClearWaits()) gfx::SettleClear(CoversTheScreen(image, frame, b, verts, coversAsACopy));
   if (b.mode == SDL_BLENDMODE_ADD && gfx::SoftwareRenderer() && pixels.width == image->width &&
       pixels.height == image->height &&
-      gfx::TakeIntoLightRun(pixels, (image->flags & FILTEREDIMAGE) != 0, verts, b.color)) {
+      gfx::TakeIntoLightRun(image->frames[static_cast<size_t>(frame)],
+                            (image->flags & FILTEREDIMAGE) != 0, verts, b.color)) {
     // Recorded as the copy SDL would have drawn: a replay draws it so.
     if (drawrec::hooks::recording)
       drawrec::hooks::Geometry(r, &image, frame, b.maskThreshold, b.mode, verts, 4, kIndices, 6);
@@ -459,6 +460,7 @@ PixmapPtr LockImage(const ImagePtr& image, int frame) {
 
 void UnlockImage(const ImagePtr& image, int frame) {
   if (!ValidFrame(image, frame)) return;
+  gfx::FrameRepainted(image->frames[static_cast<size_t>(frame)].get());
   // The turned copies show the old pixels: made again when next drawn.
   const size_t turned = static_cast<size_t>(frame) * 360;
   for (size_t k = turned; k < turned + 360 && k < image->turnedCopies.size(); ++k)

@@ -102,7 +102,7 @@ bool DrawsAsSdl(const std::vector<CheckCopy>& copies, bool blended = false) {
       } else if (summed && blended) {
         taken = blender.Blend(renderer, kCheckW, kCheckH, LightQuad{&pixels, quad}, screen);
       } else if (summed && c.turn == 0.0f) {
-        const LightCopy copy{&pixels, quad[0].position.x, quad[0].position.y, quad[2].position.x,
+        const LightCopy copy{&pixels, &frames[static_cast<size_t>(c.frame)], quad[0].position.x, quad[0].position.y, quad[2].position.x,
                              quad[2].position.y, c.color, kCheckFrames[c.frame].filtered};
         taken = run.Take(renderer, kCheckW, kCheckH, copy, screen);
       } else if (summed) {

@@ -19,8 +19,7 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <map>
-#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/video/pictures/pixmap.h"
@@ -32,6 +31,11 @@ namespace gfx {
 // whether the texture scales with filtering.
 struct LightCopy {
   const TPixmap* pixels = nullptr;
+  // The frame's owner, where it has one: a copy of the frame scaled is kept for the next copies
+  // of that size, and the frame with it (its address names no other frame while it is kept),
+  // until the frame is repainted (LightRun::Repainted). Without one the frame is scaled for each
+  // copy.
+  const PixmapPtr* owner = nullptr;
   float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
   SDL_Color color{255, 255, 255, 255};
   bool filtered = false;
@@ -62,7 +66,9 @@ struct LightQuad {
 };
 
 // The run of the current renderer. Copies are summed into a screen-sized streaming texture;
-// laying it adds the part that was drawn to onto the renderer's target, a copy a strip.
+// laying it adds the part that was drawn to onto the renderer's target: band by band, the
+// target's pixels under a band read back, the sum added and copied back, or where a band's
+// tiles lie too far apart, one additive copy of SDL's a strip.
 class LightRun {
  public:
   // Sums the copy into the run (a run starts with it when none is open). False when the game
@@ -76,6 +82,8 @@ class LightRun {
   void Lay();
   // Forgets the run and the texture without drawing (the renderer is going or has gone).
   void Drop(bool rendererAlive);
+  // The frame's pixels were changed in place: its scaled copies are made again when next drawn.
+  void Repainted(const TPixmap* frame);
 
   // Counts since the start: copies summed, and runs laid with one copy each.
   int64_t copiesSummed = 0;
@@ -88,23 +96,35 @@ class LightRun {
   // wherever no run has drawn since they were last laid.
   SDL_Texture* texture_ = nullptr;
   uint32_t* pixels_ = nullptr;
-  // Streaming, the screen's size, copied unblended: the target's pixels under the drawn tiles,
-  // read back, the sum added to them as SDL would add it, and put back in one copy, which costs
-  // a fraction of SDL's additive copies of the strips.
+  // Streaming, the screen's size, copied unblended: the target's pixels under a band of drawn
+  // tiles, read back, the sum added to them as SDL would add it, and put back in one copy,
+  // which costs a fraction of SDL's additive copies of the strips.
   SDL_Texture* under_ = nullptr;
-  // Lays the open run so; false, with nothing done, where the pixels cannot be read back or the
-  // drawn tiles cover less than half of their bounds.
-  bool AddUnderneath();
   int stride_ = 0;
   int width_ = 0, height_ = 0;
   // What each tile of the screen holds, row by row. Only the tiles drawn to are laid: the
   // copies of one run (the sparks of a stream crossing the screen) cover a small part of their
-  // bounds. A laid tile is made black again only when the next run opens: SDL may add it to
-  // the target no sooner than its queue of draws runs, which locking the texture brings about.
+  // bounds. A tile laid by SDL's own additive copy is made black again only when the next run
+  // opens: SDL may add it to the target no sooner than its queue of draws runs, which locking
+  // the texture brings about.
   static constexpr int kTile = 8;
   enum Tile : uint8_t { kBlack, kDrawn, kLaid };
   int tilesWide_ = 0, tilesHigh_ = 0;
   std::vector<uint8_t> tiles_;
+  // The bounds (in tiles, right and bottom excluded) of the tiles drawn to and of those laid by
+  // SDL, empty when there are none.
+  struct TileBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool Empty() const { return x1 <= x0 || y1 <= y0; }
+    int Tiles() const { return Empty() ? 0 : (x1 - x0) * (y1 - y0); }
+    void Add(int tx0, int ty0, int tx1, int ty1);
+  };
+  TileBox drawnBox_, laidBox_;
+  // The pixels of a box of tiles, cut to the screen.
+  SDL_Rect Pixels(const TileBox& box) const;
+  // Lays the drawn tiles of `band` through `under_`, making them black again; false, with
+  // nothing done, where the pixels cannot be read back.
+  bool AddUnderneath(const TileBox& band);
   bool open_ = false;
   // Made the run of `renderer` at that size, its texture made. False when it cannot be.
   bool Ready(SDL_Renderer* renderer, int width, int height);
@@ -113,27 +133,40 @@ class LightRun {
   // Locks the texture for a new run and makes the tiles the last one laid black; false when the
   // texture cannot be locked.
   bool Open();
-  // Calls `strip(x, y, w, h)` for each horizontal strip of tiles in the state `from`, after
-  // setting them to `to`.
+  // Calls `strip(x, y, w, h)` for each horizontal strip of tiles of `box` in the state `from`,
+  // after setting them to `to`.
   template <typename Strip>
-  void EachStrip(Tile from, Tile to, Strip strip);
+  void EachStrip(const TileBox& box, Tile from, Tile to, Strip strip);
 
   // A frame scaled to one size, with filtering or texel by texel. Particles of one kind are drawn
-  // at the same few sizes frame after frame, so the scaled frames are kept; each keeps the pixels
-  // it was scaled from, and is used only for a frame whose pixels are those still.
+  // at the same few sizes frame after frame, so the scaled frames are kept, each with the frame
+  // it was scaled from, until that frame is repainted.
   struct Scaled {
-    TPixmap::Pixels from;
+    PixmapPtr from;
     PixmapPtr to;
     SDL_Rect lit{0, 0, 0, 0};  // the part of `to` that is not clear
+    size_t pixels = 0;         // counted against kMostScaledPixels: both sides
   };
-  // The frame scaled to w x h as SDL scales it, and `lit` the part of it that is not clear (all
-  // of it where it is not known); null where SDL could not scale it.
-  const TPixmap* ScaledFrame(const TPixmap& frame, int w, int h, bool filtered, SDL_Rect& lit);
+  // The frame (held by `owner`, if known) scaled to w x h as SDL scales it, and `lit` the part
+  // of it that is not clear (all of it where it is not known); null where SDL could not scale it.
+  const TPixmap* ScaledFrame(const TPixmap& frame, const PixmapPtr* owner, int w, int h,
+                             bool filtered, SDL_Rect& lit);
   // By the frame's address, the size and the filtering; dropped whole before they would hold
-  // more pixels than this (both sides of each counted: some 8 MB). A frame that alone would is
-  // scaled each time into `scaledOnce_`.
+  // more pixels than this (both sides of each counted: some 8 MB). A frame that alone would, or
+  // one without an owner, is scaled each time into `scaledOnce_`.
   static constexpr size_t kMostScaledPixels = size_t{2} << 20;
-  std::map<std::tuple<const TPixmap*, int, int, bool>, Scaled> scaled_;
+  struct ScaledKey {
+    const TPixmap* frame;
+    int w, h;
+    bool filtered;
+    bool operator==(const ScaledKey& o) const {
+      return frame == o.frame && w == o.w && h == o.h && filtered == o.filtered;
+    }
+  };
+  struct ScaledKeyHash {
+    size_t operator()(const ScaledKey& k) const;
+  };
+  std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> scaled_;
   size_t scaledPixels_ = 0;
   PixmapPtr scaledOnce_;
 };

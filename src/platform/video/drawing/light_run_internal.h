@@ -18,6 +18,10 @@ namespace gfx {
 std::vector<uint32_t>& RowOfTexels();
 // The light of a row of `count` texels, tinted with `c`, added to the pixels at `out`.
 void AddRow(uint32_t* out, const uint32_t* texels, int count, const SDL_Color& c);
+// The same for `height` rows of `width` texels, `texelStride` words apart, added to the pixels
+// at `out`, `stride` words a row.
+void AddRows(uint32_t* out, int stride, const uint32_t* texels, int texelStride, int width,
+             int height, const SDL_Color& c);
 // For the tests: the rows summed four pixels at a time even where the processor takes eight.
 void SumLightFourWide(bool fourOnly);
 // A streaming texture the screen's size, copied with `mode`; null if none.

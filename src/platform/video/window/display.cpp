@@ -14,6 +14,7 @@
 #include "platform/common/errors.h"
 #include "platform/common/memory.h"
 #include "platform/headless/headless.h"
+#include "platform/process/process_internal.h"
 #include "platform/process/system.h"
 #include "platform/video/graphics_internal.h"
 #include "platform/video/window/window_internal.h"
@@ -50,11 +51,11 @@ namespace {
 int DisplayGone(void* /*display*/) {
   if (g_displayLost) _exit(kFailureStatus);
   g_displayLost = true;
-  std::fflush(stdout);
-  std::fprintf(stderr, "Mirethorn lost its display; the game in progress is saved.\n");
   RunEndHooks();
   std::fflush(stdout);
   std::fflush(stderr);
+  // Said once the saves are done: which files reached the disk.
+  platform_internal::SayHowTheSavesStand("lost its display.", kFailureStatus);
   // Not exit(): the objects it would destroy would talk to the display again.
   _exit(kFailureStatus);
 }
