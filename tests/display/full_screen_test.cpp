@@ -14,7 +14,7 @@
 #include "platform/input/input.h"
 #include "platform/process/system.h"
 #include "platform/video/graphics.h"
-#include "platform/video/graphics_internal.h"
+#include "platform/video/window/window_internal.h"
 #include "support/virtual_display.h"
 #include "x_desktop.h"
 
@@ -66,7 +66,8 @@ TEST_P(FullScreenWithoutWindowManager, ShowsTheWholePictureScaledAndThePointerOn
   // Where the X server can share memory with the game, the back buffer is shared with it: shown
   // from there whole on the 800 x 600 desktop, stretched from there on the others.
   if (x_desktop::SharesMemory()) {
-    EXPECT_NE(screen_state::g_backSurface, nullptr) << "the back buffer is not shared with X";
+    EXPECT_NE(screen_state::TheScreen().backSurface, nullptr)
+        << "the back buffer is not shared with X";
   }
   // A point of the picture -> the desktop point where it should show.
   auto at = [&](float sx, float sy, int& rx, int& ry) {

@@ -14,7 +14,7 @@
 #include "platform/input/input.h"
 #include "platform/process/system.h"
 #include "platform/video/graphics.h"
-#include "platform/video/window/window_internal.h"
+#include "platform/video/window/game_window.h"
 #include "support/virtual_display.h"
 #include "x_desktop.h"
 

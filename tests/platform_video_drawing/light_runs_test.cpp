@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "platform/video/drawing/draw_recorder.h"
+#include "platform/video/drawing/drawing_internal.h"
 #include "platform/video/drawing/light_run.h"
 #include "platform/video/drawing/light_run_internal.h"
-#include "platform/video/graphics_internal.h"
-#include "platform/video/window/window_internal.h"
+#include "platform/video/window/game_window.h"
 #include "platform_video_drawing/light_run_fixtures.h"
 #include "support/drawing_fixtures.h"
 

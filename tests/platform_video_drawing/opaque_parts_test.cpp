@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/video/drawing/draw_recorder.h"
-#include "platform/video/graphics_internal.h"
-#include "platform/video/window/window_internal.h"
+#include "platform/video/drawing/drawing_internal.h"
+#include "platform/video/window/game_window.h"
 #include "support/drawing_fixtures.h"
 
 namespace gfx_test {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/video/graphics_internal.h"
+#include "platform/video/drawing/drawing_internal.h"
 
 namespace {
 

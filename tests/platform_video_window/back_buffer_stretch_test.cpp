@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/video/graphics_internal.h"
 #include "platform/video/window/linear_stretch.h"
+#include "platform/video/window/screen_target.h"
+#include "platform/video/window/window_internal.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Opening and closing the screen, full screen and back, Flip, capture of the back buffer and
 // window points through the letterbox.
-#include "platform/video/window/window_internal.h"
+#include "platform/video/window/game_window.h"
 #include "support/drawing_fixtures.h"
 #include "support/test_support.h"
 

@@ -13,7 +13,7 @@
 #include "platform/video/drawing/draw_recorder.h"
 #include "platform/video/graphics.h"
 #include "platform/video/pictures/pixmap.h"
-#include "platform/video/window/window_internal.h"
+#include "platform/video/window/game_window.h"
 #include "support/game_fixtures.h"
 #include "support/test_support.h"
 

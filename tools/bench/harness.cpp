@@ -12,7 +12,7 @@
 #include "platform/headless/headless.h"
 #include "platform/video/drawing/draw_recorder.h"
 #include "platform/video/graphics.h"
-#include "platform/video/window/window_internal.h"
+#include "platform/video/window/game_window.h"
 
 #if defined(__has_include)
 #if __has_include(<valgrind/callgrind.h>)

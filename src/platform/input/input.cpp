@@ -9,7 +9,7 @@
 #include "platform/common/text.h"
 #include "platform/input/input_internal.h"
 #include "platform/sound/sound_internal.h"
-#include "platform/video/window/window_internal.h"
+#include "platform/video/window/game_window.h"
 
 namespace {
 

@@ -41,7 +41,7 @@
 #include "platform/process/process_internal.h"
 #include "platform/process/process_state.h"
 #include "platform/process/system.h"
-#include "platform/video/window/window_internal.h"
+#include "platform/video/window/game_window.h"
 
 namespace {
 

@@ -35,7 +35,7 @@
 #include "platform/headless/headless_internal.h"
 #include "platform/input/input_internal.h"
 #include "platform/process/process_internal.h"
-#include "platform/video/window/window_internal.h"
+#include "platform/video/window/game_window.h"
 
 String AppTitle = u"Mirethorn";
 std::string AppFile;

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "platform/video/drawing/draw_recorder.h"
-#include "platform/video/graphics_internal.h"
+#include "platform/video/drawing/drawing_internal.h"
+#include "platform/video/window/screen_target.h"
 
 using namespace screen_state;
 

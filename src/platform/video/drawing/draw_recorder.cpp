@@ -7,8 +7,9 @@
 
 #include <cstdio>
 
-#include "platform/video/graphics_internal.h"
-#include "platform/video/window/window_internal.h"
+#include "platform/video/drawing/drawing_internal.h"
+#include "platform/video/window/game_window.h"
+#include "platform/video/window/screen_target.h"
 
 namespace drawrec {
 

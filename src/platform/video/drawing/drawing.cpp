@@ -10,19 +10,17 @@
 #include "platform/headless/headless.h"
 #include "platform/video/drawing/draw_recorder.h"
 #include "platform/video/drawing/light_run.h"
-#include "platform/video/graphics_internal.h"
+#include "platform/video/drawing/drawing_internal.h"
+#include "platform/video/window/game_window.h"
+#include "platform/video/window/screen_target.h"
 
 using namespace screen_state;
-
-namespace screen_state {
-
-gfx::DrawState g_state;
-
-Uint8 Clamp255(int v) { return static_cast<Uint8>(std::clamp(v, 0, 255)); }
-
-}  // namespace screen_state
+using platform_internal::Renderer;
 
 namespace {
+
+// The drawing state, the drawing room's own (gfx::State).
+gfx::DrawState g_state;
 
 // A shape in the drawing state's colour: the renderer ready with colour and blend, or null.
 SDL_Renderer* BeginShape() {
@@ -71,7 +69,7 @@ void FillFan(const float* lx, const float* ly, int count, float x, float y) {
 namespace gfx {
 
 DrawState& State() { return g_state; }
-int Generation() { return g_generation; }
+Uint8 Clamp255(int v) { return static_cast<Uint8>(std::clamp(v, 0, 255)); }
 
 SDL_Renderer* BeginDraw() {
   EndLightRun();
@@ -100,9 +98,9 @@ void SettleClear(bool drawingCoversTheScreen) {
     return;
   }
   if (!BackBufferMade()) return;
-  SDL_SetRenderDrawBlendMode(g_renderer, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(g_renderer, g_clearColour.r, g_clearColour.g, g_clearColour.b, 255);
-  SDL_RenderClear(g_renderer);
+  SDL_SetRenderDrawBlendMode(Renderer(), SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(Renderer(), g_clearColour.r, g_clearColour.g, g_clearColour.b, 255);
+  SDL_RenderClear(Renderer());
 }
 
 bool ClearWaits() { return g_clearWaits; }
@@ -114,10 +112,8 @@ SDL_Renderer* BeginLightDraw(bool mayCoverTheScreen) {
   if (!mayCoverTheScreen) SettleClear(false);
   SDL_Rect view = ViewRect();
   if (view.w <= 0 || view.h <= 0) return nullptr;
-  return g_renderer;
+  return Renderer();
 }
-
-bool SoftwareRenderer() { return g_softwareRenderer; }
 
 bool TakeIntoLightRun(const PixmapPtr& frame, bool filtered, const SDL_Vertex* quad,
                       SDL_Color color) {
@@ -135,7 +131,7 @@ bool TakeIntoLightRun(const PixmapPtr& frame, bool filtered, const SDL_Vertex* q
                           quad[2].tex_coord.x == 1.0f && quad[2].tex_coord.y == 1.0f &&
                           quad[3].tex_coord.x == 0.0f && quad[3].tex_coord.y == 1.0f;
   LightRun& run = TheLightRun();
-  const LightRunTrust& trust = g_softwareRenderer ? CheckedLightRuns() : LightRunTrust{};
+  const LightRunTrust& trust = SoftwareRenderer() ? CheckedLightRuns() : LightRunTrust{};
   if (upright && wholeFrame && (filtered ? trust.filtered : trust.copies)) {
     LightCopy copy;
     copy.pixels = &pixels;
@@ -146,10 +142,10 @@ bool TakeIntoLightRun(const PixmapPtr& frame, bool filtered, const SDL_Vertex* q
     copy.bottom = quad[2].position.y;
     copy.color = color;
     copy.filtered = filtered;
-    return run.Take(g_renderer, ScreenW(), ScreenH(), copy, ViewRect());
+    return run.Take(Renderer(), ScreenW(), ScreenH(), copy, ViewRect());
   }
   if (trust.turned && QuadFitsTheRenderer(quad, pixels.width, pixels.height))
-    return run.TakeQuad(g_renderer, ScreenW(), ScreenH(), LightQuad{&pixels, quad}, ViewRect());
+    return run.TakeQuad(Renderer(), ScreenW(), ScreenH(), LightQuad{&pixels, quad}, ViewRect());
   run.Lay();
   return false;
 }
@@ -162,15 +158,15 @@ void EndLightRun() {
 }
 
 bool BlendTurnedQuad(const TPixmap& pixels, const SDL_Vertex* quad) {
-  if (!g_softwareRenderer || !CheckedLightRuns().blended ||
+  if (!SoftwareRenderer() || !CheckedLightRuns().blended ||
       !QuadFitsTheRenderer(quad, pixels.width, pixels.height))
     return false;
-  return TheQuadBlender().Blend(g_renderer, ScreenW(), ScreenH(), LightQuad{&pixels, quad}, ViewRect());
+  return TheQuadBlender().Blend(Renderer(), ScreenW(), ScreenH(), LightQuad{&pixels, quad}, ViewRect());
 }
 
 bool BlendTintedCopy(const TPixmap& pixels, SDL_Point corner, SDL_Color color) {
-  if (!g_softwareRenderer || !CheckedLightRuns().faded) return false;
-  return TheQuadBlender().BlendCopy(g_renderer, ScreenW(), ScreenH(), pixels, corner, color, ViewRect());
+  if (!SoftwareRenderer() || !CheckedLightRuns().faded) return false;
+  return TheQuadBlender().BlendCopy(Renderer(), ScreenW(), ScreenH(), pixels, corner, color, ViewRect());
 }
 
 BlendSetup CurrentBlend(bool textured) {
@@ -415,7 +411,7 @@ void GrabPixmap(int x, int y, int width, int height, TPixmap& into) {
   // Read straight into the pixmap's rows: a frame grabbed each frame costs one picture's memory,
   // not two.
   uint32_t* first = &into.pixels[static_cast<size_t>(part.y - y) * into.width + (part.x - x)];
-  if (SDL_RenderReadPixels(g_renderer, &part, SDL_PIXELFORMAT_ARGB8888, first, into.Pitch()) != 0)
+  if (SDL_RenderReadPixels(Renderer(), &part, SDL_PIXELFORMAT_ARGB8888, first, into.Pitch()) != 0)
     return clear();
   for (int row = 0; row < part.h; ++row) {
     uint32_t* line = first + static_cast<size_t>(row) * into.width;

@@ -6,9 +6,10 @@
 
 #include "platform/common/text.h"
 #include "platform/video/drawing/draw_recorder.h"
+#include "platform/video/drawing/drawing_internal.h"
 #include "platform/video/graphics.h"
-#include "platform/video/graphics_internal.h"
-#include "platform/video/window/window_internal.h"
+#include "platform/video/window/game_window.h"
+#include "platform/video/window/screen_target.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // What the sources of the runs of light share, and nothing else includes: the run itself and the
-// sums of upright copies' rows (light_run.cpp), and SDL's triangles of turned copies, summed into
-// the run or blended (light_triangles.cpp).
+// sums of upright copies' rows (light_run.cpp), SDL's triangles of turned copies, summed into the
+// run or blended, and the rows blended (light_triangles.cpp), used for upright tinted or faded
+// copies too (upright_copies.cpp).
 #pragma once
 #include <SDL.h>
 
@@ -56,5 +57,11 @@ SDL_Rect Bounds(const Triangle (&triangles)[2]);
 // The triangle's light added to `buffer` (laid as the screen, `stride` words a row).
 void AddTriangle(const Triangle& t, const TPixmap& from, SDL_Color color, uint32_t* buffer,
                  int stride);
+// Texels blended over a row of pixels as SDL blends a triangle's, or a tinted or faded copy's:
+// the texel tinted and its alpha times the copy's, the colour times that alpha unless it is
+// opaque, then each channel, alpha too, the texel's plus the pixel's times what the texel lets
+// through, each division truncating. A texel left clear lets the pixel be. (Times 255 over 255
+// changes nothing: an opaque texel's colour, or an untinted channel, comes out as it is.)
+void BlendRow(uint32_t* out, const uint32_t* texels, int count, const SDL_Color& c);
 
 }  // namespace gfx

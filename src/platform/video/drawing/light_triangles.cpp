@@ -1,5 +1,4 @@
-// Turned copies as SDL's two triangles, laid out pixel by pixel: summed into the run or blended;
-// upright tinted or faded copies blended.
+// Turned copies as SDL's two triangles, laid out pixel by pixel: summed into the run or blended.
 #include "platform/video/drawing/light_run.h"
 
 #include <algorithm>
@@ -193,11 +192,8 @@ inline __m128i BlendTwo(__m128i texels, __m128i pixels, __m128i colour) {
 }
 #endif
 
-// Texels blended over a row of pixels as SDL blends a triangle's, or a tinted or faded copy's:
-// the texel tinted and its alpha times the copy's, the colour times that alpha unless it is
-// opaque, then each channel, alpha too, the texel's plus the pixel's times what the texel lets
-// through, each division truncating. A texel left clear lets the pixel be. (Times 255 over 255
-// changes nothing: an opaque texel's colour, or an untinted channel, comes out as it is.)
+}  // namespace
+
 void BlendRow(uint32_t* out, const uint32_t* texels, int count, const SDL_Color& c) {
   int i = 0;
 #if QUAD_BLEND_SSE2
@@ -235,6 +231,8 @@ void BlendRow(uint32_t* out, const uint32_t* texels, int count, const SDL_Color&
              (g + keep * ((d >> 8) & 255) / 255) << 8 | (b + keep * (d & 255) / 255);
   }
 }
+
+namespace {
 
 // Whether SDL's software renderer takes the triangles 0 1 2 and 0 2 3 of the quad for a
 // rectangle, and copies it as one: its top-left and bottom-right corners (A, B) with the third
@@ -311,31 +309,6 @@ bool QuadBlender::Blend(SDL_Renderer* renderer, int width, int height, const Lig
   SDL_UnlockTexture(texture_);
   SDL_RenderCopy(renderer, texture_, &box, &box);
   ++quadsBlended;
-  return true;
-}
-
-bool QuadBlender::BlendCopy(SDL_Renderer* renderer, int width, int height, const TPixmap& pixels,
-                            SDL_Point corner, SDL_Color color, const SDL_Rect& clip) {
-  if (color.r == 255 && color.g == 255 && color.b == 255 && color.a == 255) return false;
-  if (pixels.width <= 0 || pixels.height <= 0) return false;
-  const SDL_Rect screen{0, 0, width, height};
-  const SDL_Rect place{corner.x, corner.y, pixels.width, pixels.height};
-  SDL_Rect within, box;
-  if (!SDL_IntersectRect(&clip, &screen, &within)) return false;
-  if (!SDL_IntersectRect(&place, &within, &box)) return true;
-  if (!Ready(renderer, width, height)) return false;
-  int stride = 0;
-  uint32_t* under = LockWithTargetPixels(renderer, texture_, box, stride);
-  if (!under) return false;
-  // SDL cuts the copy to the clip, and the texels with it.
-  const uint32_t* texels = pixels.pixels.data() + static_cast<size_t>(box.y - place.y) * pixels.width +
-                           (box.x - place.x);
-  for (int y = 0; y < box.h; ++y)
-    BlendRow(under + static_cast<size_t>(y) * stride, texels + static_cast<size_t>(y) * pixels.width,
-             box.w, color);
-  SDL_UnlockTexture(texture_);
-  SDL_RenderCopy(renderer, texture_, &box, &box);
-  ++copiesBlended;
   return true;
 }
 

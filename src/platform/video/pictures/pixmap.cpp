@@ -15,7 +15,7 @@
 #include "platform/files/media_file.h"
 #include "platform/headless/headless_internal.h"
 #include "platform/video/pictures/picture_decoding.h"
-#include "platform/video/window/window_internal.h"
+#include "platform/video/window/game_window.h"
 
 namespace {
 

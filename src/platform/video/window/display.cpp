@@ -16,7 +16,6 @@
 #include "platform/headless/headless.h"
 #include "platform/process/process_internal.h"
 #include "platform/process/system.h"
-#include "platform/video/graphics_internal.h"
 #include "platform/video/window/window_internal.h"
 
 using namespace screen_state;
@@ -29,15 +28,6 @@ bool g_displayLost = false;
 bool g_displayDark = false;
 
 }  // namespace
-
-namespace screen_state {
-
-// The X window of the game's window (0: none, or not on X11), and whether another program has
-// destroyed it. Read by the X error handler, on whichever thread met the error.
-std::atomic<unsigned long> g_windowId{0};
-std::atomic<bool> g_windowGone{false};
-
-}  // namespace screen_state
 
 namespace {
 
@@ -84,10 +74,10 @@ constexpr int kRefusalsTold = 8;
 // call may be made here.
 int RequestRefused(void* /*display*/, RefusedRequest* refused) {
   if (!refused) return 0;
-  const unsigned long window = g_windowId.load();
+  const unsigned long window = TheScreen().windowId.load();
   if (window != 0 && refused->resourceid == window &&
       (refused->error_code == kBadWindow || refused->error_code == kBadDrawable)) {
-    if (!g_windowGone.exchange(true))
+    if (!TheScreen().windowGone.exchange(true))
       std::fprintf(stderr,
                    "Mirethorn's window was destroyed by another program; the game in progress "
                    "is saved and the game ends.\n");
@@ -150,7 +140,7 @@ bool DisplayLost() { return g_displayLost; }
 
 bool DisplayDark() { return g_displayDark; }
 
-bool WindowGone() { return g_windowGone.load(); }
+bool WindowGone() { return TheScreen().windowGone.load(); }
 
 }  // namespace platform_internal
 

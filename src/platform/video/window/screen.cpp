@@ -16,8 +16,8 @@
 #include "platform/headless/headless_internal.h"
 #include "platform/process/system.h"
 #include "platform/video/drawing/draw_recorder.h"
+#include "platform/video/drawing/draw_state.h"
 #include "platform/video/drawing/light_run.h"
-#include "platform/video/graphics_internal.h"
 #include "platform/video/window/linear_stretch.h"
 #include "platform/video/window/renderer_question.h"
 #include "platform/video/window/window_internal.h"
@@ -28,16 +28,20 @@ using namespace screen_state;
 
 namespace screen_state {
 
-SDL_Window* g_window = nullptr;
-SDL_Renderer* g_renderer = nullptr;
-SDL_Texture* g_backBuffer = nullptr;
-SDL_Surface* g_backSurface = nullptr;
-int g_generation = 0;
-// The renderer draws on the processor with SDL's own blitters: runs of light are summed.
-bool g_softwareRenderer = false;
-GraphicsPtr g_graphics;
+namespace {
+Screen g_screen;
+}  // namespace
+
+Screen& TheScreen() { return g_screen; }
 
 }  // namespace screen_state
+
+namespace gfx {
+
+int Generation() { return g_screen.generation; }
+bool SoftwareRenderer() { return g_screen.softwareRenderer; }
+
+}  // namespace gfx
 
 namespace {
 
@@ -87,17 +91,20 @@ std::vector<GraphicsMode> DisplayModes() {
 
 namespace screen_state {
 
-int ScreenW() { return g_graphics ? g_graphics->width : 0; }
-int ScreenH() { return g_graphics ? g_graphics->height : 0; }
-bool BackBufferMade() { return g_renderer && (g_backBuffer || g_backSurface); }
+int ScreenW() { return g_screen.graphics ? g_screen.graphics->width : 0; }
+int ScreenH() { return g_screen.graphics ? g_screen.graphics->height : 0; }
+bool BackBufferMade() {
+  return g_screen.renderer && (g_screen.backBuffer || g_screen.backSurface);
+}
 
 // The viewport as a rectangle inside the screen (may be empty).
 SDL_Rect ViewRect() {
+  const gfx::DrawState& state = gfx::State();
   int sw = ScreenW(), sh = ScreenH();
-  if (g_state.fullViewport) return SDL_Rect{0, 0, sw, sh};
-  int x0 = std::max(g_state.viewX, 0), y0 = std::max(g_state.viewY, 0);
-  int x1 = std::min(g_state.viewX + std::max(g_state.viewW, 0), sw);
-  int y1 = std::min(g_state.viewY + std::max(g_state.viewH, 0), sh);
+  if (state.fullViewport) return SDL_Rect{0, 0, sw, sh};
+  int x0 = std::max(state.viewX, 0), y0 = std::max(state.viewY, 0);
+  int x1 = std::min(state.viewX + std::max(state.viewW, 0), sw);
+  int y1 = std::min(state.viewY + std::max(state.viewH, 0), sh);
   return SDL_Rect{x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
 }
 
@@ -110,14 +117,14 @@ SDL_FRect Letterbox(int outW, int outH) {
 }
 
 void ApplyClip() {
-  if (!g_renderer) return;
+  if (!g_screen.renderer) return;
   // The run was summed inside the old clip, and is laid through it.
   gfx::EndLightRun();
   SDL_Rect view = ViewRect();
   if (view.x == 0 && view.y == 0 && view.w == ScreenW() && view.h == ScreenH()) {
-    SDL_RenderSetClipRect(g_renderer, nullptr);
+    SDL_RenderSetClipRect(g_screen.renderer, nullptr);
   } else if (view.w > 0 && view.h > 0) {
-    SDL_RenderSetClipRect(g_renderer, &view);
+    SDL_RenderSetClipRect(g_screen.renderer, &view);
   }
 }
 
@@ -126,26 +133,26 @@ void ApplyClip() {
 namespace {
 
 void DestroyScreen() {
-  if (g_windowId != 0) platform_internal::TakeOverX11Resizes(nullptr, nullptr);
+  if (g_screen.windowId != 0) platform_internal::TakeOverX11Resizes(nullptr, nullptr);
   // A clear left waiting goes with the back buffer it was for.
   gfx::ForgetClear();
-  gfx::TheLightRun().Drop(g_renderer != nullptr);
-  gfx::TheQuadBlender().Drop(g_renderer != nullptr);
-  g_softwareRenderer = false;
-  if (g_backBuffer) SDL_DestroyTexture(g_backBuffer);
-  if (g_renderer) SDL_DestroyRenderer(g_renderer);
+  gfx::TheLightRun().Drop(g_screen.renderer != nullptr);
+  gfx::TheQuadBlender().Drop(g_screen.renderer != nullptr);
+  g_screen.softwareRenderer = false;
+  if (g_screen.backBuffer) SDL_DestroyTexture(g_screen.backBuffer);
+  if (g_screen.renderer) SDL_DestroyRenderer(g_screen.renderer);
   // The pixels the renderer drew into go after it, and the X server's hold on them before the
   // window.
-  if (g_backSurface) SDL_FreeSurface(g_backSurface);
+  if (g_screen.backSurface) SDL_FreeSurface(g_screen.backSurface);
   platform_internal::DropSharedPicture();
-  if (g_window) SDL_DestroyWindow(g_window);
-  g_backBuffer = nullptr;
-  g_backSurface = nullptr;
-  g_renderer = nullptr;
-  g_window = nullptr;
-  g_windowId = 0;
+  if (g_screen.window) SDL_DestroyWindow(g_screen.window);
+  g_screen.backBuffer = nullptr;
+  g_screen.backSurface = nullptr;
+  g_screen.renderer = nullptr;
+  g_screen.window = nullptr;
+  g_screen.windowId = 0;
   // Textures of the old renderer are gone with it.
-  ++g_generation;
+  ++g_screen.generation;
 }
 
 // ---- The renderer ------------------------------------------------------------------------------
@@ -223,12 +230,12 @@ SDL_Renderer* SharedPictureRenderer(SDL_Window* window, int width, int height) {
   int pitch = 0;
   uint32_t* pixels = platform_internal::MakeSharedPicture(window, width, height, pitch);
   if (!pixels) return nullptr;
-  g_backSurface =
+  g_screen.backSurface =
       SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
-  SDL_Renderer* renderer = g_backSurface ? SDL_CreateSoftwareRenderer(g_backSurface) : nullptr;
+  SDL_Renderer* renderer = g_screen.backSurface ? SDL_CreateSoftwareRenderer(g_screen.backSurface) : nullptr;
   if (!renderer) {
-    if (g_backSurface) SDL_FreeSurface(g_backSurface);
-    g_backSurface = nullptr;
+    if (g_screen.backSurface) SDL_FreeSurface(g_screen.backSurface);
+    g_screen.backSurface = nullptr;
     platform_internal::DropSharedPicture();
   }
   return renderer;
@@ -285,7 +292,7 @@ void ReportScreen(SDL_Renderer* renderer, int width, int height) {
 }
 
 void PaceFrame() {
-  int hz = (g_graphics && g_graphics->hertz > 0) ? g_graphics->hertz : 60;
+  int hz = (g_screen.graphics && g_screen.graphics->hertz > 0) ? g_screen.graphics->hertz : 60;
   double period = 1000.0 / hz;
   double now = static_cast<double>(SDL_GetPerformanceCounter()) * 1000.0 /
                static_cast<double>(SDL_GetPerformanceFrequency());
@@ -391,31 +398,31 @@ bool CoversTheWindow(const SDL_FRect& box, int ow, int oh) {
          box.h == static_cast<float>(oh);
 }
 
-// The back buffer of the game's own (g_backSurface, made only over the picture shared with the X
+// The back buffer of the game's own (g_screen.backSurface, made only over the picture shared with the X
 // server) shown in the window, at `at` or letterboxed: shown from the shared memory where it
 // covers a window of the screen's size, otherwise stretched into the window's pixels as
 // ShowStretched stretches it, read where it lies.
 SDL_FRect ShowBackSurface(const SDL_FRect* at) {
-  SDL_RenderFlush(g_renderer);
+  SDL_RenderFlush(g_screen.renderer);
   int ow = 0, oh = 0;
-  SDL_GetWindowSize(g_window, &ow, &oh);
+  SDL_GetWindowSize(g_screen.window, &ow, &oh);
   const SDL_FRect box = at ? *at : Letterbox(ow, oh);
   if (CoversTheWindow(box, ow, oh) && ow == ScreenW() && oh == ScreenH()) {
     platform_internal::ShowSharedPicture();
     return box;
   }
-  const SDL_Surface& back = *g_backSurface;
-  if (StretchInto(WindowPixels(g_window), SoftwareCopyRect(box),
+  const SDL_Surface& back = *g_screen.backSurface;
+  if (StretchInto(WindowPixels(g_screen.window), SoftwareCopyRect(box),
                   static_cast<const uint32_t*>(back.pixels), back.pitch, back.w, back.h,
                   TheStretched().stretch))
-    SDL_UpdateWindowSurface(g_window);
+    SDL_UpdateWindowSurface(g_screen.window);
   return box;
 }
 
 }  // namespace
 
 SDL_FRect ShowBackBuffer(SDL_Renderer* renderer, SDL_Texture* backBuffer, const SDL_FRect* at) {
-  if (g_backSurface && renderer == g_renderer) return ShowBackSurface(at);
+  if (g_screen.backSurface && renderer == g_screen.renderer) return ShowBackSurface(at);
   // The back buffer as the target on the way in: the software renderer's stretch reads it.
   const bool fromBackBuffer = SDL_GetRenderTarget(renderer) == backBuffer;
   // The window's size, not the back buffer's: while a target is set, SDL answers its size.
@@ -433,12 +440,12 @@ SDL_FRect ShowBackBuffer(SDL_Renderer* renderer, SDL_Texture* backBuffer, const 
   // there are no bars to clear.
   const bool covered = CoversTheWindow(box, ow, oh);
   const bool whole = covered && ow == ScreenW() && oh == ScreenH();
-  if (g_softwareRenderer && fromBackBuffer &&
+  if (g_screen.softwareRenderer && fromBackBuffer &&
       (whole ? ShowWhole(renderer, backBuffer) : ShowStretched(renderer, backBuffer, box))) {
     SDL_RenderPresent(renderer);
     return box;
   }
-  if (!whole && !(covered && g_softwareRenderer)) {
+  if (!whole && !(covered && g_screen.softwareRenderer)) {
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
@@ -528,32 +535,32 @@ GraphicsPtr Graphics(int width, int height, int depth, int hertz, int flags) {
     if (SDL_GetDisplayBounds(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) place = desktop;
   }
   std::string title = ToUtf8(AppTitle);
-  g_window = SDL_CreateWindow(title.c_str(), place.x, place.y, place.w, place.h, windowFlags);
-  if (!g_window) return nullptr;
-  g_fitFramesLeft = 0;
-  if (depth == 0 && usable.w > 0 && !FitFramedWindow(g_window, usable)) {
-    g_fitUsable = usable;
-    g_fitFramesLeft = kFitFrameFrames;
+  g_screen.window = SDL_CreateWindow(title.c_str(), place.x, place.y, place.w, place.h, windowFlags);
+  if (!g_screen.window) return nullptr;
+  g_screen.fitFramesLeft = 0;
+  if (depth == 0 && usable.w > 0 && !FitFramedWindow(g_screen.window, usable)) {
+    g_screen.fitUsable = usable;
+    g_screen.fitFramesLeft = kFitFrameFrames;
   }
-  g_renderer = MakeRenderer(g_window, width, height);
+  g_screen.renderer = MakeRenderer(g_screen.window, width, height);
   // Taken after the renderer: an OpenGL renderer makes the X window anew.
-  g_windowId = platform_internal::X11WindowId(g_window);
-  if (g_windowId != 0) platform_internal::TakeOverX11Resizes(g_window, FitWithinDisplays);
-  if (g_renderer && !g_backSurface) {
-    g_backBuffer = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+  g_screen.windowId = platform_internal::X11WindowId(g_screen.window);
+  if (g_screen.windowId != 0) platform_internal::TakeOverX11Resizes(g_screen.window, FitWithinDisplays);
+  if (g_screen.renderer && !g_screen.backSurface) {
+    g_screen.backBuffer = SDL_CreateTexture(g_screen.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                      width, height);
   }
   if (!BackBufferMade()) {
     DestroyScreen();
     return nullptr;
   }
-  ++g_generation;
+  ++g_screen.generation;
   SDL_RendererInfo info{};
-  g_softwareRenderer =
-      SDL_GetRendererInfo(g_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-  if (g_backBuffer) {
-    SDL_SetTextureScaleMode(g_backBuffer, SDL_ScaleModeLinear);
-    SDL_SetTextureBlendMode(g_backBuffer, SDL_BLENDMODE_NONE);
+  g_screen.softwareRenderer =
+      SDL_GetRendererInfo(g_screen.renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  if (g_screen.backBuffer) {
+    SDL_SetTextureScaleMode(g_screen.backBuffer, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(g_screen.backBuffer, SDL_BLENDMODE_NONE);
   }
 
   auto graphics = std::make_shared<TGraphics>();
@@ -562,38 +569,41 @@ GraphicsPtr Graphics(int width, int height, int depth, int hertz, int flags) {
   graphics->depth = depth;
   graphics->hertz = hertz;
   graphics->flags = flags | g_driverFlags;
-  g_graphics = graphics;
+  g_screen.graphics = graphics;
   g_nextFrameMs = 0.0;
 
-  SDL_SetRenderTarget(g_renderer, g_backBuffer);
-  SDL_SetRenderDrawBlendMode(g_renderer, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
-  SDL_RenderClear(g_renderer);
+  SDL_SetRenderTarget(g_screen.renderer, g_screen.backBuffer);
+  SDL_SetRenderDrawBlendMode(g_screen.renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(g_screen.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(g_screen.renderer);
   ApplyClip();
-  ReportScreen(g_renderer, width, height);
+  ReportScreen(g_screen.renderer, width, height);
   return graphics;
 }
 
 void EndGraphics() {
-  if (!g_window && !g_renderer && !g_graphics) return;
+  if (!g_screen.window && !g_screen.renderer && !g_screen.graphics) return;
   DestroyScreen();
-  g_graphics = nullptr;
+  g_screen.graphics = nullptr;
 }
 
-GraphicsPtr CurrentGraphics() { return g_graphics; }
+GraphicsPtr CurrentGraphics() { return g_screen.graphics; }
 int GraphicsWidth() { return ScreenW(); }
 int GraphicsHeight() { return ScreenH(); }
 
 void Cls() {
   SDL_Renderer* r = gfx::BeginDraw();
   if (!r) return;
+  const gfx::DrawState& state = gfx::State();
+  const SDL_Color colour{gfx::Clamp255(state.clsR), gfx::Clamp255(state.clsG),
+                         gfx::Clamp255(state.clsB), 255};
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(r, Clamp255(g_state.clsR), Clamp255(g_state.clsG), Clamp255(g_state.clsB), 255);
+  SDL_SetRenderDrawColor(r, colour.r, colour.g, colour.b, 255);
   SDL_Rect view = ViewRect();
   if (view.w == ScreenW() && view.h == ScreenH()) {
     if (drawrec::hooks::recording) drawrec::hooks::Clear(r, nullptr);
     // Most screens then copy a background over all of it.
-    gfx::ClearLater(SDL_Color{Clamp255(g_state.clsR), Clamp255(g_state.clsG), Clamp255(g_state.clsB), 255});
+    gfx::ClearLater(colour);
   } else {
     // Only the viewport is cleared.
     if (drawrec::hooks::recording) drawrec::hooks::Clear(r, &view);
@@ -602,9 +612,10 @@ void Cls() {
 }
 
 void SetClsColor(int r, int g, int b) {
-  g_state.clsR = std::clamp(r, 0, 255);
-  g_state.clsG = std::clamp(g, 0, 255);
-  g_state.clsB = std::clamp(b, 0, 255);
+  gfx::DrawState& state = gfx::State();
+  state.clsR = std::clamp(r, 0, 255);
+  state.clsG = std::clamp(g, 0, 255);
+  state.clsB = std::clamp(b, 0, 255);
 }
 
 void Flip(int sync) {
@@ -612,17 +623,17 @@ void Flip(int sync) {
   if (BackBufferMade() && !headless::SkippingPixels()) {
     OutsideTheGame waiting;
     platform_internal::KeepWindowWithinDisplays();
-    const SDL_FRect box = gfx::ShowBackBuffer(g_renderer, g_backBuffer, nullptr);
+    const SDL_FRect box = gfx::ShowBackBuffer(g_screen.renderer, g_screen.backBuffer, nullptr);
     drawrec::hooks::Present(box);
-    SDL_SetRenderTarget(g_renderer, g_backBuffer);
+    SDL_SetRenderTarget(g_screen.renderer, g_screen.backBuffer);
     ApplyClip();
   }
-  if (g_fitFramesLeft > 0 && g_window) {
-    if (FitFramedWindow(g_window, g_fitUsable)) g_fitFramesLeft = 0;
-    else --g_fitFramesLeft;
+  if (g_screen.fitFramesLeft > 0 && g_screen.window) {
+    if (FitFramedWindow(g_screen.window, g_screen.fitUsable)) g_screen.fitFramesLeft = 0;
+    else --g_screen.fitFramesLeft;
   }
   if (sync != 0 && !platform_internal::Headless()) PaceFrame();
-  ++g_flips;
+  ++g_screen.flips;
   platform_internal::AfterFlip();
 }
 

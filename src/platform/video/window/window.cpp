@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "platform/headless/headless.h"
-#include "platform/video/graphics_internal.h"
 #include "platform/video/window/window_internal.h"
 
 using namespace screen_state;
@@ -34,8 +33,8 @@ void FitInto(int& wide, int& high, int room, int roomHigh) {
 
 // The frame is known only once the window manager has put it round the window, some frames
 // after the window shows: the check runs at each Flip until then, for a few seconds at most.
-SDL_Rect g_fitUsable{};  // the usable area the window was opened on
-int g_fitFramesLeft = 0;  // frames the check still runs for (0: done)
+// (The usable area the window was opened on, and the frames the check still runs for, are the
+// screen's: TheScreen().fitUsable and fitFramesLeft.)
 
 // Once the window manager has framed the window, the frame (title bar and borders) must fit on
 // the usable area too: on a desktop of the game's own size the window fits but its title bar
@@ -92,10 +91,9 @@ uint32_t g_managerLooked = 0;  // SDL's ticks at the last look
 
 namespace screen_state {
 
-// Flips shown so far, and the Flip at which the X server was last asked the window's size: it
+// The Flip (of the screen's flips) at which the X server was last asked the window's size: it
 // is asked once a frame at most (each ask is a round trip, a network's delay on a remote
 // display), whether the events are taken in by the poll, by Flip or by both.
-uint64_t g_flips = 0;
 uint64_t g_sizeAskedAt = UINT64_MAX;
 
 // The size `w` x `h` made no larger than the largest display; a full-screen window that is larger
@@ -115,8 +113,9 @@ bool FitWithinDisplays(int& x, int& y, int& w, int& h) {
   if (mostW <= 0 || mostH <= 0) mostW = mostH = kLargestSideUnknown;
   if (w <= mostW && h <= mostH) return false;
   SDL_Rect display;
-  if (g_window && (SDL_GetWindowFlags(g_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0 &&
-      SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(g_window), 0), &display) == 0) {
+  SDL_Window* window = TheScreen().window;
+  if (window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0 &&
+      SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &display) == 0) {
     w = std::min(display.w, mostW);
     h = std::min(display.h, mostH);
     x = display.x;
@@ -145,7 +144,8 @@ bool FitWithinDisplays(int& x, int& y, int& w, int& h) {
 namespace platform_internal {
 
 void KeepWindowWithinDisplays() {
-  if (!g_window || headless::DummyVideo() || platform_internal::WindowGone()) return;
+  Screen& screen = TheScreen();
+  if (!screen.window || headless::DummyVideo() || platform_internal::WindowGone()) return;
   SDL_PumpEvents();
   const uint32_t now = SDL_GetTicks();
   if (static_cast<int32_t>(now - g_managerLooked) >= kManagerLookMs) {
@@ -153,25 +153,27 @@ void KeepWindowWithinDisplays() {
     platform_internal::LookAgainForAWindowManager();
   }
   // A window manager that has come frames the window: the frame must fit on the desktop too.
-  if (platform_internal::TakeWindowManagerArrival() && g_graphics && g_graphics->depth == 0 &&
-      UsableArea(g_fitUsable))
-    g_fitFramesLeft = kFitFrameFrames;
+  if (platform_internal::TakeWindowManagerArrival() && screen.graphics &&
+      screen.graphics->depth == 0 &&
+      UsableArea(screen.fitUsable))
+    screen.fitFramesLeft = kFitFrameFrames;
   for (int tries = 0; tries < kFitTries; ++tries) {
     int x = 0, y = 0, w = 0, h = 0;
     bool placed = false;
     // After a resize of its own the game asks again: a program that resizes the window again
     // and again meets as many tries a frame.
-    const bool mayAsk = g_sizeAskedAt != g_flips || tries > 0;
-    if (platform_internal::ReadX11WindowPlace(g_window, mayAsk, x, y, w, h, placed)) {
-      if (mayAsk) g_sizeAskedAt = g_flips;
+    const bool mayAsk = g_sizeAskedAt != screen.flips || tries > 0;
+    if (platform_internal::ReadX11WindowPlace(screen.window, mayAsk, x, y, w, h, placed)) {
+      if (mayAsk) g_sizeAskedAt = screen.flips;
     } else {
-      SDL_GetWindowSize(g_window, &w, &h);
+      SDL_GetWindowSize(screen.window, &w, &h);
     }
     if (!FitWithinDisplays(x, y, w, h)) return;
     // Through X where the window is on X11, which has done it once this returns; SDL takes the
     // new size in with the events that follow, before the frame is drawn.
-    if (g_windowId == 0 || !platform_internal::ResizeX11Window(g_window, x, y, w, h, placed)) {
-      SDL_SetWindowSize(g_window, w, h);
+    if (screen.windowId == 0 ||
+        !platform_internal::ResizeX11Window(screen.window, x, y, w, h, placed)) {
+      SDL_SetWindowSize(screen.window, w, h);
       return;
     }
     SDL_PumpEvents();
@@ -184,17 +186,18 @@ void KeepWindowWithinDisplays() {
 
 namespace platform_internal {
 
-SDL_Window* Window() { return g_window; }
-SDL_Renderer* Renderer() { return g_renderer; }
+SDL_Window* Window() { return TheScreen().window; }
+SDL_Renderer* Renderer() { return TheScreen().renderer; }
 
 void WindowToScreen(int wx, int wy, int& sx, int& sy) {
-  if (!g_window || !g_graphics) {
+  const Screen& screen = TheScreen();
+  if (!screen.window || !screen.graphics) {
     sx = wx;
     sy = wy;
     return;
   }
   int ww = 0, wh = 0;
-  SDL_GetWindowSize(g_window, &ww, &wh);
+  SDL_GetWindowSize(screen.window, &ww, &wh);
   SDL_FRect box = Letterbox(ww, wh);
   float scale = box.w / std::max(ScreenW(), 1);
   if (scale <= 0.0f) scale = 1.0f;

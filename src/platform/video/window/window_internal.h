@@ -1,38 +1,29 @@
-// What the window's sources (the window, the display, the screen, the X window) offer the rest of
-// the platform: the window and renderer, the X server's state, the window kept on the displays.
+// What the window room's sources (the window, the display, the screen, the X window) share, and
+// nothing outside the room includes: the screen's state, the window fitted on the displays, the
+// X window asked and resized, and the picture shared with the X server. What the room offers
+// others is in game_window.h and screen_target.h.
 #pragma once
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
+#include "platform/video/graphics.h"
+#include "platform/video/window/game_window.h"
+#include "platform/video/window/screen_target.h"
+#include "platform/video/window/x11_shared_picture.h"
+
 namespace platform_internal {
 
-// window.cpp
-SDL_Window* Window();
-SDL_Renderer* Renderer();
-// Window pixels -> 800 x 600 screen coordinates (letterboxing undone).
-void WindowToScreen(int wx, int wy, int& sx, int& sy);
 // display.cpp
 void EnsureVideo();  // SDL video initialised (dummy driver in headless runs)
-// True once the X server has gone: nothing may ask it anything any more.
-bool DisplayLost();
-// True once DisplayProblem found the display open but with no screen switched on: a message box
-// shown on it would wait for its bound, unseen.
-bool DisplayDark();
-// True once another program destroyed the window (the X server told of it through an error):
-// a close request, as a closed window is, latched again on every poll.
-bool WindowGone();
 // x11_window.cpp: the X window SDL made for `window`; 0 when it is not on X11.
 unsigned long X11WindowId(SDL_Window* window);
 // x11_window.cpp: asks X to make `window` `width` x `height`, and to put it at (`x`, `y`) of
 // its parent when `move`, and waits until it has (SDL learns the new size from X's answer, with
 // the next events taken); false when it is not on X11.
 bool ResizeX11Window(SDL_Window* window, int x, int y, int width, int height, bool move);
-// window.cpp: takes in the window's events, and makes a window that another program made larger
-// than the largest display no larger than it, and places it on a display, before the driver sizes
-// its buffers by it: called wherever events are taken in while the game may draw next.
-void KeepWindowWithinDisplays();
 // x11_window.cpp: the size the X server gives `window` now. While the game holds the window's
 // resizes that is the size it last told, without asking; otherwise it is asked of it (a round
 // trip: another program may have resized it after the last event the game has read) when
@@ -55,15 +46,67 @@ void LookAgainForAWindowManager();
 bool TakeWindowManagerArrival();
 // x11_window.cpp: the name of the X display `window` is on ("" when not on X11).
 std::string X11DisplayName(SDL_Window* window);
-// x11_shared_picture.cpp: a picture of `width` x `height` pixels (the back buffer's layout, ARGB,
-// `pitch` bytes a row) in memory the X server shares with the game, shown in `window`'s top left
-// corner by ShowSharedPicture; null where the window is not on X11, the X server cannot share
-// memory with the game (a display on another machine), or would not show the pixels as they are
-// laid. One at a time: making one drops the last. The memory is the game's until it is dropped.
-uint32_t* MakeSharedPicture(SDL_Window* window, int width, int height, int& pitch);
-// Shows the shared picture and waits until the X server has read it; false where there is none.
-bool ShowSharedPicture();
-// Lets the shared picture go (before the window it is shown in).
-void DropSharedPicture();
 
 }  // namespace platform_internal
+
+// The screen's state and the helpers its pieces share: the screen itself (screen.cpp), its window
+// (window.cpp) and the display (display.cpp). Each is defined in the one named.
+namespace screen_state {
+
+// The screen, kept in one place (screen.cpp): the window, its renderer and the back buffer drawn
+// into, null while no screen is open. The back buffer is the renderer's texture `backBuffer`, or
+// where the software renderer draws into pixels the game owns (shown from memory shared with the
+// X server), those pixels' `backSurface`, which the renderer draws into as its own target
+// (`backBuffer` null then).
+struct Screen {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* backBuffer = nullptr;
+  SDL_Surface* backSurface = nullptr;
+  int generation = 0;
+  // The renderer draws on the processor with SDL's own blitters: runs of light are summed.
+  bool softwareRenderer = false;
+  GraphicsPtr graphics;
+  // The X window of the game's window (0: none, or not on X11), and whether another program has
+  // destroyed it. Read by the X error handler (display.cpp), on whichever thread met the error.
+  std::atomic<unsigned long> windowId{0};
+  std::atomic<bool> windowGone{false};
+  // The window's frame fitted on the usable area once the window manager has put it round the
+  // window (FitFramedWindow, true once done), checked at each Flip until then for a few seconds
+  // at most: the usable area the window was opened on, and the frames the check still runs for
+  // (0: done).
+  SDL_Rect fitUsable{};
+  int fitFramesLeft = 0;
+  // Flips shown so far.
+  uint64_t flips = 0;
+};
+Screen& TheScreen();
+
+// Where the back buffer lands in the window's output: scaled to fit, centred, bars around.
+SDL_FRect Letterbox(int outW, int outH);
+
+// window.cpp: the part of the first display that windows may use (without panels); false when
+// unknown.
+bool UsableArea(SDL_Rect& area);
+// A size made smaller, its shape kept, until it fits in room x roomHigh (as it is if it fits).
+void FitInto(int& wide, int& high, int room, int roomHigh);
+// The window's frame fitted on `usable` once the window manager has put it round the window; true
+// once done. Tried at each Flip for kFitFrameFrames frames at most (Screen::fitFramesLeft).
+constexpr int kFitFrameFrames = 180;
+bool FitFramedWindow(SDL_Window* window, const SDL_Rect& usable);
+// The size made no larger than the largest display, and placed on one; true when it had to be.
+bool FitWithinDisplays(int& x, int& y, int& w, int& h);
+
+}  // namespace screen_state
+
+namespace gfx {
+
+// Stretches the picture `pixels` (width x height, ARGB, `pitch` bytes a row) into `to` of
+// `surface` with linear filtering as SDL's software renderer does, with `stretch` (made ready
+// for the sizes here), and fills the rest of the surface black. False, with nothing drawn, where
+// `to` does not lie within the surface or its pixels are not 32-bit.
+class LinearStretch;
+bool StretchInto(SDL_Surface* surface, const SDL_Rect& to, const uint32_t* pixels, int pitch,
+                 int width, int height, LinearStretch& stretch);
+
+}  // namespace gfx

@@ -7,20 +7,14 @@
 
 #include <cstdint>
 
+// Before x11_internal.h: nothing of Xlib is declared yet.
+#include "platform/video/window/x11_shared_picture.h"
 #include "platform/video/window/x11_internal.h"
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #endif
-
-// Declared in platform/video/window/window_internal.h, which this file cannot include after
-// Xlib's macros.
-namespace platform_internal {
-uint32_t* MakeSharedPicture(SDL_Window* window, int width, int height, int& pitch);
-bool ShowSharedPicture();
-void DropSharedPicture();
-}
 
 namespace platform_internal {
 
