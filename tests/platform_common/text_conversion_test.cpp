@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(TextTest, ToIntReadsTheFrameworksIntegerForms) {
+TEST(TextConversion, ToIntReadsTheFrameworksIntegerForms) {
   struct Case {
     const char* text;
     int32_t value;
@@ -24,7 +24,7 @@ TEST(TextTest, ToIntReadsTheFrameworksIntegerForms) {
   EXPECT_EQ(ToInt(u"\u0661"), 0);  // only ASCII digits count
 }
 
-TEST(TextTest, RealsParseAndPrintInTheCLocaleWhateverTheUsersLocale) {
+TEST(TextConversion, RealsParseAndPrintInTheCLocaleWhateverTheUsersLocale) {
   // A locale with a decimal comma must change nothing (when the system has one).
   const char* old = std::setlocale(LC_ALL, nullptr);
   std::string saved = old ? old : "C";
@@ -47,7 +47,7 @@ TEST(TextTest, RealsParseAndPrintInTheCLocaleWhateverTheUsersLocale) {
   std::setlocale(LC_ALL, saved.c_str());
 }
 
-TEST(TextTest, Utf8RoundTripsIncludingSurrogatePairs) {
+TEST(TextConversion, Utf8RoundTripsIncludingSurrogatePairs) {
   const std::string utf8 = "a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80";  // a, e-acute, euro, emoji
   const String text = FromUtf8(utf8);
   EXPECT_EQ(text, (String{u'a', 0x00e9, 0x20ac, 0xd83d, 0xde00}));
@@ -57,7 +57,7 @@ TEST(TextTest, Utf8RoundTripsIncludingSurrogatePairs) {
   EXPECT_EQ(ToUtf8(String{0xd800, u'z'}), "\xef\xbf\xbdz");  // a lone surrogate
 }
 
-TEST(TextTest, PathsCarryOneBytePerCharacter) {
+TEST(TextConversion, PathsCarryOneBytePerCharacter) {
   const std::string bytes = "caf\xc3\xa9/\xff";
   const String text = FromPath(bytes);
   EXPECT_EQ(text.size(), bytes.size());
@@ -66,7 +66,7 @@ TEST(TextTest, PathsCarryOneBytePerCharacter) {
   EXPECT_EQ(ToPath(String{0x0141}), "\x41");  // the low 8 bits
 }
 
-TEST(TextTest, CaseFoldingTouchesOnlyAsciiLetters) {
+TEST(TextConversion, CaseFoldingTouchesOnlyAsciiLetters) {
   EXPECT_EQ(Lower(u"AbZ\u00c9\u0130["), u"abz\u00c9\u0130[");
   EXPECT_EQ(Upper(u"azA\u00e9{"), u"AZA\u00e9{");
   EXPECT_EQ(LowerPath("GFX/Gui\xc9.PNG"), "gfx/gui\xc9.png");

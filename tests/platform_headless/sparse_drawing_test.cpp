@@ -1,10 +1,10 @@
 // Sparse drawing of long headless runs: frames between the drawn ones leave the back buffer as it
 // was, while every drawing call still takes its state; one frame in N and a frame asked for are
 // drawn whole; the input script keeps working across skipped frames.
-#include "gfx_support.h"
 #include "platform/input/input.h"
 #include "platform/process/system.h"
 #include "platform/video/pictures/image_font.h"
+#include "support/drawing_fixtures.h"
 
 namespace gfx_test {
 namespace {

@@ -13,163 +13,18 @@
 #include <string>
 #include <vector>
 
-#include "gfx_support.h"
 #include "platform/video/drawing/draw_recorder.h"
 #include "platform/video/drawing/drawing_internal.h"
 #include "platform/video/drawing/light_run.h"
 #include "platform/video/drawing/light_run_internal.h"
 #include "platform/video/window/game_window.h"
+#include "platform_video_drawing/light_run_fixtures.h"
+#include "support/drawing_fixtures.h"
 
 namespace gfx_test {
 namespace {
 
-constexpr int kScreenW = 800, kScreenH = 600;
-
-// A picture of random pixels: clear, opaque and part-clear ones mixed, as particles have.
-ImagePtr RandomImage(std::mt19937& rng, int w, int h, int flags) {
-  PixmapPtr p = CreatePixmap(w, h, PF_BGRA8888);
-  for (uint32_t& px : p->pixels) {
-    px = rng();
-    const uint32_t kind = rng() % 4;
-    if (kind == 0) px &= 0x00FFFFFFu;
-    if (kind == 1) px |= 0xFF000000u;
-  }
-  return LoadImage(p, flags);
-}
-
-// Pictures of random pixels up to `mostSide` a side, every other one filtered.
-std::vector<ImagePtr> RandomImages(std::mt19937& rng, int count, int mostSide) {
-  std::vector<ImagePtr> images;
-  for (int i = 0; i < count; ++i) {
-    const int w = 1 + static_cast<int>(rng() % static_cast<unsigned>(mostSide));
-    const int h = 1 + static_cast<int>(rng() % static_cast<unsigned>(mostSide));
-    images.push_back(RandomImage(rng, w, h, i % 2 == 0 ? FILTEREDIMAGE : 0));
-  }
-  return images;
-}
-
-// A viewport of 300 x 250 at a random place of the screen's upper left, which it returns. (Each
-// random draw is taken in its own statement: the order of a call's arguments is the compiler's
-// choice.)
-SDL_Rect RandomViewport(std::mt19937& rng) {
-  const int x = static_cast<int>(rng() % 400);
-  const int y = static_cast<int>(rng() % 300);
-  SetViewport(x, y, 300, 250);
-  return SDL_Rect{x, y, 300, 250};
-}
-
-// A random tint: red, green and blue drawn in that order.
-void RandomColour(std::mt19937& rng) {
-  const int red = static_cast<int>(rng() % 256);
-  const int green = static_cast<int>(rng() % 256);
-  const int blue = static_cast<int>(rng() % 256);
-  SetColor(red, green, blue);
-}
-
-// Starts recording over a screen of random pixels of every colour and alpha.
-void RecordOverRandomPixels(std::mt19937& rng, drawrec::Recording& recording) {
-  drawrec::Start(recording);
-  SetBlend(SOLIDBLEND);
-  DrawImage(RandomImage(rng, kScreenW, kScreenH, 0), 0, 0);
-}
-
-struct RunCase {
-  const char* name;
-  unsigned seed;
-  int draws;
-  int otherEvery;   // one draw in this many is not additive (0: none)
-  int viewportEvery;  // one draw in this many changes the viewport (0: never)
-  float mostScale;  // scales drawn up to this (1 px images to particles enlarged)
-  int mostSide;     // images up to this many pixels a side
-};
-
-void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
-
-class LightRunMix : public ScreenTest, public ::testing::WithParamInterface<RunCase> {};
 class LightRuns : public ScreenTest {};
-
-// Draws the case's random mix through the game's drawing calls: additive copies of random
-// images at random places (over the edges too), sizes, tints and alphas, turned or not, with
-// other drawing between them where the case asks.
-void DrawMix(const RunCase& c) {
-  std::mt19937 rng(c.seed);
-  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-  // Under it all, pixels of every colour and alpha, so that sums saturate and alpha shows.
-  SetBlend(SOLIDBLEND);
-  DrawImage(RandomImage(rng, kScreenW, kScreenH, 0), 0, 0);
-  std::vector<ImagePtr> images;
-  for (int i = 0; i < 12; ++i) {
-    const int w = i == 0 ? 1 : 1 + static_cast<int>(rng() % c.mostSide);
-    const int h = i == 1 ? 1 : 1 + static_cast<int>(rng() % c.mostSide);
-    // Filtered images too: SDL scales them otherwise.
-    images.push_back(RandomImage(rng, w, h, i % 3 == 2 ? FILTEREDIMAGE : 0));
-  }
-  for (int k = 0; k < c.draws; ++k) {
-    const ImagePtr& image = images[rng() % images.size()];
-    if (rng() % 3 == 0) MidHandleImage(image);
-    else SetImageHandle(image, 0.0f, 0.0f);
-    const float x = -40.0f + unit(rng) * (kScreenW + 80), y = -40.0f + unit(rng) * (kScreenH + 80);
-    const float scale = rng() % 4 == 0 ? 1.0f : 0.05f + unit(rng) * c.mostScale;
-    SetScale(scale, rng() % 8 == 0 ? scale * 2.0f : scale);
-    RandomColour(rng);
-    SetAlpha(rng() % 3 == 0 ? 1.0f : unit(rng));
-    if (c.viewportEvery > 0 && rng() % c.viewportEvery == 0) {
-      if (rng() % 2 == 0) RandomViewport(rng);
-      else SetViewport(0, 0, kScreenW, kScreenH);
-    }
-    if (c.otherEvery > 0 && rng() % c.otherEvery == 0) {
-      const int blends[] = {ALPHABLEND, SOLIDBLEND, MASKBLEND, SHADEBLEND};
-      SetBlend(blends[rng() % 4]);
-      if (rng() % 2 == 0) DrawRect(x, y, 30.0f, 20.0f);
-      else DrawImage(image, x, y);
-      continue;
-    }
-    SetBlend(LIGHTBLEND);
-    const uint32_t turn = rng() % 8;
-    if (turn == 0) DrawImageTurned(image, x, y, static_cast<int>(rng() % 360));
-    SetRotation(turn == 1 ? unit(rng) * 360.0f : 0.0f);
-    if (turn != 0) DrawImage(image, x, y);
-  }
-}
-
-void SumAndCompare(const RunCase& c);
-
-// Eight pixels at a time where the processor can, and four at a time.
-TEST_P(LightRunMix, SummedCopiesLeaveEveryPixelAsSdlDrawsThemOneByOne) {
-  for (const bool fourWide : {false, true}) {
-    SCOPED_TRACE(fourWide ? "four pixels at a time" : "as wide as the processor takes");
-    gfx::SumLightFourWide(fourWide);
-    SumAndCompare(GetParam());
-  }
-  gfx::SumLightFourWide(false);
-}
-
-void SumAndCompare(const RunCase& c) {
-  ResetDrawingState();
-  const int64_t summedBefore = gfx::TheLightRun().copiesSummed;
-  drawrec::Recording recording;
-  drawrec::Start(recording);
-  Cls();
-  DrawMix(c);
-  Flip(0);
-  drawrec::Stop();
-  const std::vector<uint32_t> summed = BackBufferAsItIs();
-  // The mix sums most of its additive copies: they lie inside the screen.
-  EXPECT_GT(gfx::TheLightRun().copiesSummed - summedBefore, c.draws / 4);
-
-  ResetDrawingState();
-  drawrec::Replay(recording, 0, false);
-  const std::vector<uint32_t> oneByOne = BackBufferAsItIs();
-  int differing = 0;
-  std::string first;
-  for (size_t i = 0; i < summed.size(); ++i) {
-    if (summed[i] == oneByOne[i]) continue;
-    if (differing++ == 0)
-      first = "at " + std::to_string(i % kScreenW) + ", " + std::to_string(i / kScreenW) + ": " +
-              std::to_string(summed[i]) + " summed, " + std::to_string(oneByOne[i]) + " by SDL";
-  }
-  EXPECT_EQ(differing, 0) << first;
-}
 
 // Blended frames drawn texel for pixel over pixels of every alpha, at whole and fractional
 // places, over the edges, under viewports: opaque ones (each texel then put as it stands), and
@@ -211,29 +66,6 @@ TEST_F(LightRuns, OpaqueFramesBlendedLeaveEveryPixelAsSdlBlendsThem) {
   drawrec::Stop();
   EXPECT_EQ(DifferingFromSdl(recording), 0);
 }
-
-const RunCase kRunCases[] = {
-    {"additive copies only", 1, 3000, 0, 0, 1.5f, 40},
-    {"other drawing between them", 2, 3000, 7, 0, 1.5f, 40},
-    {"through changing viewports", 3, 2000, 11, 13, 2.0f, 40},
-    {"tiny images enlarged many times", 4, 1500, 0, 0, 12.0f, 4},
-    {"large images shrunk", 5, 600, 9, 0, 0.5f, 160},
-};
-
-INSTANTIATE_TEST_SUITE_P(Mixes, LightRunMix, ::testing::ValuesIn(kRunCases),
-                         [](const ::testing::TestParamInfo<RunCase>& info) {
-                           std::string name;
-                           bool upper = true;
-                           for (const char* p = info.param.name; *p; ++p) {
-                             if (*p == ' ') {
-                               upper = true;
-                               continue;
-                             }
-                             name += upper ? static_cast<char>(std::toupper(*p)) : *p;
-                             upper = false;
-                           }
-                           return name;
-                         });
 
 // A filtered frame scaled to a size is kept for the next copy of that size; repainted between
 // two copies, it is drawn as it is now, as SDL draws it.
@@ -460,22 +292,6 @@ TEST_F(LightRuns, AnSdlThatRoundsOtherwiseDrawsEveryCopyItself) {
   EXPECT_EQ(blendedAfter, blended);
   drawrec::Replay(recording, 0, false);
   EXPECT_TRUE(drawn == BackBufferAsItIs());
-}
-
-// A bad index among the triangles, after one too big for the renderer: nothing is cut, and no
-// vertex past the given ones is read; the renderer then refuses the call, as it refuses any bad
-// index.
-TEST(TriangleCutting, ABadIndexAfterATriangleTooBigLeavesThemAllUncut) {
-  const SDL_Color white{255, 255, 255, 255};
-  std::vector<SDL_Vertex> verts = {{{-4.0e6f, -4.0e6f}, white, {0.0f, 0.0f}},
-                                   {{4.0e6f, -4.0e6f}, white, {1.0f, 0.0f}},
-                                   {{0.0f, 4.0e6f}, white, {0.0f, 1.0f}}};
-  ASSERT_FALSE(gfx::FitsTheRenderer(verts[0], verts[1], verts[2], 64, 64));
-  const std::vector<int> given = {0, 1, 2, 0, 1, 7};
-  std::vector<int> indices = given;
-  gfx::ClipToView(verts, indices, 64, 64);
-  EXPECT_EQ(indices, given);
-  EXPECT_EQ(verts.size(), 3u);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ std::vector<int> Items(const TList<int>& list) {
   return out;
 }
 
-TEST(TListTest, KeepsOrderOfAddLastAndAddFirst) {
+TEST(TList, KeepsOrderOfAddLastAndAddFirst) {
   TList<int> list;
   list.AddLast(2);
   list.AddLast(3);
@@ -30,7 +30,7 @@ TEST(TListTest, KeepsOrderOfAddLastAndAddFirst) {
   EXPECT_EQ(empty.Last(), 8);
 }
 
-TEST(TListTest, RemovingTheVisitedElementKeepsTheWalkGoing) {
+TEST(TList, RemovingTheVisitedElementKeepsTheWalkGoing) {
   TList<int> list;
   for (int i = 1; i <= 5; ++i) list.AddLast(i);
   std::vector<int> seen;
@@ -43,7 +43,7 @@ TEST(TListTest, RemovingTheVisitedElementKeepsTheWalkGoing) {
   EXPECT_EQ(list.Count(), 3);
 }
 
-TEST(TListTest, RemovingTheNextElementSkipsIt) {
+TEST(TList, RemovingTheNextElementSkipsIt) {
   TList<int> list;
   for (int i = 1; i <= 5; ++i) list.AddLast(i);
   std::vector<int> seen;
@@ -58,7 +58,7 @@ TEST(TListTest, RemovingTheNextElementSkipsIt) {
   EXPECT_EQ(Items(list), (std::vector<int>{1, 4, 5}));
 }
 
-TEST(TListTest, ElementsAppendedDuringAWalkAreVisited) {
+TEST(TList, ElementsAppendedDuringAWalkAreVisited) {
   TList<int> list;
   list.AddLast(1);
   std::vector<int> seen;
@@ -83,7 +83,7 @@ TEST(TListTest, ElementsAppendedDuringAWalkAreVisited) {
   EXPECT_EQ(Items(tail), (std::vector<int>{11}));
 }
 
-TEST(TListTest, ClearDuringAWalkEndsIt) {
+TEST(TList, ClearDuringAWalkEndsIt) {
   TList<int> list;
   for (int i = 1; i <= 3; ++i) list.AddLast(i);
   int visits = 0;
@@ -95,7 +95,7 @@ TEST(TListTest, ClearDuringAWalkEndsIt) {
   EXPECT_TRUE(list.IsEmpty());
 }
 
-TEST(TListTest, LinksRemoveFirstLastReverseAndSort) {
+TEST(TList, LinksRemoveFirstLastReverseAndSort) {
   auto list = CreateList<int>();
   auto link = ListAddLast(list, 5);
   ListAddLast(list, 1);
@@ -117,7 +117,7 @@ TEST(TListTest, LinksRemoveFirstLastReverseAndSort) {
   EXPECT_EQ(list->RemoveFirst(), 0);
 }
 
-TEST(TListTest, AWeakLinkRemovesItsElementFromItsOwnListOnce) {
+TEST(TList, AWeakLinkRemovesItsElementFromItsOwnListOnce) {
   TList<int> list, other;
   other.AddLast(7);
   list.AddLast(1);

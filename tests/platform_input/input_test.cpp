@@ -23,7 +23,7 @@ void RunTo(int frame) {
   while (headless::FrameNumber() < frame) NextFrame();
 }
 
-TEST(InputTest, HitCountsAreConsumedWhenReadAndDownLastsWhileHeld) {
+TEST(Input, HitCountsAreConsumedWhenReadAndDownLastsWhileHeld) {
   const int f = headless::FrameNumber();
   headless::MouseMoveAt(f + 1, 400, 300);
   headless::MouseButtonAt(f + 1, 1, true);
@@ -51,7 +51,7 @@ TEST(InputTest, HitCountsAreConsumedWhenReadAndDownLastsWhileHeld) {
   EXPECT_EQ(MouseDown(4), 0);
 }
 
-TEST(InputTest, KeysCountPressesUntilReadAndFlushClearsThem) {
+TEST(Input, KeysCountPressesUntilReadAndFlushClearsThem) {
   const int f = headless::FrameNumber();
   headless::KeyPressAt(f + 1, KEY_P);
   headless::KeyPressAt(f + 3, KEY_P);
@@ -80,7 +80,7 @@ TEST(InputTest, KeysCountPressesUntilReadAndFlushClearsThem) {
   EXPECT_EQ(KeyHit(-1) + KeyHit(KEY_COUNT), 0);
 }
 
-TEST(InputTest, TypedCharactersQueueInOrder) {
+TEST(Input, TypedCharactersQueueInOrder) {
   const int f = headless::FrameNumber();
   headless::TypeAt(f + 1, u"Hi\u0142");
   headless::TypeAt(f + 2, u"\b!");
@@ -89,7 +89,7 @@ TEST(InputTest, TypedCharactersQueueInOrder) {
   for (int c : expected) EXPECT_EQ(GetChar(), c);
 }
 
-TEST(InputTest, CloseRequestIsLatchedUntilRead) {
+TEST(Input, CloseRequestIsLatchedUntilRead) {
   const int f = headless::FrameNumber();
   headless::CloseRequestAt(f + 1);
   RunTo(f + 3);  // nobody looked for two frames
@@ -97,7 +97,7 @@ TEST(InputTest, CloseRequestIsLatchedUntilRead) {
   EXPECT_EQ(AppTerminate(), 0);
 }
 
-TEST(InputTest, WheelAccumulatesAndFocusLossDropsHeldInput) {
+TEST(Input, WheelAccumulatesAndFocusLossDropsHeldInput) {
   const int f = headless::FrameNumber();
   headless::MouseWheelAt(f + 1, 1);
   headless::MouseWheelAt(f + 2, 2);
@@ -118,7 +118,7 @@ TEST(InputTest, WheelAccumulatesAndFocusLossDropsHeldInput) {
   EXPECT_EQ(AppSuspended(), 0);
 }
 
-TEST(InputTest, SystemEventsMapToTheGamesKeyCodesAndCharacters) {
+TEST(Input, SystemEventsMapToTheGamesKeyCodesAndCharacters) {
   struct Case {
     SDL_Keycode sym;
     int key;

@@ -32,7 +32,7 @@ std::vector<uint8_t> ReadRaw(const std::string& path) {
   return bytes;
 }
 
-TEST(FilesTest, BackslashesAndLetterCaseStillFindTheFile) {
+TEST(Files, BackslashesAndLetterCaseStillFindTheFile) {
   ASSERT_TRUE(CreateDir(Home() + "/Data/Sub", true));
   WriteRaw(Home() + "/Data/Sub/Runes.TSC", {'x'});
 
@@ -54,7 +54,7 @@ TEST(FilesTest, BackslashesAndLetterCaseStillFindTheFile) {
   EXPECT_FALSE(ReadFile("Data"));  // a folder is not a readable file
 }
 
-TEST(FilesTest, FoldersAreCreatedListedRenamedAndDeleted) {
+TEST(Files, FoldersAreCreatedListedRenamedAndDeleted) {
   const std::string top = Home() + "/a";
   EXPECT_FALSE(CreateDir(top + "/b/c"));  // parents missing
   EXPECT_TRUE(CreateDir(top + "/b/c", true));
@@ -87,7 +87,7 @@ TEST(FilesTest, FoldersAreCreatedListedRenamedAndDeleted) {
   setenv("HOME", Home().c_str(), 1);
 }
 
-TEST(FilesTest, RenamingToAnotherLetterCaseOfTheSameNameTakesTheNewName) {
+TEST(Files, RenamingToAnotherLetterCaseOfTheSameNameTakesTheNewName) {
   const std::string dir = Home() + "/profiles";
   ASSERT_TRUE(CreateDir(dir));
   WriteRaw(dir + "/bob.dat", {7});
@@ -101,7 +101,7 @@ TEST(FilesTest, RenamingToAnotherLetterCaseOfTheSameNameTakesTheNewName) {
   EXPECT_EQ(LoadDir(dir), (std::vector<std::string>{"BOB.dat"}));
 }
 
-TEST(FilesTest, PathPartsAreSplitOff) {
+TEST(Files, PathPartsAreSplitOff) {
   struct Case {
     const char* path;
     const char* dir;
@@ -124,7 +124,7 @@ TEST(FilesTest, PathPartsAreSplitOff) {
   }
 }
 
-TEST(FilesTest, ReadsPastTheEndRaise) {
+TEST(Files, ReadsPastTheEndRaise) {
   StreamPtr s = CreateRamStream(std::vector<uint8_t>{1, 2, 3});
   EXPECT_EQ(ReadShort(s), 0x0201);
   EXPECT_THROW(ReadInt(s), FrameworkError);  // only one byte left
@@ -150,7 +150,7 @@ TEST(FilesTest, ReadsPastTheEndRaise) {
   EXPECT_THROW(ReadBytes(f, buf, 3), FrameworkError);
 }
 
-TEST(FilesTest, StreamsRoundTripLittleEndianValues) {
+TEST(Files, StreamsRoundTripLittleEndianValues) {
   auto check = [](const StreamPtr& s) {
     WriteInt(s, -123456789);
     WriteInt(s, 0x01020304);
@@ -185,7 +185,7 @@ TEST(FilesTest, StreamsRoundTripLittleEndianValues) {
   EXPECT_EQ(ReadRaw(Home() + "/rw.bin"), bytes);
 }
 
-TEST(FilesTest, BanksPeekPokeAndRefuseOffsetsOutside) {
+TEST(Files, BanksPeekPokeAndRefuseOffsetsOutside) {
   BankPtr bank = CreateBank(8);
   PokeInt(bank, 0, 0x11223344);
   PokeShort(bank, 4, 0xA0B0);
@@ -217,7 +217,7 @@ TEST(FilesTest, BanksPeekPokeAndRefuseOffsetsOutside) {
   EXPECT_EQ(RamStreamBytes(out), (std::vector<uint8_t>{0xB0, 0xA0, 0, 0xFF & 300}));
 }
 
-TEST(FilesTest, TextFilesDecodeByTheirFirstBytes) {
+TEST(Files, TextFilesDecodeByTheirFirstBytes) {
   struct Case {
     std::vector<uint8_t> bytes;
     String text;
@@ -243,7 +243,7 @@ TEST(FilesTest, TextFilesDecodeByTheirFirstBytes) {
   EXPECT_THROW(LoadText(Home()), FrameworkError);  // a folder
 }
 
-TEST(FilesTest, SaveTextWritesBytesOrUtf16AndReadsBack) {
+TEST(Files, SaveTextWritesBytesOrUtf16AndReadsBack) {
   struct Case {
     String text;
     std::vector<uint8_t> bytes;
@@ -264,7 +264,7 @@ TEST(FilesTest, SaveTextWritesBytesOrUtf16AndReadsBack) {
   }
 }
 
-TEST(FilesTest, SaveBytesSafelyReplacesTheFileAndLeavesNoTemporary) {
+TEST(Files, SaveBytesSafelyReplacesTheFileAndLeavesNoTemporary) {
   const std::string dir = Home() + "/safe";
   ASSERT_TRUE(CreateDir(dir));
   ASSERT_TRUE(SaveBytesSafely(dir + "/f.dat", {1, 2, 3}));
@@ -280,7 +280,7 @@ TEST(FilesTest, SaveBytesSafelyReplacesTheFileAndLeavesNoTemporary) {
   EXPECT_EQ(FileType(dir + "/taken"), FILETYPE_DIR);
 }
 
-TEST(FilesTest, ASaveClearsTheTemporariesACutShortSaveOfTheSameFileLeft) {
+TEST(Files, ASaveClearsTheTemporariesACutShortSaveOfTheSameFileLeft) {
   const std::string dir = Home() + "/cut";
   ASSERT_TRUE(CreateDir(dir));
   // Two saves killed before their rename, one of another file, names that only look alike, and
@@ -301,7 +301,7 @@ TEST(FilesTest, ASaveClearsTheTemporariesACutShortSaveOfTheSameFileLeft) {
 
 // Every name a folder can hold can be saved again: the temporary beside it never passes the
 // 255-byte limit of a name, and a later save still clears what a cut-short one left.
-TEST(FilesTest, AFileWithANameOfAnyLengthIsSavedAgain) {
+TEST(Files, AFileWithANameOfAnyLengthIsSavedAgain) {
   const std::string dir = Home() + "/long";
   ASSERT_TRUE(CreateDir(dir));
   for (size_t length : {size_t{240}, size_t{241}, size_t{244}, size_t{251}, size_t{255}}) {
@@ -318,7 +318,7 @@ TEST(FilesTest, AFileWithANameOfAnyLengthIsSavedAgain) {
 
 // A file the player keeps as a link (into a synced folder, say) stays a link: the save goes to
 // the file the link leads to, through every link of a chain, still by rename in that folder.
-TEST(FilesTest, ASaveThroughALinkReplacesTheFileItLeadsToAndKeepsTheLink) {
+TEST(Files, ASaveThroughALinkReplacesTheFileItLeadsToAndKeepsTheLink) {
   const std::string dir = Home() + "/linked";
   const std::string synced = Home() + "/synced";
   ASSERT_TRUE(CreateDir(dir));
@@ -345,7 +345,7 @@ TEST(FilesTest, ASaveThroughALinkReplacesTheFileItLeadsToAndKeepsTheLink) {
 // Under a file-size limit (ulimit -f) a write that passes it fails like one on a full disk:
 // the game goes on, the old file stays, the cause is told, and once the limit is lifted the
 // next save goes through.
-TEST(FilesTest, AWriteTheFileSizeLimitStopsIsAFailedSaveThatKeepsTheOldFile) {
+TEST(Files, AWriteTheFileSizeLimitStopsIsAFailedSaveThatKeepsTheOldFile) {
   const std::string dir = Home() + "/limit";
   ASSERT_TRUE(CreateDir(dir));
   const std::string path = dir + "/limited.dat";
@@ -367,7 +367,7 @@ TEST(FilesTest, AWriteTheFileSizeLimitStopsIsAFailedSaveThatKeepsTheOldFile) {
 
 // A FIFO, a link that loops or a device in a file's place is neither read nor written
 // nor replaced: opening a FIFO with no writer would wait for ever.
-TEST(FilesTest, OnlyRegularFilesAreOpenedReadOrReplaced) {
+TEST(Files, OnlyRegularFilesAreOpenedReadOrReplaced) {
   const std::string dir = Home() + "/odd";
   ASSERT_TRUE(CreateDir(dir));
   const std::string fifo = dir + "/pipe.dat";
@@ -409,7 +409,7 @@ TEST(FilesTest, OnlyRegularFilesAreOpenedReadOrReplaced) {
 
 // A locked folder keeps its lock wherever it goes: whether its path still names it is told
 // apart from a folder deleted, moved away, or replaced by another of the same name.
-TEST(CoreFiles, ALockedFolderIsToldFromWhatNowStandsAtItsPath) {
+TEST(Files, ALockedFolderIsToldFromWhatNowStandsAtItsPath) {
   struct Change {
     const char* name;
     void (*change)(const std::string& folder);

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <utility>
 
-#include "gfx_support.h"
+#include "support/drawing_fixtures.h"
 
 namespace gfx_test {
 namespace {
@@ -18,9 +18,9 @@ ImagePtr TwoToneImage(int w, int h) {
 
 bool Drawn(uint32_t px) { return (px & 0x00FFFFFFu) != 0; }
 
-using PlacementTest = ScreenTest;
+using DrawingPlacement = ScreenTest;
 
-TEST_F(PlacementTest, TopLeftHandleByDefault) {
+TEST_F(DrawingPlacement, TopLeftHandleByDefault) {
   ImagePtr image = SolidImage(10, 10, Opaque(255, 255, 255));
   DrawImage(image, 100, 50);
   Capture();
@@ -31,7 +31,7 @@ TEST_F(PlacementTest, TopLeftHandleByDefault) {
   EXPECT_FALSE(Drawn(At(100, 60)));
 }
 
-TEST_F(PlacementTest, MidHandleCentresTheImageAndScaleGrowsAboutIt) {
+TEST_F(DrawingPlacement, MidHandleCentresTheImageAndScaleGrowsAboutIt) {
   ImagePtr image = SolidImage(10, 10, Opaque(255, 255, 255));
   MidHandleImage(image);
   EXPECT_FLOAT_EQ(image->handleX, 5.0f);
@@ -48,7 +48,7 @@ TEST_F(PlacementTest, MidHandleCentresTheImageAndScaleGrowsAboutIt) {
   EXPECT_FALSE(Drawn(At(100, 115)));
 }
 
-TEST_F(PlacementTest, RotationTurnsClockwiseAboutTheHandle) {
+TEST_F(DrawingPlacement, RotationTurnsClockwiseAboutTheHandle) {
   ImagePtr image = TwoToneImage(20, 4);
   SetImageHandle(image, 0, 2);  // the middle of the left edge
   SetRotation(90.0f);
@@ -62,7 +62,7 @@ TEST_F(PlacementTest, RotationTurnsClockwiseAboutTheHandle) {
   EXPECT_FALSE(Drawn(At(204, 110)));
 }
 
-TEST_F(PlacementTest, RotatedAndScaledTogether) {
+TEST_F(DrawingPlacement, RotatedAndScaledTogether) {
   ImagePtr image = TwoToneImage(10, 10);
   MidHandleImage(image);
   SetTransform(180.0f, 2.0f, 2.0f);
@@ -77,7 +77,7 @@ TEST_F(PlacementTest, RotatedAndScaledTogether) {
   EXPECT_FALSE(Drawn(At(300, 288)));
 }
 
-TEST_F(PlacementTest, FilteredImagesScaleSmoothlyAndPlainOnesByNearestPixel) {
+TEST_F(DrawingPlacement, FilteredImagesScaleSmoothlyAndPlainOnesByNearestPixel) {
   PixmapPtr p = CreatePixmap(2, 1);
   p->Set(0, 0, Opaque(0, 0, 0));
   p->Set(1, 0, Opaque(255, 255, 255));
@@ -92,7 +92,7 @@ TEST_F(PlacementTest, FilteredImagesScaleSmoothlyAndPlainOnesByNearestPixel) {
   EXPECT_EQ(At(9, 24) & 255, 255u);
 }
 
-TEST_F(PlacementTest, NegativeScaleMirrorsAboutTheHandle) {
+TEST_F(DrawingPlacement, NegativeScaleMirrorsAboutTheHandle) {
   ImagePtr image = TwoToneImage(10, 4);
   SetScale(-1.0f, 1.0f);
   DrawImage(image, 100, 100);
@@ -103,7 +103,7 @@ TEST_F(PlacementTest, NegativeScaleMirrorsAboutTheHandle) {
   EXPECT_FALSE(Drawn(At(101, 101)));
 }
 
-TEST_F(PlacementTest, OriginShiftsEverything) {
+TEST_F(DrawingPlacement, OriginShiftsEverything) {
   ImagePtr image = SolidImage(4, 4, Opaque(0, 255, 0));
   SetOrigin(50, 60);
   DrawImage(image, 10, 10);
@@ -114,7 +114,7 @@ TEST_F(PlacementTest, OriginShiftsEverything) {
   EXPECT_FALSE(Drawn(At(11, 11)));
 }
 
-TEST_F(PlacementTest, ImageRectStretchesAndSubImageRectTakesAPart) {
+TEST_F(DrawingPlacement, ImageRectStretchesAndSubImageRectTakesAPart) {
   ImagePtr image = TwoToneImage(4, 4);
   DrawImageRect(image, 100, 100, 40, 8);
   DrawSubImageRect(image, 100, 200, 10, 10, 2, 0, 2, 4);  // only the blue half
@@ -127,7 +127,7 @@ TEST_F(PlacementTest, ImageRectStretchesAndSubImageRectTakesAPart) {
   EXPECT_FALSE(Drawn(At(111, 205)));
 }
 
-TEST_F(PlacementTest, RectUsesTheDrawingHandleScaleAndRotation) {
+TEST_F(DrawingPlacement, RectUsesTheDrawingHandleScaleAndRotation) {
   SetColor(255, 255, 0);
   SetHandle(5, 5);
   DrawRect(100, 100, 10, 10);  // 95..104
@@ -144,7 +144,7 @@ TEST_F(PlacementTest, RectUsesTheDrawingHandleScaleAndRotation) {
   EXPECT_FALSE(Drawn(At(301, 102)));
 }
 
-TEST_F(PlacementTest, LinesPointsAndOvals) {
+TEST_F(DrawingPlacement, LinesPointsAndOvals) {
   SetColor(0, 255, 255);
   DrawLine(10, 300, 60, 300);
   Plot(70, 310);
@@ -159,7 +159,7 @@ TEST_F(PlacementTest, LinesPointsAndOvals) {
   EXPECT_FALSE(Drawn(At(101, 301)));  // the rectangle's corner lies outside the oval
 }
 
-TEST_F(PlacementTest, PixmapIsCopiedUnscaledWithItsAlpha) {
+TEST_F(DrawingPlacement, PixmapIsCopiedUnscaledWithItsAlpha) {
   SetClsColor(0, 0, 100);
   Cls();
   PixmapPtr p = SolidPixmap(4, 4, Argb(128, 255, 255, 255));
@@ -172,7 +172,7 @@ TEST_F(PlacementTest, PixmapIsCopiedUnscaledWithItsAlpha) {
   EXPECT_TRUE(ColorNear(At(14, 14), 0, 0, 100));
 }
 
-TEST_F(PlacementTest, TexturedPolyAddressesAPowerOfTwoTexture) {
+TEST_F(DrawingPlacement, TexturedPolyAddressesAPowerOfTwoTexture) {
   // 10 x 6: the framework's texture is 16 x 8, so the image spans u 0..10/16 and v 0..6/8.
   ImagePtr image = TwoToneImage(10, 6);
   float u1 = 10.0f / 16.0f, v1 = 6.0f / 8.0f;
@@ -190,7 +190,7 @@ TEST_F(PlacementTest, TexturedPolyAddressesAPowerOfTwoTexture) {
   EXPECT_TRUE(ColorNear(At(208, 104), 0, 0, 255));
 }
 
-TEST_F(PlacementTest, TexturedPolyUsesColourAlphaAndNeedsThreePoints) {
+TEST_F(DrawingPlacement, TexturedPolyUsesColourAlphaAndNeedsThreePoints) {
   ImagePtr image = SolidImage(8, 8, Opaque(255, 255, 255));
   SetBlend(ALPHABLEND);
   SetAlpha(0.5f);
@@ -202,7 +202,7 @@ TEST_F(PlacementTest, TexturedPolyUsesColourAlphaAndNeedsThreePoints) {
   EXPECT_FALSE(Drawn(At(60, 10)));
 }
 
-TEST_F(PlacementTest, ViewportClipsDrawingAndCls) {
+TEST_F(DrawingPlacement, ViewportClipsDrawingAndCls) {
   SetClsColor(0, 0, 80);
   Cls();
   SetViewport(100, 100, 50, 40);
@@ -227,7 +227,7 @@ TEST_F(PlacementTest, ViewportClipsDrawingAndCls) {
   EXPECT_EQ(h, 10);
 }
 
-TEST_F(PlacementTest, ViewportClipsAfterFlip) {
+TEST_F(DrawingPlacement, ViewportClipsAfterFlip) {
   SetViewport(10, 10, 10, 10);
   Flip(0);
   SetColor(255, 255, 255);
@@ -251,7 +251,7 @@ ImagePtr PatternImage(int w, int h) {
 // it: the view fills with those texels, each pixel showing the texel under its centre or, as
 // the software renderer places texels of any turned picture, a neighbour; nothing lands outside
 // the view. Shapes and textured polygons that large fill the view too.
-TEST_F(PlacementTest, APictureManyScreensWideFillsTheViewWithTheTexelsLandingThere) {
+TEST_F(DrawingPlacement, APictureManyScreensWideFillsTheViewWithTheTexelsLandingThere) {
   constexpr int kSide = 64;
   constexpr float kScale = 60.0f;
   constexpr float kTurn = 17.0f;

@@ -9,10 +9,10 @@
 #include <random>
 #include <vector>
 
-#include "gfx_support.h"
 #include "platform/video/drawing/draw_recorder.h"
 #include "platform/video/drawing/drawing_internal.h"
 #include "platform/video/window/game_window.h"
+#include "support/drawing_fixtures.h"
 
 namespace gfx_test {
 namespace {

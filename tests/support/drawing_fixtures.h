@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "platform/video/graphics.h"
 #include "platform/video/pictures/pixmap.h"
 #include "platform/video/window/game_window.h"
+#include "support/game_fixtures.h"
+#include "support/test_support.h"
 
 namespace gfx_test {
 
@@ -67,6 +70,18 @@ inline PixmapPtr SolidPixmap(int w, int h, uint32_t argb, int format = PF_BGRA88
 
 inline ImagePtr SolidImage(int w, int h, uint32_t argb, int flags = 0) {
   return LoadImage(SolidPixmap(w, h, argb), flags);
+}
+
+inline std::string HomeFile(const std::string& name) { return test_support::TempHome() + "/" + name; }
+
+inline void WriteBytesTo(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A JPEG of w x h pixels, every pixel (r, g, b), written with libjpeg.
+inline void WriteJpeg(const std::string& path, int w, int h, int r, int g, int b) {
+  WriteBytesTo(path, test_support::JpegBytes(w, h, Argb(255, r, g, b)));
 }
 
 // Opens the 800 x 600 window with a fresh drawing state and a black back buffer.

@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "gfx_support.h"
+#include "support/drawing_fixtures.h"
 #include "support/game_fixtures.h"
 #include "support/picture_bytes.h"
 #include "support/sanitized_build.h"
@@ -62,7 +62,7 @@ struct Size {
 // the place's shape, at the place's size: never smaller (they were shrunk by whole factors to
 // 670 x 494 or so: a 3840 x 2160 photo came out 960 x 540, a 12,000 x 9,000 one 750 x 562),
 // nothing of the rest shows, and a few megabytes do it whatever the size.
-TEST(LargePictures, ThePlaceIsCoveredByThePicturesMiddle) {
+TEST(PictureDecoding, ThePlaceIsCoveredByThePicturesMiddle) {
   const Size kScreen{800, 600}, kBoard{670, 494};
   const struct {
     Size picture;
@@ -107,7 +107,7 @@ TEST(LargePictures, ThePlaceIsCoveredByThePicturesMiddle) {
 // A large picture shrinks to the same pixels, to the last bit, whether its rows come from the top
 // down (a plain PNG) or in an interlaced PNG's seven passes: every box, the bottom row and the
 // right column among them, sums the same pixels however they arrive.
-TEST(LargePictures, AnInterlacedPictureShrinksToExactlyThePixelsOfThePlainOne) {
+TEST(PictureDecoding, AnInterlacedPictureShrinksToExactlyThePixelsOfThePlainOne) {
   // Colours and alphas varying from pixel to pixel, so that a pixel missed or summed twice shows.
   const auto paint = [](uint32_t y, std::vector<uint8_t>& row) {
     for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<uint8_t>((i * 7 + y * 13 + (i * y) % 251) % 256);
@@ -130,7 +130,7 @@ TEST(LargePictures, AnInterlacedPictureShrinksToExactlyThePixelsOfThePlainOne) {
 }
 
 // Pictures within 2048 pixels on a side are kept as they are, whatever the place.
-TEST(LargePictures, PicturesWithin2048PixelsAreKeptAsTheyAre) {
+TEST(PictureDecoding, PicturesWithin2048PixelsAreKeptAsTheyAre) {
   const Size sizes[] = {{2048, 1}, {1, 2048}, {2048, 2048}, {640, 480}, {1024, 768}};
   for (const Size& s : sizes) {
     SCOPED_TRACE(std::to_string(s.w) + " x " + std::to_string(s.h));
@@ -147,7 +147,7 @@ TEST(LargePictures, PicturesWithin2048PixelsAreKeptAsTheyAre) {
 
 // Colours are weighed by their alpha as a large picture is shrunk: clear red pixels between
 // opaque blue ones lend no red, only clearness.
-TEST(LargePictures, ClearPixelsLendNoColourWhenAPictureIsShrunk) {
+TEST(PictureDecoding, ClearPixelsLendNoColourWhenAPictureIsShrunk) {
   const std::string path =
       WriteFile("checks.png", PngBytes(4096, 3072, PNG_COLOR_TYPE_RGB_ALPHA, 8,
                                        [](uint32_t y, std::vector<uint8_t>& row) {
@@ -175,7 +175,7 @@ TEST(LargePictures, ClearPixelsLendNoColourWhenAPictureIsShrunk) {
 
 // A large picture whose middle is at least half its place is enlarged to fill it; a thinner one
 // (a strip of 1 x 100,000 gave a black slide and stripes) is refused, saying why.
-TEST(LargePictures, StripsTooThinToShowAreRefusedAndNoLessThanHalfThePlaceFillIt) {
+TEST(PictureDecoding, StripsTooThinToShowAreRefusedAndNoLessThanHalfThePlaceFillIt) {
   auto greyPng = [](uint32_t w, uint32_t h) {
     return PngBytes(w, h, PNG_COLOR_TYPE_GRAY, 8,
                     [](uint32_t, std::vector<uint8_t>& row) { std::fill(row.begin(), row.end(), 200); });
@@ -216,7 +216,7 @@ int64_t ThreadCpuMs() {
 
 // A header claiming more than 250 million pixels (the largest phone photos have 200 million) is
 // refused at once, saying so: a 48 KB PNG of 20,000 x 20,000 took seconds and was shown.
-TEST(LargePictures, HeadersClaimingMoreThanAnyCameraTakesAreRefusedAtOnce) {
+TEST(PictureDecoding, HeadersClaimingMoreThanAnyCameraTakesAreRefusedAtOnce) {
   const struct {
     const char* name;
     std::vector<uint8_t> bytes;
@@ -247,7 +247,7 @@ TEST(LargePictures, HeadersClaimingMoreThanAnyCameraTakesAreRefusedAtOnce) {
 std::vector<int64_t> g_beats;
 void NoteBeat() { g_beats.push_back(ThreadCpuMs()); }
 
-TEST(LargePictures, APictureJustUnderTheBoundIsShownAndTheWindowKeepsAnsweringMeanwhile) {
+TEST(PictureDecoding, APictureJustUnderTheBoundIsShownAndTheWindowKeepsAnsweringMeanwhile) {
   const std::string path = WriteFile("just-under.png", OneBitPng(15811, 15811));
   g_beats.clear();
   const DecodeHeartbeat before = SetDecodeHeartbeat(NoteBeat);
@@ -296,7 +296,7 @@ std::vector<uint8_t> InkJpeg(int w, int h, bool ycck, bool adobe, const uint8_t 
 
 // CMYK and YCCK JPEGs (print and some editing programs write them) show their colours: they were
 // told "damaged". Each ink takes its share of the light, and the black of what is left.
-TEST(PictureFiles, CmykAndYcckJpegsShowTheirColours) {
+TEST(PictureDecoding, CmykAndYcckJpegsShowTheirColours) {
   const uint8_t red[4] = {0, 255, 255, 0};
   const uint8_t mixed[4] = {64, 128, 0, 32};  // (191, 127, 255) darkened by 223 / 255
   const struct {

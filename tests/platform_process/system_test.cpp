@@ -32,7 +32,7 @@
 
 namespace {
 
-TEST(SystemTest, VirtualClockStepsOneFrameAtATime) {
+TEST(System, VirtualClockStepsOneFrameAtATime) {
   const int32_t start = MilliSecs();
   EXPECT_GT(ElapsedMs(start, 0), 1000000);  // far from 0
   const int frame = headless::FrameNumber();
@@ -59,7 +59,7 @@ TEST(SystemTest, VirtualClockStepsOneFrameAtATime) {
   EXPECT_EQ(ElapsedMs(0, 10), -10);
 }
 
-TEST(SystemTest, FrameCallbackSeesEveryFrameAndTheCapStopsARunawayLoop) {
+TEST(System, FrameCallbackSeesEveryFrameAndTheCapStopsARunawayLoop) {
   std::vector<int> seen;
   headless::SetFrameCallback([&seen](int frame) { seen.push_back(frame); });
   const int frame = headless::FrameNumber();
@@ -77,7 +77,7 @@ TEST(SystemTest, FrameCallbackSeesEveryFrameAndTheCapStopsARunawayLoop) {
   headless::SetFrameCap(0);
 }
 
-TEST(SystemTest, EndRunsEveryHookOnceAndThrowsProgramEnded) {
+TEST(System, EndRunsEveryHookOnceAndThrowsProgramEnded) {
   std::vector<std::string> ran;
   OnEnd([&ran] { ran.push_back("first"); });
   OnEnd([&ran] {
@@ -104,7 +104,7 @@ TEST(SystemTest, EndRunsEveryHookOnceAndThrowsProgramEnded) {
 // Exit, a closed window or a lost display end through End: its status is 0 only when every file
 // handed over reached the disk. An end hook whose save fails (a disk's error) ends the program
 // with the failure status, however the caller asked to end; once the file is saved, with 0.
-TEST(SystemTest, EndSaysFailureWhileAFileHandedOverIsNotOnDisk) {
+TEST(System, EndSaysFailureWhileAFileHandedOverIsNotOnDisk) {
   const char* home = std::getenv("HOME");
   const std::string file = std::string(home ? home : "/tmp") + "/end-status.tsc";
   platform_internal::FailSaveFlushes(EIO);
@@ -128,7 +128,7 @@ TEST(SystemTest, EndSaysFailureWhileAFileHandedOverIsNotOnDisk) {
   EXPECT_EQ(status, 0);
 }
 
-TEST(SystemTest, CurrentDateIsDayEnglishMonthYear) {
+TEST(System, CurrentDateIsDayEnglishMonthYear) {
   std::setlocale(LC_ALL, "fr_FR.UTF-8");  // month names must stay English
   const std::string date = ToUtf8(CurrentDate());
   ASSERT_EQ(date.size(), 11u) << date;
@@ -144,7 +144,7 @@ TEST(SystemTest, CurrentDateIsDayEnglishMonthYear) {
   std::setlocale(LC_ALL, "C");
 }
 
-TEST(SystemTest, RandCoversBothBoundsInEitherOrderEvenly) {
+TEST(System, RandCoversBothBoundsInEitherOrderEvenly) {
   struct Case {
     int32_t a, b;
   };
@@ -170,7 +170,7 @@ TEST(SystemTest, RandCoversBothBoundsInEitherOrderEvenly) {
   (void)extreme;
 }
 
-TEST(SystemTest, RndStaysBelowItsUpperBoundAndSeedsRepeat) {
+TEST(System, RndStaysBelowItsUpperBoundAndSeedsRepeat) {
   for (int i = 0; i < 10000; ++i) {
     double r = Rnd(2.0, 3.0);
     ASSERT_GE(r, 2.0);
@@ -187,7 +187,7 @@ TEST(SystemTest, RndStaysBelowItsUpperBoundAndSeedsRepeat) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(Rand(0, 1000000), first[i]);
 }
 
-TEST(SystemTest, NotifyIsRecordedInHeadlessRuns) {
+TEST(System, NotifyIsRecordedInHeadlessRuns) {
   const size_t before = headless::MessageBoxes().size();
   Notify(u"Files corrupted");
   Notify(u"Oops", true);
@@ -199,7 +199,7 @@ TEST(SystemTest, NotifyIsRecordedInHeadlessRuns) {
   EXPECT_THROW(RuntimeError("boom"), FrameworkError);
 }
 
-TEST(SystemTest, StartupEntersTheExecutablesFolder) {
+TEST(System, StartupEntersTheExecutablesFolder) {
   const std::string before = CurrentDir();
   PlatformStartup(0, nullptr);
   EXPECT_FALSE(AppFile.empty());
@@ -211,7 +211,7 @@ TEST(SystemTest, StartupEntersTheExecutablesFolder) {
 
 // A process the game starts (SDL shows its message boxes from one) is ended by a signal as
 // any program is: the game's handlers and the signals its thread blocks are not passed on.
-TEST(SystemTest, AProcessTheGameStartsIsEndedBySignals) {
+TEST(System, AProcessTheGameStartsIsEndedBySignals) {
   const std::string before = CurrentDir();
   PlatformStartup(0, nullptr);
   ASSERT_TRUE(ChangeDir(before));
@@ -247,7 +247,7 @@ pid_t WaitingProcess() {
 
 // A box's closer ends the box's process, made after the box began, and no other process the game
 // (or a library of its) started before it.
-TEST(SystemTest, TheBoxsCloserEndsOnlyTheBoxsProcess) {
+TEST(System, TheBoxsCloserEndsOnlyTheBoxsProcess) {
   const pid_t helper = WaitingProcess();
   platform_internal::NoteProcessesBeforeBox();
   const pid_t box = WaitingProcess();
@@ -262,7 +262,7 @@ TEST(SystemTest, TheBoxsCloserEndsOnlyTheBoxsProcess) {
   waitpid(helper, &raw, 0);
 }
 
-TEST(SystemTest, WholeNumbersAreCutTowardZeroAndOutOfRangeGivesZero) {
+TEST(System, WholeNumbersAreCutTowardZeroAndOutOfRangeGivesZero) {
   struct Case {
     double value;
     int32_t whole;
@@ -287,7 +287,7 @@ TEST(SystemTest, WholeNumbersAreCutTowardZeroAndOutOfRangeGivesZero) {
   EXPECT_EQ(WholeNumber(3e9f), 0);  // float arguments too
 }
 
-TEST(SystemTest, TrigonometryTakesDegrees) {
+TEST(System, TrigonometryTakesDegrees) {
   EXPECT_NEAR(Sin(90), 1.0, 1e-12);
   EXPECT_NEAR(Cos(180), -1.0, 1e-12);
   EXPECT_NEAR(Tan(45), 1.0, 1e-12);

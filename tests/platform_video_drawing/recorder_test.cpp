@@ -1,9 +1,9 @@
 // The draw recorder: a frame's drawing replayed straight to SDL leaves the very picture the
 // frame drew, whatever the frame used (every blend, colour, alpha, scale, rotation, handles,
 // text, shapes, the viewport, pixmaps, a clear); frames are kept apart by the presents.
-#include "gfx_support.h"
 #include "platform/video/drawing/draw_recorder.h"
 #include "platform/video/pictures/image_font.h"
+#include "support/drawing_fixtures.h"
 
 namespace gfx_test {
 namespace {

@@ -1,127 +1,15 @@
-// TrueType image fonts: metrics of a known font, glyphs drawn into a captured frame, the default.
+// Text drawn in an image font: glyphs in a captured frame, placed, turned, coloured and blended.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <vector>
 
 #include "platform/headless/headless.h"
 #include "platform/video/graphics.h"
 #include "platform/video/pictures/image_font.h"
 #include "platform/video/pictures/pixmap.h"
-#include "support/test_support.h"
+#include "platform_video_pictures/image_font_fixtures.h"
 
 namespace {
-
-const std::string kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-const String kBlock = u"\u2588";  // a full block: solid from the ascender down to the descender
-
-std::string WriteText(const std::string& name, const std::string& text) {
-  const std::string path = test_support::TempHome() + "/" + name;
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
-}
-
-// DejaVu Sans: 2048 units to the em, ascender 1901, descender 483, digits 1303 units wide.
-struct MetricsCase {
-  int size;
-  int height;      // ascender and descender, each rounded outwards
-  int digitWidth;  // one digit's advance, rounded
-};
-
-class FontMetrics : public testing::TestWithParam<MetricsCase> {};
-
-TEST_P(FontMetrics, MatchTheFontAtItsSize) {
-  const MetricsCase c = GetParam();
-  ImageFontPtr font = LoadImageFont(kSans, c.size);
-  ASSERT_TRUE(font);
-  EXPECT_EQ(font->size, c.size);
-  SetImageFont(font);
-  EXPECT_EQ(GetImageFont(), font);
-  EXPECT_EQ(TextHeight(u"Hello"), c.height);
-  EXPECT_EQ(TextHeight(u""), c.height);
-  EXPECT_EQ(TextWidth(u""), 0);
-  EXPECT_EQ(TextWidth(u"0"), c.digitWidth);
-  EXPECT_EQ(TextWidth(u"0123456789"), 10 * c.digitWidth);
-  EXPECT_EQ(TextWidth(u"Wave to it"),
-            TextWidth(u"Wave") + TextWidth(u" ") + TextWidth(u"to") + TextWidth(u" it"));
-}
-
-INSTANTIATE_TEST_SUITE_P(Sizes, FontMetrics,
-                         testing::Values(MetricsCase{12, 15, 8}, MetricsCase{20, 24, 13},
-                                         MetricsCase{32, 38, 20}));
-
-TEST(ImageFont, MeasuresInTheSelectedFontUnscaled) {
-  ImageFontPtr small = LoadImageFont(kSans, 12);
-  ImageFontPtr large = LoadImageFont(kSans, 32);
-  ImageFontPtr bold = LoadImageFont(kSans, 32, BOLDFONT | SMOOTHFONT);
-  ASSERT_TRUE(small && large && bold);
-  SetImageFont(small);
-  const int smallWidth = TextWidth(u"Mirethorn");
-  SetImageFont(large);
-  const int largeWidth = TextWidth(u"Mirethorn");
-  EXPECT_GT(largeWidth, smallWidth * 2);
-  SetScale(3.0f, 3.0f);
-  SetRotation(45.0f);
-  EXPECT_EQ(TextWidth(u"Mirethorn"), largeWidth);
-  EXPECT_EQ(TextHeight(u"Mirethorn"), 38);
-  SetTransform();
-  SetImageFont(bold);
-  EXPECT_GT(TextWidth(u"Mirethorn"), largeWidth);
-  EXPECT_EQ(TextHeight(u"Mirethorn"), 38);
-}
-
-TEST(ImageFont, TextIsReadAsSixteenBitUnits) {
-  SetImageFont(LoadImageFont(kSans, 20));
-  // A pair of surrogates is one character; an unpaired one still takes a place.
-  const String pair = u"\U0001D400";
-  EXPECT_EQ(TextWidth(pair + u"0"), TextWidth(pair) + TextWidth(u"0"));
-  const String lone(1, static_cast<char16_t>(0xD800));
-  EXPECT_GT(TextWidth(lone), 0);
-  EXPECT_EQ(TextWidth(u"\u00e9t\u00e9"), TextWidth(u"\u00e9") * 2 + TextWidth(u"t"));
-}
-
-TEST(ImageFont, FilesThatAreNotFontsGiveNoFont) {
-  const std::string cases[] = {
-      test_support::TempHome() + "/missing.ttf",
-      WriteText("empty.ttf", ""),
-      WriteText("text.ttf", "this is not a font\n"),
-      WriteText("cut.ttf", std::string("\0\1\0\0\0\x10\0\x80", 8)),
-      test_support::TempHome(),
-      "",
-  };
-  for (const std::string& path : cases) EXPECT_FALSE(LoadImageFont(path, 20)) << path;
-  EXPECT_FALSE(LoadImageFont(kSans, 0));
-  EXPECT_FALSE(LoadImageFont(kSans, -5));
-}
-
-TEST(ImageFont, FontPathIsMatchedWithoutRegardToCase) {
-  const std::string dir = test_support::TempHome() + "/Gfx";
-  std::filesystem::create_directories(dir);
-  std::filesystem::copy_file(kSans, dir + "/Title.TTF");
-  EXPECT_TRUE(LoadImageFont(test_support::TempHome() + "/gfx/title.ttf", 20));
-}
-
-TEST(ImageFont, NoFontSelectsTheDefaultFont) {
-  // Before any font is chosen, text is measured in the default font.
-  ASSERT_TRUE(GetImageFont());
-  const int defaultHeight = TextHeight(u"A");
-  const int defaultWidth = TextWidth(u"0000");
-  EXPECT_EQ(defaultHeight, 15);
-  EXPECT_EQ(defaultWidth, 32);
-  SetImageFont(LoadImageFont(kSans, 32));
-  EXPECT_EQ(TextHeight(u"A"), 38);
-  SetImageFont(nullptr);
-  EXPECT_EQ(TextHeight(u"A"), defaultHeight);
-  EXPECT_EQ(TextWidth(u"0000"), defaultWidth);
-  SetImageFont(LoadImageFont(test_support::TempHome() + "/missing.ttf", 20));
-  EXPECT_EQ(TextHeight(u"A"), defaultHeight);
-}
-
-// ---- Drawing ---------------------------------------------------------------------------------
 
 struct Box {
   int left = 800, top = 600, right = -1, bottom = -1;  // inclusive
