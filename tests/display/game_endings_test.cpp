@@ -385,6 +385,23 @@ class GameEndings : public GameOnADesktop {
     std::ofstream(UserFolder() + "/profiles-levelpack/zed.dat") << "no profile {{ at all\n";
   }
 
+#ifdef STALLED_DISK_LIBRARY
+  // A first start over an empty home on the stalled disk (stalled_disk_preload.c): once a file
+  // stands at `stallFrom`, every flush waits for ever, as a network home that stops answering.
+  bool StartGameOnADiskThatStops(const std::string& stallFrom) {
+    EmptyHome();
+    fs::remove(stallFrom);
+    setenv("LD_PRELOAD", STALLED_DISK_LIBRARY, 1);
+    setenv("STALL_FROM_FILE", stallFrom.c_str(), 1);
+    setenv("STALL_FSYNC_MS", "-1", 1);
+    setenv("STALL_DIR_FSYNC_MS", "-1", 1);
+    const bool started = StartGame();
+    for (const char* name : {"LD_PRELOAD", "STALL_FROM_FILE", "STALL_FSYNC_MS", "STALL_DIR_FSYNC_MS"})
+      unsetenv(name);
+    return started;
+  }
+#endif
+
   int64_t tookMs_ = 0;
   int errFd_ = -1;
   std::string err_;
@@ -522,19 +539,8 @@ TEST_P(GameEndsOnADiskThatStopsAnswering, WithinTenSecondsNamingWhatWasNotSaved)
   GTEST_SKIP() << "built without the library that stalls the disk";
 #else
   const Ending& ending = GetParam();
-  EmptyHome();
   const std::string stallFrom = home_ + "-disk-stops";
-  fs::remove(stallFrom);
-  setenv("LD_PRELOAD", STALLED_DISK_LIBRARY, 1);
-  setenv("STALL_FROM_FILE", stallFrom.c_str(), 1);
-  setenv("STALL_FSYNC_MS", "-1", 1);
-  setenv("STALL_DIR_FSYNC_MS", "-1", 1);
-  const bool started = StartGame();
-  unsetenv("LD_PRELOAD");
-  unsetenv("STALL_FROM_FILE");
-  unsetenv("STALL_FSYNC_MS");
-  unsetenv("STALL_DIR_FSYNC_MS");
-  ASSERT_TRUE(started) << "the game's window did not show";
+  ASSERT_TRUE(StartGameOnADiskThatStops(stallFrom)) << "the game's window did not show";
   PlayIntoTheFirstLevel();
   if (HasFatalFailure()) return;
   std::ofstream(stallFrom) << "stop";
@@ -580,19 +586,8 @@ TEST_P(GameEndsThroughTheTitlesExit, WithinTenSecondsOfTheConfirmNamingWhatWasNo
   GTEST_SKIP() << "built without the library that stalls the disk";
 #else
   const bool diskStops = GetParam();
-  EmptyHome();
   const std::string stallFrom = home_ + "-disk-stops";
-  fs::remove(stallFrom);
-  setenv("LD_PRELOAD", STALLED_DISK_LIBRARY, 1);
-  setenv("STALL_FROM_FILE", stallFrom.c_str(), 1);
-  setenv("STALL_FSYNC_MS", "-1", 1);
-  setenv("STALL_DIR_FSYNC_MS", "-1", 1);
-  const bool started = StartGame();
-  unsetenv("LD_PRELOAD");
-  unsetenv("STALL_FROM_FILE");
-  unsetenv("STALL_FSYNC_MS");
-  unsetenv("STALL_DIR_FSYNC_MS");
-  ASSERT_TRUE(started) << "the game's window did not show";
+  ASSERT_TRUE(StartGameOnADiskThatStops(stallFrom)) << "the game's window did not show";
   ASSERT_TRUE(Shows(kNameEntry, kStartsWithinMs)) << "no name to enter";
   TypeName("ann");
   Key("Return");

@@ -241,10 +241,11 @@ TEST_P(EndingWithoutWaiting, EndsWithinTenSecondsWithWhatItHadSaved) {
   if (notSaved != std::string::npos) {
     const size_t end = std::min(ended.err.find(". ", notSaved), ended.err.find(".\n", notSaved));
     const std::string list = ended.err.substr(notSaved, end - notSaved);
-    for (const char* words : stall.told)
-      if (words[0] == '/')
-        EXPECT_NE(list.find(words), std::string::npos) << stall.name << ": " << words << "\n"
-                                                       << ended.err;
+    for (const char* words : stall.told) {
+      if (words[0] != '/') continue;
+      EXPECT_NE(list.find(words), std::string::npos) << stall.name << ": " << words << "\n"
+                                                     << ended.err;
+    }
   }
   // The options file is whole: the end's, or the one on disk before.
   const std::string written = app_test::ReadText(options);
