@@ -399,3 +399,39 @@ TEST(DataFolders, AFolderWhoseStatHangsAfterAFailedSaveHoldsNoFrame) {
   options->Load();
   EXPECT_EQ(options->startingLevel, 1 + (kFrames - 1) % 5);
 }
+
+// While the saver thread writes, the main thread judges the user folder by what the saver last
+// saw: a folder moved away meanwhile gets the next save handed over, which the saver refuses as
+// it looks before its write. The player is told that the folder is gone, once, not that a save
+// failed; nothing is written into the folder moved, and nothing more is handed over.
+TEST(DataFolders, AUserFolderTheSaverFindsGoneIsToldAsGoneNotAsAFailedSave) {
+  namespace fs = std::filesystem;
+  GetDataFolders();
+  ASSERT_EQ(LockUserFolder(), LOCK_HELD);
+  profile = TProfileManager::Create(myDocsFolder + "/profiles-levelpack", "dat");
+  options = std::make_shared<TOptions>();
+  SetSavesInBackground(true);
+  options->SaveOptionsOnly();
+  FinishSaves();
+  TakeNotices();
+  const std::string moved = myDocsFolder + "-moved";
+  const std::string before = app_test::ReadText(OptionsFilePath());
+  fs::rename(myDocsFolder, moved);
+  testing::internal::CaptureStderr();
+  options->startingLevel = 4;
+  EXPECT_TRUE(MayWriteUserFolder("the options", OptionsFilePath()));  // as last seen
+  options->SaveOptionsOnly();
+  FinishSaves();
+  EXPECT_FALSE(MayWriteUserFolder("the options", OptionsFilePath()));
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Count(said, "Mirethorn did not save the options to " + OptionsFilePath() + ": "), 1u)
+      << said;
+  std::string told;
+  for (const std::vector<String>& notice : TakeNotices())
+    for (const String& line : notice) told += ToUtf8(line) + "\n";
+  EXPECT_EQ(Count(told, "Nothing more is saved there"), 1u) << told;
+  EXPECT_EQ(told.find("could not be saved"), std::string::npos) << told;
+  EXPECT_EQ(app_test::ReadText(moved + "/data/options.tsc"), before);
+  EXPECT_FALSE(fs::exists(myDocsFolder));
+  SetSavesInBackground(false);
+}
