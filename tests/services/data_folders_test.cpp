@@ -343,17 +343,27 @@ TEST(DataFolders, TheStartPutsAWholeTemporaryInItsFilesPlaceOnlyWhenItReadsWhole
   }
 }
 
+namespace {
+
+// The user folder made and locked, the options open, and the saves written by the saver thread as
+// the game writes them.
+void OpenOptionsSavedByTheSaverThread() {
+  GetDataFolders();
+  ASSERT_EQ(LockUserFolder(), LOCK_HELD);
+  profile = TProfileManager::Create(myDocsFolder + "/profiles-levelpack", "dat");
+  options = std::make_shared<TOptions>();
+  SetSavesInBackground(true);
+}
+
+}  // namespace
+
 // A home whose stat stops answering after a failed save (a network or FUSE home): the frames go
 // on, each saving the options as the game does and telling what its saves came to, and none
 // waits on the disk; the saver waits in its look at the folder, and what it holds stays not
 // saved until the disk answers, then reaches it. Bound by frames: the test ends once the frames
 // are drawn, or at once when one of them waits in a look.
 TEST(DataFolders, AFolderWhoseStatHangsAfterAFailedSaveHoldsNoFrame) {
-  GetDataFolders();
-  ASSERT_EQ(LockUserFolder(), LOCK_HELD);
-  profile = TProfileManager::Create(myDocsFolder + "/profiles-levelpack", "dat");
-  options = std::make_shared<TOptions>();
-  SetSavesInBackground(true);
+  ASSERT_NO_FATAL_FAILURE(OpenOptionsSavedByTheSaverThread());
   platform_internal::FailSaveFlushes(EIO);
   options->SaveOptionsOnly();
   FinishSaves();
@@ -406,11 +416,7 @@ TEST(DataFolders, AFolderWhoseStatHangsAfterAFailedSaveHoldsNoFrame) {
 // failed; nothing is written into the folder moved, and nothing more is handed over.
 TEST(DataFolders, AUserFolderTheSaverFindsGoneIsToldAsGoneNotAsAFailedSave) {
   namespace fs = std::filesystem;
-  GetDataFolders();
-  ASSERT_EQ(LockUserFolder(), LOCK_HELD);
-  profile = TProfileManager::Create(myDocsFolder + "/profiles-levelpack", "dat");
-  options = std::make_shared<TOptions>();
-  SetSavesInBackground(true);
+  ASSERT_NO_FATAL_FAILURE(OpenOptionsSavedByTheSaverThread());
   options->SaveOptionsOnly();
   FinishSaves();
   TakeNotices();
