@@ -590,7 +590,8 @@ bool TProfileManager::FolderHolds(const std::string& fileName, const std::string
 int32_t TProfileManager::DeleteProfile(const String& name) {
   ProfilePtr found = Find(name);
   if (!found) return 0;
-  if (!MayWriteUserFolder("the deletion of " + ProfileWhat(found->path), found->path)) return 0;
+  if (!MayWriteUserFolder("the deletion of " + ProfileWhat(found->path), found->path, true))
+    return 0;
   // A save still on its way would make the file again (the screen draws its frames while this
   // file's saves go on); one owed would too.
   FinishSavesOf(found->path);
@@ -611,7 +612,8 @@ int32_t TProfileManager::RenameProfile(const String& oldName, const String& newN
   if (!found || !IsProfileNameAllowed(newName)) return 0;
   const std::string newFile = ToPath(newName) + "." + extension;
   std::string newPath;
-  if (!MayWriteUserFolder("the new name of " + ProfileWhat(found->path), found->path)) return 0;
+  if (!MayWriteUserFolder("the new name of " + ProfileWhat(found->path), found->path, true))
+    return 0;
   // A save still on its way would make the file of the old name again (the screen draws its
   // frames while this file's saves go on).
   FinishSavesOf(found->path);

@@ -111,13 +111,11 @@ int32_t LockUserFolder(ReadsWhole readsWhole) {
   return state;
 }
 
-bool MayWriteUserFolder(const std::string& what, const std::string& path) {
-  std::lock_guard<std::mutex> held(Gone().lock);
-  // A folder once found gone gets nothing more for the rest of the run, as the player is told,
-  // also when it stands at its path again: moved back, or reached through a link or a bind
-  // mount: what the player did after the notice is theirs to keep.
-  const bool goneBefore = Gone().gone.count(myDocsFolder) != 0;
-  if (!goneBefore && LockedFolderState(myDocsFolder) != FOLDER_GONE) return true;
+namespace {
+
+// `what` (written to `path`) is not saved: the user folder was found gone. Said on standard error
+// once for each `what` and `path`, and the player told once. Called with Gone().lock held.
+void RefuseForAFolderGone(const std::string& what, const std::string& path) {
   // Said once for each file and what was not saved of it: the game saves the same file often.
   if (Gone().said.emplace(what, path).second) {
     std::fflush(stdout);
@@ -141,7 +139,34 @@ bool MayWriteUserFolder(const std::string& what, const std::string& path) {
       lines.push_back(line);
     NoteForPlayer(std::move(lines));
   }
+}
+
+}  // namespace
+
+bool MayWriteUserFolder(const std::string& what, const std::string& path, bool lookNow) {
+  // Looked at before the lock is taken: no lock is held across a call to the disk.
+  const int state = lookNow ? LockedFolderState(myDocsFolder) : FolderStateForSaves(myDocsFolder);
+  std::lock_guard<std::mutex> held(Gone().lock);
+  // A folder once found gone gets nothing more for the rest of the run, as the player is told,
+  // also when it stands at its path again: moved back, or reached through a link or a bind
+  // mount: what the player did after the notice is theirs to keep. The folder is judged as the
+  // saves see it: while the saver thread writes them, as it last looked, without a call to the
+  // disk here (the saver looks again before each write, and writes nothing into a folder gone).
+  const bool goneBefore = Gone().gone.count(myDocsFolder) != 0;
+  if (!goneBefore && state != FOLDER_GONE) return true;
+  RefuseForAFolderGone(what, path);
   return false;
+}
+
+bool RefusedForAFolderGone(const std::string& what, const std::string& path) {
+  if (myDocsFolder.empty() || path.compare(0, myDocsFolder.size() + 1, myDocsFolder + "/") != 0)
+    return false;
+  std::lock_guard<std::mutex> held(Gone().lock);
+  if (Gone().gone.count(myDocsFolder) == 0 &&
+      LockedFolderStateAsLastSeen(myDocsFolder) != FOLDER_GONE)
+    return false;
+  RefuseForAFolderGone(what, path);
+  return true;
 }
 
 std::string GetBundleResourceURL(const String& /*name*/, const String& /*type*/) { return ""; }

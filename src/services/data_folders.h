@@ -33,13 +33,20 @@ inline constexpr char kUserFolderLock[] = "running.lock";
 // only when `readsWhole` says it reads as a file of its kind.
 int32_t LockUserFolder(ReadsWhole readsWhole = nullptr);
 // Before anything is written into the user data folder: true while its path still names the
-// folder this copy locked (or no lock was taken). A folder deleted ("to forget every profile"),
+// folder this copy locked (or no lock was taken), as the saves last saw it (FolderStateForSaves:
+// no call to the disk while the saver thread writes). A folder deleted ("to forget every profile"),
 // moved away or replaced under the running game gets nothing more from it: a save would bring
 // back what the player removed, or overwrite the files of a copy started since. Then `what`
 // (written to `path`) is not saved, nor anything else for the rest of the run, also once the
 // same folder stands at the path again: said on standard error once for each `what` and `path`,
 // and told to the player once in a waiting notice; false.
-bool MayWriteUserFolder(const std::string& what, const std::string& path);
+// With `lookNow` the folder is looked at now, on this thread: for a change the caller makes on the
+// disk itself at once (a profile deleted or renamed), which waits on the disk all the same.
+bool MayWriteUserFolder(const std::string& what, const std::string& path, bool lookNow = false);
+// A save of `path` in the user data folder failed: when the folder was found gone meanwhile (the
+// saver looked before its write), it is told as MayWriteUserFolder tells a refusal, and true; else
+// false, the failure for the caller to tell. No call to the disk.
+bool RefusedForAFolderGone(const std::string& what, const std::string& path);
 // The data path prefix; both arguments are ignored. Always "".
 std::string GetBundleResourceURL(const String& name, const String& type);
 // A special system folder: none is used, always "".

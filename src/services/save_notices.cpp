@@ -6,6 +6,8 @@
 #include <mutex>
 
 #include "platform/files/files.h"
+#include "platform/files/saver.h"
+#include "services/data_folders.h"
 
 namespace {
 
@@ -61,14 +63,22 @@ std::string CauseText(int cause) {
 }
 
 void NoteFailedSave(int kind, const std::string& path, int cause) {
+  // The saver found the user folder gone before its write: told as such, once.
+  const std::string what = kind == SAVED_PROFILE   ? "the profile " + StripExt(StripDir(path))
+                           : kind == SAVED_HISCORES ? std::string("the hiscores")
+                                                    : std::string("the options");
+  if (RefusedForAFolderGone(what, path)) return;
   std::vector<String> lines = {FromUtf8(WhatFailed(kind)), FromUtf8(CauseText(cause) + ":")};
   for (String& line : PathLines(path)) lines.push_back(std::move(line));
   lines.push_back(u"");
-  // A file that was never made (a first start on a full disk) kept nothing: say so.
-  if (FileType(path) == FILETYPE_NONE) {
+  // A file that was never made (a first start on a full disk) kept nothing: say so. Whether it
+  // stands is what the saver saw after its write: the main thread asks no disk, which may not
+  // answer. A folder that could not be looked at leaves it untold.
+  const int stood = FileStoodAtLastWrite(path);
+  if (stood == 0) {
     lines.push_back(kind == SAVED_PROFILE ? u"The file of your profile could not be made."
                                           : u"The file could not be made.");
-  } else {
+  } else if (stood == 1) {
     lines.push_back(kind == SAVED_PROFILE ? u"The file keeps your progress as it was before."
                                           : u"The file keeps what it held before.");
   }

@@ -143,7 +143,8 @@ TEST(FailedSaves, AReadOnlyOrFullFolderKeepsEveryFileTellsOnceAndSavesAgainWhenF
     for (const char* expected :
          {"Your profile could not be saved.", "The hiscores could not be saved.",
           "The options could not be saved.", r.cause, "ilse.dat", "hiscores.dat",
-          "options.tsc", "the next save will try again."})
+          "options.tsc", "the next save will try again.",
+          "The file keeps your progress as it was before.", "The file keeps what it held before."})
       EXPECT_NE(told.find(expected), std::string::npos) << expected << "\n" << told;
   }
   setenv("HOME", test_support::TempHome().c_str(), 1);
@@ -168,6 +169,12 @@ TEST(FailedSaves, AFirstStartOnAFullDiskSaysTheFilesCouldNotBeMade) {
   });
   EXPECT_EQ(out.find("could not be read"), std::string::npos) << out;
   EXPECT_EQ(out.find("nor moved aside"), std::string::npos) << out;
+  // The hiscore file that was never made keeps no earlier results.
+  EXPECT_EQ(out.find("keeps its earlier results"), std::string::npos) << out;
+  EXPECT_NE(out.find("hiscores.dat (File too large); the file was not made, and the next game's "
+                     "save tries again."),
+            std::string::npos)
+      << out;
   EXPECT_EQ(FileType(myDocsFolder + "/data/options.tsc"), FILETYPE_NONE);
   EXPECT_EQ(FileType(myDocsFolder + "/data/hiscores.dat"), FILETYPE_NONE);
   const std::vector<std::vector<String>> told = TakeNotices();

@@ -118,6 +118,25 @@ const UnwaitedEnding kUnwaitedEndings[] = {
      "the options named as not saved",
      {"STALL_STAT_PATH=@folder", "STALL_STAT_EIO_MS=600000"}, false, false, 255,
      UnwaitedEnding::kKept, {"Not saved: "}, {"deleted, moved or replaced", "No file was saved"}},
+    // Every flush fails from the start: the first start's options and hiscores are never on
+    // disk. Each is named by its path, none as a file that keeps an earlier save.
+    {"EveryFlushFailsFromTheFirstStart",
+     "every flush fails with EIO from the first start on: both new files named by their paths",
+     {"STALL_FSYNC_FROM_START=1", "STALL_FSYNC_MS=-2", "STALL_DIR_FSYNC_MS=-2"}, false, false,
+     255, UnwaitedEnding::kNone,
+     {"Not saved: ", "/data/options.tsc", "/data/hiscores.dat"},
+     {"Saved: ", "a new file in", "No file was saved"}},
+    // The first start's saves fail, then the user folder's stat stops answering (a network
+    // home): the main thread never waits on it, and the bound ends the game in time naming both
+    // files as not saved.
+    {"TheFoldersStatHangsAfterAFailedSave",
+     "the first start's saves fail, then the user folder's stat never comes back from the "
+     "signal on: ended by the bound, both files named as not saved",
+     {"STALL_FSYNC_FROM_START=1", "STALL_FSYNC_MS=-2", "STALL_DIR_FSYNC_MS=-2",
+      "STALL_STAT_PATH=@folder", "STALL_STAT_MS=-1"},
+     false, false, 255, UnwaitedEnding::kNone,
+     {"Not saved: ", "/data/options.tsc", "/data/hiscores.dat"},
+     {"Saved: ", "deleted, moved or replaced", "No file was saved"}},
 };
 
 void PrintTo(const UnwaitedEnding& stall, std::ostream* out) { *out << stall.id; }
@@ -217,6 +236,17 @@ TEST_P(EndingWithoutWaiting, EndsWithinTenSecondsWithWhatItHadSaved) {
                                                         << ended.err;
   for (const char* words : stall.notTold)
     EXPECT_EQ(ended.err.find(words), std::string::npos) << stall.name << "\n" << ended.err;
+  // A path told is named in the list of the files not saved, each by its own.
+  const size_t notSaved = ended.err.find("Not saved: ");
+  if (notSaved != std::string::npos) {
+    const size_t end = std::min(ended.err.find(". ", notSaved), ended.err.find(".\n", notSaved));
+    const std::string list = ended.err.substr(notSaved, end - notSaved);
+    for (const char* words : stall.told) {
+      if (words[0] != '/') continue;
+      EXPECT_NE(list.find(words), std::string::npos) << stall.name << ": " << words << "\n"
+                                                     << ended.err;
+    }
+  }
   // The options file is whole: the end's, or the one on disk before.
   const std::string written = app_test::ReadText(options);
   if (stall.options == UnwaitedEnding::kNone) {

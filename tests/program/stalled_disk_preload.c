@@ -6,6 +6,8 @@
 //   memory and prints, taking the allocator's and standard output's locks again and again).
 // - From then on every fsync (and fdatasync) of a file waits STALL_FSYNC_MS milliseconds first,
 //   and of a folder STALL_DIR_FSYNC_MS (-1: for ever; -2: it fails at once, as a disk's error).
+//   With STALL_FSYNC_FROM_START set, the flushes do so from the start (a first start's saves
+//   fail), the other stalls still from the signal.
 // - Once the signal is sent, the exit waits STALL_EXIT_MS milliseconds (-1: for ever) after the
 //   destructors of the game's own objects, as a library's teardown that does not come back.
 // - STALL_NO_THREADS set: from the signal on, every thread the game asks for is refused
@@ -121,7 +123,7 @@ int open64(const char* path, int flags, ...) {
 
 static int SyncThrough(const char* name, int fd) {
   struct stat st;
-  if (Stalling()) {
+  if (Setting("STALL_FSYNC_FROM_START") > 0 || Stalling()) {
     const int folder = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
     const long ms = Setting(folder ? "STALL_DIR_FSYNC_MS" : "STALL_FSYNC_MS");
     if (ms == -2) {

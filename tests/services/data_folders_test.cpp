@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -10,9 +12,13 @@
 #include <stdlib.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "services/data_folders.h"
+#include "services/options.h"
+#include "profiles/profile_manager.h"
+#include "platform/files/saver.h"
 #include "services/save_notices.h"
 #include "platform/files/files.h"
 #include "support/process_fixtures.h"
@@ -335,4 +341,103 @@ TEST(DataFolders, TheStartPutsAWholeTemporaryInItsFilesPlaceOnlyWhenItReadsWhole
       EXPECT_FALSE(fs::exists(file)) << c.file;
     }
   }
+}
+
+namespace {
+
+// The user folder made and locked, the options open, and the saves written by the saver thread as
+// the game writes them.
+void OpenOptionsSavedByTheSaverThread() {
+  GetDataFolders();
+  ASSERT_EQ(LockUserFolder(), LOCK_HELD);
+  profile = TProfileManager::Create(myDocsFolder + "/profiles-levelpack", "dat");
+  options = std::make_shared<TOptions>();
+  SetSavesInBackground(true);
+}
+
+}  // namespace
+
+// A home whose stat stops answering after a failed save (a network or FUSE home): the frames go
+// on, each saving the options as the game does and telling what its saves came to, and none
+// waits on the disk; the saver waits in its look at the folder, and what it holds stays not
+// saved until the disk answers, then reaches it. Bound by frames: the test ends once the frames
+// are drawn, or at once when one of them waits in a look.
+TEST(DataFolders, AFolderWhoseStatHangsAfterAFailedSaveHoldsNoFrame) {
+  ASSERT_NO_FATAL_FAILURE(OpenOptionsSavedByTheSaverThread());
+  platform_internal::FailSaveFlushes(EIO);
+  options->SaveOptionsOnly();
+  FinishSaves();
+  platform_internal::FailSaveFlushes(0);
+  ASSERT_TRUE(SaveOwed(OptionsFilePath()));
+  std::string told;
+  for (const std::vector<String>& notice : TakeNotices())
+    for (const String& line : notice) told += ToUtf8(line) + "\n";
+  EXPECT_NE(told.find("The options could not be saved."), std::string::npos) << told;
+
+  platform_internal::HoldFolderLooks(true);
+  constexpr int kFrames = 60;
+  std::atomic<int> frames{0};
+  std::atomic<bool> stop{false};
+  std::thread game([&] {
+    for (int frame = 0; frame < kFrames && !stop; ++frame) {
+      options->startingLevel = 1 + frame % 5;
+      options->SaveOptionsOnly();
+      TellFinishedSaves();
+      TakeNotices();
+      ++frames;
+    }
+  });
+  const std::thread::id gameThread = game.get_id();
+  while (frames < kFrames && platform_internal::FolderLooksHeld(gameThread) == 0)
+    std::this_thread::yield();
+  const int drawn = frames;
+  const bool frameHeld = platform_internal::FolderLooksHeld(gameThread) != 0;
+  stop = true;
+  if (frameHeld) platform_internal::HoldFolderLooks(false);
+  game.join();
+  if (frameHeld) {
+    SetSavesInBackground(false);
+    FAIL() << "frame " << drawn << " waited on the folder's stat";
+  }
+  EXPECT_EQ(drawn, kFrames);
+  // The saver waits in its look; nothing it holds counts as saved meanwhile.
+  while (platform_internal::FolderLooksHeld() == 0) std::this_thread::yield();
+  EXPECT_FALSE(EverySaveOnDisk());
+  platform_internal::HoldFolderLooks(false);
+  SetSavesInBackground(false);
+  EXPECT_TRUE(EverySaveOnDisk());
+  options->Load();
+  EXPECT_EQ(options->startingLevel, 1 + (kFrames - 1) % 5);
+}
+
+// While the saver thread writes, the main thread judges the user folder by what the saver last
+// saw: a folder moved away meanwhile gets the next save handed over, which the saver refuses as
+// it looks before its write. The player is told that the folder is gone, once, not that a save
+// failed; nothing is written into the folder moved, and nothing more is handed over.
+TEST(DataFolders, AUserFolderTheSaverFindsGoneIsToldAsGoneNotAsAFailedSave) {
+  namespace fs = std::filesystem;
+  ASSERT_NO_FATAL_FAILURE(OpenOptionsSavedByTheSaverThread());
+  options->SaveOptionsOnly();
+  FinishSaves();
+  TakeNotices();
+  const std::string moved = myDocsFolder + "-moved";
+  const std::string before = app_test::ReadText(OptionsFilePath());
+  fs::rename(myDocsFolder, moved);
+  testing::internal::CaptureStderr();
+  options->startingLevel = 4;
+  EXPECT_TRUE(MayWriteUserFolder("the options", OptionsFilePath()));  // as last seen
+  options->SaveOptionsOnly();
+  FinishSaves();
+  EXPECT_FALSE(MayWriteUserFolder("the options", OptionsFilePath()));
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Count(said, "Mirethorn did not save the options to " + OptionsFilePath() + ": "), 1u)
+      << said;
+  std::string told;
+  for (const std::vector<String>& notice : TakeNotices())
+    for (const String& line : notice) told += ToUtf8(line) + "\n";
+  EXPECT_EQ(Count(told, "Nothing more is saved there"), 1u) << told;
+  EXPECT_EQ(told.find("could not be saved"), std::string::npos) << told;
+  EXPECT_EQ(app_test::ReadText(moved + "/data/options.tsc"), before);
+  EXPECT_FALSE(fs::exists(myDocsFolder));
+  SetSavesInBackground(false);
 }

@@ -94,6 +94,10 @@ enum LockedFolderStateKind : int {
   FOLDER_UNREADABLE = 3,   // the path could not be looked at (errno tells why): not known gone
 };
 int LockedFolderState(const std::string& folder);
+// The state LockedFolderState answered last for `folder` (FOLDER_STILL_THERE before it was first
+// asked; FOLDER_NOT_LOCKED when no lock is held on it), without a call to the disk: for a thread
+// that must not wait on a disk that does not answer.
+int LockedFolderStateAsLastSeen(const std::string& folder);
 
 std::string StripDir(const std::string& path);  // "a/b/c.png" -> "c.png"
 std::string StripExt(const std::string& path);  // "a/b/c.png" -> "a/b/c"

@@ -1,5 +1,6 @@
 // Paths and folder listings over POSIX: paths resolved on disk, folders, locks, names' parts.
 #include "platform/files/files.h"
+#include "platform/files/saver.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,11 +13,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -308,10 +314,12 @@ int HoldFileLock(const std::string& path) {
 
 namespace {
 // The folders this process locked (HoldFolderLock), by the path as asked, each with the path it
-// was found at and the descriptor that holds its lock for the rest of the run.
+// was found at, the descriptor that holds its lock for the rest of the run, and the state it was
+// last seen in (LockedFolderState), which any thread reads.
 struct HeldFolder {
   std::string resolved;
   int fd = -1;
+  std::shared_ptr<std::atomic<int>> seen = std::make_shared<std::atomic<int>>(FOLDER_STILL_THERE);
 };
 std::map<std::string, HeldFolder>& HeldFolders() {
   static std::map<std::string, HeldFolder> held;
@@ -344,19 +352,70 @@ int HoldFolderLock(const std::string& folder, const std::string& lockFile) {
   return LOCK_UNAVAILABLE;
 }
 
-int LockedFolderState(const std::string& folder) {
-  const auto found = HeldFolders().find(folder);
-  if (found == HeldFolders().end()) return FOLDER_NOT_LOCKED;
+namespace {
+// The tests' hold on the looks at locked folders (platform_internal::HoldFolderLooks): a stat that
+// does not answer, and who waits on it.
+struct LookHold {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool held = false;
+  std::vector<std::thread::id> waiting;
+};
+LookHold& TheLookHold() {
+  static LookHold* hold = new LookHold;
+  return *hold;
+}
+void WaitWhileLooksHeld() {
+  LookHold& looks = TheLookHold();
+  std::unique_lock<std::mutex> hold(looks.lock);
+  if (!looks.held) return;
+  looks.waiting.push_back(std::this_thread::get_id());
+  looks.changed.wait(hold, [&looks] { return !looks.held; });
+  looks.waiting.erase(std::find(looks.waiting.begin(), looks.waiting.end(), std::this_thread::get_id()));
+}
+
+int LookAtLockedFolder(const HeldFolder& folder) {
+  WaitWhileLooksHeld();
   // The path as it was found at the lock, not matched again: another folder whose name differs
   // only in letter case is another folder. Gone only when it is: nothing there (ENOENT, or
   // ENOTDIR for a part of it), no folder, or another folder; any other error tells nothing.
   struct stat now {}, locked {};
-  if (stat(found->second.resolved.c_str(), &now) != 0)
+  if (stat(folder.resolved.c_str(), &now) != 0)
     return errno == ENOENT || errno == ENOTDIR ? FOLDER_GONE : FOLDER_UNREADABLE;
-  if (fstat(found->second.fd, &locked) != 0) return FOLDER_UNREADABLE;
+  if (fstat(folder.fd, &locked) != 0) return FOLDER_UNREADABLE;
   return S_ISDIR(now.st_mode) && now.st_dev == locked.st_dev && now.st_ino == locked.st_ino
              ? FOLDER_STILL_THERE
              : FOLDER_GONE;
+}
+}  // namespace
+
+int LockedFolderState(const std::string& folder) {
+  const auto found = HeldFolders().find(folder);
+  if (found == HeldFolders().end()) return FOLDER_NOT_LOCKED;
+  const int state = LookAtLockedFolder(found->second);
+  const int cause = errno;
+  found->second.seen->store(state);
+  errno = cause;
+  return state;
+}
+
+int LockedFolderStateAsLastSeen(const std::string& folder) {
+  const auto found = HeldFolders().find(folder);
+  return found == HeldFolders().end() ? FOLDER_NOT_LOCKED : found->second.seen->load();
+}
+
+void platform_internal::HoldFolderLooks(bool held) {
+  LookHold& looks = TheLookHold();
+  std::lock_guard<std::mutex> hold(looks.lock);
+  looks.held = held;
+  looks.changed.notify_all();
+}
+
+int platform_internal::FolderLooksHeld(std::thread::id thread) {
+  LookHold& looks = TheLookHold();
+  std::lock_guard<std::mutex> hold(looks.lock);
+  if (thread == std::thread::id()) return static_cast<int>(looks.waiting.size());
+  return static_cast<int>(std::count(looks.waiting.begin(), looks.waiting.end(), thread));
 }
 
 namespace {

@@ -33,6 +33,7 @@ struct FileSave {
   bool owed = false;        // the latest write failed and `bytes` are tried again
   bool givenUp = false;     // owed in a folder the game said it saves nothing more into
   int cause = 0;            // of the latest write (0: it went through)
+  int stood = -1;           // the file stood on disk after its latest write: 1, 0, -1 not known
   int stage = SAVE_DONE;    // how far the write that runs has come (SaveStage)
   std::vector<uint8_t> inWrite;
   bool inWriteAsWritten = false;
@@ -145,24 +146,32 @@ int FolderCause(const std::string& path) {
 }
 
 // Writes the file's `inWrite` whole, outside the saver's lock; the errno of a failure (never 0).
-// Memory that runs out on the way fails the save as a full disk would.
-int WriteWhole(const std::string& path, FileSave& file) {
+// `stood` gets whether the file stands on disk after it (-1: not looked at, the folder could not
+// be). Memory that runs out on the way fails the save as a full disk would.
+int WriteWhole(const std::string& path, FileSave& file, int& stood) {
+  stood = -1;
   try {
     std::optional<PathsAsWritten> taken;
     if (file.inWriteAsWritten) taken.emplace();
     if (const int cause = FolderCause(path)) return cause;
-    if (SaveBytesSafely(path, file.inWrite, NoteStage, &file)) return 0;
+    if (SaveBytesSafely(path, file.inWrite, NoteStage, &file)) {
+      stood = 1;
+      return 0;
+    }
+    const int cause = errno != 0 ? errno : EIO;
+    stood = FileType(path) != FILETYPE_NONE ? 1 : 0;
+    return cause;
   } catch (const std::bad_alloc&) {
     return ENOMEM;
   }
-  return errno != 0 ? errno : EIO;
 }
 
 // What became of a write: told once to whoever handed it over, and a failure owed unless newer
 // bytes wait. Called with the saver's lock held.
-void Settle(Saver& saver, FileSave& file, SaveOutcome&& outcome, int cause) {
+void Settle(Saver& saver, FileSave& file, SaveOutcome&& outcome, int cause, int stood) {
   file.writing = false;
   file.cause = cause;
+  if (stood >= 0) file.stood = stood;
   file.stage = cause == 0 ? SAVE_DONE : SAVE_FAILED;
   if (!file.waiting) {
     file.owed = cause != 0 && file.owedWhenFailed;
@@ -187,9 +196,10 @@ void WriteWhatWaits(Saver& saver, std::unique_lock<std::mutex>& hold, bool forEv
     FileSave& file = next->second;
     SaveOutcome outcome = Begin(file);
     hold.unlock();
-    const int cause = WriteWhole(next->first, file);
+    int stood = -1;
+    const int cause = WriteWhole(next->first, file, stood);
     hold.lock();
-    Settle(saver, file, std::move(outcome), cause);
+    Settle(saver, file, std::move(outcome), cause, stood);
   }
 }
 
@@ -324,6 +334,23 @@ bool NewestSaveOf(const std::string& path, std::vector<uint8_t>& bytes) {
   else
     return false;
   return true;
+}
+
+int FileStoodAtLastWrite(const std::string& path) {
+  Saver& saver = TheSaver();
+  std::lock_guard<std::mutex> hold(saver.lock);
+  const auto found = saver.files.find(path);
+  return found == saver.files.end() ? 0 : found->second.stood;
+}
+
+int FolderStateForSaves(const std::string& folder) {
+  Saver& saver = TheSaver();
+  bool byThread = false;
+  {
+    std::lock_guard<std::mutex> hold(saver.lock);
+    byThread = saver.started;
+  }
+  return byThread ? LockedFolderStateAsLastSeen(folder) : LockedFolderState(folder);
 }
 
 bool SaveOwed(const std::string& path) {

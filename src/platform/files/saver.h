@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Told on the main thread when a write went through (cause 0) or failed (cause: an errno value,
@@ -52,6 +53,15 @@ bool SavesPendingOf(const std::string& path);
 // The newest bytes handed over for `path` that the disk may not hold yet: waiting, being
 // written, or owed. False when there are none: the file on disk is the newest.
 bool NewestSaveOf(const std::string& path, std::vector<uint8_t>& bytes);
+// Whether `path` stood on disk after its latest write in this run, as the writer looked (a failed
+// write makes no file that was not there before): 1 or 0 (also when none was handed over), -1
+// when not known (its folder could not be looked at). No call to the disk.
+int FileStoodAtLastWrite(const std::string& path);
+// A locked folder's state (LockedFolderState) as the saves see it: looked at now while saves are
+// written by whoever hands them over (no saver thread); with a saver thread, as that thread saw
+// it last before a write, without a call to the disk: the main thread never waits on a disk that
+// does not answer.
+int FolderStateForSaves(const std::string& folder);
 // True when a save of `path` failed and is owed.
 bool SaveOwed(const std::string& path);
 // The owed save of `path` is dropped (its profile was deleted, or renamed and saved under its
@@ -96,4 +106,9 @@ void HoldSaveFlushes(bool held);
 int SaveFlushesHeld();
 // While not 0, every flush of a file a save writes fails with this cause, as a disk's error.
 void FailSaveFlushes(int cause);
+// paths.cpp: while held, every look at a locked folder (LockedFolderState) waits, as a stat on a
+// home that does not answer, until the hold ends; the looks that wait now on `thread` (any
+// thread: the default id).
+void HoldFolderLooks(bool held);
+int FolderLooksHeld(std::thread::id thread = std::thread::id());
 }  // namespace platform_internal
