@@ -203,9 +203,13 @@ std::string ProfileWhat(const std::string& path) { return "the profile " + Strip
 
 // Tells of a profile's write that failed for `cause`; the cause, never 0.
 int TellUnwritten(const std::string& path, int cause) {
-  // The system's own words name the cause: a folder that is read-only, a full disk, ...
-  Print("The profile " + path + " could not be written (" + CauseText(cause) +
-        "); the file on disk is unchanged.");
+  // The system's own words name the cause: a folder that is read-only, a full disk, ...; and
+  // what the disk holds, as the saver saw it after the write: a profile never made holds nothing.
+  const int stood = FileStoodAtLastWrite(path);
+  Print("The profile " + path + " could not be written (" + CauseText(cause) + ")" +
+        (stood == 1   ? "; the file on disk is unchanged."
+         : stood == 0 ? "; the file was not made."
+                      : "."));
   return cause != 0 ? cause : EIO;
 }
 

@@ -187,6 +187,28 @@ TEST(FailedSaves, AFirstStartOnAFullDiskSaysTheFilesCouldNotBeMade) {
   setenv("HOME", test_support::TempHome().c_str(), 1);
 }
 
+// A new profile that a full disk never let be made is not said to be unchanged on disk: there is
+// no file to stand unchanged.
+TEST(FailedSaves, ANewProfileTheDiskNeverTookIsSaidNotToBeMade) {
+  const std::string home = test_support::TempHome() + "/new-profile-full";
+  ASSERT_TRUE(CreateDir(home));
+  setenv("HOME", home.c_str(), 1);
+  GetDataFolders();
+  ASSERT_TRUE(CreateDir(Folder()));
+  const std::string out = test_support::PipedOutput([] {
+    test_support::WithFileSizeLimit(1, [] {
+      EXPECT_FALSE(TProfile::CreateNew(Folder() + "/ann.dat", u"Portal"));
+    });
+  });
+  EXPECT_NE(out.find("ann.dat could not be written (File too large); the file was not made."),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("unchanged"), std::string::npos) << out;
+  EXPECT_EQ(FileType(Folder() + "/ann.dat"), FILETYPE_NONE);
+  TakeNotices();
+  setenv("HOME", test_support::TempHome().c_str(), 1);
+}
+
 // The user folder deleted, moved away or replaced under the running game: every save and every
 // change of the profiles (the options, the hiscores, a profile, a new, deleted or renamed one)
 // writes nothing into the folder now at the path nor into the moved one, and the player is told
