@@ -719,7 +719,11 @@ struct WaitingNotice {
   const char* name;
   enum { kDamagedProfile, kFilesCannotGrow, kFolderRemoved } cause;
   std::vector<const char*> told;  // on standard error
-  int status;                     // 255 when a file handed over did not reach the disk
+  // 255 when a file handed over did not reach the disk; kAsTheWordsSay where whether one was
+  // handed over at all is the game's race with the folder's removal: the game's own look at it
+  // (made by the saver, never by the frame) may come before the end routine's save or after.
+  int status;
+  static constexpr int kAsTheWordsSay = -1;
 };
 
 void PrintTo(const WaitingNotice& c, std::ostream* os) { *os << c.name; }
@@ -737,7 +741,10 @@ TEST_P(ATerminationWithANoticeWaiting, EndsWithoutAMessageBoxAndTellsItOnStandar
   if (c.cause == WaitingNotice::kFolderRemoved) fs::remove_all(UserFolder());
   const int status = EndedOnSignal(SIGTERM);
   const std::string told = TakeErr();
-  EXPECT_EQ(status, c.status) << "a message box waits?\n" << told;
+  // The status agrees with the last words: 255 exactly when they name a file not saved.
+  const bool notSaved = told.find("Not saved: ") != std::string::npos;
+  EXPECT_EQ(status, c.status == WaitingNotice::kAsTheWordsSay ? (notSaved ? 255 : 0) : c.status)
+      << "a message box waits?\n" << told;
   for (const char* words : c.told) EXPECT_NE(told.find(words), std::string::npos) << words << "\n" << told;
   EXPECT_EQ(told.find("the next save will try again"), std::string::npos) << told;
 }
@@ -751,7 +758,8 @@ INSTANTIATE_TEST_SUITE_P(
                       {"The options could not be saved.", "The game has ended without this save.",
                        "Not saved: "},
                       255},
-        WaitingNotice{"TheUserFolderRemoved", WaitingNotice::kFolderRemoved, {}, 0}),
+        WaitingNotice{"TheUserFolderRemoved", WaitingNotice::kFolderRemoved, {},
+                      WaitingNotice::kAsTheWordsSay}),
     [](const ::testing::TestParamInfo<WaitingNotice>& info) {
       return std::string(info.param.name);
     });
