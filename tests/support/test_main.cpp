@@ -1,4 +1,6 @@
-// Every test process: a fresh $HOME, the game folder as working directory, headless platform.
+// Every test: a fresh $HOME, the game folder as working directory, headless platform. A process
+// may run several tests one after the other (a suite's short tests run in one process): each
+// test gets a home of its own, made as it starts and removed as it ends.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -21,16 +23,27 @@ std::string GameDir() { return MIRETHORN_GAME_DIR; }
 std::string SourceDir() { return MIRETHORN_SOURCE_DIR; }
 }  // namespace test_support
 
+namespace {
+class FreshHomeForEachTest : public testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo&) override {
+    char tmpl[] = "/tmp/mirethorn-test-XXXXXX";
+    if (!mkdtemp(tmpl)) {
+      std::perror("mkdtemp");
+      std::abort();
+    }
+    g_home = tmpl;
+    setenv("HOME", tmpl, 1);
+  }
+  void OnTestEnd(const testing::TestInfo&) override {
+    std::error_code ec;
+    std::filesystem::remove_all(g_home, ec);
+  }
+};
+}  // namespace
+
 int main(int argc, char** argv) {
   LinkLayers();
   testing::InitGoogleTest(&argc, argv);
-  char tmpl[] = "/tmp/mirethorn-test-XXXXXX";
-  if (!mkdtemp(tmpl)) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  g_home = tmpl;
-  setenv("HOME", tmpl, 1);
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   std::error_code ec;
@@ -40,7 +53,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   headless::Enable();
-  int rc = RUN_ALL_TESTS();
-  std::filesystem::remove_all(g_home, ec);
-  return rc;
+  testing::UnitTest::GetInstance()->listeners().Append(new FreshHomeForEachTest);
+  return RUN_ALL_TESTS();
 }
