@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/headless/headless.h"
+#include "services/data_folders.h"
 #include "support/test_support.h"
 #include "program/layer_links.h"
 
@@ -34,6 +35,7 @@ class FreshHomeForEachTest : public testing::EmptyTestEventListener {
     }
     g_home = tmpl;
     setenv("HOME", tmpl, 1);
+    myDocsFolder.clear();  // the user folder of this home is not looked for yet
     // The platform as a process just started has it: what the test before left (its screen,
     // sounds, script, clock, recorded boxes, injected failures) goes.
     headless::Restart();
