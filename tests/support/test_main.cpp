@@ -12,6 +12,7 @@
 
 #include "platform/headless/headless.h"
 #include "services/data_folders.h"
+#include "services/graphics_mode.h"
 #include "support/test_support.h"
 #include "program/layer_links.h"
 
@@ -35,7 +36,10 @@ class FreshHomeForEachTest : public testing::EmptyTestEventListener {
     }
     g_home = tmpl;
     setenv("HOME", tmpl, 1);
-    myDocsFolder.clear();  // the user folder of this home is not looked for yet
+    // The game's start as a process begins it: the user folder of this home not looked for
+    // yet, no screen mode chosen.
+    myDocsFolder.clear();
+    gfxDriverSet = 0;
     // The platform as a process just started has it: what the test before left (its screen,
     // sounds, script, clock, recorded boxes, injected failures) goes.
     headless::Restart();

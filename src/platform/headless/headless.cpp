@@ -15,6 +15,8 @@
 #include "platform/headless/headless_run.h"
 #include "platform/input/input_events.h"
 #include "platform/numbers/random_numbers.h"
+#include "platform/process/end_saves.h"
+#include "platform/process/system.h"
 #include "platform/sound/sound.h"
 #include "platform/sound/sound_hold.h"
 #include "platform/video/pictures/image_font.h"
@@ -148,6 +150,8 @@ void Enable() {
 bool Enabled() { return H().enabled; }
 
 void Restart() {
+  platform_internal::ForgetEndHooks();
+  SetEndSavesMaker(nullptr);
   StopAllChannels();
   platform_internal::RestartScreen();
   SetImageFont(nullptr);
