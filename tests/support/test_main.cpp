@@ -1,6 +1,7 @@
 // Every test: a fresh $HOME, the game folder as working directory, headless platform. A process
 // may run several tests one after the other (a suite's short tests run in one process): each
-// test gets a home of its own, made as it starts and removed as it ends.
+// test gets a home of its own, made as it starts and removed as it ends, and the headless
+// platform as a process just started has it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -10,6 +11,8 @@
 #include <string>
 
 #include "platform/headless/headless.h"
+#include "services/data_folders.h"
+#include "services/graphics_mode.h"
 #include "support/test_support.h"
 #include "program/layer_links.h"
 
@@ -33,6 +36,13 @@ class FreshHomeForEachTest : public testing::EmptyTestEventListener {
     }
     g_home = tmpl;
     setenv("HOME", tmpl, 1);
+    // The game's start as a process begins it: the user folder of this home not looked for
+    // yet, no screen mode chosen.
+    myDocsFolder.clear();
+    gfxDriverSet = 0;
+    // The platform as a process just started has it: what the test before left (its screen,
+    // sounds, script, clock, recorded boxes, injected failures) goes.
+    headless::Restart();
   }
   void OnTestEnd(const testing::TestInfo&) override {
     std::error_code ec;

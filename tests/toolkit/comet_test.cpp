@@ -15,6 +15,9 @@ namespace {
 class Comets : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The comets and sparks of a test before in this process go.
+    if (cometList) cometList->Clear();
+    TSpark::destroyAll();
     delta = 1.0;
     sparkImages[0] = tk::SolidImage(4, 4, tk::kWhite);
   }

@@ -34,7 +34,13 @@ std::vector<Expected> Replay(int32_t seed) {
   return out;
 }
 
-TEST(SparkBurst, HundredAndOneSparksFromTheButtonsCentreWithTheirDrawsInOrder) {
+// Every test starts with no sparks, as a process just started has none.
+class SparkBurst : public ::testing::Test {
+ protected:
+  void SetUp() override { TSpark::destroyAll(); }
+};
+
+TEST_F(SparkBurst, HundredAndOneSparksFromTheButtonsCentreWithTheirDrawsInOrder) {
   sparkImages[2] = tk::SolidImage(32, 32, tk::kWhite);
   ImageButtonPtr button = CreateImageButton(tk::SolidImage(100, 60, tk::kWhite),
                                             CreateDim(200, 150, 100, 60), 1, 1.0f, 0);
@@ -64,7 +70,7 @@ TEST(SparkBurst, HundredAndOneSparksFromTheButtonsCentreWithTheirDrawsInOrder) {
   }
 }
 
-TEST(SparkBurst, CentreComesFromTheUnscaledRectangle) {
+TEST_F(SparkBurst, CentreComesFromTheUnscaledRectangle) {
   sparkImages[2] = tk::SolidImage(10, 6, tk::kWhite);
   // Centre-handled and scaled: the left and top edges follow the scale, the size does not.
   DimPtr dim = CreateDim(300, 200, 101, 51, 0, 2.0f, 2.0f, 1);

@@ -19,6 +19,7 @@ class Sparks : public ::testing::Test {
  protected:
   void SetUp() override {
     tk::OpenScreen();
+    TSpark::destroyAll();  // the sparks of a test before in this process go
     delta = 1.0;
     image = tk::SolidImage(4, 4, tk::kWhite);
   }

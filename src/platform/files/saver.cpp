@@ -66,6 +66,11 @@ Saver& TheSaver() {
 
 bool WrittenAtOnce(const Saver& saver) { return headless::Enabled() && !saver.background; }
 
+// The saver thread writes what is handed over: it runs, and the saves are not written at once
+// (a headless run's saves go back to being written at once after a test of the saver thread,
+// which stays).
+bool ThreadWrites(const Saver& saver) { return saver.started && !WrittenAtOnce(saver); }
+
 bool Pending(const FileSave& file) { return file.waiting || file.writing; }
 
 // Every save handed over is on disk or failed. Called with the saver's lock held.
@@ -213,8 +218,8 @@ void SaverThread() {
 // are then written by whoever hands them over. The thread takes no signal. Called with the
 // saver's lock held.
 bool SaverRunning(Saver& saver) {
-  if (saver.started) return true;
   if (WrittenAtOnce(saver)) return false;
+  if (saver.started) return true;
   sigset_t all, before;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &before);
@@ -295,7 +300,7 @@ void TellFinishedSaves() {
   {
     std::lock_guard<std::mutex> hold(saver.lock);
     // The owed saves are handed over again only to a saver thread: the poll never writes.
-    if (saver.started && AllDone(saver) &&
+    if (ThreadWrites(saver) && AllDone(saver) &&
         std::chrono::steady_clock::now() - saver.triedOwed >= kTryOwedAgainMs) {
       bool owed = false;
       for (const auto& [path, file] : saver.files) owed = owed || (file.owed && !file.givenUp);
@@ -348,7 +353,7 @@ int FolderStateForSaves(const std::string& folder) {
   bool byThread = false;
   {
     std::lock_guard<std::mutex> hold(saver.lock);
-    byThread = saver.started;
+    byThread = ThreadWrites(saver);
   }
   return byThread ? LockedFolderStateAsLastSeen(folder) : LockedFolderState(folder);
 }
@@ -413,7 +418,7 @@ void SaveInTurnUnlessNewer(const std::string& path, std::vector<uint8_t> bytes, 
   }
   if (found->second.handedAt > madeAt) return;
   HandOver(saver, found->second, std::move(bytes), asWritten, nullptr, true);
-  if (!saver.started) WriteWhatWaits(saver, hold, false);
+  if (!ThreadWrites(saver)) WriteWhatWaits(saver, hold, false);
 }
 
 void KeepRoomToHandOver(const std::vector<std::string>& paths) {

@@ -15,7 +15,12 @@
 #include "platform/headless/headless_run.h"
 #include "platform/input/input_events.h"
 #include "platform/numbers/random_numbers.h"
+#include "platform/process/end_saves.h"
+#include "platform/process/system.h"
+#include "platform/sound/sound.h"
 #include "platform/sound/sound_hold.h"
+#include "platform/video/pictures/image_font.h"
+#include "platform/video/window/game_window.h"
 
 namespace {
 
@@ -143,6 +148,27 @@ void Enable() {
 }
 
 bool Enabled() { return H().enabled; }
+
+void Restart() {
+  platform_internal::ForgetEndHooks();
+  SetEndSavesMaker(nullptr);
+  StopAllChannels();
+  platform_internal::RestartScreen();
+  SetImageFont(nullptr);
+  platform_core::RestartInput();
+  HeadlessState& h = H();
+  h.stepPerRead = 0;
+  h.script.clear();
+  h.callback = nullptr;
+  h.frameCap = 0;
+  h.boxes.clear();
+  h.failedOpens.clear();
+  h.sparseEvery = 0;
+  h.drawRequested = -1;
+  h.clock = kVirtualClockStart;
+  h.frame = 0;
+  SeedRnd(kFixedSeed);
+}
 
 void AdvanceClock(int32_t ms) {
   platform_core::AdvanceVirtualClock(ms);

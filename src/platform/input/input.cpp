@@ -336,6 +336,10 @@ void FlushKeys() {
 
 void FlushMouse() { ClearButtons(); }
 
+namespace platform_core {
+void RestartInput() { Inputs() = InputState{}; }
+}  // namespace platform_core
+
 int AppTerminate() {
   InputState& s = Inputs();
   int requested = s.terminate ? 1 : 0;

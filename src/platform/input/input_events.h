@@ -32,5 +32,8 @@ void InputWheel(int notches);
 void InputChar(int unit);
 void InputClose();
 void InputFocus(bool focused);
+// Every key and button up, no hits, no typed characters, the pointer at (0, 0), the wheel at 0,
+// no close request, not suspended: the input of a process just started (headless::Restart).
+void RestartInput();
 
 }  // namespace platform_core

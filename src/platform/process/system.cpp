@@ -139,6 +139,11 @@ void PollSystem() {
 
 bool platform_internal::EndHooksRunning() { return g_nextHook > 0; }
 
+void platform_internal::ForgetEndHooks() {
+  EndHooks().clear();
+  g_nextHook = 0;
+}
+
 void OnEnd(std::function<void()> hook) {
   if (hook) EndHooks().push_back(std::move(hook));
 }

@@ -23,5 +23,9 @@ bool WindowGone();
 // largest display no larger than it, and places it on a display, before the driver sizes its
 // buffers by it: called wherever events are taken in while the game may draw next.
 void KeepWindowWithinDisplays();
+// The screen closed, the drawing state, the graphics driver, the mode list, the injected failures
+// and the counts of Graphics and of driver selections as in a process just started
+// (headless::Restart).
+void RestartScreen();
 
 }  // namespace platform_internal

@@ -18,6 +18,7 @@
 #include "platform/video/drawing/draw_recorder.h"
 #include "platform/video/drawing/draw_state.h"
 #include "platform/video/drawing/light_run.h"
+#include "platform/video/window/game_window.h"
 #include "platform/video/window/linear_stretch.h"
 #include "platform/video/window/renderer_question.h"
 #include "platform/video/window/window_internal.h"
@@ -666,3 +667,18 @@ int GraphicsCalls() { return g_graphicsCalls; }
 int DriverSelections() { return g_driverSelections; }
 
 }  // namespace headless
+
+namespace platform_internal {
+
+void RestartScreen() {
+  EndGraphics();
+  gfx::State() = gfx::DrawState{};
+  g_driver = nullptr;
+  g_driverFlags = 0;
+  g_driverSelections = 0;
+  g_graphicsCalls = 0;
+  g_failGraphics = 0;
+  headless::ResetModeList();
+}
+
+}  // namespace platform_internal
