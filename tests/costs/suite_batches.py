@@ -3,7 +3,7 @@
 short tests of each suite together in one process.
 
   suite_batches.py --exe EXE --costs COSTS --out OUT.cmake --workdir DIR --timeout S --cost C
-                   [--filter FILTER]
+                   [--filter FILTER] [--alone REGEX]
 
 Lists EXE's tests (`--gtest_list_tests`, with FILTER if given) and writes the add_test and
 set_tests_properties calls for ctest to include. A test is long when COSTS (CTest's cost data
@@ -92,6 +92,9 @@ def main():
     parser.add_argument("--timeout", required=True)
     parser.add_argument("--cost", required=True)
     parser.add_argument("--filter", default="")
+    parser.add_argument("--alone", default="",
+                        help="a regular expression of the tests (Suite.Test) that run alone "
+                             "whatever they cost: those that must be their process's first")
     options = parser.parse_args()
     costs = read_costs(options.costs)
 
@@ -102,7 +105,7 @@ def main():
             continue
         shown = ctest_name(suite, name, param)
         cost = costs.get(shown, 0.0)
-        if cost >= LONG_SECONDS:
+        if cost >= LONG_SECONDS or (options.alone and re.search(options.alone, suite + "." + name)):
             alone.append((shown, suite + "." + name, cost))
         else:
             batches.setdefault(suite, []).append((suite + "." + name, cost))
