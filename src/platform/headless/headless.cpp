@@ -134,6 +134,13 @@ void KeepDisplay() { H().keepDisplay = true; }
 
 bool DummyVideo() { return H().enabled && !H().keepDisplay; }
 
+// The virtual clock, the frame count and the random seed as a headless run starts them.
+static void StartClockAndSeed(HeadlessState& h) {
+  h.clock = kVirtualClockStart;
+  h.frame = 0;
+  SeedRnd(kFixedSeed);
+}
+
 void Enable() {
   if (!H().keepDisplay) setenv("SDL_VIDEODRIVER", "dummy", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -142,9 +149,7 @@ void Enable() {
   HeadlessState& h = H();
   h.enabled = true;
   SetFailedOpenObserver([](const std::string& path) { H().failedOpens.push_back(path); });
-  h.clock = kVirtualClockStart;
-  h.frame = 0;
-  SeedRnd(kFixedSeed);
+  StartClockAndSeed(h);
 }
 
 bool Enabled() { return H().enabled; }
@@ -165,9 +170,7 @@ void Restart() {
   h.failedOpens.clear();
   h.sparseEvery = 0;
   h.drawRequested = -1;
-  h.clock = kVirtualClockStart;
-  h.frame = 0;
-  SeedRnd(kFixedSeed);
+  StartClockAndSeed(h);
 }
 
 void AdvanceClock(int32_t ms) {

@@ -15,10 +15,9 @@ void Enable();
 bool Enabled();
 // Puts the platform back as Enable left it in a process just started, for a process that runs
 // several tests one after the other: no end hook or end saves, the screen and the sound's
-// channels closed, the clock, the
-// frame count, the random seed, the input and the drawing state as they start; the script, the
-// frame callback and cap, sparse drawing, the recorded message boxes and failed opens, the mode
-// list, the injected failures of Graphics and its counts gone.
+// channels closed, the clock, the frame count, the random seed, the input and the drawing state
+// as they start; the script, the frame callback and cap, sparse drawing, the recorded message
+// boxes and failed opens, the mode list, the injected failures of Graphics and its counts gone.
 void Restart();
 
 // Keeps the display: the run opens a real window on the display the environment names (DISPLAY)
