@@ -1,14 +1,19 @@
 #!/usr/bin/env python3
-"""The CTest tests of one GoogleTest executable: each long test in a process of its own, and the
+"""The CTest tests of GoogleTest executables: each long test in a process of its own, and the
 short tests of each suite together in one process.
 
-  suite_batches.py --exe EXE --costs COSTS --out OUT.cmake --workdir DIR --timeout S --cost C
-                   [--filter FILTER] [--alone REGEX]
+  suite_batches.py --specs SPECS --costs COSTS --workdir DIR EXE...
 
-Lists EXE's tests (`--gtest_list_tests`, with FILTER if given) and writes the add_test and
-set_tests_properties calls for ctest to include. A test is long when COSTS (CTest's cost data
-of a whole run: name, runs, seconds) gives it two seconds or more under its own name; every other
-test, one the costs do not know included, runs with the rest of its suite's short tests, as
+SPECS has a line for each test executable of the build, its fields parted by tabs: the
+executable, the file to write, the TIMEOUT and COST of its tests, a FILTER of its tests (empty:
+all) and a regular expression of the tests that run alone whatever they cost (empty: none). For
+each EXE named, lists its tests (`--gtest_list_tests`, with FILTER if given) and writes the
+add_test and set_tests_properties calls for ctest to include. One run serves every executable
+whose list is out of date: ctest makes the lists as it starts, and an interpreter's start (with
+a version manager's shim before it, half a second) for each executable held every test stage
+back by several seconds. A test is long when COSTS (CTest's cost data of a whole run: name,
+runs, seconds) gives it two seconds or more under its own name; every other test, one the costs
+do not know included, runs with the rest of its suite's short tests, as
 `EXE --gtest_filter=Suite.a:Suite.b:...`, a test named `Suite.* (N tests)` in CTest. Such a
 process starts once for the suite: on a virtual machine that pages slowly, a process start costs
 several times what a short test's own work costs. The test main gives each test a fresh home.
@@ -82,52 +87,60 @@ def cmake_quoted(text):
                      .replace(";", "\\;") + '"'
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__,
-                                     formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--exe", required=True)
-    parser.add_argument("--costs", required=True)
-    parser.add_argument("--out", required=True)
-    parser.add_argument("--workdir", required=True)
-    parser.add_argument("--timeout", required=True)
-    parser.add_argument("--cost", required=True)
-    parser.add_argument("--filter", default="")
-    parser.add_argument("--alone", default="",
-                        help="a regular expression of the tests (Suite.Test) that run alone "
-                             "whatever they cost: those that must be their process's first")
-    options = parser.parse_args()
-    costs = read_costs(options.costs)
-
+def write_batches(exe, out, timeout, cost, test_filter, alone_pattern, costs, workdir):
     alone, batches = [], {}
-    for suite, name, param in listed_tests(options.exe, options.workdir, options.filter):
+    for suite, name, param in listed_tests(exe, workdir, test_filter):
         if suite.startswith("DISABLED_") or name.startswith("DISABLED_") \
            or "/DISABLED_" in suite or ".DISABLED_" in suite:
             continue
         shown = ctest_name(suite, name, param)
-        cost = costs.get(shown, 0.0)
-        if cost >= LONG_SECONDS or (options.alone and re.search(options.alone, suite + "." + name)):
-            alone.append((shown, suite + "." + name, cost))
+        test_cost = costs.get(shown, 0.0)
+        if test_cost >= LONG_SECONDS or (alone_pattern and re.search(alone_pattern, suite + "." + name)):
+            alone.append((shown, suite + "." + name, test_cost))
         else:
-            batches.setdefault(suite, []).append((suite + "." + name, cost))
+            batches.setdefault(suite, []).append((suite + "." + name, test_cost))
 
-    lines = ["# Made by tests/costs/suite_batches.py from %s: do not edit." % options.exe]
+    lines = ["# Made by tests/costs/suite_batches.py from %s: do not edit." % exe]
 
-    def add(ctest, gtest_filter, short, cost):
-        lines.append("add_test(%s %s %s)" % (cmake_quoted(ctest), cmake_quoted(options.exe),
+    def add(ctest, gtest_filter, short, test_cost):
+        lines.append("add_test(%s %s %s)" % (cmake_quoted(ctest), cmake_quoted(exe),
                                               cmake_quoted("--gtest_filter=" + gtest_filter)))
         props = "WORKING_DIRECTORY %s TIMEOUT %s COST %s" % (
-            cmake_quoted(options.workdir), options.timeout, max(float(options.cost), cost))
+            cmake_quoted(workdir), timeout, max(float(cost), test_cost))
         if short:
             props += " RESOURCE_GROUPS short:1"
         lines.append("set_tests_properties(%s PROPERTIES %s)" % (cmake_quoted(ctest), props))
 
-    for shown, full, cost in alone:
-        add(shown, full, False, cost)
+    for shown, full, test_cost in alone:
+        add(shown, full, False, test_cost)
     for suite, tests in batches.items():
         add("%s.* (%d test%s)" % (suite, len(tests), "" if len(tests) == 1 else "s"),
-            ":".join(name for name, _ in tests), True, sum(cost for _, cost in tests))
-    with open(options.out, "w", encoding="utf-8") as f:
+            ":".join(name for name, _ in tests), True, sum(c for _, c in tests))
+    with open(out, "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--specs", required=True)
+    parser.add_argument("--costs", required=True)
+    parser.add_argument("--workdir", required=True)
+    parser.add_argument("exes", nargs="*")
+    options = parser.parse_args()
+    specs = {}
+    with open(options.specs, encoding="utf-8") as f:
+        for line in f:
+            fields = line.rstrip("\n").split("\t")
+            if len(fields) == 6:
+                specs[fields[0]] = fields[1:]
+    costs = read_costs(options.costs)
+    for exe in options.exes:
+        if exe not in specs:
+            sys.exit("%s: not in %s" % (exe, options.specs))
+        out, timeout, cost, test_filter, alone_pattern = specs[exe]
+        write_batches(exe, out, timeout, cost, test_filter, alone_pattern, costs,
+                      options.workdir)
 
 
 if __name__ == "__main__":
