@@ -136,7 +136,7 @@ case "$what" in
     cmake $(generator build-asan) -S . -B build-asan -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
           -DCMAKE_BUILD_TYPE=Debug -DMIRETHORN_SANITIZE=ON \
           -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DMIRETHORN_FUZZ=ON \
-          -DMIRETHORN_CONTENT=OFF -DMIRETHORN_GAME_DIR="$PWD/build/game"
+          -DMIRETHORN_CONTENT=OFF -DMIRETHORN_GAME_DIR="$PWD/build/game" -DMIRETHORN_TEST_OBJECTS_FROM="$PWD/build"
     "${build_env[@]}" cmake --build build-asan -j"$jobs" --target all_checks
     # The fuzzers: each runs a fixed number of inputs, whatever else the machine does, half as
     # many as it ran alone in a minute. No clock bounds them, only processor time: a loaded
@@ -164,15 +164,21 @@ case "$what" in
       # In a session of their own, so that whatever ends this script ends all of them (on_exit).
       # The kernel schedules each session's processes as one group (autogroup), and a nice value
       # orders processes only within their group: the new session's group itself is given the
-      # lower priority (its nice, in /proc/self/autogroup; a kernel without autogroups has no such
+      # lower priority (its nice, in /proc/PID/autogroup; a kernel without autogroups has no such
       # file, and the nice of the processes counts). Given only their own nice, the fuzzers took
-      # as much of two processors as all the tests together.
+      # as much of two processors as all the tests together. Once the tests are done, their group
+      # gets its normal share back: at the lower priority beside another's work, they had
+      # taken a tenth of the processors for minutes while the command waited on nothing else.
+      # (sh: the kernel allows one change of the nice of a group a tenth of a second at most.)
+      group_nice='for try in 1 2 3 4 5 6 7 8 9 10; do
+                    { echo "$2" > "/proc/$1/autogroup"; } 2>/dev/null && return 0
+                    [ -e "/proc/$1/autogroup" ] || return 0
+                    sleep 0.2
+                  done'
+      eval "group_nice() { $group_nice; }"
       stage "tests, the fuzzers beside them"
-      setsid -w sh -c 'for try in 1 2 3 4 5 6 7 8 9 10; do
-                         { echo 10 > /proc/self/autogroup; } 2>/dev/null && break
-                         [ -e /proc/self/autogroup ] || break
-                         sleep 0.2  # one change of the nice of a group a tenth of a second at most
-                       done
+      setsid -w sh -c "group_nice() { $group_nice; }"'
+                       group_nice self 10
                        exec nice -n 10 "$@"' sh "${fuzzers[@]}" > build-asan/fuzzers.log 2>&1 &
       fuzzers_pid=$!
     else
@@ -191,6 +197,7 @@ case "$what" in
       progress build-asan -j"$sanitizer_slots" "${sanitizer_lane[@]}"
     stage "fuzzers"
     if ((fuzzers_beside)); then
+      group_nice "$fuzzers_pid" 0
       fuzzed=0
       wait "$fuzzers_pid" || fuzzed=$?
       fuzzers_pid=

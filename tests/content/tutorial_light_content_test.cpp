@@ -33,11 +33,7 @@ namespace {
 constexpr int kEscKey = 27;
 // Whole cycles of the boss page's animation (540 frames each, one burst each): fewer under the
 // sanitizers, whose frames are several times slower.
-#ifdef MIRETHORN_ASAN
-constexpr int kBossCycles = 2;
-#else
-constexpr int kBossCycles = 4;
-#endif
+const int kBossCycles = test_support::Sanitized() ? 2 : 4;
 // A pixel burns when all three channels reach this.
 constexpr int kWhite = 250;
 // The most burnt pixels a frame may show in a landing place.
@@ -47,11 +43,7 @@ constexpr int kMostWhite = 200;
 constexpr int kMostWhiteWhereColoursMeet = 2200;
 // The main page's frames played: several cycles of its row and column demonstrations (the
 // first two under the sanitizers).
-#ifdef MIRETHORN_ASAN
-constexpr int kMainPageFrames = 600;
-#else
-constexpr int kMainPageFrames = 1500;
-#endif
+const int kMainPageFrames = test_support::Sanitized() ? 600 : 1500;
 
 // A screen rectangle, both ends included.
 struct Place {
@@ -214,17 +206,10 @@ TEST_F(TutorialLight, TheHowToPlayPagesCometsBurnOnlyWhereTheirThreeColoursMeet)
 }
 
 // Seeds of the random numbers, for other bends of the comets' paths (one under the sanitizers).
-#ifdef MIRETHORN_ASAN
-constexpr int kSeeds[] = {1};
-#else
 constexpr int kSeeds[] = {1, 2024};
-#endif
+const size_t kSeedsPlayed = test_support::Sanitized() ? 1 : std::size(kSeeds);
 // The frames a player sees of the page in a new quest's first showing of it, fades included.
-#ifdef MIRETHORN_ASAN
-constexpr int kFramesSeen = 600;
-#else
-constexpr int kFramesSeen = 1480;
-#endif
+const int kFramesSeen = test_support::Sanitized() ? 600 : 1480;
 
 TEST_F(TutorialLight, TheHowToPlayPagesCometsBurnNoWhiteAndBleachNoCaptionOutsideTheAlcove) {
   const PixmapPtr page = LoadPixmap(std::string("gfx/gui/tutorial.jpg"));
@@ -235,7 +220,7 @@ TEST_F(TutorialLight, TheHowToPlayPagesCometsBurnNoWhiteAndBleachNoCaptionOutsid
     // The box holds its caption's letters: a caption moved away from it is found out here.
     EXPECT_GE(letters.back().size(), 300u) << p.name << " has no letters in its box";
   }
-  for (size_t run = 0; run < std::size(kSeeds); ++run) {
+  for (size_t run = 0; run < kSeedsPlayed; ++run) {
     // The page shown again from its start, with other bends for the comets.
     SeedRnd(kSeeds[run]);
     Worst whole, outside;

@@ -18,12 +18,9 @@
 #include "support/test_support.h"
 
 #include "support/sanitized_build.h"
-#ifdef MIRETHORN_ASAN
-#include <sanitizer/allocator_interface.h>
-constexpr bool kSanitized = true;  // time budgets are eased under the sanitizer
-#else
-constexpr bool kSanitized = false;
-#endif
+
+// Time budgets are eased under the sanitizers.
+const bool kSanitized = test_support::Sanitized();
 
 using datafiles_test::TextErrorOf;
 using datafiles_test::U16;
@@ -120,11 +117,7 @@ TEST(TscFile, SetsValuesWithTheirKindsAndCount) {
 
 // The heap in use by the program: the sanitizer's count in its build, the allocator's otherwise.
 size_t HeapInUse() {
-#ifdef MIRETHORN_ASAN
-  return __sanitizer_get_current_allocated_bytes();
-#else
-  return mallinfo2().uordblks;
-#endif
+  return kSanitized ? test_support::SanitizerHeapBytes() : mallinfo2().uordblks;
 }
 
 // A store of many short keys, as a full hiscore table is (1,500 entries of six keys): each key

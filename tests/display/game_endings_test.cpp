@@ -31,6 +31,7 @@
 
 #include "game_on_desktop.h"
 #include "support/full_pipe.h"
+#include "support/build_facts.h"
 #include "support/sanitized_build.h"
 #include "profiles/profile_manager.h"
 #include "platform/common/steady_time.h"
@@ -62,11 +63,7 @@ constexpr int kEndsWithinMs = 10000;
 constexpr int64_t kLongestEndingWaitMs = 120000;
 
 // The most processor time the game may use from a signal while it loads to its exit.
-#ifdef MIRETHORN_ASAN
-constexpr double kEndsAfterLoadingSeconds = 2.0;
-#else
-constexpr double kEndsAfterLoadingSeconds = 0.5;
-#endif
+const double kEndsAfterLoadingSeconds = test_support::Sanitized() ? 2.0 : 0.5;
 
 struct Ending {
   const char* name;
@@ -385,13 +382,12 @@ class GameEndings : public GameOnADesktop {
     std::ofstream(UserFolder() + "/profiles-levelpack/zed.dat") << "no profile {{ at all\n";
   }
 
-#ifdef STALLED_DISK_LIBRARY
   // A first start over an empty home on the stalled disk (stalled_disk_preload.c): once a file
   // stands at `stallFrom`, every flush waits for ever, as a network home that stops answering.
   bool StartGameOnADiskThatStops(const std::string& stallFrom) {
     EmptyHome();
     fs::remove(stallFrom);
-    setenv("LD_PRELOAD", STALLED_DISK_LIBRARY, 1);
+    setenv("LD_PRELOAD", build_facts::kStalledDiskLibrary, 1);
     setenv("STALL_FROM_FILE", stallFrom.c_str(), 1);
     setenv("STALL_FSYNC_MS", "-1", 1);
     setenv("STALL_DIR_FSYNC_MS", "-1", 1);
@@ -400,7 +396,6 @@ class GameEndings : public GameOnADesktop {
       unsetenv(name);
     return started;
   }
-#endif
 
   int64_t tookMs_ = 0;
   int errFd_ = -1;
@@ -416,7 +411,7 @@ TEST_P(GameEndsWhileALevelIsPlayed, TheLevelInProgressIsSavedInTheProfile) {
   EmptyHome();
   const bool held =
       ending.way == Way::kBlockedHoldingTheStreams || ending.way == Way::kBusyInTheDisplay;
-  if (held) setenv("LD_PRELOAD", HELD_MAIN_THREAD_LIBRARY, 1);
+  if (held) setenv("LD_PRELOAD", build_facts::kHeldMainThreadLibrary, 1);
   if (ending.way == Way::kBusyInTheDisplay) setenv("HELD_BUSY_MS", kBusyMs, 1);
   const test_support::FullPipe unread;
   const bool started =
@@ -535,9 +530,8 @@ class GameEndsOnADiskThatStopsAnswering : public GameEndings,
                                           public ::testing::WithParamInterface<Ending> {};
 
 TEST_P(GameEndsOnADiskThatStopsAnswering, WithinTenSecondsNamingWhatWasNotSaved) {
-#ifndef STALLED_DISK_LIBRARY
-  GTEST_SKIP() << "built without the library that stalls the disk";
-#else
+  if (!*build_facts::kStalledDiskLibrary)
+    GTEST_SKIP() << "built without the library that stalls the disk";
   const Ending& ending = GetParam();
   const std::string stallFrom = home_ + "-disk-stops";
   ASSERT_TRUE(StartGameOnADiskThatStops(stallFrom)) << "the game's window did not show";
@@ -565,7 +559,6 @@ TEST_P(GameEndsOnADiskThatStopsAnswering, WithinTenSecondsNamingWhatWasNotSaved)
   EXPECT_EQ(told.find("the game in progress is saved"), std::string::npos) << told;
   // The user folder's lock went with the game: a copy may take it at once.
   EXPECT_EQ(HoldFolderLock(UserFolder(), UserFolder() + "/running.lock"), LOCK_HELD);
-#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -582,9 +575,8 @@ INSTANTIATE_TEST_SUITE_P(
 class GameEndsThroughTheTitlesExit : public GameEndings, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(GameEndsThroughTheTitlesExit, WithinTenSecondsOfTheConfirmNamingWhatWasNotSaved) {
-#ifndef STALLED_DISK_LIBRARY
-  GTEST_SKIP() << "built without the library that stalls the disk";
-#else
+  if (!*build_facts::kStalledDiskLibrary)
+    GTEST_SKIP() << "built without the library that stalls the disk";
   const bool diskStops = GetParam();
   const std::string stallFrom = home_ + "-disk-stops";
   ASSERT_TRUE(StartGameOnADiskThatStops(stallFrom)) << "the game's window did not show";
@@ -623,7 +615,6 @@ TEST_P(GameEndsThroughTheTitlesExit, WithinTenSecondsOfTheConfirmNamingWhatWasNo
   }
   // The user folder's lock went with the game: a copy may take it at once.
   EXPECT_EQ(HoldFolderLock(UserFolder(), UserFolder() + "/running.lock"), LOCK_HELD);
-#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, GameEndsThroughTheTitlesExit, ::testing::Bool(),

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "support/build_facts.h"
 #include "support/colours.h"
 #include "support/process_time.h"
 #include "support/virtual_display.h"
@@ -40,7 +41,7 @@ using x_desktop::Xdotool;
 // to compare two builds of the game under the same road).
 inline std::string GameDir() {
   const char* other = getenv("MIRETHORN_CLICKS_GAME_DIR");
-  return other && *other ? other : MIRETHORN_GAME_DIR;
+  return other && *other ? other : build_facts::kWindowGameDir;
 }
 
 // A point of the window and the colour it shows on a screen (0xRRGGBB).

@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/build_facts.h"
 #include "platform/video/window/renderer_question.h"
 #include "support/process_time.h"
 #include "support/virtual_display.h"
@@ -185,7 +186,7 @@ pid_t KeepBusy(const cpu_set_t& one, const cpu_set_t& allowed, pid_t asker, Watc
   std::string renderer;
   const double asked = Now();
   const platform_internal::RendererAnswer answer = platform_internal::AskRenderer(
-      name, std::string(MIRETHORN_GAME_DIR) + "/" + platform_internal::kRendererQuestionHelper,
+      name, std::string(build_facts::kGameDir) + "/" + platform_internal::kRendererQuestionHelper,
       devices, renderer);
   const double took = Now() - asked;
   std::printf("the question took %.1f s\n", took);

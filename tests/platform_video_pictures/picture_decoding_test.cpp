@@ -98,10 +98,8 @@ TEST(PictureDecoding, ThePlaceIsCoveredByThePicturesMiddle) {
       EXPECT_FALSE(shown->hadAlpha);
     }
   }
-#ifndef MIRETHORN_ASAN
   // The sanitizer holds freed blocks back (256 MB of them): there the resident size tells nothing.
-  EXPECT_LT(test_support::PeakResidentMb(), 200.0);
-#endif
+  if (!test_support::Sanitized()) EXPECT_LT(test_support::PeakResidentMb(), 200.0);
 }
 
 // A large picture shrinks to the same pixels, to the last bit, whether its rows come from the top

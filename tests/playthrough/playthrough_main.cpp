@@ -23,6 +23,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/build_facts.h"
 #include "program/main_loop.h"
 #include "end_checks.h"
 #include "platform/headless/headless.h"
@@ -128,7 +129,7 @@ int main(int argc, char** argv) {
   setenv("HOME", home, 1);
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  if (chdir(MIRETHORN_GAME_DIR) != 0) {
+  if (chdir(build_facts::kGameDir) != 0) {
     std::perror("chdir to the game folder");
     return 1;
   }

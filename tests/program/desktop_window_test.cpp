@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "support/build_facts.h"
 #include "platform/video/pictures/pixmap.h"
 #include "support/process_fixtures.h"
 #include "support/process_time.h"
@@ -60,8 +61,8 @@ pid_t StartGame(const std::string& home, const std::vector<std::string>& env,
   vars.insert(vars.end(), env.begin(), env.end());
   // The sanitizer build's executable lies outside the game folder that it shares with the normal
   // build, and the game reads its data beside itself: the game folder's own one is started then.
-  const std::filesystem::path built = MIRETHORN_EXECUTABLE;
-  const std::filesystem::path gameFolder = MIRETHORN_GAME_DIR;
+  const std::filesystem::path built = build_facts::kGameExecutable;
+  const std::filesystem::path gameFolder = build_facts::kGameDir;
   const bool outside = built.parent_path() != gameFolder;
   const std::string exe =
       (outside && std::filesystem::exists(gameFolder / "mirethorn") ? gameFolder / "mirethorn"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/build_facts.h"
 #include "support/process_fixtures.h"
 #include "support/test_support.h"
 
@@ -81,19 +82,18 @@ std::string StallName(const ::testing::TestParamInfo<Stall>& info) { return info
 class EndingOnAStalledDisk : public ::testing::TestWithParam<Stall> {};
 
 TEST_P(EndingOnAStalledDisk, EachEndingSavesOnOneThreadAndTellsWhatTheDiskHolds) {
-#ifndef STALLED_DISK_LIBRARY
-  GTEST_SKIP() << "built without the library that stalls the disk";
-#else
+  if (!*build_facts::kStalledDiskLibrary)
+    GTEST_SKIP() << "built without the library that stalls the disk";
   const Stall& stall = GetParam();
   const std::string game = app_test::ScratchGame("stalled");
   const std::string home = test_support::TempHome() + "/stalled-home";
   fs::create_directories(home);
-  fs::copy_file(MIRETHORN_EXECUTABLE, game + "/mirethorn");
+  fs::copy_file(build_facts::kGameExecutable, game + "/mirethorn");
   const std::string options = app_test::UserFolder(home) + "/data/options.tsc";
   const app_test::ChildResult result = app_test::RunExecutable(
       game + "/mirethorn",
       {"HOME=" + home, "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
-       std::string("LD_PRELOAD=") + STALLED_DISK_LIBRARY,
+       std::string("LD_PRELOAD=") + build_facts::kStalledDiskLibrary,
        "STALL_OPEN_FILE=gfx/title/load1.png", std::string("STALL_OPEN_MS=") + stall.openMs,
        std::string("STALL_OPEN_BUSY_MS=") + stall.busyMs,
        std::string("STALL_FSYNC_MS=") + stall.fsyncMs,
@@ -122,7 +122,6 @@ TEST_P(EndingOnAStalledDisk, EachEndingSavesOnOneThreadAndTellsWhatTheDiskHolds)
   EXPECT_EQ(written.rfind("Settings{", 0), 0u) << stall.name << ": " << written;
   EXPECT_EQ(written.substr(written.size() - std::min<size_t>(written.size(), 2)), "}\n")
       << stall.name << ": " << written;
-#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(EachEnding, EndingOnAStalledDisk, ::testing::ValuesIn(kStalls), StallName);

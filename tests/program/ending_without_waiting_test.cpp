@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "support/full_pipe.h"
+#include "support/build_facts.h"
 #include "support/process_fixtures.h"
 #include "support/sanitized_build.h"
 #include "support/test_support.h"
@@ -191,24 +192,22 @@ Ended RunStalledGame(const std::string& exe, std::vector<std::string> env, const
 class EndingWithoutWaiting : public ::testing::TestWithParam<UnwaitedEnding> {};
 
 TEST_P(EndingWithoutWaiting, EndsWithinTenSecondsWithWhatItHadSaved) {
-#ifndef STALLED_DISK_LIBRARY
-  GTEST_SKIP() << "built without the library that stalls the disk";
-#else
+  if (!*build_facts::kStalledDiskLibrary)
+    GTEST_SKIP() << "built without the library that stalls the disk";
   const UnwaitedEnding& stall = GetParam();
-#ifdef MIRETHORN_ASAN
   // The sanitizer's allocator is the executable's own: a library loaded first cannot refuse.
-  if (std::count(stall.env.begin(), stall.env.end(), "STALL_NO_MEMORY=1") != 0)
+  if (test_support::Sanitized() &&
+      std::count(stall.env.begin(), stall.env.end(), "STALL_NO_MEMORY=1") != 0)
     GTEST_SKIP() << "the sanitizer's allocator cannot be made to refuse";
-#endif
   // Folders of the case's own: one process may run every case.
   const std::string game = app_test::ScratchGame(std::string("unwaited-") + stall.id);
   const std::string home = test_support::TempHome() + "/unwaited-home-" + stall.id;
   fs::create_directories(home);
-  fs::copy_file(MIRETHORN_EXECUTABLE, game + "/mirethorn");
+  fs::copy_file(build_facts::kGameExecutable, game + "/mirethorn");
   const std::string options = app_test::UserFolder(home) + "/data/options.tsc";
   const std::vector<std::string> env = {
       "HOME=" + home, "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
-      std::string("LD_PRELOAD=") + STALLED_DISK_LIBRARY, "STALL_OPEN_FILE=gfx/title/load1.png",
+      std::string("LD_PRELOAD=") + build_facts::kStalledDiskLibrary, "STALL_OPEN_FILE=gfx/title/load1.png",
       "LSAN_OPTIONS=suppressions=" + test_support::SourceDir() + "/tests/display/leaks.supp"};
   const std::string err = home + ".err";
   if (stall.played) {
@@ -257,7 +256,6 @@ TEST_P(EndingWithoutWaiting, EndsWithinTenSecondsWithWhatItHadSaved) {
             stall.options == UnwaitedEnding::kReplaced)
       << stall.name << ": " << written;
   EXPECT_EQ(written.rfind("Settings{", 0), 0u) << stall.name << ": " << written;
-#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(EachStall, EndingWithoutWaiting, ::testing::ValuesIn(kUnwaitedEndings),

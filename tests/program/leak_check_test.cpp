@@ -12,9 +12,6 @@
 
 #include "support/sanitized_build.h"
 
-#ifdef MIRETHORN_ASAN
-#include <sanitizer/lsan_interface.h>
-
 namespace {
 
 // Zero-filled and over 4 MB: a whole 2 MB stretch lies within it, and its middle lies in that
@@ -45,15 +42,8 @@ bool ChildFindsALeak(bool drop) {
 }  // namespace
 
 TEST(LeakCheck, FindsABlockNothingHoldsAndNotOneALargeGlobalHolds) {
+  if (!test_support::Sanitized()) GTEST_SKIP() << "only the sanitizers' build checks for leaks";
   EXPECT_FALSE(ChildFindsALeak(false));
   EXPECT_TRUE(ChildFindsALeak(true)) << "a block that nothing holds went unreported: is leak "
                                         "checking off (detect_leaks=0)?";
 }
-
-#else
-
-TEST(LeakCheck, FindsABlockNothingHoldsAndNotOneALargeGlobalHolds) {
-  GTEST_SKIP() << "only the sanitizers' build checks for leaks";
-}
-
-#endif

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/build_facts.h"
 #include "platform/files/files.h"
 #include "support/process_fixtures.h"
 #include "support/test_support.h"
@@ -18,11 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#ifdef SCREENSHOT_RUNNER
 // A first start makes the player "ann" at the name entry, enters the map and closes: the start
 // makes the folders and takes the lock, the name entry saves the profile and the options, the
 // end saves them again. Every save goes through, nothing is told, and no temporary is left.
 TEST(SavesWithoutFileModes, AFirstStartMakesTheProfileAndSavesTheOptions) {
+  if (!*build_facts::kScreenshotRunner) GTEST_SKIP() << "built without the screenshot runner";
   const std::string home = test_support::TempHome() + "/home";
   const std::string shots = test_support::TempHome() + "/shots";
   const std::string script = test_support::TempHome() + "/ann.script";
@@ -30,11 +31,11 @@ TEST(SavesWithoutFileModes, AFirstStartMakesTheProfileAndSavesTheOptions) {
   std::ofstream(script) << "800 type ann\n805 key 13\n1000 close\n";
   const std::vector<std::string> env = {"HOME=" + home, "SDL_VIDEODRIVER=dummy",
                                         "SDL_AUDIODRIVER=dummy",
-                                        std::string("LD_PRELOAD=") + NO_MODES_LIBRARY};
+                                        std::string("LD_PRELOAD=") + build_facts::kNoModesLibrary};
   const app_test::ChildResult result = app_test::RunForked([&] {
     for (const std::string& pair : env) putenv(const_cast<char*>(pair.c_str()));
     const char* argv[] = {"screenshot", "--script", script.c_str(), shots.c_str(), nullptr};
-    execv(SCREENSHOT_RUNNER, const_cast<char**>(argv));
+    execv(build_facts::kScreenshotRunner, const_cast<char**>(argv));
     return 122;
   });
   EXPECT_EQ(result.status, 0) << result.err;
@@ -47,6 +48,5 @@ TEST(SavesWithoutFileModes, AFirstStartMakesTheProfileAndSavesTheOptions) {
   for (const auto& entry : fs::recursive_directory_iterator(folder))
     EXPECT_EQ(entry.path().string().find(kSaveTemporaryMark), std::string::npos) << entry.path();
 }
-#endif
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "support/build_facts.h"
 #include "support/process_fixtures.h"
 #include "support/process_time.h"
 #include "support/test_support.h"
@@ -65,7 +66,7 @@ TEST(SoundDeviceProcess, AGameStoppedForFiveSecondsKeepsItsDeviceWithoutAWord) {
       if (n > 0) heard += n;
     }
   });
-  const std::string exe = std::string(MIRETHORN_GAME_DIR) + "/mirethorn";
+  const std::string exe = std::string(build_facts::kGameDir) + "/mirethorn";
   std::fflush(stdout);
   std::fflush(stderr);
   const pid_t game = fork();

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/build_facts.h"
 #include "support/process_fixtures.h"
 #include "support/process_time.h"
 #include "support/test_support.h"
@@ -112,7 +113,7 @@ TEST(StartUpProcess, FailuresEndTheProgramWithTheirStatusAndText) {
     const std::string game = app_test::ScratchGame("game" + std::to_string(n), c.asPlayer);
     const std::string home = test_support::TempHome() + "/home" + std::to_string(n++);
     fs::create_directories(home);
-    fs::copy_file(MIRETHORN_EXECUTABLE, game + "/mirethorn");
+    fs::copy_file(build_facts::kGameExecutable, game + "/mirethorn");
     c.damage(game, home);
     // A video driver named, or none and the display named by the case (none: no display).
     const bool display = c.videoDriver[0] == ':';
@@ -146,11 +147,11 @@ TEST(StartUpProcess, ABoxShowsAndReturnsWhenNoThreadCanBeMade) {
   const std::string game = app_test::ScratchGame("threadless");
   const std::string home = test_support::TempHome() + "/threadless-home";
   fs::create_directories(home);
-  fs::copy_file(MIRETHORN_EXECUTABLE, game + "/mirethorn");
+  fs::copy_file(build_facts::kGameExecutable, game + "/mirethorn");
   fs::remove(game + "/data/settings_lp.bca");
   const app_test::ChildResult result = app_test::RunExecutable(
       game + "/mirethorn", {"HOME=" + home, "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
-                            std::string("LD_PRELOAD=") + NO_THREADS_LIBRARY});
+                            std::string("LD_PRELOAD=") + build_facts::kNoThreadsLibrary});
   EXPECT_EQ(result.status, 255) << result.err;
   EXPECT_NE(result.err.find("Files corrupted\ndata/settings_lp.bca"), std::string::npos)
       << result.err;
@@ -230,7 +231,7 @@ struct LockCase {
 TEST(StartUpProcess, ASecondCopyOnTheSameHomeSaysSoAndWritesNothingUntilTheFirstHasGone) {
   // A game folder the player reads, wherever the built one lies.
   const std::string game = app_test::ScratchGame("game", true);
-  fs::copy_file(MIRETHORN_EXECUTABLE, game + "/mirethorn");
+  fs::copy_file(build_facts::kGameExecutable, game + "/mirethorn");
   const std::string exe = game + "/mirethorn";
   fs::permissions(test_support::TempHome(), fs::perms(0755));
   const std::string outward = test_support::TempHome() + "/outward.lock";
@@ -315,8 +316,8 @@ TEST(StartUpProcess, WithoutLocksTheGameSaysSoAndEndsBeforeWriting) {
   const std::vector<std::string> env = {"HOME=" + home, "SDL_VIDEODRIVER=dummy",
                                         "SDL_AUDIODRIVER=dummy"};
   const std::string game = app_test::ScratchGame();
-  fs::copy_file(MIRETHORN_EXECUTABLE, game + "/mirethorn");
-  const pid_t pid = StartCopy(game + "/mirethorn", env, false, err, NO_FLOCK_LIBRARY);
+  fs::copy_file(build_facts::kGameExecutable, game + "/mirethorn");
+  const pid_t pid = StartCopy(game + "/mirethorn", env, false, err, build_facts::kNoFlockLibrary);
   const int status = EndedWith(pid);
   const std::string said = app_test::ReadText(err);
   EXPECT_EQ(status, 255) << (status == -1 ? "the game plays on without a lock" : said);
@@ -378,7 +379,7 @@ TEST(StartUpProcess, AGameFileCutToHalfOrMissingIsNamedAndNothingIsWritten) {
     const std::string game = app_test::ScratchGame("cut" + std::to_string(n));
     const std::string home = test_support::TempHome() + "/cut-home" + std::to_string(n++);
     fs::create_directories(home);
-    fs::copy_file(MIRETHORN_EXECUTABLE, game + "/mirethorn");
+    fs::copy_file(build_facts::kGameExecutable, game + "/mirethorn");
     std::string named = "Files corrupted";
     for (const std::string& relative : damage.paths) {
       named += "\n" + relative;
@@ -407,7 +408,6 @@ TEST(StartUpProcess, AGameFileCutToHalfOrMissingIsNamedAndNothingIsWritten) {
     EXPECT_EQ(fs::file_size(test_support::GameDir() + "/" + path), size) << path;
 }
 
-#ifdef SCREENSHOT_RUNNER
 // What becomes of the user folder under a running game (copy 1, playing the first quest level
 // as "ann"): the player deletes it "to forget every profile", moves it away, or puts another in
 // its place; where it is gone, a second copy starts on the folder it finds, makes "tess" and
@@ -417,6 +417,7 @@ TEST(StartUpProcess, AGameFileCutToHalfOrMissingIsNamedAndNothingIsWritten) {
 // says on standard error what it did not save. The three first copies, each on a home of its
 // own, play side by side up to the level.
 TEST(StartUpProcess, AUserFolderGoneFromUnderARunningGameGetsNothingMoreFromIt) {
+  if (!*build_facts::kScreenshotRunner) GTEST_SKIP() << "built without the screenshot runner";
   struct FolderCase {
     const char* name;
     std::function<void(const std::string& folder)> change;
@@ -458,7 +459,7 @@ TEST(StartUpProcess, AUserFolderGoneFromUnderARunningGameGetsNothingMoreFromIt) 
     fs::create_directories(copy.home);
     // The copies are followed through their files, statuses and messages, never a picture: they
     // draw the pixels of one frame in ten (and of the shot).
-    copy.pid = StartCopy(SCREENSHOT_RUNNER, copy.env, false, copy.err1, "",
+    copy.pid = StartCopy(build_facts::kScreenshotRunner, copy.env, false, copy.err1, "",
                          {"--script", firstScript, copy.shots, "--sparse", "10"});
   }
   // Each holds itself still in the level, the frame after its shot (it closes itself 600 frames
@@ -493,7 +494,7 @@ TEST(StartUpProcess, AUserFolderGoneFromUnderARunningGameGetsNothingMoreFromIt) 
     }
     c.change(folder);
     if (c.secondCopy) {
-      const int status = EndedWith(StartCopy(SCREENSHOT_RUNNER, copy.env, false, copy.err2, "",
+      const int status = EndedWith(StartCopy(build_facts::kScreenshotRunner, copy.env, false, copy.err2, "",
                                              {"--script", secondScript, copy.shots, "--sparse", "10"}));
       EXPECT_EQ(status, 0) << app_test::ReadText(copy.err2);
       EXPECT_TRUE(fs::exists(folder + "/profiles-levelpack/tess.dat"));
@@ -520,6 +521,7 @@ TEST(StartUpProcess, AUserFolderGoneFromUnderARunningGameGetsNothingMoreFromIt) 
 // The screenshot runner's script run plays in the game folder; a relative HOME still means the
 // folder under the one the command was started in, and nothing is written into the game folder.
 TEST(ScriptRun, ARelativeHomeIsTheOneUnderTheFolderTheRunWasStartedIn) {
+  if (!*build_facts::kScreenshotRunner) GTEST_SKIP() << "built without the screenshot runner";
   const std::string start = test_support::TempHome() + "/started-here";
   fs::create_directories(start);
   const std::string script = start + "/stop.script";
@@ -528,7 +530,7 @@ TEST(ScriptRun, ARelativeHomeIsTheOneUnderTheFolderTheRunWasStartedIn) {
   const app_test::ChildResult result = app_test::RunForked([&] {
     if (chdir(start.c_str()) != 0) return 124;
     setenv("HOME", relative.c_str(), 1);
-    execl(SCREENSHOT_RUNNER, "screenshot", "--script", script.c_str(), "shots",
+    execl(build_facts::kScreenshotRunner, "screenshot", "--script", script.c_str(), "shots",
           static_cast<char*>(nullptr));
     return 122;
   });
@@ -539,6 +541,5 @@ TEST(ScriptRun, ARelativeHomeIsTheOneUnderTheFolderTheRunWasStartedIn) {
   EXPECT_TRUE(fs::is_directory(UserFolder(start + "/" + relative))) << result.err;
   EXPECT_FALSE(wroteIntoGame) << "the user folder was made in the game folder";
 }
-#endif
 
 }  // namespace

@@ -26,14 +26,10 @@
 
 #include "support/sanitized_build.h"
 
-#ifdef MIRETHORN_ASAN
-#include <sanitizer/allocator_interface.h>
-
 // The sanitizer holds freed blocks back before reusing them (256 MB by default), and resident
 // memory swings by a fifth as that quarantine fills and recycles; a small one keeps the samples
-// about the game's own memory.
+// about the game's own memory. (Only the sanitizers' runtime asks for these options.)
 extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
-#endif
 
 namespace modes_test {
 namespace {
@@ -75,11 +71,9 @@ long ResidentKb() {
 
 // The memory watched: the live heap under the sanitizer, the resident memory otherwise.
 long WatchedKb() {
-#ifdef MIRETHORN_ASAN
-  return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
-#else
+  if (test_support::Sanitized())
+    return static_cast<long>(test_support::SanitizerHeapBytes() / 1024);
   return ResidentKb();
-#endif
 }
 
 // Thrown from the frame callback when the run has shown its frames.
@@ -122,12 +116,10 @@ const TPopup* ShownPopup() {
 class Soak : public ModesTest {
  protected:
   void SetUp() override {
-#ifndef MIRETHORN_ASAN
     // Outside the sanitizer, the allocator's resident memory is still settling over the first
     // 10,000 frames: only the long soak runs there.
-    if (!std::getenv("MIRETHORN_SOAK_FRAMES"))
+    if (!test_support::Sanitized() && !std::getenv("MIRETHORN_SOAK_FRAMES"))
       GTEST_SKIP() << "the normal build plays only the long soak (MIRETHORN_SOAK_FRAMES)";
-#endif
     ModesTest::SetUp();
     FillHiscores();
     headless::SetFrameCap(0);
@@ -172,15 +164,15 @@ class Soak : public ModesTest {
     for (long kb : resident_) resident += std::to_string(kb) + " ";
     const double growth = FittedGrowth(samples_);
     RecordProperty("watched_kb", seen);
-#ifdef MIRETHORN_ASAN
-    std::printf("live heap (kB) %s: %s; fitted growth %.1f %%\n", when.c_str(), seen.c_str(),
-                100 * growth);
-    std::printf("resident memory (kB), the sanitizer's included: %s; fitted growth %.1f %%\n",
-                resident.c_str(), 100 * FittedGrowth(resident_));
-#else
-    std::printf("resident memory (kB) %s: %s; fitted growth %.1f %%\n", when.c_str(),
-                seen.c_str(), 100 * growth);
-#endif
+    if (test_support::Sanitized()) {
+      std::printf("live heap (kB) %s: %s; fitted growth %.1f %%\n", when.c_str(), seen.c_str(),
+                  100 * growth);
+      std::printf("resident memory (kB), the sanitizer's included: %s; fitted growth %.1f %%\n",
+                  resident.c_str(), 100 * FittedGrowth(resident_));
+    } else {
+      std::printf("resident memory (kB) %s: %s; fitted growth %.1f %%\n", when.c_str(),
+                  seen.c_str(), 100 * growth);
+    }
     EXPECT_LT(growth, 0.05) << seen;
   }
 

@@ -1,13 +1,24 @@
-// Whether these tests are built with AddressSanitizer: MIRETHORN_ASAN is defined then. The build
-// says so with MIRETHORN_SANITIZED_BUILD (the tests' own code is not instrumented there); of
-// instrumented code GCC says so with __SANITIZE_ADDRESS__, clang through __has_feature. Heavy
-// tests play fewer frames there, and memory is counted through the sanitizer's allocator.
+// Whether this program runs with the sanitizers' runtime. The tests' code is compiled once, by
+// the normal build, and linked into the programs of both builds (the sanitizers' build leaves the
+// tests' own code uninstrumented): a test asks at run time, by whether the runtime's functions are
+// there. Heavy tests play fewer frames under the sanitizers, and memory is counted through their
+// allocator.
 #pragma once
+#include <cstddef>
 
-#if defined(MIRETHORN_SANITIZED_BUILD) || defined(__SANITIZE_ADDRESS__)
-#define MIRETHORN_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MIRETHORN_ASAN 1
-#endif
-#endif
+// The sanitizers' runtime defines these; in a program without it they are null.
+extern "C" {
+size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
+int __lsan_do_recoverable_leak_check() __attribute__((weak));
+}
+
+namespace test_support {
+
+inline bool Sanitized() { return &__sanitizer_get_current_allocated_bytes != nullptr; }
+
+// The heap the sanitizers' allocator has handed out and not had back (0 without it).
+inline size_t SanitizerHeapBytes() {
+  return Sanitized() ? __sanitizer_get_current_allocated_bytes() : 0;
+}
+
+}  // namespace test_support

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/build_facts.h"
 #include "platform/headless/headless.h"
 #include "services/data_folders.h"
 #include "services/graphics_mode.h"
@@ -22,8 +23,8 @@ std::string g_home;
 
 namespace test_support {
 const std::string& TempHome() { return g_home; }
-std::string GameDir() { return MIRETHORN_GAME_DIR; }
-std::string SourceDir() { return MIRETHORN_SOURCE_DIR; }
+std::string GameDir() { return build_facts::kGameDir; }
+std::string SourceDir() { return build_facts::kSourceDir; }
 }  // namespace test_support
 
 namespace {
@@ -57,8 +58,8 @@ int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   std::error_code ec;
-  std::filesystem::create_directories(MIRETHORN_GAME_DIR, ec);
-  if (chdir(MIRETHORN_GAME_DIR) != 0) {
+  std::filesystem::create_directories(build_facts::kGameDir, ec);
+  if (chdir(build_facts::kGameDir) != 0) {
     std::perror("chdir to the game folder");
     return 1;
   }

@@ -55,6 +55,7 @@
 #include "platform/process/system.h"
 #include "startup.h"
 #include "program/layer_links.h"
+#include "support/build_facts.h"
 #include "support/virtual_display.h"
 
 namespace {
@@ -167,10 +168,10 @@ struct ChildOutput {
   const int devnull = open("/dev/null", O_WRONLY);
   if (devnull >= 0) dup2(devnull, STDOUT_FILENO);
   bench::RunResult r;
-  if (chdir(MIRETHORN_GAME_DIR) != 0) {
-    r.error = "cannot enter the game folder " MIRETHORN_GAME_DIR;
+  if (chdir(build_facts::kGameDir) != 0) {
+    r.error = std::string("cannot enter the game folder ") + build_facts::kGameDir;
   } else {
-    AppFile = std::string(MIRETHORN_GAME_DIR) + "/mirethorn";
+    AppFile = std::string(build_facts::kGameDir) + "/mirethorn";
     if (o.run.InWindow()) headless::KeepDisplay();
     if (o.run.window) setenv("SDL_RENDER_DRIVER", "software", 1);
     if (o.run.accelerated) setenv("SDL_RENDER_DRIVER", "opengl", 1);
@@ -520,7 +521,7 @@ int main(int argc, char** argv) {
     // The game's own choice, then OpenGL and the software renderer asked for by name.
     for (const char* driver : {static_cast<const char*>(nullptr), "opengl", "software"}) {
       const bench::IdleReport idle =
-          bench::MeasureIdle(MIRETHORN_GAME_EXE, MIRETHORN_GAME_DIR, o.idle, driver);
+          bench::MeasureIdle(build_facts::kGameExecutable, build_facts::kGameDir, o.idle, driver);
       bench::PrintIdle(idle);
       std::fflush(stdout);
       failed = failed || !idle.error.empty();
@@ -637,20 +638,20 @@ int main(int argc, char** argv) {
 
   bench::StartupReport startup;
   if (o.startup) {
-    startup = bench::MeasureStartup(MIRETHORN_GAME_EXE, MIRETHORN_GAME_DIR, o.cpu);
+    startup = bench::MeasureStartup(build_facts::kGameExecutable, build_facts::kGameDir, o.cpu);
   }
   bench::MemoryReport memory;
   if (o.startup) {
-    bench::MeasureLoading(MIRETHORN_GAME_DIR, o.cpu, startup, memory.titleKb);
+    bench::MeasureLoading(build_facts::kGameDir, o.cpu, startup, memory.titleKb);
     bench::PrintStartup(startup);
   }
   if (o.startup || !o.playthrough.empty()) {
-    if (!o.playthrough.empty()) memory = bench::MeasurePlaythrough(o.playthrough, MIRETHORN_GAME_DIR, memory);
+    if (!o.playthrough.empty()) memory = bench::MeasurePlaythrough(o.playthrough, build_facts::kGameDir, memory);
     bench::PrintMemory(memory);
   }
   bench::ContentReport content;
   if (o.content) {
-    content = bench::MeasureContent(MIRETHORN_SOURCE_DIR);
+    content = bench::MeasureContent(build_facts::kSourceDir);
     bench::PrintContent(content);
   }
   const std::string loadAfter = LoadAverage();

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "support/build_facts.h"
 #include "program/main_loop.h"
 #include "platform/common/errors.h"
 #include "platform/common/text.h"
@@ -94,7 +95,7 @@ std::string MakeOutDir(const char* arg) {
 // MIRETHORN_GAME_FOLDER, when set, names another game folder (a copy with damaged data, say).
 bool EnterGameFolder() {
   const char* other = std::getenv("MIRETHORN_GAME_FOLDER");
-  const std::string folder = other && *other ? other : MIRETHORN_GAME_DIR;
+  const std::string folder = other && *other ? other : build_facts::kGameDir;
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (chdir(folder.c_str()) != 0) {

@@ -1,0 +1,21 @@
+// Where the build put what the tests and the tools start and read. Their code is compiled once,
+// by the normal build, and linked into the programs of both builds: each build compiles these
+// paths for its own programs (mirethorn_build_facts, in the top CMakeLists.txt). An empty path:
+// the build has no such program.
+#pragma once
+
+namespace build_facts {
+
+extern const char* const kGameDir;        // the game folder the tests and tools play
+extern const char* const kWindowGameDir;  // the one the tests of the game in a window start
+extern const char* const kSourceDir;      // the project's sources
+extern const char* const kGameExecutable;  // the build's own game
+extern const char* const kScreenshotRunner;
+// The libraries that the tests load first into a game (tests/display, tests/program).
+extern const char* const kHeldMainThreadLibrary;
+extern const char* const kNoFlockLibrary;
+extern const char* const kNoModesLibrary;
+extern const char* const kNoThreadsLibrary;
+extern const char* const kStalledDiskLibrary;
+
+}  // namespace build_facts
