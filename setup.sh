@@ -46,15 +46,16 @@ jobs=$(nproc)
 # places for every four processors, the short tests of each stage run in a lane of their own
 # (tests/CMakeLists.txt) beside the longer ones, half as many at a time as there are processors
 # for the normal tests and half the stage's places for the sanitizer tests, and the fuzzers run
-# after the tests, half as many at a time as there are processors. On fewer, the sanitizer tests
-# get two places a processor and the fuzzers run beside both test stages, at a lower priority,
-# in the processors the tests leave.
+# after the tests, half as many at a time as there are processors. On fewer, the normal tests
+# get three places a processor (two left them waiting on their slowest for minutes, with a
+# processor idle), the sanitizer tests two, and the fuzzers run beside both test stages, at a
+# lower priority, in the processors the tests leave.
 slots=$((2 * jobs))
 if ((jobs > 4)); then
   sanitizer_slots=$((jobs * 3 / 4)) fuzzers_beside=0
   short_lane=$((slots / 4)) sanitizer_short_lane=$((sanitizer_slots / 2)) fuzzer_jobs=$((jobs / 2))
 else
-  sanitizer_slots=$slots fuzzers_beside=1
+  sanitizer_slots=$slots fuzzers_beside=1 slots=$((3 * jobs))
   short_lane=0 sanitizer_short_lane=0 fuzzer_jobs=
 fi
 # The builds' compilers and generators take their memory in huge pages where the kernel gives
