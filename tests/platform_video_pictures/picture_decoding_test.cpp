@@ -99,7 +99,9 @@ TEST(PictureDecoding, ThePlaceIsCoveredByThePicturesMiddle) {
     }
   }
   // The sanitizer holds freed blocks back (256 MB of them): there the resident size tells nothing.
-  if (!test_support::Sanitized()) EXPECT_LT(test_support::PeakResidentMb(), 200.0);
+  if (!test_support::Sanitized()) {
+    EXPECT_LT(test_support::PeakResidentMb(), 200.0);
+  }
 }
 
 // A large picture shrinks to the same pixels, to the last bit, whether its rows come from the top
