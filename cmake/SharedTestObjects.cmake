@@ -17,11 +17,12 @@
 # this build links the other's objects (MIRETHORN_TEST_OBJECTS_SHARED: the tests then make no
 # precompiled header), and again at the end, where it lists or takes the objects.
 
-set(mirethorn_compilers "${CMAKE_C_COMPILER} ${CMAKE_C_COMPILER_VERSION}; ${CMAKE_CXX_COMPILER} ${CMAKE_CXX_COMPILER_VERSION}\n")
+set(mirethorn_compilers "${CMAKE_C_COMPILER} ${CMAKE_C_COMPILER_VERSION}; ")
+string(APPEND mirethorn_compilers "${CMAKE_CXX_COMPILER} ${CMAKE_CXX_COMPILER_VERSION}\n")
+set(from ${MIRETHORN_TEST_OBJECTS_FROM}/test-objects)
 if(NOT DEFINED MIRETHORN_TEST_OBJECTS_SHARED)
   set(MIRETHORN_TEST_OBJECTS_SHARED OFF)
   if(MIRETHORN_SANITIZE AND MIRETHORN_TEST_OBJECTS_FROM)
-    set(from ${MIRETHORN_TEST_OBJECTS_FROM}/test-objects)
     set(their_compilers "")
     if(EXISTS ${from}/compilers.txt)
       file(READ ${from}/compilers.txt their_compilers)
@@ -58,9 +59,9 @@ if(NOT MIRETHORN_SANITIZE)
     file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/test-objects/${target}.txt
          CONTENT "$<JOIN:$<FILTER:$<TARGET_OBJECTS:${target}>,INCLUDE,[.]o$>,\n>\n")
   endforeach()
-  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/test-objects/compilers.txt CONTENT "${mirethorn_compilers}")
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/test-objects/compilers.txt
+       CONTENT "${mirethorn_compilers}")
 elseif(MIRETHORN_TEST_OBJECTS_SHARED)
-  set(from ${MIRETHORN_TEST_OBJECTS_FROM}/test-objects)
   set(shared "")
   set(objects_of_all "")
   foreach(target ${mirethorn_shared_targets})

@@ -207,7 +207,8 @@ TEST_P(EndingWithoutWaiting, EndsWithinTenSecondsWithWhatItHadSaved) {
   const std::string options = app_test::UserFolder(home) + "/data/options.tsc";
   const std::vector<std::string> env = {
       "HOME=" + home, "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
-      std::string("LD_PRELOAD=") + build_facts::kStalledDiskLibrary, "STALL_OPEN_FILE=gfx/title/load1.png",
+      std::string("LD_PRELOAD=") + build_facts::kStalledDiskLibrary,
+      "STALL_OPEN_FILE=gfx/title/load1.png",
       "LSAN_OPTIONS=suppressions=" + test_support::SourceDir() + "/tests/display/leaks.supp"};
   const std::string err = home + ".err";
   if (stall.played) {

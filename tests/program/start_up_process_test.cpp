@@ -494,8 +494,9 @@ TEST(StartUpProcess, AUserFolderGoneFromUnderARunningGameGetsNothingMoreFromIt) 
     }
     c.change(folder);
     if (c.secondCopy) {
-      const int status = EndedWith(StartCopy(build_facts::kScreenshotRunner, copy.env, false, copy.err2, "",
-                                             {"--script", secondScript, copy.shots, "--sparse", "10"}));
+      const int status =
+          EndedWith(StartCopy(build_facts::kScreenshotRunner, copy.env, false, copy.err2, "",
+                              {"--script", secondScript, copy.shots, "--sparse", "10"}));
       EXPECT_EQ(status, 0) << app_test::ReadText(copy.err2);
       EXPECT_TRUE(fs::exists(folder + "/profiles-levelpack/tess.dat"));
     }

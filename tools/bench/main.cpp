@@ -646,7 +646,8 @@ int main(int argc, char** argv) {
     bench::PrintStartup(startup);
   }
   if (o.startup || !o.playthrough.empty()) {
-    if (!o.playthrough.empty()) memory = bench::MeasurePlaythrough(o.playthrough, build_facts::kGameDir, memory);
+    if (!o.playthrough.empty())
+      memory = bench::MeasurePlaythrough(o.playthrough, build_facts::kGameDir, memory);
     bench::PrintMemory(memory);
   }
   bench::ContentReport content;
