@@ -278,7 +278,8 @@ int AddSavesAsTheyStand(Words& words, int status) {
   const std::pair<int, const char*> kinds[] = {
       {SAVE_SAVED, " Saved: "},
       {SAVE_UNCONFIRMED, " Saved, though the disk had not yet confirmed it: "},
-      {SAVE_NOT_SAVED, " Not saved: "}};
+      {SAVE_NOT_SAVED, " Not saved: "},
+      {SAVE_NOT_CHANGED, " Left as it was, not deleted or renamed as the player asked: "}};
   bool all = true, anything = false;
   for (const auto& [standing, heading] : kinds) {
     SavesTold told{words, standing, heading};
