@@ -204,8 +204,8 @@ def inputs_past(log):
 
 
 def fuzzers_line(run, so_far, running):
-    """A line of the fuzzers' wait: `running` maps each running target to the inputs it was given
-    (or None)."""
+    """A line of the fuzzers' wait (and, when more run than it holds, lines below it, indented):
+    `running` maps each running target to the inputs it was given (or None)."""
     head = f"fuzzers, {clock_time(so_far)} so far"
     if run is None:
         return head + ": building them and making their seeds"
@@ -223,13 +223,15 @@ def fuzzers_line(run, so_far, running):
     order = sorted(running, key=lambda t: ((past[t] or 0) / running[t] if running[t] else 0, t))
     shown = [f"{t} " + ("starting" if past[t] is None else
                         f"{past[t]}/{running[t]}" if running[t] else str(past[t])) for t in order]
-    line = head + ", running (inputs past/given): "
+    # As many a line as fit, the rest on lines of their own below.
+    lines, line = [], head + ", running (inputs past/given): "
     for k, item in enumerate(shown):
-        rest = len(shown) - k - 1
-        if len(line) + len(item) + (len(f", +{rest} more") if rest else 0) > WIDTH:
-            return line + f"+{rest + 1} more"
-        line += item + (", " if rest else "")
-    return line
+        piece = item + ("," if k + 1 < len(shown) else "")
+        if len(line) + len(piece) > WIDTH:
+            lines.append(line.rstrip())
+            line = "  "
+        line += piece + " "
+    return "\n".join(lines + [line.rstrip()])
 
 
 def watch_fuzzers(build, since, every, out):

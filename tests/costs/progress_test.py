@@ -128,13 +128,15 @@ def check_fuzzers(check):
         ]
         for got, expected in cases:
             check(got == expected, f"{got!r}, expected {expected!r}")
-        # More running than a line holds: as many as fit, the least done first, and a count of
-        # the rest.
+        # More running than a line holds: the rest on lines below it, the least done first.
         many = {target: 175 for target in targets}
         many.update({f"{t}_{k}": 1000 for t in targets for k in range(3)})
-        line = progress.fuzzers_line(run, 60, many)
-        check(len(line) <= 100 and line.endswith(" more") and ": bca_reader starting, " in line
-              and "board_level 71/175" not in line, f"a line of many: {line!r}")
+        lines = progress.fuzzers_line(run, 60, many).split("\n")
+        shown = [item.split()[0] for l in lines for item in l.split(": ")[-1].split(",") if item.strip()]
+        check(len(lines) > 1 and all(len(l) <= 100 for l in lines)
+              and all(l.startswith("  ") for l in lines[1:])
+              and sorted(shown) == sorted(many) and shown[0] == "bca_reader"
+              and shown[-2:] == ["board_level", "tsc_roundtrip"], "lines of many:\n" + "\n".join(lines))
 
         # The command's own line, at once (it then goes on until it is stopped).
         watch = subprocess.Popen([sys.executable, os.path.join(HERE, "progress.py"),
