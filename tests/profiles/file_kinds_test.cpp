@@ -46,7 +46,7 @@ TEST(FileKinds, AFileOfAnotherKindInAPlayersFilesPlaceIsKeptAsideByItsReader) {
       profile = TProfileManager::Create(Folder(), "dat");
     });
     std::vector<uint8_t> aside;
-    ASSERT_TRUE(LoadBytes(c.path + ".bad", aside)) << out;
+    EXPECT_TRUE(LoadBytes(c.path + ".bad", aside)) << out;
     EXPECT_EQ(aside, c.bytes);
     EXPECT_NE(out.find(c.path + " could not be read (" + c.why + ")"), std::string::npos) << out;
     // None of it was taken for the player's options, table or profile.

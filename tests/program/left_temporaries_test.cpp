@@ -47,6 +47,15 @@ std::string PaddedTo(const std::string& head, int64_t size) {
   return text + "\n";
 }
 
+// Whether the file at `path` holds exactly `text`; told by sizes and beginnings, not megabytes.
+testing::AssertionResult Holds(const std::string& path, const std::string& text) {
+  const std::string held = FileType(path) == FILETYPE_FILE ? ReadText(path) : "(no file)";
+  if (held == text) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << path << " holds " << held.size() << " bytes, \""
+                                     << held.substr(0, 40) << "\"..., not " << text.size()
+                                     << ", \"" << text.substr(0, 40) << "\"...";
+}
+
 const std::string kOptions = "Settings{\n\tmusicVol=0.25\n}\n";
 const std::string kNewerOptions = "Settings{\n\tmusicVol=0.75\n}\n";
 const std::string kTable = "Score0{\n\tname=\"ann\"\n\tscore=500\n\ttypeID=1\n}\n";
@@ -141,15 +150,15 @@ TEST(LeftTemporaries, GoInTheirFilesPlaceOnlyWhenTheFilesOwnReaderTakesThem) {
 
     EXPECT_EQ(FileType(temporary), FILETYPE_NONE);
     if (c.taken) {
-      EXPECT_EQ(ReadText(path), c.temporary);
+      EXPECT_TRUE(Holds(path, c.temporary));
       EXPECT_EQ(FileType(temporary + ".bad"), FILETYPE_NONE) << out;
     } else {
       // The player's bytes, both of them: the file as it stood, the temporary kept aside.
-      EXPECT_EQ(ReadText(temporary + ".bad"), c.temporary) << out;
+      EXPECT_TRUE(Holds(temporary + ".bad", c.temporary)) << out;
       if (standing.empty()) {
         EXPECT_EQ(FileType(path), FILETYPE_NONE);
       } else {
-        EXPECT_EQ(ReadText(path), standing);
+        EXPECT_TRUE(Holds(path, standing));
       }
       EXPECT_NE(out.find("The unfinished save's file " + temporary + " could not be read ("),
                 std::string::npos) << out;
