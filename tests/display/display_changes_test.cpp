@@ -20,13 +20,6 @@ namespace {
 
 using namespace desktop_game;  // NOLINT: the road's screens and the fixture
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Whether the process `pid` is a message box of the game's: a fork of the game's own executable
 // (SDL shows its box from a child that runs no other program) that waits on something, here a
 // person (state S in its /proc stat). SDL's start also makes a child, D-Bus's autolaunch, but
