@@ -455,3 +455,14 @@ void SetSavesInBackground(bool background) {
   std::lock_guard<std::mutex> hold(saver.lock);
   saver.background = background;
 }
+
+void platform_internal::ForgetEverySave() {
+  Saver& saver = TheSaver();
+  std::unique_lock<std::mutex> hold(saver.lock);
+  for (auto& entry : saver.files) entry.second.waiting = false;
+  saver.changed.wait(hold, [&saver] { return AllDone(saver); });
+  saver.files.clear();
+  saver.handed = 0;
+  saver.background = false;
+  saver.triedOwed = {};
+}
