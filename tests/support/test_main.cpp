@@ -12,14 +12,21 @@
 #include <string>
 
 #include "support/build_facts.h"
+#include "support/fresh_game.h"
 #include "platform/headless/headless.h"
 #include "datafiles/bca_archive.h"
 #include "platform/process/system.h"
+#include "profiles/hiscores.h"
 #include "profiles/profile_manager.h"
 #include "services/custom_file_notices.h"
 #include "services/data_folders.h"
+#include "services/delta_time.h"
 #include "services/graphics_mode.h"
+#include "services/mouse.h"
+#include "services/options.h"
 #include "services/save_notices.h"
+#include "services/sfx.h"
+#include "services/song_manager.h"
 #include "support/test_support.h"
 #include "program/layer_links.h"
 
@@ -45,6 +52,21 @@ class FreshHomeForEachTest : public testing::EmptyTestEventListener {
     }
     g_home = tmpl;
     setenv("HOME", tmpl, 1);
+    // The game's, the services' and the player's files' objects as a process starts: none made
+    // yet. (Let go before the platform restarts: what they let go of is still there.)
+    FreshGame();
+    TDeltaTime::DeltaTList = nullptr;
+    deltaTime = nullptr;
+    delta = 0.0;
+    mouse = nullptr;
+    options = nullptr;
+    saveToProfile = 0;
+    soundQueue = nullptr;
+    globalSnd = nullptr;
+    songManager = nullptr;
+    profile = nullptr;
+    hiscore = nullptr;
+    bundleDir.clear();
     // The platform as a process just started has it: what the test before left (its screen,
     // sounds, script, clock, recorded boxes, injected failures, the saver's states of files and
     // the locks it held) goes, and the game folder is the working folder again.
@@ -83,6 +105,7 @@ int main(int argc, char** argv) {
   }
   headless::Enable();
   std::memcpy(g_builtMarker, SingleFileMarker, sizeof SingleFileMarker);
+  NoteTheGameAsBuilt();
   testing::UnitTest::GetInstance()->listeners().Append(new FreshHomeForEachTest);
   return RUN_ALL_TESTS();
 }
