@@ -623,3 +623,14 @@ void SetSavesInBackground(bool background) {
   saver.background = background;
   saver.changed.notify_all();
 }
+
+void platform_internal::ForgetEverySave() {
+  Saver& saver = TheSaver();
+  std::unique_lock<std::mutex> hold(saver.lock);
+  for (auto& entry : saver.files) entry.second.waiting = false;
+  saver.changed.wait(hold, [&saver] { return AllDone(saver); });
+  saver.files.clear();
+  saver.handed = 0;
+  saver.background = false;
+  saver.triedOwed = {};
+}

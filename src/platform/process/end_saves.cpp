@@ -52,6 +52,17 @@ void GiveUpEndSavesInto(const std::string& folder) {
 
 namespace platform_internal {
 
+void ForgetEndSaves() {
+  ReadySaves& ready = Ready();
+  std::lock_guard<std::timed_mutex> hold(ready.lock);
+  ready.files.clear();
+  ready.madeAt = 0;
+  ready.givenUp.clear();
+  ready.maker = nullptr;
+  ready.made = false;
+  ready.paths.clear();
+}
+
 void MakeEndSavesReady() {
   ReadySaves& ready = Ready();
   if (!ready.maker) return;

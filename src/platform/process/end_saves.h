@@ -44,4 +44,7 @@ void MakeEndSavesReady();
 // On the watch: the files made ready are handed to the saver, each unless a newer save of it was
 // handed over since it was made; true when there was anything to hand over. No game code runs.
 bool HandOverEndSaves();
+// For a process that runs several tests one after the other (headless::Restart): no maker, no
+// files made ready, no folder given up.
+void ForgetEndSaves();
 }  // namespace platform_internal
