@@ -627,9 +627,13 @@ void SetSavesInBackground(bool background) {
 void platform_internal::ForgetEverySave() {
   Saver& saver = TheSaver();
   std::unique_lock<std::mutex> hold(saver.lock);
-  for (auto& entry : saver.files) entry.second.waiting = false;
-  saver.changed.wait(hold, [&saver] { return AllDone(saver); });
-  saver.files.clear();
+  // A state not writing is dropped whole, as a deleted file's is; a write under way ends first,
+  // and what it leaves is dropped then.
+  saver.changed.wait(hold, [&saver] {
+    std::erase_if(saver.files, [](const auto& entry) { return !Writing(entry.second); });
+    return saver.files.empty();
+  });
+  saver.givenUpIn.clear();
   saver.handed = 0;
   saver.background = false;
   saver.triedOwed = {};
