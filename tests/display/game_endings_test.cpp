@@ -791,6 +791,7 @@ TEST_P(ATerminationWithANoticeWaiting, EndsWithoutAMessageBoxAndTellsItOnStandar
   if (c.cause == WaitingNotice::kFolderRemoved) fs::remove_all(UserFolder());
   const int status = EndedOnSignal(SIGTERM);
   const std::string told = TakeErr();
+  std::printf("%s", told.c_str());
   EXPECT_EQ(status, c.status) << "a message box waits?\n" << told;
   // Nothing removed with the folder is said to be saved.
   if (c.cause == WaitingNotice::kFolderRemoved)

@@ -238,8 +238,11 @@ class WordsWriter {
  private:
   [[noreturn]] void Run();
 
-  sem_t wakes_{}, done_{};
+  sem_t wakes_{};
   std::atomic<bool> busy_{false};
+  // Each text handed over has a number; the writer tells the last it has written.
+  uint64_t handed_ = 0;
+  std::atomic<uint64_t> written_{0};
   static constexpr size_t kRoom = 16384;
   char text_[kRoom] = {};
   size_t size_ = 0;
@@ -269,7 +272,7 @@ bool StartParkedThread(Body body) {
 }
 
 bool WordsWriter::Start() {
-  if (sem_init(&wakes_, 0, 0) != 0 || sem_init(&done_, 0, 0) != 0) return false;
+  if (sem_init(&wakes_, 0, 0) != 0) return false;
   return StartParkedThread([this] { Run(); });
 }
 
@@ -277,6 +280,7 @@ void WordsWriter::Run() {
   for (;;) {
     while (sem_wait(&wakes_) != 0) {
     }
+    const uint64_t number = handed_;
     const char* text = text_;
     size_t size = size_;
     while (size > 0) {
@@ -286,8 +290,7 @@ void WordsWriter::Run() {
       text += n;
       size -= static_cast<size_t>(n);
     }
-    // Told before it is free again: a caller that takes it next waits for its own text.
-    sem_post(&done_);
+    written_ = number;
     busy_ = false;
   }
 }
@@ -295,22 +298,13 @@ void WordsWriter::Run() {
 void WordsWriter::Write(const char* text, size_t size, int32_t ms) {
   bool free = false;
   if (!busy_.compare_exchange_strong(free, true)) return;
-  // What an earlier text whose caller gave up told when it was written at last.
-  while (sem_trywait(&done_) == 0) {
-  }
+  const uint64_t number = ++handed_;
   size_ = std::min(size, kRoom);
   std::memcpy(text_, text, size_);
   sem_post(&wakes_);
-  struct timespec until {};
-  clock_gettime(CLOCK_MONOTONIC, &until);
-  until.tv_sec += ms / 1000;
-  until.tv_nsec += static_cast<long>(ms % 1000) * 1000000L;
-  if (until.tv_nsec >= 1000000000L) {
-    until.tv_nsec -= 1000000000L;
-    ++until.tv_sec;
-  }
-  while (sem_clockwait(&done_, CLOCK_MONOTONIC, &until) != 0 && errno == EINTR) {
-  }
+  const int64_t giveUpAt = SteadyMs() + ms;
+  const struct timespec look {0, 1000000L};
+  while (written_.load() != number && SteadyMs() < giveUpAt) nanosleep(&look, nullptr);
 }
 
 void OpenWordsOut() {
