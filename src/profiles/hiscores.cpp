@@ -145,14 +145,16 @@ bool TellHiscoresWritten(const std::string& path, int cause) {
     NoteSaveWentThrough(path);
     return true;
   }
-  // What the file holds now, as the saver saw it after the write: a file never made keeps nothing.
+  // Told once until its cause changes or a save goes through: the save is tried again every two
+  // seconds. What the file holds now, as the saver saw it after the write: a file never made
+  // keeps nothing.
+  if (!NoteFailedSave(SAVED_HISCORES, path, cause)) return false;
   const int stood = FileStoodAtLastWrite(path);
   Print("The hiscores could not be saved to " + path + " (" + CauseText(cause) + "); " +
         (stood == 1   ? "the file keeps its earlier results and "
          : stood == 0 ? "the file was not made, and "
                       : "") +
         "the next game's save tries again.");
-  NoteFailedSave(SAVED_HISCORES, path, cause);
   return false;
 }
 }  // namespace

@@ -214,14 +214,15 @@ int TellUnwritten(const std::string& path, int cause) {
 }
 
 // What became of a save of the profile at `path`, for the player: a failure is noted for a notice
-// (the save is owed and tried again), and one that went through makes the next failure told.
+// (the save is owed and tried again every two seconds) and told on standard error once until its
+// cause changes, and one that went through makes the next failure told.
 SaveOutcome ProfileSaved(const std::string& path) {
   return [path](int cause) {
     if (cause == 0) {
       NoteSaveWentThrough(path);
       return;
     }
-    NoteFailedSave(SAVED_PROFILE, path, TellUnwritten(path, cause));
+    if (NoteFailedSave(SAVED_PROFILE, path, cause != 0 ? cause : EIO)) TellUnwritten(path, cause);
   };
 }
 
@@ -594,10 +595,15 @@ bool TProfileManager::FolderHolds(const std::string& fileName, const std::string
 int32_t TProfileManager::DeleteProfile(const String& name) {
   ProfilePtr found = Find(name);
   if (!found) return 0;
-  if (!MayWriteUserFolder("the deletion of " + ProfileWhat(found->path), found->path, true))
+  // The folder as the saver thread saw it once the file's saves were done (ChangeWaitsForTheDisk):
+  // the main thread makes no call to a home that may not answer to look at it.
+  if (!MayWriteUserFolder("the deletion of " + ProfileWhat(found->path), found->path)) {
+    ChangeMade(found->path);
     return 0;
+  }
   // A save still on its way would make the file again (the screen draws its frames while this
-  // file's saves go on); one owed would too.
+  // file's saves go on); one owed would too: none is tried again from now on.
+  ReadyToChange(found->path);
   FinishSavesOf(found->path);
   bool deleted = false;
   {
@@ -606,7 +612,10 @@ int32_t TProfileManager::DeleteProfile(const String& name) {
   }
   std::vector<uint8_t> owed;
   if (deleted && DropOwedSave(found->path, owed)) NoteSaveWentThrough(found->path);
-  if (!deleted) Print("The profile " + found->path + " could not be deleted.");
+  if (!deleted) {
+    ChangeMade(found->path);
+    Print("The profile " + found->path + " could not be deleted.");
+  }
   UpdateList();
   return deleted ? 1 : 0;
 }
@@ -616,10 +625,14 @@ int32_t TProfileManager::RenameProfile(const String& oldName, const String& newN
   if (!found || !IsProfileNameAllowed(newName)) return 0;
   const std::string newFile = ToPath(newName) + "." + extension;
   std::string newPath;
-  if (!MayWriteUserFolder("the new name of " + ProfileWhat(found->path), found->path, true))
+  // The folder as the saver thread saw it (see DeleteProfile).
+  if (!MayWriteUserFolder("the new name of " + ProfileWhat(found->path), found->path)) {
+    ChangeMade(found->path);
     return 0;
+  }
   // A save still on its way would make the file of the old name again (the screen draws its
-  // frames while this file's saves go on).
+  // frames while this file's saves go on); nor is an owed one tried again from now on.
+  ReadyToChange(found->path);
   FinishSavesOf(found->path);
   // Another player's file (or a damaged or foreign one) is never replaced; a change of letter
   // case of the profile's own name is allowed.
@@ -627,11 +640,15 @@ int32_t TProfileManager::RenameProfile(const String& oldName, const String& newN
   {
     // The old name is the one the folder listed; the new one was checked to be a plain name.
     PathsAsWritten asListed;
-    if (FolderHolds(newFile, StripDir(found->path))) return 0;
+    if (FolderHolds(newFile, StripDir(found->path))) {
+      ChangeMade(found->path);
+      return 0;
+    }
     newPath = ExtractDir(found->path) + "/" + newFile;
     renamed = RenameFile(found->path, newPath);
   }
   if (!renamed) {
+    ChangeMade(found->path);
     Print("The profile " + found->path + " could not be renamed to " + newFile + ".");
     return 0;
   }
@@ -642,6 +659,7 @@ int32_t TProfileManager::RenameProfile(const String& oldName, const String& newN
     NoteSaveWentThrough(found->path);
     SaveInTurn(newPath, std::move(owed), true, ProfileSaved(newPath));
   }
+  ChangeMade(found->path);
   UpdateList();
   return 1;
 }
@@ -649,6 +667,11 @@ int32_t TProfileManager::RenameProfile(const String& oldName, const String& newN
 bool TProfileManager::ProfileSaving(const String& name) const {
   ProfilePtr found = Find(name);
   return found && SavesPendingOf(found->path);
+}
+
+bool TProfileManager::ChangeWaitsForTheDisk(const String& name) const {
+  ProfilePtr found = Find(name);
+  return found && !ReadyToChange(found->path);
 }
 
 int32_t TProfileManager::SelectProfile(const String& name) {

@@ -136,6 +136,11 @@ class TProfileManager {
   // True while a save of the profile named `name` is on its way to the disk: Delete and Rename
   // wait for it, and a screen draws its frames meanwhile.
   bool ProfileSaving(const String& name) const;
+  // Before the player's delete or rename of the profile `name`: true while it waits for the disk,
+  // its saves on their way or its folder not yet looked at by the saver thread (a home that does
+  // not answer holds the change, never the frames); a screen draws its frames meanwhile, then
+  // deletes or renames it. Closed meanwhile, the game names the file as left as it was.
+  bool ChangeWaitsForTheDisk(const String& name) const;
   // 1 when a profile named exactly `name` became current; 0, current unchanged, otherwise.
   int32_t SelectProfile(const String& name);
   // Answers of NewProfile.

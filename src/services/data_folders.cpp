@@ -143,9 +143,9 @@ void RefuseForAFolderGone(const std::string& what, const std::string& path) {
 
 }  // namespace
 
-bool MayWriteUserFolder(const std::string& what, const std::string& path, bool lookNow) {
+bool MayWriteUserFolder(const std::string& what, const std::string& path) {
   // Looked at before the lock is taken: no lock is held across a call to the disk.
-  const int state = lookNow ? LockedFolderState(myDocsFolder) : FolderStateForSaves(myDocsFolder);
+  const int state = FolderStateForSaves(myDocsFolder);
   std::lock_guard<std::mutex> held(Gone().lock);
   // A folder once found gone gets nothing more for the rest of the run, as the player is told,
   // also when it stands at its path again: moved back, or reached through a link or a bind

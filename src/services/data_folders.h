@@ -40,9 +40,7 @@ int32_t LockUserFolder(ReadsWhole readsWhole = nullptr);
 // (written to `path`) is not saved, nor anything else for the rest of the run, also once the
 // same folder stands at the path again: said on standard error once for each `what` and `path`,
 // and told to the player once in a waiting notice; false.
-// With `lookNow` the folder is looked at now, on this thread: for a change the caller makes on the
-// disk itself at once (a profile deleted or renamed), which waits on the disk all the same.
-bool MayWriteUserFolder(const std::string& what, const std::string& path, bool lookNow = false);
+bool MayWriteUserFolder(const std::string& what, const std::string& path);
 // A save of `path` in the user data folder failed: when the folder was found gone meanwhile (the
 // saver looked before its write), it is told as MayWriteUserFolder tells a refusal, and true; else
 // false, the failure for the caller to tell. No call to the disk.

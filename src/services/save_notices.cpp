@@ -25,6 +25,8 @@ struct NoticeState {
   // Files whose save failed and has not gone through since, each with its latest notice: told
   // once while the game goes on, and again as it ends without them.
   std::map<std::string, std::vector<String>> failing;
+  // The cause of each such file's failure told last.
+  std::map<std::string, int> failingCause;
 };
 
 NoticeState& Notices() {
@@ -62,12 +64,12 @@ std::string CauseText(int cause) {
   return cause != 0 ? std::string(std::strerror(cause)) : std::string("cause unknown");
 }
 
-void NoteFailedSave(int kind, const std::string& path, int cause) {
+bool NoteFailedSave(int kind, const std::string& path, int cause) {
   // The saver found the user folder gone before its write: told as such, once.
   const std::string what = kind == SAVED_PROFILE   ? "the profile " + StripExt(StripDir(path))
                            : kind == SAVED_HISCORES ? std::string("the hiscores")
                                                     : std::string("the options");
-  if (RefusedForAFolderGone(what, path)) return;
+  if (RefusedForAFolderGone(what, path)) return false;
   std::vector<String> lines = {FromUtf8(WhatFailed(kind)), FromUtf8(CauseText(cause) + ":")};
   for (String& line : PathLines(path)) lines.push_back(std::move(line));
   lines.push_back(u"");
@@ -84,13 +86,18 @@ void NoteFailedSave(int kind, const std::string& path, int cause) {
   }
   std::lock_guard<std::mutex> held(Notices().lock);
   const bool told = Notices().failing.count(path) != 0;
+  const auto toldCause = Notices().failingCause.find(path);
+  const bool news = !told || toldCause == Notices().failingCause.end() || toldCause->second != cause;
   Notices().failing[path] = lines;
+  Notices().failingCause[path] = cause;
   if (!told) Notices().waiting.push_back({std::move(lines), true, path});
+  return news;
 }
 
 void NoteSaveWentThrough(const std::string& path) {
   std::lock_guard<std::mutex> held(Notices().lock);
   Notices().failing.erase(path);
+  Notices().failingCause.erase(path);
 }
 
 void NoteForPlayer(std::vector<String> lines) {

@@ -21,8 +21,10 @@ enum SavedFileKind : int {
   SAVED_OPTIONS = 2,
 };
 
-// A save of `path` failed with the system's cause `cause` (an errno value, 0 when unknown).
-void NoteFailedSave(int kind, const std::string& path, int cause);
+// A save of `path` failed with the system's cause `cause` (an errno value, 0 when unknown). True
+// when the failure is news, to be told on standard error too: the file's first since a save of it
+// went through, or one of another cause. A save retried every two seconds is told once.
+bool NoteFailedSave(int kind, const std::string& path, int cause);
 // A save of `path` went through: its next failure is told again.
 void NoteSaveWentThrough(const std::string& path);
 // A notice of another kind, in lines, waiting to be shown.

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -91,8 +92,9 @@ TEST(SaverTurns, EachFailureOfAFileIsToldOnceHoweverOftenItFails) {
 }
 
 // A save that the disk refused (an error of its flush) stays owed: the next save of another
-// file writes it first, each failure of it is told, and at last its going through. Where the saver
-// thread writes, and where the one who hands a save over writes it.
+// file writes it first; a retry that fails as the save did is not told again (it is tried every
+// two seconds), one that fails for another cause is, and at last its going through. Where the
+// saver thread writes, and where the one who hands a save over writes it.
 TEST(SaverTurns, ASaveThatFailedIsWrittenBeforeTheNextSaveOfAnyFile) {
   for (const bool background : {true, false}) {
     SCOPED_TRACE(background ? "the saver thread" : "written at once");
@@ -106,16 +108,20 @@ TEST(SaverTurns, ASaveThatFailedIsWrittenBeforeTheNextSaveOfAnyFile) {
     EXPECT_EQ(told, std::vector<int>{EIO});
     EXPECT_EQ(Text(profile), "-");
     EXPECT_TRUE(SaveOwed(profile));
-    // Tried again while the disk still fails: told again, once.
+    // Tried again while the disk still fails as before: nothing new to tell.
     SaveInTurn(options, {'a'}, false, nullptr);
     FinishSaves();
-    EXPECT_EQ(told, (std::vector<int>{EIO, EIO}));
+    EXPECT_EQ(told, (std::vector<int>{EIO}));
+    platform_internal::FailSaveFlushes(ENOSPC);
+    SaveInTurn(options, {'c'}, false, nullptr);
+    FinishSaves();
+    EXPECT_EQ(told, (std::vector<int>{EIO, ENOSPC}));
     platform_internal::FailSaveFlushes(0);
     SaveInTurn(options, {'b'}, false, nullptr);
     FinishSaves();
     EXPECT_EQ(Text(profile), "lvl");
     EXPECT_EQ(Text(options), "b");
-    EXPECT_EQ(told, (std::vector<int>{EIO, EIO, 0}));
+    EXPECT_EQ(told, (std::vector<int>{EIO, ENOSPC, 0}));
     EXPECT_FALSE(SaveOwed(profile));
     SetSavesInBackground(false);
   }
@@ -143,4 +149,51 @@ TEST(SaverTurns, TheWatchNeverWritesBesideAWriteOfTheMainThread) {
   EXPECT_EQ(Text(file), "w");
   for (const std::string& name : LoadDir(Scratch("")))
     EXPECT_EQ(name.find(kSaveTemporaryMark), std::string::npos) << name;
+}
+
+// A save the disk refused, and the disk heals: the saver thread writes it again on its own, with
+// no poll of the main thread and no other save handed over (the main thread may wait on the
+// player in a box at the end).
+TEST(SaverTurns, TheSaverThreadTriesAnOwedSaveAgainWithoutAPoll) {
+  const std::string file = Scratch("owed-untouched.dat");
+  SetSavesInBackground(true);
+  platform_internal::FailSaveFlushes(EIO);
+  SaveInTurn(file, {'l', 'v', 'l'}, false, nullptr);
+  FinishSaves();
+  platform_internal::FailSaveFlushes(0);
+  ASSERT_TRUE(SaveOwed(file));
+  // The saver tries again every two seconds: far less than the flushes' own longest hold.
+  for (int look = 0; look < 3000 && SaveOwed(file); ++look)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(SaveOwed(file));
+  SetSavesInBackground(false);
+  EXPECT_EQ(Text(file), "lvl");
+}
+
+// An owed save dropped (its profile deleted) while it waits to be tried again, behind a write of
+// another file that the disk holds: its bytes come out, and nothing is ever written at its path.
+TEST(SaverTurns, AnOwedSaveDroppedWhileItWaitsToBeTriedAgainNeverMakesItsFile) {
+  const std::string first = Scratch("owed-first.dat"), deleted = Scratch("owed-deleted.dat");
+  SetSavesInBackground(true);
+  platform_internal::FailSaveFlushes(EIO);
+  SaveInTurn(first, {'f'}, false, nullptr);
+  SaveInTurn(deleted, {'d'}, false, nullptr);
+  FinishSaves();
+  ASSERT_TRUE(SaveOwed(first));
+  ASSERT_TRUE(SaveOwed(deleted));
+  // The next save hands both owed saves to the writer again; the older one's flush is held, and
+  // the other waits behind it.
+  platform_internal::HoldSaveFlushes(true);
+  SaveInTurn(Scratch("owed-next.tsc"), {'n'}, false, nullptr);
+  ASSERT_TRUE(UntilFlushesHeld(1));
+  platform_internal::FailSaveFlushes(0);
+  std::vector<uint8_t> bytes;
+  EXPECT_TRUE(DropOwedSave(deleted, bytes));
+  EXPECT_EQ(bytes, std::vector<uint8_t>{'d'});
+  platform_internal::HoldSaveFlushes(false);
+  FinishSaves();
+  SetSavesInBackground(false);
+  EXPECT_EQ(Text(first), "f");
+  EXPECT_EQ(FileType(deleted), FILETYPE_NONE);
+  EXPECT_FALSE(SaveOwed(deleted));
 }

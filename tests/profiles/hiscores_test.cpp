@@ -242,12 +242,13 @@ TEST_F(Hiscores, ASaveThatFailsKeepsTheOldFileAndTheTable) {
   const std::string old = Group(0, "anna", "50", "1", "null");
   WriteRaw(path, old);
   HiscoresPtr store = THiscores::Create(path);
-  for (int i = 0; i < 2; ++i) {  // the next add tries again
+  // The next add tries again; its failure, of the same cause, is not told again.
+  for (int i = 0; i < 2; ++i) {
     const std::string out = Output([&] {
       test_support::WithoutFreeFiles(
           [&] { store->add(u"bert", 60 + i, 0, HISCORE_QUEST, u"08 Dec 2026", u"null"); });
     });
-    EXPECT_NE(out.find("could not be saved"), std::string::npos) << out;
+    EXPECT_EQ(out.find("could not be saved") != std::string::npos, i == 0) << out;
     EXPECT_EQ(Read(path), old);
   }
   EXPECT_EQ(Rows(store->GetScores(HISCORE_QUEST, 10)),

@@ -3,7 +3,10 @@
 // player deletes, renames or reads never wait on the save of another file.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <map>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -19,6 +22,7 @@
 #include "profiles/profile_fixtures.h"
 #include "services/data_folders.h"
 #include "services/options.h"
+#include "services/save_notices.h"
 #include "support/game_fixtures.h"
 
 using namespace profile_test;
@@ -148,4 +152,113 @@ TEST(OwedSaves, ProfilesDeletedRenamedOrReadNeverWaitOnTheSaveOfAnotherFile) {
   EXPECT_EQ(PlainText("ann.dat").find("pointsTotal=325"), PlainText("ann.dat").find("pointsTotal"));
   EXPECT_EQ(FileType(Folder() + "/bob.dat"), FILETYPE_NONE);
   EXPECT_EQ(FileType(Folder() + "/dora.dat"), FILETYPE_FILE);
+}
+
+namespace {
+
+// How many lines of `text` begin with `start`.
+int LinesBeginningWith(const std::string& text, const std::string& start) {
+  int count = 0;
+  for (size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
+    if (text.compare(at, start.size(), start) == 0) ++count;
+    if (text.find('\n', at) == std::string::npos) break;
+  }
+  return count;
+}
+
+// The files the last words of an ending would name, each with how it stands.
+std::map<std::string, int> FilesAsTheyStand() {
+  std::map<std::string, int> files;
+  EXPECT_TRUE(EachSaveAsItStands(
+      20000,
+      [](void* context, const char* path, int standing) {
+        (*static_cast<std::map<std::string, int>*>(context))[path] = standing;
+      },
+      &files));
+  return files;
+}
+
+}  // namespace
+
+// A profile's save that stays owed on a failing disk, tried again at every other file's save and
+// every two seconds, and saved again by the game now and then: its failure is told on standard
+// output once, again when its cause changes, and again when it fails after having gone through.
+TEST(OwedSaves, AFailureOfAnOwedSaveIsToldOnceUntilItsCauseChanges) {
+  ASSERT_NO_FATAL_FAILURE(OpenFilesOfIlse());
+  const std::string told = test_support::Output([] {
+    auto turn = [](int cause, int level) {
+      platform_internal::FailSaveFlushes(cause);
+      if (level % 5 == 0)
+        profile->SetNumber(u"pointsTotal", 300 + level, 1);
+      else
+        options->SaveOptionsOnly();
+      FinishSaves();
+      TellFinishedSaves();
+    };
+    for (int level = 0; level < 16; ++level) turn(EIO, level);
+    turn(ENOSPC, 1);
+    turn(0, 1);
+    turn(EIO, 0);
+    platform_internal::FailSaveFlushes(0);
+  });
+  SetSavesInBackground(false);
+  const std::string line = "The profile " + Folder() + "/ilse.dat could not be written (";
+  EXPECT_EQ(LinesBeginningWith(told, line), 3) << told;
+  EXPECT_EQ(LinesBeginningWith(told, line + CauseText(EIO)), 2) << told;
+  EXPECT_EQ(LinesBeginningWith(told, line + CauseText(ENOSPC)), 1) << told;
+}
+
+// The player confirms bob's delete on a home whose stat stops answering: the frames go on, none
+// waiting on the folder (the saver thread looks at it), bob's file stays, and an ending meanwhile
+// names it as left as it was; once the home answers the delete is made and bob is named no
+// more. Bound by frames: the test ends once they are drawn, or at once when one waits in a look.
+TEST(OwedSaves, ADeleteOnAHomeWhoseStatHangsHoldsNoFrameAndIsNamedIfTheGameEnds) {
+  ASSERT_NO_FATAL_FAILURE(OpenFilesOfIlse());
+  const std::string bob = Folder() + "/bob.dat";
+  ASSERT_TRUE(TProfile::CreateNew(bob, kPortal));
+  profile->UpdateList();
+  ASSERT_TRUE(profile->SelectProfile(u"bob"));
+  ASSERT_TRUE(profile->SelectProfile(u"ilse"));
+  platform_internal::HoldFolderLooks(true);
+  constexpr int kFrames = 60;
+  std::atomic<int> frames{0};
+  std::atomic<bool> stop{false}, deleted{false};
+  // Each frame of the screen that waits to delete bob.
+  auto frame = [&] {
+    if (!deleted && !profile->ChangeWaitsForTheDisk(u"bob"))
+      deleted = profile->DeleteProfile(u"bob") == 1;
+    TellFinishedSaves();
+  };
+  std::thread game([&] {
+    for (int drawn = 0; drawn < kFrames && !stop; ++drawn) {
+      frame();
+      ++frames;
+    }
+  });
+  const std::thread::id gameThread = game.get_id();
+  while (frames < kFrames && platform_internal::FolderLooksHeld(gameThread) == 0)
+    std::this_thread::yield();
+  const int drawn = frames;
+  const bool frameHeld = platform_internal::FolderLooksHeld(gameThread) != 0;
+  stop = true;
+  if (frameHeld) platform_internal::HoldFolderLooks(false);
+  game.join();
+  if (frameHeld) {
+    SetSavesInBackground(false);
+    FAIL() << "frame " << drawn << " waited on the folder's stat";
+  }
+  EXPECT_EQ(drawn, kFrames);
+  EXPECT_FALSE(deleted);
+  EXPECT_EQ(FileType(bob), FILETYPE_FILE);
+  EXPECT_EQ(FilesAsTheyStand()[bob], SAVE_NOT_CHANGED);
+  EXPECT_FALSE(EverySaveOnDisk());
+  platform_internal::HoldFolderLooks(false);
+  for (int more = 0; more < 20000 && !deleted; ++more) {
+    frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  SetSavesInBackground(false);
+  EXPECT_TRUE(deleted);
+  EXPECT_EQ(FileType(bob), FILETYPE_NONE);
+  EXPECT_EQ(FilesAsTheyStand().count(bob), 0u);
 }

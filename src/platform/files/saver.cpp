@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <cassert>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -20,18 +21,70 @@
 
 namespace {
 
+// ---- A file's states ----
+
+// Where the newest bytes handed over for a file stand. The state only moves by MoveTo, and only
+// so:
+// - any state but the three writing ones -> kWaits: bytes handed over (HandOver);
+//   kWriting, kRetrying or kNewerWaits -> kNewerWaits: bytes handed over while a write runs;
+// - kOwed -> kOwedWaits: the owed bytes handed to the writer again (OweAgain);
+// - kWaits -> kWriting, kOwedWaits -> kRetrying: a write begins (Begin);
+// - kWriting -> kSaved, kFailed, kOwed or kGivenUp; kRetrying -> kSaved, kOwed or kGivenUp;
+//   kNewerWaits -> kWaits: a write ends (Settle);
+// - kOwed or kOwedWaits -> kGivenUp: its folder was found gone (DropOwedSavesIn).
+// A state not writing is dropped whole, never moved, when its file is deleted or renamed
+// (DropOwedSave): an owed save dropped while it waited to be tried again leaves nothing to write.
+enum class SaveState : int {
+  kNone,        // nothing handed over yet (room kept for the watch's hand-over)
+  kSaved,       // the newest bytes handed over are on disk
+  kFailed,      // the latest write failed, and is not tried again (a file made once or not at all)
+  kWaits,       // `bytes` wait to be written
+  kWriting,     // a write of `inWrite` runs, nothing newer waits
+  kNewerWaits,  // a write of `inWrite` runs, and newer `bytes` wait to be written after it
+  kOwed,        // the latest write failed: `bytes` are kept and tried again now and then
+  kOwedWaits,   // the owed `bytes` wait to be tried again
+  kRetrying,    // the owed bytes are being written again, from `inWrite`
+  kGivenUp,     // owed in a folder the game said it saves nothing more into: kept, not tried
+};
+
+// Whether a file may go from `from` to `to`, as the table above says.
+bool MayMove(SaveState from, SaveState to) {
+  using S = SaveState;
+  const bool writing = from == S::kWriting || from == S::kRetrying || from == S::kNewerWaits;
+  switch (to) {
+    case S::kWaits: return !writing || from == S::kNewerWaits;
+    case S::kNewerWaits: return writing;
+    case S::kOwedWaits: return from == S::kOwed;
+    case S::kWriting: return from == S::kWaits;
+    case S::kRetrying: return from == S::kOwedWaits;
+    case S::kSaved:
+    case S::kOwed: return from == S::kWriting || from == S::kRetrying;
+    case S::kFailed: return from == S::kWriting;
+    case S::kGivenUp:
+      return from == S::kWriting || from == S::kRetrying || from == S::kOwed ||
+             from == S::kOwedWaits;
+    case S::kNone: return false;
+  }
+  return false;
+}
+
+// The look at a file's folder before the player's change of it (a delete, a rename), made by the
+// saver thread so that the main thread never waits on a disk that does not answer. It moves
+// kNone -> kAsked (ReadyToChange, on the main thread) -> kLooking -> kLooked (the saver thread,
+// once the file's saves are done), and back to kNone as the change is made or dropped
+// (ChangeMade, DropOwedSave, not while kLooking). While a change is asked its owed save is not
+// tried again: the file may be gone a moment later.
+enum class Look : int { kNone, kAsked, kLooking, kLooked };
+
 // One file's state. `bytes` are the newest handed over that the disk may not hold yet; while a
 // write runs its bytes are in `inWrite`, which only the writer changes.
 struct FileSave {
+  SaveState state = SaveState::kNone;
   std::vector<uint8_t> bytes;
   bool asWritten = false;
   bool owedWhenFailed = true;
   SaveOutcome outcome;      // whom the next write's outcome is told to: the latest who handed over
   uint64_t handedAt = 0;    // SavesHandedSoFar at its latest hand-over (0: never handed over)
-  bool waiting = false;     // `bytes` wait to be written
-  bool writing = false;     // a write runs now
-  bool owed = false;        // the latest write failed and `bytes` are tried again
-  bool givenUp = false;     // owed in a folder the game said it saves nothing more into
   int cause = 0;            // of the latest write (0: it went through)
   int stood = -1;           // the file stood on disk after its latest write: 1, 0, -1 not known
   int stage = SAVE_DONE;    // how far the write that runs has come (SaveStage)
@@ -40,11 +93,36 @@ struct FileSave {
   SaveOutcome tellTo;       // the latest finished write's outcome, not yet told
   int tellCause = 0;
   bool untold = false;
+  Look look = Look::kNone;  // the player's change of the file waits on the look at its folder
 };
 
-// How often a poll hands the owed saves over again while nothing else is pending: a full disk
-// refuses a save at once, so trying costs little, and a player who frees space finds the files
-// saved a moment later.
+// The one way from state to state. A move the table does not allow is a fault of the saver: it
+// is refused, the state kept (false).
+bool MoveTo(FileSave& file, SaveState to) {
+  const bool allowed = MayMove(file.state, to);
+  assert(allowed && "a move of a file's save state that its table does not allow");
+  if (allowed) file.state = to;
+  return allowed;
+}
+
+// A write of the file runs.
+bool Writing(const FileSave& file) {
+  return file.state == SaveState::kWriting || file.state == SaveState::kRetrying ||
+         file.state == SaveState::kNewerWaits;
+}
+// Bytes wait to be written, and no write of the file runs.
+bool WaitsToBegin(const FileSave& file) {
+  return file.state == SaveState::kWaits || file.state == SaveState::kOwedWaits;
+}
+// A failed save's bytes are kept (in `bytes`, or in `inWrite` while they are tried again).
+bool Owed(const FileSave& file) {
+  return file.state == SaveState::kOwed || file.state == SaveState::kOwedWaits ||
+         file.state == SaveState::kRetrying || file.state == SaveState::kGivenUp;
+}
+
+// How often the saver thread tries the owed saves again while nothing else is pending: a full
+// disk refuses a save at once, so trying costs little, and a player who frees space finds the
+// files saved a moment later, also while the game waits on the player at its end.
 constexpr std::chrono::milliseconds kTryOwedAgainMs{2000};
 
 // The one saver. Never destroyed: the program may end while the saver writes. Its lock is held
@@ -53,6 +131,7 @@ struct Saver {
   std::mutex lock;
   std::condition_variable changed;
   std::map<std::string, FileSave> files;
+  std::vector<std::string> givenUpIn;  // folders whose owed saves are no longer tried
   bool started = false;     // the saver thread runs
   bool background = false;  // headless runs: written by the saver thread too
   uint64_t handed = 0;      // saves handed over so far
@@ -71,7 +150,7 @@ bool WrittenAtOnce(const Saver& saver) { return headless::Enabled() && !saver.ba
 // which stays).
 bool ThreadWrites(const Saver& saver) { return saver.started && !WrittenAtOnce(saver); }
 
-bool Pending(const FileSave& file) { return file.waiting || file.writing; }
+bool Pending(const FileSave& file) { return WaitsToBegin(file) || Writing(file); }
 
 // Every save handed over is on disk or failed. Called with the saver's lock held.
 bool AllDone(const Saver& saver) {
@@ -81,17 +160,38 @@ bool AllDone(const Saver& saver) {
 }
 
 int Standing(const FileSave& file) {
-  if (file.writing && file.stage == SAVE_REPLACED && !file.waiting) return SAVE_UNCONFIRMED;
-  if (Pending(file) || file.cause != 0 || file.owed) return SAVE_NOT_SAVED;
-  return SAVE_SAVED;
+  if (file.look != Look::kNone) return SAVE_NOT_CHANGED;
+  if ((file.state == SaveState::kWriting || file.state == SaveState::kRetrying) &&
+      file.stage == SAVE_REPLACED)
+    return SAVE_UNCONFIRMED;
+  return file.state == SaveState::kSaved ? SAVE_SAVED : SAVE_NOT_SAVED;
+}
+
+bool InFolder(const std::string& path, const std::string& folder) {
+  return path.compare(0, folder.size() + 1, folder + "/") == 0;
+}
+
+bool GivenUp(const Saver& saver, const std::string& path) {
+  for (const std::string& folder : saver.givenUpIn)
+    if (InFolder(path, folder)) return true;
+  return false;
 }
 
 // The saves owed are tried again, before the next one handed over (the oldest hand-over is
-// written first). Called with the saver's lock held.
+// written first); not one whose file the player is deleting or renaming. Called with the saver's
+// lock held.
 void OweAgain(Saver& saver) {
   for (auto& [path, file] : saver.files)
-    if (file.owed && !file.givenUp) file.waiting = true;
+    if (file.state == SaveState::kOwed && file.look == Look::kNone)
+      MoveTo(file, SaveState::kOwedWaits);
   saver.triedOwed = std::chrono::steady_clock::now();
+}
+
+// True when a save is owed that the saver may try again.
+bool OwedToTry(const Saver& saver) {
+  for (const auto& [path, file] : saver.files)
+    if (file.state == SaveState::kOwed && file.look == Look::kNone) return true;
+  return false;
 }
 
 // `bytes` become the newest of `path`. Called with the saver's lock held; allocates nothing for a
@@ -104,9 +204,7 @@ FileSave& HandOver(Saver& saver, FileSave& file, std::vector<uint8_t>&& bytes, b
   file.outcome = std::move(outcome);
   file.owedWhenFailed = owedWhenFailed;
   file.handedAt = ++saver.handed;
-  file.waiting = true;
-  file.owed = false;
-  file.givenUp = false;
+  MoveTo(file, Writing(file) ? SaveState::kNewerWaits : SaveState::kWaits);
   saver.changed.notify_all();
   return file;
 }
@@ -115,8 +213,7 @@ FileSave& HandOver(Saver& saver, FileSave& file, std::vector<uint8_t>&& bytes, b
 std::pair<const std::string, FileSave>* NextWaiting(Saver& saver) {
   std::pair<const std::string, FileSave>* next = nullptr;
   for (auto& entry : saver.files)
-    if (entry.second.waiting && !entry.second.writing &&
-        (!next || entry.second.handedAt < next->second.handedAt))
+    if (WaitsToBegin(entry.second) && (!next || entry.second.handedAt < next->second.handedAt))
       next = &entry;
   return next;
 }
@@ -126,8 +223,7 @@ SaveOutcome Begin(FileSave& file) {
   file.inWrite.swap(file.bytes);
   file.bytes.clear();
   file.inWriteAsWritten = file.asWritten;
-  file.waiting = false;
-  file.writing = true;
+  MoveTo(file, file.state == SaveState::kOwedWaits ? SaveState::kRetrying : SaveState::kWriting);
   file.stage = SAVE_BEGUN;
   return file.outcome;
 }
@@ -173,45 +269,96 @@ int WriteWhole(const std::string& path, FileSave& file, int& stood) {
 
 // What became of a write: told once to whoever handed it over, and a failure owed unless newer
 // bytes wait. Called with the saver's lock held.
-void Settle(Saver& saver, FileSave& file, SaveOutcome&& outcome, int cause, int stood) {
-  file.writing = false;
+void Settle(Saver& saver, const std::string& path, FileSave& file, SaveOutcome&& outcome,
+            int cause, int stood) {
+  // A retry that fails as the save before it did has nothing new to tell: an owed save is tried
+  // every two seconds, and its failure is told once until its cause changes or it goes through.
+  const bool news = file.state != SaveState::kRetrying || cause == 0 || cause != file.cause;
   file.cause = cause;
   if (stood >= 0) file.stood = stood;
   file.stage = cause == 0 ? SAVE_DONE : SAVE_FAILED;
-  if (!file.waiting) {
-    file.owed = cause != 0 && file.owedWhenFailed;
-    if (file.owed) file.bytes.swap(file.inWrite);
+  SaveState to = SaveState::kWaits;
+  if (file.state != SaveState::kNewerWaits) {
+    const bool owed = file.state == SaveState::kRetrying || file.owedWhenFailed;
+    to = cause == 0   ? SaveState::kSaved
+         : !owed      ? SaveState::kFailed
+         : GivenUp(saver, path) ? SaveState::kGivenUp
+                                : SaveState::kOwed;
+    if (to != SaveState::kSaved && to != SaveState::kFailed) file.bytes.swap(file.inWrite);
   }
+  MoveTo(file, to);
   file.inWrite = std::vector<uint8_t>();
   if (cause != 0) saver.triedOwed = std::chrono::steady_clock::now();
+  saver.changed.notify_all();
+  if (!news) return;
   // A write nobody is told of (the watch's) tells its cause to whoever waits on the one before.
   if (outcome) file.tellTo = std::move(outcome);
   file.tellCause = cause;
   file.untold = static_cast<bool>(file.tellTo);
+}
+
+// Writes `entry`, which waits, on this thread. Takes and lets go of `hold`.
+void WriteOne(Saver& saver, std::unique_lock<std::mutex>& hold,
+              std::pair<const std::string, FileSave>& entry) {
+  FileSave& file = entry.second;
+  SaveOutcome outcome = Begin(file);
+  hold.unlock();
+  int stood = -1;
+  const int cause = WriteWhole(entry.first, file, stood);
+  hold.lock();
+  Settle(saver, entry.first, file, std::move(outcome), cause, stood);
+}
+
+// Writes what waits, oldest hand-over first, on this thread, until nothing waits. Takes and lets
+// go of `hold`.
+void WriteWhatWaits(Saver& saver, std::unique_lock<std::mutex>& hold) {
+  while (auto* next = NextWaiting(saver)) WriteOne(saver, hold, *next);
+}
+
+// A file the player is deleting or renaming whose saves are done and whose folder the saver
+// thread has not looked at since, or null. Called with the saver's lock held.
+std::pair<const std::string, FileSave>* NextLookAsked(Saver& saver) {
+  for (auto& entry : saver.files)
+    if (entry.second.look == Look::kAsked && !Pending(entry.second))
+      return &entry;
+  return nullptr;
+}
+
+// Looks at the folders of `entry` on this thread, as before a write: MayWriteUserFolder then
+// reads what it saw, without a call to the disk on the main thread. Takes and lets go of `hold`.
+void LookBeforeTheChange(Saver& saver, std::unique_lock<std::mutex>& hold,
+                         std::pair<const std::string, FileSave>& entry) {
+  entry.second.look = Look::kLooking;
+  hold.unlock();
+  FolderCause(entry.first);
+  hold.lock();
+  entry.second.look = Look::kLooked;
   saver.changed.notify_all();
 }
 
-// Writes what waits, oldest hand-over first, on this thread, until nothing waits that another
-// thread does not write. Takes and lets go of `hold`.
-void WriteWhatWaits(Saver& saver, std::unique_lock<std::mutex>& hold, bool forEver) {
-  for (;;) {
-    auto* next = forEver ? nullptr : NextWaiting(saver);
-    if (forEver) saver.changed.wait(hold, [&] { return (next = NextWaiting(saver)) != nullptr; });
-    if (!next) return;
-    FileSave& file = next->second;
-    SaveOutcome outcome = Begin(file);
-    hold.unlock();
-    int stood = -1;
-    const int cause = WriteWhole(next->first, file, stood);
-    hold.lock();
-    Settle(saver, file, std::move(outcome), cause, stood);
-  }
-}
-
+// The saver thread: writes what waits, oldest hand-over first; then looks at the folders of the
+// files the player is changing; then, nothing else pending, tries the owed saves again every
+// kTryOwedAgainMs, whoever polls or not (the main thread may wait on the player in a box).
 void SaverThread() {
   Saver& saver = TheSaver();
   std::unique_lock<std::mutex> hold(saver.lock);
-  WriteWhatWaits(saver, hold, true);
+  for (;;) {
+    if (!ThreadWrites(saver)) {
+      saver.changed.wait(hold);
+    } else if (auto* next = NextWaiting(saver)) {
+      WriteOne(saver, hold, *next);
+    } else if (auto* asked = NextLookAsked(saver)) {
+      LookBeforeTheChange(saver, hold, *asked);
+    } else if (OwedToTry(saver)) {
+      const auto due = saver.triedOwed + kTryOwedAgainMs;
+      if (std::chrono::steady_clock::now() >= due)
+        OweAgain(saver);
+      else
+        saver.changed.wait_until(hold, due);
+    } else {
+      saver.changed.wait(hold);
+    }
+  }
 }
 
 // Starts the saver thread once; false when no thread can be made (a process limit), and the saves
@@ -269,7 +416,7 @@ bool SaveInTurn(const std::string& path, std::vector<uint8_t> bytes, bool asWrit
   FileSave& file = HandOver(saver, StateOf(saver, path), std::move(bytes), asWritten,
                             std::move(outcome), owedWhenFailed);
   if (SaverRunning(saver)) return true;
-  WriteWhatWaits(saver, hold, false);
+  WriteWhatWaits(saver, hold);
   const bool through = !Pending(file) && file.cause == 0;
   hold.unlock();
   TellWhatFinished(saver);
@@ -295,23 +442,7 @@ void FinishSavesOf(const std::string& path) {
   });
 }
 
-void TellFinishedSaves() {
-  Saver& saver = TheSaver();
-  {
-    std::lock_guard<std::mutex> hold(saver.lock);
-    // The owed saves are handed over again only to a saver thread: the poll never writes.
-    if (ThreadWrites(saver) && AllDone(saver) &&
-        std::chrono::steady_clock::now() - saver.triedOwed >= kTryOwedAgainMs) {
-      bool owed = false;
-      for (const auto& [path, file] : saver.files) owed = owed || (file.owed && !file.givenUp);
-      if (owed) {
-        OweAgain(saver);
-        saver.changed.notify_all();
-      }
-    }
-  }
-  TellWhatFinished(saver);
-}
+void TellFinishedSaves() { TellWhatFinished(TheSaver()); }
 
 bool SavesPending() {
   Saver& saver = TheSaver();
@@ -332,10 +463,10 @@ bool NewestSaveOf(const std::string& path, std::vector<uint8_t>& bytes) {
   const auto found = saver.files.find(path);
   if (found == saver.files.end()) return false;
   const FileSave& file = found->second;
-  if (file.waiting || file.owed)
-    bytes = file.bytes;
-  else if (file.writing)
+  if (file.state == SaveState::kWriting || file.state == SaveState::kRetrying)
     bytes = file.inWrite;
+  else if (WaitsToBegin(file) || file.state == SaveState::kNewerWaits || Owed(file))
+    bytes = file.bytes;
   else
     return false;
   return true;
@@ -362,7 +493,7 @@ bool SaveOwed(const std::string& path) {
   Saver& saver = TheSaver();
   std::lock_guard<std::mutex> hold(saver.lock);
   const auto found = saver.files.find(path);
-  return found != saver.files.end() && found->second.owed;
+  return found != saver.files.end() && Owed(found->second);
 }
 
 bool DropOwedSave(const std::string& path, std::vector<uint8_t>& bytes) {
@@ -370,31 +501,41 @@ bool DropOwedSave(const std::string& path, std::vector<uint8_t>& bytes) {
   std::unique_lock<std::mutex> hold(saver.lock);
   auto found = saver.files.find(path);
   if (found == saver.files.end()) return false;
-  // A retry that began meanwhile ends first. The file's state goes with the file: the last words
-  // do not name a file the player deleted or renamed.
-  saver.changed.wait(hold, [&found] { return !found->second.writing; });
-  const bool owed = found->second.owed;
-  if (owed) bytes = std::move(found->second.bytes);
-  if (!found->second.waiting) saver.files.erase(found);
+  // A retry or a look that began meanwhile ends first. The file's state goes with the file, its
+  // owed bytes too, also when they waited to be tried again: the last words do not name a file
+  // the player deleted or renamed, and nothing is written at its path. Only newer bytes handed
+  // over since (the watch's) stay, and are written.
+  saver.changed.wait(hold, [&found] {
+    return !Writing(found->second) && found->second.look != Look::kLooking;
+  });
+  FileSave& file = found->second;
+  const bool owed = Owed(file);
+  if (owed) bytes = std::move(file.bytes);
+  if (file.state == SaveState::kWaits && !owed) {
+    file.look = Look::kNone;
+  } else {
+    saver.files.erase(found);
+  }
+  saver.changed.notify_all();
   return owed;
 }
 
 void DropOwedSavesIn(const std::string& folder) {
   Saver& saver = TheSaver();
   std::lock_guard<std::mutex> hold(saver.lock);
-  const std::string inside = folder + "/";
+  saver.givenUpIn.push_back(folder);
   for (auto& [path, file] : saver.files)
-    if (path.compare(0, inside.size(), inside) == 0 && file.owed) {
-      file.givenUp = true;
-      file.waiting = false;
-    }
+    if (InFolder(path, folder) &&
+        (file.state == SaveState::kOwed || file.state == SaveState::kOwedWaits))
+      MoveTo(file, SaveState::kGivenUp);
 }
 
 bool EverySaveOnDisk() {
   Saver& saver = TheSaver();
   std::lock_guard<std::mutex> hold(saver.lock);
   for (const auto& [path, file] : saver.files)
-    if (file.handedAt != 0 && Standing(file) != SAVE_SAVED) return false;
+    if ((file.handedAt != 0 || file.look != Look::kNone) && Standing(file) != SAVE_SAVED)
+      return false;
   return true;
 }
 
@@ -418,7 +559,7 @@ void SaveInTurnUnlessNewer(const std::string& path, std::vector<uint8_t> bytes, 
   }
   if (found->second.handedAt > madeAt) return;
   HandOver(saver, found->second, std::move(bytes), asWritten, nullptr, true);
-  if (!ThreadWrites(saver)) WriteWhatWaits(saver, hold, false);
+  if (!ThreadWrites(saver)) WriteWhatWaits(saver, hold);
 }
 
 void KeepRoomToHandOver(const std::vector<std::string>& paths) {
@@ -445,8 +586,34 @@ bool EachSaveAsItStands(int waitMs, void (*each)(void* context, const char* path
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   for (const auto& [path, file] : saver.files)
-    if (file.handedAt != 0) each(context, path.c_str(), Standing(file));
+    if (file.handedAt != 0 || file.look != Look::kNone) each(context, path.c_str(), Standing(file));
   return true;
+}
+
+bool ReadyToChange(const std::string& path) {
+  Saver& saver = TheSaver();
+  std::lock_guard<std::mutex> hold(saver.lock);
+  FileSave& file = StateOf(saver, path);
+  // Without a saver thread the caller looks itself (FolderStateForSaves looks now).
+  if (!ThreadWrites(saver)) {
+    file.look = Look::kLooked;
+    return !Pending(file);
+  }
+  if (file.look == Look::kNone) {
+    file.look = Look::kAsked;
+    saver.changed.notify_all();
+  }
+  return file.look == Look::kLooked && !Pending(file);
+}
+
+void ChangeMade(const std::string& path) {
+  Saver& saver = TheSaver();
+  std::unique_lock<std::mutex> hold(saver.lock);
+  const auto found = saver.files.find(path);
+  if (found == saver.files.end()) return;
+  saver.changed.wait(hold, [&found] { return found->second.look != Look::kLooking; });
+  found->second.look = Look::kNone;
+  saver.changed.notify_all();
 }
 
 void SetSavesInBackground(bool background) {
@@ -454,4 +621,5 @@ void SetSavesInBackground(bool background) {
   Saver& saver = TheSaver();
   std::lock_guard<std::mutex> hold(saver.lock);
   saver.background = background;
+  saver.changed.notify_all();
 }

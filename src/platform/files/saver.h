@@ -11,8 +11,10 @@
 // what the disk held before. No order across files is kept.
 //
 // A save that failed (a full disk, a disk error) stays owed: its bytes are kept, and written
-// again before the next save handed over, at a poll now and then (TellFinishedSaves) and by the
-// end routine's saves, until one of its file goes through. Each write's outcome (it went
+// again before the next save handed over, and by the saver thread every two seconds while
+// nothing else is pending (also while the main thread waits on the player at the end), until
+// one of its file goes through. The states of a file and the moves between them are named in
+// saver.cpp. Each write's outcome (it went
 // through, or failed and why) is told once, to the latest one who handed the file over, on the
 // main thread at its next poll (or in FinishSaves): the game's notices are only made there.
 //
@@ -44,8 +46,7 @@ void FinishSaves();
 // Waits only until the save of `path` is on disk (or failed), then tells the outcomes. Called
 // before the game deletes or renames a file: a save still on its way would make it again.
 void FinishSavesOf(const std::string& path);
-// Tells the outcomes finished so far; the main thread's polls call it. Now and then
-// (every two seconds) it hands the saves owed to the saver again, while nothing else is pending.
+// Tells the outcomes finished so far; the main thread's polls call it.
 void TellFinishedSaves();
 // True while a save handed over is not yet finished.
 bool SavesPending();
@@ -65,7 +66,8 @@ int FolderStateForSaves(const std::string& folder);
 // True when a save of `path` failed and is owed.
 bool SaveOwed(const std::string& path);
 // The owed save of `path` is dropped (its profile was deleted, or renamed and saved under its
-// new name): `bytes` gets its bytes, and true, when there was one. The file's state goes too.
+// new name): `bytes` gets its bytes, and true, when there was one; also one that waited to be
+// tried again, which is then not written. The file's state goes too (and its change is made).
 bool DropOwedSave(const std::string& path, std::vector<uint8_t>& bytes);
 // The owed saves of files in `folder` are no longer tried: the game told the player that nothing
 // more is saved there. They still count as not saved.
@@ -87,8 +89,19 @@ void KeepRoomToHandOver(const std::vector<std::string>& paths);
 // when none is pending.
 bool WaitForSavesUntold(int32_t ms);
 
-// How a file handed over stands, for the last words of an ending.
-enum SaveStanding : int { SAVE_SAVED, SAVE_UNCONFIRMED, SAVE_NOT_SAVED };
+// Before the player's change of `path` (a profile deleted or renamed): true once every save of
+// it handed over is finished and the saver thread has looked at its folders since the first call
+// (what MayWriteUserFolder then reads, with no call to the disk on the caller's thread; without
+// a saver thread the caller looks itself). Until then the change waits, the caller's frames go
+// on, no owed save of the file is tried again, and the last words of an ending name the file as
+// not changed. ChangeMade (or DropOwedSave) ends the wait.
+bool ReadyToChange(const std::string& path);
+// The change of `path` asked for with ReadyToChange was made, or refused.
+void ChangeMade(const std::string& path);
+
+// How a file handed over stands, for the last words of an ending: SAVE_NOT_CHANGED for a file
+// whose delete or rename the player asked for, left as it was (its change waited on the disk).
+enum SaveStanding : int { SAVE_SAVED, SAVE_UNCONFIRMED, SAVE_NOT_SAVED, SAVE_NOT_CHANGED };
 // Calls `each` for every file handed over, with its path and how it stands, without allocating.
 // Waits for the saver at most `waitMs` (false when it could not look).
 bool EachSaveAsItStands(int waitMs, void (*each)(void* context, const char* path, int standing),

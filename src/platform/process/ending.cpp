@@ -386,6 +386,7 @@ int AddSavesAsTheyStand(Words& words, int status) {
       {SAVE_SAVED, " Saved: "},
       {SAVE_UNCONFIRMED, " Saved, though the disk had not yet confirmed it: "},
       {SAVE_NOT_SAVED, " Not saved: "},
+      {SAVE_NOT_CHANGED, " Left as it was, not deleted or renamed as the player asked: "},
       {kGoneWithItsFolder,
        " Not on disk where the game keeps it (its folder was deleted, moved or replaced while "
        "the game ran): "}};

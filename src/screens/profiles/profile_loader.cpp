@@ -119,7 +119,7 @@ bool g_changeWaitsForTheDisk = false;
 
 // True, and the change left waiting, while a save of the profile `name` is on its way.
 bool ChangeWaitsForTheDisk(const String& name) {
-  g_changeWaitsForTheDisk = profile && profile->ProfileSaving(name);
+  g_changeWaitsForTheDisk = profile && profile->ChangeWaitsForTheDisk(name);
   return g_changeWaitsForTheDisk;
 }
 
