@@ -638,7 +638,8 @@ TEST_P(GameClosedWhileItLoads, EndsWithinTenSecondsOfTheClose) {
   ASSERT_TRUE(started) << "the game's window did not show";
   SDL_Delay(1000);
   if (diskStops) std::ofstream(stallFrom) << "stop";
-  CloseWindow();
+  // As Alt+F4 asks it, whether or not the window has the focus yet.
+  ASSERT_TRUE(x_desktop::AskToClose(window_));
   int signal = 0;
   const int status = EndedWith(20000, signal);
   std::printf("ended %lld ms after the close, status %d\n", static_cast<long long>(tookMs_),
