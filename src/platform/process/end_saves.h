@@ -47,4 +47,8 @@ bool HandOverEndSaves();
 // For a process that runs several tests one after the other (headless::Restart): no maker, no
 // files made ready, no folder given up.
 void ForgetEndSaves();
+// For the last words: `path` lies in a folder the game gave up (GiveUpEndSavesInto), deleted,
+// moved or replaced while it ran, so that nothing saved there is on disk where the game keeps it.
+// Allocates nothing; false when it could not look.
+bool InAFolderGivenUp(const char* path);
 }  // namespace platform_internal
