@@ -24,11 +24,10 @@ struct WaitingNotice {
   const char* name;
   enum { kDamagedProfile, kFilesCannotGrow, kFolderRemoved } cause;
   std::vector<const char*> told;  // on standard error
-  // 255 when a file handed over did not reach the disk; kAsTheWordsSay where whether one was
-  // handed over at all is the game's race with the folder's removal: the game's own look at it
-  // (made by the saver, never by the frame) may come before the end routine's save or after.
+  // 255 when a file handed over is not on disk where the game keeps it: not saved, or saved into
+  // a folder since removed, whether the game found the folder gone before its end routine's save
+  // or after.
   int status;
-  static constexpr int kAsTheWordsSay = -1;
 };
 
 void PrintTo(const WaitingNotice& c, std::ostream* os) { *os << c.name; }
@@ -46,10 +45,11 @@ TEST_P(ATerminationWithANoticeWaiting, EndsWithoutAMessageBoxAndTellsItOnStandar
   if (c.cause == WaitingNotice::kFolderRemoved) fs::remove_all(UserFolder());
   const int status = EndedOnSignal(SIGTERM);
   const std::string told = TakeErr();
-  // The status agrees with the last words: 255 exactly when they name a file not saved.
-  const bool notSaved = told.find("Not saved: ") != std::string::npos;
-  EXPECT_EQ(status, c.status == WaitingNotice::kAsTheWordsSay ? (notSaved ? 255 : 0) : c.status)
-      << "a message box waits?\n" << told;
+  std::printf("%s", told.c_str());
+  EXPECT_EQ(status, c.status) << "a message box waits?\n" << told;
+  // Nothing removed with the folder is said to be saved.
+  if (c.cause == WaitingNotice::kFolderRemoved)
+    EXPECT_EQ(told.find("Saved: "), std::string::npos) << told;
   for (const char* words : c.told) EXPECT_NE(told.find(words), std::string::npos) << words << "\n" << told;
   EXPECT_EQ(told.find("the next save will try again"), std::string::npos) << told;
 }
@@ -63,8 +63,10 @@ INSTANTIATE_TEST_SUITE_P(
                       {"The options could not be saved.", "The game has ended without this save.",
                        "Not saved: "},
                       255},
-        WaitingNotice{"TheUserFolderRemoved", WaitingNotice::kFolderRemoved, {},
-                      WaitingNotice::kAsTheWordsSay}),
+        WaitingNotice{"TheUserFolderRemoved", WaitingNotice::kFolderRemoved,
+                      {"Not on disk where the game keeps it (its folder was deleted, moved or "
+                       "replaced while the game ran): "},
+                      255}),
     [](const ::testing::TestParamInfo<WaitingNotice>& info) {
       return std::string(info.param.name);
     });

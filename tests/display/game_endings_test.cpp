@@ -1,10 +1,12 @@
 // The built game in a window on a desktop, ended in the ways its program's other files leave
-// out: a closed standard output never ends the game; a termination closes a second copy's
+// out: a box at the end waits on the player, not on a signal; a closed standard output never
+// ends the game; a termination closes a second copy's
 // "already running" box at once, and that box stays above the first copy's window while it
 // shows; the refusal of a user folder behind a link to nowhere fits the desktop; a signal while
 // the game loads ends it promptly. The program, tests_game_endings, holds every way the game
 // ends: each file of display/ that includes game_endings_fixtures.h.
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +19,30 @@
 namespace {
 
 using namespace desktop_game;  // NOLINT: the road's screens and the fixture
+
+// The window closed with a notice still waiting (a damaged profile kept aside): the end shows it
+// in a box, and its words are on standard error as it shows. The player gets the box's own minute
+// to read it, longer than the bound of an ending that waits on nobody; a signal then closes it at
+// once, and the game ends within ten seconds of the signal, the words said once.
+TEST_F(GameEndings, ABoxAtTheEndWaitsOnThePlayerNotOnASignal) {
+  EmptyHome();
+  DamagedProfile();
+  StartGameWith({}, true, -1, true);
+  ASSERT_NE(window_, 0ul) << "the game's window did not show";
+  ASSERT_TRUE(Shows(kNameEntry, kStartsWithinMs)) << "no name to enter";
+  CloseWindow();
+  // Longer than the bound of an ending without a box (6.5 s), well within the box's minute.
+  SDL_Delay(9000);
+  ASSERT_EQ(waitpid(game_, nullptr, WNOHANG), 0)
+      << "the game ended while its box waited on the player\n" << TakeErr();
+  const char* const kWords = "The profile \"zed\" could not be read";
+  EXPECT_NE(TakeErr().find(kWords), std::string::npos) << TakeErr();
+  EXPECT_EQ(EndedOnSignal(SIGTERM), 0);
+  const std::string told = TakeErr();
+  const size_t first = told.find(kWords);
+  ASSERT_NE(first, std::string::npos) << told;
+  EXPECT_EQ(told.find(kWords, first + 1), std::string::npos) << "said twice:\n" << told;
+}
 
 // `mirethorn | head -1`: the reader of the game's output goes after the first line. Printing
 // on never ends the game: a new profile made after it is named by the options at the end.

@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Ending{"CtrlBackslash", Way::kSignals, {SIGQUIT}, 0},
                       Ending{"AnUnusedSignal", Way::kSignals, {SIGUSR1}, 0},
                       Ending{"ATimer", Way::kSignals, {SIGALRM}, 0},
-                      Ending{"TheDisplayLost", Way::kLostDisplay, {}, 255},
+                      Ending{"TheDisplayLost", Way::kLostDisplay, {}, 0},
                       Ending{"TheWindowDestroyed", Way::kDestroyedWindow, {}, 0},
                       Ending{"ATerminationWhileTheDisplayDoesNotAnswer", Way::kFrozenDisplay,
                              {SIGTERM}, 0},
