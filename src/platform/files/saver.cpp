@@ -136,6 +136,7 @@ struct Saver {
   bool background = false;  // headless runs: written by the saver thread too
   uint64_t handed = 0;      // saves handed over so far
   std::chrono::steady_clock::time_point triedOwed;
+  bool exiting = false;     // the end routine is done: owed saves are no longer tried
 };
 
 Saver& TheSaver() {
@@ -177,20 +178,26 @@ bool GivenUp(const Saver& saver, const std::string& path) {
   return false;
 }
 
+// An owed save the saver may try again: not one whose file the player is deleting or renaming,
+// and none once the program exits (a write begun then would run while the exit takes down what
+// it uses).
+bool MayTryAgain(const Saver& saver, const FileSave& file) {
+  return file.state == SaveState::kOwed && file.look == Look::kNone && !saver.exiting;
+}
+
 // The saves owed are tried again, before the next one handed over (the oldest hand-over is
 // written first); not one whose file the player is deleting or renaming. Called with the saver's
 // lock held.
 void OweAgain(Saver& saver) {
   for (auto& [path, file] : saver.files)
-    if (file.state == SaveState::kOwed && file.look == Look::kNone)
-      MoveTo(file, SaveState::kOwedWaits);
+    if (MayTryAgain(saver, file)) MoveTo(file, SaveState::kOwedWaits);
   saver.triedOwed = std::chrono::steady_clock::now();
 }
 
 // True when a save is owed that the saver may try again.
 bool OwedToTry(const Saver& saver) {
   for (const auto& [path, file] : saver.files)
-    if (file.state == SaveState::kOwed && file.look == Look::kNone) return true;
+    if (MayTryAgain(saver, file)) return true;
   return false;
 }
 
@@ -637,4 +644,15 @@ void platform_internal::ForgetEverySave() {
   saver.handed = 0;
   saver.background = false;
   saver.triedOwed = {};
+  saver.exiting = false;
+}
+
+void NoMoreTriesOfOwedSaves() {
+  Saver& saver = TheSaver();
+  {
+    std::lock_guard<std::mutex> hold(saver.lock);
+    saver.exiting = true;
+  }
+  // A try begun before ends first; its outcome is told.
+  FinishSaves();
 }

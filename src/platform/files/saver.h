@@ -112,6 +112,10 @@ bool EachSaveAsItStands(int waitMs, void (*each)(void* context, const char* path
 // game does (true), and back (false) once none is pending.
 void SetSavesInBackground(bool background);
 
+// Once the end routine is done and the program exits: the owed saves are no longer tried again,
+// and a try under way ends first. What is still owed stays named as not saved.
+void NoMoreTriesOfOwedSaves();
+
 namespace platform_internal {
 // safe_save.cpp, for the tests of the saver: while held, every flush of a save waits, as on a disk
 // that does not answer, until the hold ends; the flushes that wait now.

@@ -171,6 +171,9 @@ void RunEndHooks() {
     }
   }
   FinishSaves();
+  // The program exits from here: a try of an owed save begun during the exit would run while the
+  // exit takes down what it uses. (A headless run goes on to its next test.)
+  if (!headless::Enabled()) NoMoreTriesOfOwedSaves();
 }
 
 void End(int status) {
