@@ -31,6 +31,7 @@
 #include "platform/sound/sound_internal.h"
 #include "platform_sound/ogg_fixtures.h"
 #include "support/game_fixtures.h"
+#include "support/process_fixtures.h"
 #include "support/test_support.h"
 
 namespace {
@@ -711,6 +712,7 @@ size_t Count(const std::string& text, const std::string& part) {
 // for the rest of its run and said nothing. SDL's disk driver plays into a FIFO here: its reader
 // closing is the server going away, a reader again is the server back.
 TEST(Sound, ASoundDeviceThatGoesAwayIsOpenedAgainWhenItComesBackAndTheSongPlaysOn) {
+  if (!app_test::FirstTestOfItsProcess()) return;
   std::signal(SIGPIPE, SIG_IGN);
   const std::string fifo = test_support::TempHome() + "/sound-server";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -760,6 +762,7 @@ TEST(Sound, ASoundDeviceThatGoesAwayIsOpenedAgainWhenItComesBackAndTheSongPlaysO
 // device was tried every 2 s for as long as it was gone. SDL's disk driver stands for the
 // server: its file lies in a folder that is not there until the server comes.
 TEST(Sound, ADeviceMissingAtTheStartIsLookedForEverLessOftenAndTakenWhenItComes) {
+  if (!app_test::FirstTestOfItsProcess()) return;
   const std::string folder = test_support::TempHome() + "/server";
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", (folder + "/card.raw").c_str(), 1);

@@ -22,6 +22,7 @@
 #include "services/data_folders.h"
 #include "services/options.h"
 #include "services/save_notices.h"
+#include "support/frames_while_looks_held.h"
 #include "support/game_fixtures.h"
 
 using namespace profile_test;
@@ -132,34 +133,14 @@ TEST(OwedSaves, ADeleteOnAHomeWhoseStatHangsHoldsNoFrameAndIsNamedIfTheGameEnds)
   ASSERT_TRUE(profile->SelectProfile(u"bob"));
   ASSERT_TRUE(profile->SelectProfile(u"ilse"));
   platform_internal::HoldFolderLooks(true);
-  constexpr int kFrames = 60;
-  std::atomic<int> frames{0};
-  std::atomic<bool> stop{false}, deleted{false};
+  std::atomic<bool> deleted{false};
   // Each frame of the screen that waits to delete bob.
   auto frame = [&] {
     if (!deleted && !profile->ChangeWaitsForTheDisk(u"bob"))
       deleted = profile->DeleteProfile(u"bob") == 1;
     TellFinishedSaves();
   };
-  std::thread game([&] {
-    for (int drawn = 0; drawn < kFrames && !stop; ++drawn) {
-      frame();
-      ++frames;
-    }
-  });
-  const std::thread::id gameThread = game.get_id();
-  while (frames < kFrames && platform_internal::FolderLooksHeld(gameThread) == 0)
-    std::this_thread::yield();
-  const int drawn = frames;
-  const bool frameHeld = platform_internal::FolderLooksHeld(gameThread) != 0;
-  stop = true;
-  if (frameHeld) platform_internal::HoldFolderLooks(false);
-  game.join();
-  if (frameHeld) {
-    SetSavesInBackground(false);
-    FAIL() << "frame " << drawn << " waited on the folder's stat";
-  }
-  EXPECT_EQ(drawn, kFrames);
+  ASSERT_TRUE(test_support::FramesGoOnWhileLooksHeld(frame, 60));
   EXPECT_FALSE(deleted);
   EXPECT_EQ(FileType(bob), FILETYPE_FILE);
   EXPECT_EQ(FilesAsTheyStand()[bob], SAVE_NOT_CHANGED);

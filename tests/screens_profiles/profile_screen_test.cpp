@@ -736,6 +736,10 @@ TEST_F(ProfileScreen, DeleteAndRenameOfAProfileBeingSavedKeepTheFramesGoing) {
       if (++held < kHeldFrames) return;
       platform_internal::HoldSaveFlushes(false);
       FinishSaves();
+      // The saver thread's look at the folder, which the choice waits on too, is done within the
+      // frames that follow however late a busy machine lets that thread run.
+      for (int look = 0; look < 1000000 && profile->ChangeWaitsForTheDisk(u"ann"); ++look)
+        std::this_thread::yield();
     });
     Frames(6 + kHeldFrames + 5);
     headless::SetFrameCallback(nullptr);

@@ -21,6 +21,7 @@
 #include "platform/files/saver.h"
 #include "services/save_notices.h"
 #include "platform/files/files.h"
+#include "support/frames_while_looks_held.h"
 #include "support/game_fixtures.h"
 #include "support/process_fixtures.h"
 #include "support/test_support.h"
@@ -391,30 +392,15 @@ TEST(DataFolders, AFolderWhoseStatHangsAfterAFailedSaveHoldsNoFrame) {
 
   platform_internal::HoldFolderLooks(true);
   constexpr int kFrames = 60;
-  std::atomic<int> frames{0};
-  std::atomic<bool> stop{false};
-  std::thread game([&] {
-    for (int frame = 0; frame < kFrames && !stop; ++frame) {
-      options->startingLevel = 1 + frame % 5;
-      options->SaveOptionsOnly();
-      TellFinishedSaves();
-      TakeNotices();
-      ++frames;
-    }
-  });
-  const std::thread::id gameThread = game.get_id();
-  while (frames < kFrames && platform_internal::FolderLooksHeld(gameThread) == 0)
-    std::this_thread::yield();
-  const int drawn = frames;
-  const bool frameHeld = platform_internal::FolderLooksHeld(gameThread) != 0;
-  stop = true;
-  if (frameHeld) platform_internal::HoldFolderLooks(false);
-  game.join();
-  if (frameHeld) {
-    SetSavesInBackground(false);
-    FAIL() << "frame " << drawn << " waited on the folder's stat";
-  }
-  EXPECT_EQ(drawn, kFrames);
+  int frame = 0;
+  ASSERT_TRUE(test_support::FramesGoOnWhileLooksHeld(
+      [&] {
+        options->startingLevel = 1 + frame++ % 5;
+        options->SaveOptionsOnly();
+        TellFinishedSaves();
+        TakeNotices();
+      },
+      kFrames));
   // The saver waits in its look; nothing it holds counts as saved meanwhile.
   while (platform_internal::FolderLooksHeld() == 0) std::this_thread::yield();
   EXPECT_FALSE(EverySaveOnDisk());

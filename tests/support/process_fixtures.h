@@ -168,4 +168,24 @@ inline ChildResult RunExecutable(const std::string& exe, const std::vector<std::
       output);
 }
 
+// For a test that must be its process's first of its kind (what a process reads once, such as
+// SDL's audio driver): true when no test ran before it in this process, and the caller goes on;
+// otherwise the test runs again, alone, in a new process of this program, whose failures are
+// this test's, and the caller returns.
+inline bool FirstTestOfItsProcess() {
+  if (test_support::TestsStartedInThisProcess() == 1) return true;
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  const std::string filter =
+      std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+  const ChildResult child = RunForked([&] {
+    char self[] = "/proc/self/exe";
+    char* argv[] = {self, const_cast<char*>(filter.c_str()), nullptr};
+    execv(self, argv);
+    std::perror("execv");
+    return 122;
+  });
+  EXPECT_EQ(child.status, 0) << "alone in a process of its own:\n" << child.out << child.err;
+  return false;
+}
+
 }  // namespace app_test

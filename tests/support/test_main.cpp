@@ -33,12 +33,14 @@
 
 namespace {
 std::string g_home;
+int g_testsStarted = 0;
 // The archives' marker as the executable holds it (a test may write over it).
 char g_builtMarker[sizeof SingleFileMarker];
 }
 
 namespace test_support {
 const std::string& TempHome() { return g_home; }
+int TestsStartedInThisProcess() { return g_testsStarted; }
 std::string GameDir() { return build_facts::kGameDir; }
 std::string SourceDir() { return build_facts::kSourceDir; }
 }  // namespace test_support
@@ -46,6 +48,7 @@ std::string SourceDir() { return build_facts::kSourceDir; }
 namespace {
 class FreshHomeForEachTest : public testing::EmptyTestEventListener {
   void OnTestStart(const testing::TestInfo&) override {
+    ++g_testsStarted;
     char tmpl[] = "/tmp/mirethorn-test-XXXXXX";
     if (!mkdtemp(tmpl)) {
       std::perror("mkdtemp");

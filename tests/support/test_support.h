@@ -23,4 +23,6 @@ extern const NotAFile kNotAFiles[3];
 std::string KindAt(const std::string& path);
 // Removes what stands at a path (a folder with everything in it).
 void RemoveAt(const std::string& path);
+// How many tests this process has started, the one running included.
+int TestsStartedInThisProcess();
 }  // namespace test_support
