@@ -32,7 +32,7 @@ namespace {
 // Waits, a yield at a time, until a flush of a save is held.
 bool UntilAProfileFlushIsHeld() {
   for (int look = 0; look < 1000000; ++look) {
-    if (platform_internal::SaveFlushesHeld() > 0) return true;
+    if (saver_holds::SaveFlushesHeld() > 0) return true;
     std::this_thread::yield();
   }
   return false;
@@ -67,9 +67,9 @@ const DiskRefusal kDiskRefusals[] = {
      }},
     {"DiskError", "a disk error",
      [](const std::function<void()>& save) {
-       platform_internal::FailSaveFlushes(EIO);
+       saver_holds::FailSaveFlushes(EIO);
        save();
-       platform_internal::FailSaveFlushes(0);
+       saver_holds::FailSaveFlushes(0);
      }},
 };
 
@@ -90,8 +90,8 @@ const Leaving kLeavings[] = {
     // A signal while the main thread is stuck: the watch hands over the files made ready.
     {"Watch", "the watch",
      [] {
-       platform_internal::MakeEndSavesReady();
-       platform_internal::HandOverEndSaves();
+       end_saves::MakeEndSavesReady();
+       end_saves::HandOverEndSaves();
        WaitForSavesUntold(20000);
      }},
 };
@@ -136,7 +136,7 @@ TEST(OwedSaves, ProfilesDeletedRenamedOrReadNeverWaitOnTheSaveOfAnotherFile) {
     ASSERT_TRUE(TProfile::CreateNew(Folder() + "/" + name + ".dat", kPortal));
   profile = TProfileManager::Create(Folder(), "dat");
   SetSavesInBackground(true);
-  platform_internal::HoldSaveFlushes(true);
+  saver_holds::HoldSaveFlushes(true);
   ASSERT_TRUE(profile->SelectProfile(u"ann"));
   profile->SetNumber(u"pointsTotal", 325, 1);
   ASSERT_TRUE(UntilAProfileFlushIsHeld());
@@ -145,8 +145,8 @@ TEST(OwedSaves, ProfilesDeletedRenamedOrReadNeverWaitOnTheSaveOfAnotherFile) {
   ASSERT_TRUE(profile->SelectProfile(u"ann"));
   EXPECT_EQ(profile->GetNumber(u"pointsTotal"), 325);
   EXPECT_TRUE(profile->ProfileSaving(u"ann"));
-  EXPECT_EQ(platform_internal::SaveFlushesHeld(), 1) << "the disk's save was waited for";
-  platform_internal::HoldSaveFlushes(false);
+  EXPECT_EQ(saver_holds::SaveFlushesHeld(), 1) << "the disk's save was waited for";
+  saver_holds::HoldSaveFlushes(false);
   FinishSaves();
   SetSavesInBackground(false);
   EXPECT_EQ(PlainText("ann.dat").find("pointsTotal=325"), PlainText("ann.dat").find("pointsTotal"));
@@ -187,7 +187,7 @@ TEST(OwedSaves, AFailureOfAnOwedSaveIsToldOnceUntilItsCauseChanges) {
   ASSERT_NO_FATAL_FAILURE(OpenFilesOfIlse());
   const std::string told = test_support::Output([] {
     auto turn = [](int cause, int level) {
-      platform_internal::FailSaveFlushes(cause);
+      saver_holds::FailSaveFlushes(cause);
       if (level % 5 == 0)
         profile->SetNumber(u"pointsTotal", 300 + level, 1);
       else
@@ -199,7 +199,7 @@ TEST(OwedSaves, AFailureOfAnOwedSaveIsToldOnceUntilItsCauseChanges) {
     turn(ENOSPC, 1);
     turn(0, 1);
     turn(EIO, 0);
-    platform_internal::FailSaveFlushes(0);
+    saver_holds::FailSaveFlushes(0);
   });
   SetSavesInBackground(false);
   const std::string line = "The profile " + Folder() + "/ilse.dat could not be written (";
@@ -219,7 +219,7 @@ TEST(OwedSaves, ADeleteOnAHomeWhoseStatHangsHoldsNoFrameAndIsNamedIfTheGameEnds)
   profile->UpdateList();
   ASSERT_TRUE(profile->SelectProfile(u"bob"));
   ASSERT_TRUE(profile->SelectProfile(u"ilse"));
-  platform_internal::HoldFolderLooks(true);
+  saver_holds::HoldFolderLooks(true);
   constexpr int kFrames = 60;
   std::atomic<int> frames{0};
   std::atomic<bool> stop{false}, deleted{false};
@@ -236,12 +236,12 @@ TEST(OwedSaves, ADeleteOnAHomeWhoseStatHangsHoldsNoFrameAndIsNamedIfTheGameEnds)
     }
   });
   const std::thread::id gameThread = game.get_id();
-  while (frames < kFrames && platform_internal::FolderLooksHeld(gameThread) == 0)
+  while (frames < kFrames && saver_holds::FolderLooksHeld(gameThread) == 0)
     std::this_thread::yield();
   const int drawn = frames;
-  const bool frameHeld = platform_internal::FolderLooksHeld(gameThread) != 0;
+  const bool frameHeld = saver_holds::FolderLooksHeld(gameThread) != 0;
   stop = true;
-  if (frameHeld) platform_internal::HoldFolderLooks(false);
+  if (frameHeld) saver_holds::HoldFolderLooks(false);
   game.join();
   if (frameHeld) {
     SetSavesInBackground(false);
@@ -252,7 +252,7 @@ TEST(OwedSaves, ADeleteOnAHomeWhoseStatHangsHoldsNoFrameAndIsNamedIfTheGameEnds)
   EXPECT_EQ(FileType(bob), FILETYPE_FILE);
   EXPECT_EQ(FilesAsTheyStand()[bob], SAVE_NOT_CHANGED);
   EXPECT_FALSE(EverySaveOnDisk());
-  platform_internal::HoldFolderLooks(false);
+  saver_holds::HoldFolderLooks(false);
   for (int more = 0; more < 20000 && !deleted; ++more) {
     frame();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

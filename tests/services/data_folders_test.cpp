@@ -364,17 +364,17 @@ void OpenOptionsSavedByTheSaverThread() {
 // are drawn, or at once when one of them waits in a look.
 TEST(DataFolders, AFolderWhoseStatHangsAfterAFailedSaveHoldsNoFrame) {
   ASSERT_NO_FATAL_FAILURE(OpenOptionsSavedByTheSaverThread());
-  platform_internal::FailSaveFlushes(EIO);
+  saver_holds::FailSaveFlushes(EIO);
   options->SaveOptionsOnly();
   FinishSaves();
-  platform_internal::FailSaveFlushes(0);
+  saver_holds::FailSaveFlushes(0);
   ASSERT_TRUE(SaveOwed(OptionsFilePath()));
   std::string told;
   for (const std::vector<String>& notice : TakeNotices())
     for (const String& line : notice) told += ToUtf8(line) + "\n";
   EXPECT_NE(told.find("The options could not be saved."), std::string::npos) << told;
 
-  platform_internal::HoldFolderLooks(true);
+  saver_holds::HoldFolderLooks(true);
   constexpr int kFrames = 60;
   std::atomic<int> frames{0};
   std::atomic<bool> stop{false};
@@ -388,12 +388,12 @@ TEST(DataFolders, AFolderWhoseStatHangsAfterAFailedSaveHoldsNoFrame) {
     }
   });
   const std::thread::id gameThread = game.get_id();
-  while (frames < kFrames && platform_internal::FolderLooksHeld(gameThread) == 0)
+  while (frames < kFrames && saver_holds::FolderLooksHeld(gameThread) == 0)
     std::this_thread::yield();
   const int drawn = frames;
-  const bool frameHeld = platform_internal::FolderLooksHeld(gameThread) != 0;
+  const bool frameHeld = saver_holds::FolderLooksHeld(gameThread) != 0;
   stop = true;
-  if (frameHeld) platform_internal::HoldFolderLooks(false);
+  if (frameHeld) saver_holds::HoldFolderLooks(false);
   game.join();
   if (frameHeld) {
     SetSavesInBackground(false);
@@ -401,9 +401,9 @@ TEST(DataFolders, AFolderWhoseStatHangsAfterAFailedSaveHoldsNoFrame) {
   }
   EXPECT_EQ(drawn, kFrames);
   // The saver waits in its look; nothing it holds counts as saved meanwhile.
-  while (platform_internal::FolderLooksHeld() == 0) std::this_thread::yield();
+  while (saver_holds::FolderLooksHeld() == 0) std::this_thread::yield();
   EXPECT_FALSE(EverySaveOnDisk());
-  platform_internal::HoldFolderLooks(false);
+  saver_holds::HoldFolderLooks(false);
   SetSavesInBackground(false);
   EXPECT_TRUE(EverySaveOnDisk());
   options->Load();

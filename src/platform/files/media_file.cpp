@@ -56,10 +56,10 @@ int64_t PassStall(int64_t pos, int64_t n) {
 }
 }  // namespace
 
-int64_t platform_internal::MediaReadsWhileMixing() { return readsWhileMixing.load(); }
-void platform_internal::SetMediaReadDelay(int32_t ms) { readDelayMs.store(ms); }
+int64_t media_reads::MediaReadsWhileMixing() { return readsWhileMixing.load(); }
+void media_reads::SetMediaReadDelay(int32_t ms) { readDelayMs.store(ms); }
 
-void platform_internal::StallMediaReads(int64_t from) {
+void media_reads::StallMediaReads(int64_t from) {
   Stall& stall = TheStall();
   std::lock_guard<std::mutex> lock(stall.mutex);
   stall.used = true;
@@ -69,13 +69,13 @@ void platform_internal::StallMediaReads(int64_t from) {
   stall.ended.notify_all();
 }
 
-int platform_internal::MediaReadsStalled() {
+int media_reads::MediaReadsStalled() {
   Stall& stall = TheStall();
   std::lock_guard<std::mutex> lock(stall.mutex);
   return stall.waiting;
 }
 
-int64_t platform_internal::LowestMediaReadAfterStall() {
+int64_t media_reads::LowestMediaReadAfterStall() {
   Stall& stall = TheStall();
   std::lock_guard<std::mutex> lock(stall.mutex);
   return stall.lowestAfter;
@@ -115,7 +115,7 @@ std::shared_ptr<MediaFile> MediaFile::Open(const std::string& path, std::string*
 
 size_t MediaFile::ReadAt(int64_t pos, void* buffer, size_t n) const {
   if (pos < 0 || pos >= size_) return 0;
-  if (platform_internal::InMixingPass()) ++readsWhileMixing;
+  if (mixing_pass::InMixingPass()) ++readsWhileMixing;
   if (const int32_t delay = readDelayMs.load(); delay > 0)
     std::this_thread::sleep_for(std::chrono::milliseconds(delay));
   n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(n), size_ - pos));

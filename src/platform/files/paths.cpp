@@ -353,7 +353,7 @@ int HoldFolderLock(const std::string& folder, const std::string& lockFile) {
 }
 
 namespace {
-// The tests' hold on the looks at locked folders (platform_internal::HoldFolderLooks): a stat that
+// The tests' hold on the looks at locked folders (saver_holds::HoldFolderLooks): a stat that
 // does not answer, and who waits on it.
 struct LookHold {
   std::mutex lock;
@@ -404,14 +404,14 @@ int LockedFolderStateAsLastSeen(const std::string& folder) {
   return found == HeldFolders().end() ? FOLDER_NOT_LOCKED : found->second.seen->load();
 }
 
-void platform_internal::HoldFolderLooks(bool held) {
+void saver_holds::HoldFolderLooks(bool held) {
   LookHold& looks = TheLookHold();
   std::lock_guard<std::mutex> hold(looks.lock);
   looks.held = held;
   looks.changed.notify_all();
 }
 
-int platform_internal::FolderLooksHeld(std::thread::id thread) {
+int saver_holds::FolderLooksHeld(std::thread::id thread) {
   LookHold& looks = TheLookHold();
   std::lock_guard<std::mutex> hold(looks.lock);
   if (thread == std::thread::id()) return static_cast<int>(looks.waiting.size());

@@ -112,7 +112,7 @@ bool EachSaveAsItStands(int waitMs, void (*each)(void* context, const char* path
 // game does (true), and back (false) once none is pending.
 void SetSavesInBackground(bool background);
 
-namespace platform_internal {
+namespace saver_holds {
 // safe_save.cpp, for the tests of the saver: while held, every flush of a save waits, as on a disk
 // that does not answer, until the hold ends; the flushes that wait now.
 void HoldSaveFlushes(bool held);
@@ -124,4 +124,4 @@ void FailSaveFlushes(int cause);
 // thread: the default id).
 void HoldFolderLooks(bool held);
 int FolderLooksHeld(std::thread::id thread = std::thread::id());
-}  // namespace platform_internal
+}  // namespace saver_holds

@@ -117,7 +117,7 @@ void AfterFlip() {
   if (h.enabled) {
     const int32_t step = kFrameSteps[shown % 3];
     h.clock += static_cast<uint32_t>(step);
-    AdvanceChannels(step);
+    sound_hold::AdvanceChannels(step);
   }
   if (h.frameCap > 0 && h.frame > h.frameCap) throw FrameworkError("frame cap reached");
   if (h.callback) {
@@ -155,10 +155,10 @@ void Enable() {
 bool Enabled() { return H().enabled; }
 
 void Restart() {
-  platform_internal::ForgetEndHooks();
+  end_hooks::ForgetEndHooks();
   SetEndSavesMaker(nullptr);
   StopAllChannels();
-  platform_internal::RestartScreen();
+  game_window::RestartScreen();
   SetImageFont(nullptr);
   platform_core::RestartInput();
   HeadlessState& h = H();
@@ -175,7 +175,7 @@ void Restart() {
 
 void AdvanceClock(int32_t ms) {
   platform_core::AdvanceVirtualClock(ms);
-  platform_internal::AdvanceChannels(ms);
+  sound_hold::AdvanceChannels(ms);
 }
 
 void SetClockStepPerRead(int32_t ms) { H().stepPerRead = ms; }

@@ -50,7 +50,7 @@ void GiveUpEndSavesInto(const std::string& folder) {
   ready.givenUp.insert(folder);
 }
 
-namespace platform_internal {
+namespace end_saves {
 
 void MakeEndSavesReady() {
   ReadySaves& ready = Ready();
@@ -105,4 +105,4 @@ bool HandOverEndSaves() {
   return !files.empty();
 }
 
-}  // namespace platform_internal
+}  // namespace end_saves

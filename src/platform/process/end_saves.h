@@ -36,7 +36,7 @@ void SetEndSavesMaker(EndSavesMaker maker);
 // a folder stands at its path again.
 void GiveUpEndSavesInto(const std::string& folder);
 
-namespace platform_internal {
+namespace end_saves {
 // On the main thread, as it lets go of the game (OutsideTheGame): the files are made again (at
 // most ten times a second, and at once after a save was handed over), and kept when they differ
 // from those kept before.
@@ -44,4 +44,4 @@ void MakeEndSavesReady();
 // On the watch: the files made ready are handed to the saver, each unless a newer save of it was
 // handed over since it was made; true when there was anything to hand over. No game code runs.
 bool HandOverEndSaves();
-}  // namespace platform_internal
+}  // namespace end_saves

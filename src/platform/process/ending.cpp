@@ -320,7 +320,7 @@ const char* ToldToEnd() {
 // a screen that reads it and goes on (the title's fade-in, the first tutorial) leaves it for
 // the next one. A window that another program took away asks the same.
 void PassOnEndingSignal() {
-  if (g_endingSignal == 0 && !platform_internal::WindowGone()) return;
+  if (g_endingSignal == 0 && !game_window::WindowGone()) return;
   platform_core::InputClose();
   // While the start-up loads, nothing is on screen to answer a close: the options are saved and
   // the program ends at once, on the main thread.
@@ -387,7 +387,7 @@ class MainThreadWork {
     lastQueuedNs_ = queuedNs;
   }
 
-  const platform_internal::TaskFiles task_;
+  const task_state::TaskFiles task_;
   clockid_t clock_{};
   bool readable_ = true;
   int64_t lastUsedNs_ = -1;
@@ -413,7 +413,7 @@ Words& BoundWords() {
 std::atomic<int> g_madeReady{-1};
 
 void HandOverTheSavesMadeReady() {
-  g_madeReady = platform_internal::HandOverEndSaves() ? 1 : 0;
+  g_madeReady = end_saves::HandOverEndSaves() ? 1 : 0;
 }
 
 // How the game the player last saw ended: `words` get it after the sentence's start.
@@ -598,7 +598,7 @@ OutsideTheGame::OutsideTheGame(bool endsAtOnce) {
   if (g_outsideDepth++ == 0) {
     // What the end hooks would save is made ready while the game is still held: should the main
     // thread not come back, the watch writes it.
-    platform_internal::MakeEndSavesReady();
+    end_saves::MakeEndSavesReady();
     GameHeld().unlock();
   }
   if (endsAtOnce_) ++g_endsAtOnceDepth;
@@ -632,10 +632,6 @@ void StartEnding() {
 
 void AnswerEndingSignal() { PassOnEndingSignal(); }
 
-// Nothing asks the display anything once it has gone, or while another thread ends the program
-// (the main thread may be stuck inside a call to it).
-bool DisplayOffLimits() { return DisplayLost() || EndedElsewhere(Now()); }
-
 void TakeTheGameBackToEnd() {
   if (!g_watchOn.load() || !OnMainThread()) return;
   // From here the bound counts: whatever the end routine waits on, the program ends in time.
@@ -660,7 +656,15 @@ void NoteEndRoutineDone(int status) {
 
 void NoteMessageBoxShown(bool shown) { g_inMessageBox = shown; }
 
-int SayHowTheSavesStand(const char* what, int status) {
+}  // namespace platform_internal
+
+// Nothing asks the display anything once it has gone, or while another thread ends the program
+// (the main thread may be stuck inside a call to it).
+bool display_access::DisplayOffLimits() {
+  return game_window::DisplayLost() || EndedElsewhere(Now());
+}
+
+int last_words::SayHowTheSavesStand(const char* what, int status) {
   static Words* words = new Words;
   *words = Words();
   words->Add("Mirethorn ").Add(what);
@@ -670,4 +674,3 @@ int SayHowTheSavesStand(const char* what, int status) {
   return ending;
 }
 
-}  // namespace platform_internal

@@ -2,9 +2,9 @@
 // files count the reads made from one (files/media_file.cpp), which should be none.
 #pragma once
 
-namespace platform_internal {
+namespace mixing_pass {
 
 // True on a thread while it runs a mixing pass.
 bool InMixingPass();
 
-}  // namespace platform_internal
+}  // namespace mixing_pass

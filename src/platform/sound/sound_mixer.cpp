@@ -238,9 +238,11 @@ void MixDevicePass(int16_t* out, int frames) {
   if (out && frames > 0) sound_internal::MixPass(out, frames, true);
 }
 
-bool InMixingPass() { return sound_internal::mixing; }
+}  // namespace platform_internal
 
-void AdvanceChannels(int32_t ms) {
+bool mixing_pass::InMixingPass() { return sound_internal::mixing; }
+
+void sound_hold::AdvanceChannels(int32_t ms) {
   if (ms <= 0) return;
   // The frames owed are counted from the start, so that 16 and 17 ms steps add up to the rate.
   static int64_t msGone = 0;
@@ -252,8 +254,6 @@ void AdvanceChannels(int32_t ms) {
   framesGone = due;
   sound_internal::MixPass(nullptr, frames, true);
 }
-
-}  // namespace platform_internal
 
 void StopAllChannels() {
   Mixer& mixer = TheMixer();

@@ -137,9 +137,9 @@ namespace {
 
 void TakeInWindowEvents() {
   if (headless::Enabled() || !SDL_WasInit(SDL_INIT_VIDEO) ||
-      platform_internal::DisplayLost() || !platform_internal::Window())
+      game_window::DisplayLost() || !game_window::Window())
     return;
-  platform_internal::KeepWindowWithinDisplays();
+  game_window::KeepWindowWithinDisplays();
 }
 
 DecodeHeartbeat g_heartbeat = TakeInWindowEvents;
@@ -235,7 +235,7 @@ void TPixmap::Reshape(int w, int h) {
     // old ones are not kept.
     Pixels room;
     room.reserve(count);
-    platform_internal::PopulateForWriting(room.data(), count * sizeof(uint32_t));
+    memory_pages::PopulateForWriting(room.data(), count * sizeof(uint32_t));
     pixels.swap(room);
   }
   pixels.resize(count);
@@ -304,7 +304,7 @@ PixmapPtr CopyPixmap(const PixmapPtr& pixmap) {
   // The copy is written once, into pages made ready at once (an assigned vector keeps the room it
   // has when that is enough): it covers every pixel, so nothing clears them first.
   auto copy = std::make_shared<TPixmap>(0, 0);
-  platform_internal::ReservePopulated(copy->pixels, pixmap->pixels.size());
+  memory_pages::ReservePopulated(copy->pixels, pixmap->pixels.size());
   *copy = *pixmap;
   return copy;
 }

@@ -141,11 +141,11 @@ bool FitWithinDisplays(int& x, int& y, int& w, int& h) {
 
 }  // namespace screen_state
 
-namespace platform_internal {
+namespace game_window {
 
 void KeepWindowWithinDisplays() {
   Screen& screen = TheScreen();
-  if (!screen.window || headless::DummyVideo() || platform_internal::WindowGone()) return;
+  if (!screen.window || headless::DummyVideo() || game_window::WindowGone()) return;
   SDL_PumpEvents();
   const uint32_t now = SDL_GetTicks();
   if (static_cast<int32_t>(now - g_managerLooked) >= kManagerLookMs) {
@@ -180,11 +180,11 @@ void KeepWindowWithinDisplays() {
   }
 }
 
-}  // namespace platform_internal
+}  // namespace game_window
 
 // ---- Internal services -------------------------------------------------------------------------
 
-namespace platform_internal {
+namespace game_window {
 
 SDL_Window* Window() { return TheScreen().window; }
 SDL_Renderer* Renderer() { return TheScreen().renderer; }
@@ -205,4 +205,4 @@ void WindowToScreen(int wx, int wy, int& sx, int& sy) {
   sy = static_cast<int>((wy - box.y) / scale);
 }
 
-}  // namespace platform_internal
+}  // namespace game_window
