@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/process/process_state.h"
+#include "platform/common/process_state.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "platform/process/system.h"
 #include "platform/sound/sound.h"
 #include "platform/sound/sound_hold.h"
-#include "platform/video/pictures/image_font.h"
+#include "platform/video/drawing/image_font.h"
 #include "platform/video/window/game_window.h"
 
 namespace {

@@ -41,7 +41,7 @@
 #include "platform/process/end_saves.h"
 #include "platform/process/last_words.h"
 #include "platform/process/process_internal.h"
-#include "platform/process/process_state.h"
+#include "platform/common/process_state.h"
 #include "platform/process/system.h"
 #include "platform/video/window/game_window.h"
 

@@ -28,7 +28,7 @@
 #include "platform/headless/headless_run.h"
 #include "platform/process/display_off_limits.h"
 #include "platform/process/process_internal.h"
-#include "platform/process/process_state.h"
+#include "platform/common/process_state.h"
 #include "platform/process/system.h"
 #include "platform/video/window/game_window.h"
 

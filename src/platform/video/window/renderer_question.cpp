@@ -16,7 +16,7 @@
 #include <string>
 
 #include "platform/common/steady_time.h"
-#include "platform/process/process_state.h"
+#include "platform/common/process_state.h"
 #include "platform/process/system.h"
 
 extern char** environ;

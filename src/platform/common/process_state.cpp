@@ -1,4 +1,4 @@
-#include "platform/process/process_state.h"
+#include "platform/common/process_state.h"
 
 #include <fcntl.h>
 #include <unistd.h>
