@@ -17,7 +17,7 @@
 
 #include "platform/files/files.h"
 #include "platform/process/system.h"
-#include "platform/sound/mixing_pass.h"
+#include "platform/files/mixing_pass.h"
 
 namespace {
 std::atomic<int64_t> readsWhileMixing{0};
@@ -54,7 +54,14 @@ int64_t PassStall(int64_t pos, int64_t n) {
   stall.lowestAfter = std::min(stall.lowestAfter, pos);
   return n;
 }
+
+// The sound room's answer to InMixingPass.
+bool (*g_inMixingPass)() = nullptr;
+
 }  // namespace
+
+bool mixing_pass::InMixingPass() { return g_inMixingPass && g_inMixingPass(); }
+void mixing_pass::AnswerInMixingPass(bool (*answer)()) { g_inMixingPass = answer; }
 
 int64_t media_reads::MediaReadsWhileMixing() { return readsWhileMixing.load(); }
 void media_reads::SetMediaReadDelay(int32_t ms) { readDelayMs.store(ms); }

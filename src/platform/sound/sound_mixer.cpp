@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/sound/mixing_pass.h"
+#include "platform/files/mixing_pass.h"
 #include "platform/sound/sound_hold.h"
 #include "platform/sound/sound_internal.h"
 
@@ -240,7 +240,8 @@ void MixDevicePass(int16_t* out, int frames) {
 
 }  // namespace platform_internal
 
-bool mixing_pass::InMixingPass() { return sound_internal::mixing; }
+static bool MixingHere() { return sound_internal::mixing; }
+[[maybe_unused]] const bool kMixingAnswered = (mixing_pass::AnswerInMixingPass(MixingHere), true);
 
 void sound_hold::AdvanceChannels(int32_t ms) {
   if (ms <= 0) return;

@@ -13,9 +13,7 @@
 #include "platform/common/memory.h"
 #include "platform/files/files.h"
 #include "platform/files/media_file.h"
-#include "platform/headless/headless.h"
 #include "platform/video/pictures/picture_decoding.h"
-#include "platform/video/window/game_window.h"
 
 namespace {
 
@@ -135,14 +133,8 @@ Refusal RefusalFor(uint32_t w, uint32_t h, Place place) {
 
 namespace {
 
-void TakeInWindowEvents() {
-  if (headless::Enabled() || !SDL_WasInit(SDL_INIT_VIDEO) ||
-      game_window::DisplayLost() || !game_window::Window())
-    return;
-  game_window::KeepWindowWithinDisplays();
-}
-
-DecodeHeartbeat g_heartbeat = TakeInWindowEvents;
+// Set by the window room (window.cpp) as the program starts.
+DecodeHeartbeat g_heartbeat = nullptr;
 constexpr int64_t kHeartbeatNs = 200 * 1000 * 1000;
 
 }  // namespace

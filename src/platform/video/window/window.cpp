@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/headless/headless.h"
+#include "platform/video/pictures/pixmap.h"
 #include "platform/video/window/window_internal.h"
 
 using namespace screen_state;
@@ -138,6 +139,17 @@ bool FitWithinDisplays(int& x, int& y, int& w, int& h) {
   }
   return true;
 }
+
+// A large picture's decoding takes the window's events in now and then, so that the desktop sees
+// the game answering.
+static void TakeInWindowEvents() {
+  if (headless::Enabled() || !SDL_WasInit(SDL_INIT_VIDEO) || game_window::DisplayLost() ||
+      !game_window::Window())
+    return;
+  game_window::KeepWindowWithinDisplays();
+}
+[[maybe_unused]] const DecodeHeartbeat kHeartbeatSet =
+    (SetDecodeHeartbeat(TakeInWindowEvents), nullptr);
 
 }  // namespace screen_state
 
