@@ -87,12 +87,14 @@ stage() {
   ((${#stages_to_come[@]} == 0)) || stages_to_come=("${stages_to_come[@]:1}")
   echo "== $1 ($SECONDS s since start)"
 }
-# What ends this script: the fuzzers it started beside the tests end with it, and a failure says
-# where the command stopped and what it left undone.
-fuzzers_pid=
+# What ends this script: the fuzzers it started beside the tests end with it, and so does the
+# line a half minute of the wait on them; a failure says where the command stopped and what it
+# left undone.
+fuzzers_pid= watcher_pid=
 on_exit() {
   local status=$?
   local stopped=""
+  [ -z "$watcher_pid" ] || kill "$watcher_pid" 2>/dev/null || true
   if [ -n "$fuzzers_pid" ]; then
     kill -- "-$fuzzers_pid" 2>/dev/null || true
     stopped=" (stopped unfinished)"
@@ -140,8 +142,8 @@ case "$what" in
           -DMIRETHORN_CONTENT=OFF -DMIRETHORN_GAME_DIR="$PWD/build/game" \
           -DMIRETHORN_TEST_OBJECTS_FROM="$PWD/build"
     "${build_env[@]}" cmake --build build-asan -j"$jobs" --target all_checks
-    # The fuzzers: each runs a fixed number of inputs, whatever else the machine does, half as
-    # many as it ran alone in a minute. No clock bounds them, only processor time: a loaded
+    # The fuzzers: each runs a fixed number of inputs, whatever else the machine does, as many as
+    # it ran alone in its minute or two. No clock bounds them, only processor time: a loaded
     # machine makes them slower, never failed. A share of each kept corpus, so that every fuzzer
     # is soon past its seeds; the game-level targets, near a second an input, take a dozen seeds
     # in all, so that they play inputs of their own making and not only the seeds.
@@ -179,6 +181,7 @@ case "$what" in
                   done'
       eval "group_nice() { $group_nice; }"
       stage "tests, the fuzzers beside them"
+      printf -v fuzzers_started '%(%s)T' -1
       setsid -w sh -c "group_nice() { $group_nice; }"'
                        group_nice self 10
                        exec nice -n 10 "$@"' sh "${fuzzers[@]}" > build-asan/fuzzers.log 2>&1 &
@@ -186,12 +189,22 @@ case "$what" in
     else
       stage "tests"
     fi
-    # Each test stage shows a line a test done, with the share of the stage's work done (by each
-    # test's cost in the build folder's cost data) and an estimate of the time left, and a failed
-    # test's output; ctest's whole output goes to the log its last line names.
+    # Each test stage shows a line a test done, with the tests done of all and the time so far
+    # (no estimate of the time left: on a busy machine none held), and a failed test's output;
+    # ctest's whole output goes to the log its last line names.
     progress() {
-      python3 tests/costs/progress.py --costs "$1/Testing/Temporary/CTestCostData.txt" \
-        --log "$1/ctest.log" -- ctest --test-dir "$@" --output-on-failure
+      python3 tests/costs/progress.py --log "$1/ctest.log" -- ctest --test-dir "$@" --output-on-failure
+    }
+    # While the command waits on the fuzzers, a line a half minute: how long they have run, how
+    # many are done, and the inputs each running one has run (from their run's folder).
+    watch_fuzzers() {
+      python3 tests/costs/progress.py --fuzzers build-asan --since "$1" &
+      watcher_pid=$!
+    }
+    stop_watching() {
+      kill "$watcher_pid" 2>/dev/null || true
+      wait "$watcher_pid" 2>/dev/null || true
+      watcher_pid=
     }
     progress build -j"$slots" "${lane[@]}"
     stage "sanitizer tests"
@@ -200,16 +213,23 @@ case "$what" in
     stage "fuzzers"
     if ((fuzzers_beside)); then
       group_nice "$fuzzers_pid" 0
+      watch_fuzzers "$fuzzers_started"
       fuzzed=0
       wait "$fuzzers_pid" || fuzzed=$?
       fuzzers_pid=
+      stop_watching
       cat build-asan/fuzzers.log
       if ((fuzzed != 0)); then
         echo "The fuzzers failed (their logs: the run's folder named above)" >&2
         exit 1
       fi
     else
-      "${fuzzers[@]}"
+      printf -v fuzzers_started '%(%s)T' -1
+      watch_fuzzers "$fuzzers_started"
+      fuzzed=0
+      "${fuzzers[@]}" || fuzzed=$?
+      stop_watching
+      ((fuzzed == 0)) || exit "$fuzzed"
     fi
     stage "done"
     ;;

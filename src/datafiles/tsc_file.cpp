@@ -393,6 +393,29 @@ TListPtr<TSCGroupPtr> GetTSCGroupList(const TSCFilePtr& file, const TSCPath& par
   return file->GetGroupList(parentPath);
 }
 
+bool HasTopTSCGroup(const TSCFilePtr& file, const std::function<bool(const String& name)>& named) {
+  const TListPtr<TSCGroupPtr> top = file->GetGroupList(TSCPath());
+  for (const TSCGroupPtr& group : *top)
+    if (named(group->name)) return true;
+  return false;
+}
+
+bool HasTopTSCGroup(const TSCFilePtr& file, const String& name) {
+  return HasTopTSCGroup(file, [&name](const String& group) { return TSCSameName(group, name); });
+}
+
+bool TSCReaderTakes(int (*read)(const TSCFilePtr& into, const std::string& path),
+                    const std::string& path, int64_t mostBytes, std::string& why) {
+  try {
+    const int outcome = read(CreateTSCFile(), path);
+    why = LoadOutcomeText(outcome, mostBytes);
+    return outcome == LOAD_READ;
+  } catch (const TextError& error) {
+    why = error.what();
+    return false;
+  }
+}
+
 TSCKeyPtr CreateTSCKey(const TSCFilePtr& file, const TSCPath& path, const String& name) {
   return file->CreateKey(path, name);
 }

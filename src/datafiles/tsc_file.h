@@ -141,6 +141,16 @@ int SetTSCNumberKey(const TSCFilePtr& file, const String& path, const String& na
                     int index = 0);
 TListPtr<TSCKeyPtr> GetTSCKeyList(const TSCFilePtr& file, const TSCPath& path);
 TListPtr<TSCGroupPtr> GetTSCGroupList(const TSCFilePtr& file, const TSCPath& parentPath);
+// Whether a group outside every other has a name that `named` takes (a file the player keeps is
+// one of its kind only with its kind's group).
+bool HasTopTSCGroup(const TSCFilePtr& file, const std::function<bool(const String& name)>& named);
+// Whether such a group is named `name` (as lookups compare names).
+bool HasTopTSCGroup(const TSCFilePtr& file, const String& name);
+// Whether `read`, the reader of one kind of file the player keeps (a LoadTSCFileUpTo with the
+// kind's bound `mostBytes` and checks of its own, raising TextError), takes the file at `path`.
+// False, with `why` saying why not, otherwise.
+bool TSCReaderTakes(int (*read)(const TSCFilePtr& into, const std::string& path),
+                    const std::string& path, int64_t mostBytes, std::string& why);
 TSCKeyPtr CreateTSCKey(const TSCFilePtr& file, const TSCPath& path, const String& name);
 TSCGroupPtr CreateTSCGroup(const TSCFilePtr& file, const TSCPath& parentPath,
                            const String& name);

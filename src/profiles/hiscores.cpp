@@ -23,6 +23,18 @@ const String kNoLevel = u"null";
 // most; a file past this bound is no table of the game's and is not read.
 constexpr int64_t kMostHiscoreBytes = int64_t{4} << 20;
 
+const String kEntryGroup = u"Score";
+
+// The group of an entry: "Score" and its number in the table, its letters in any case (as
+// lookups take them).
+bool IsEntryGroup(const String& name) {
+  if (name.size() <= kEntryGroup.size() ||
+      !TSCSameName(name.substr(0, kEntryGroup.size()), kEntryGroup))
+    return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(kEntryGroup.size()), name.end(),
+                     [](char16_t c) { return c >= u'0' && c <= u'9'; });
+}
+
 // A key of one value in a group just made: nothing there to look up first (a look-up runs
 // through every key before it, which made a full table's save take time by its square).
 void AddKey(const TSCFilePtr& tsc, const String& group, const String& name, const String& value,
@@ -49,7 +61,7 @@ TSCFilePtr StoreOf(const TListPtr<ScorePtr>& entries) {
   TSCFilePtr tsc = CreateTSCFile();
   int32_t n = 0;
   for (const ScorePtr& entry : *entries) {
-    const String group = u"Score" + FromInt(n++);
+    const String group = kEntryGroup + FromInt(n++);
     CreateTSCGroup(tsc, u"", group);
     SetEntryKeys(tsc, group, *entry);
   }
@@ -57,6 +69,17 @@ TSCFilePtr StoreOf(const TListPtr<ScorePtr>& entries) {
 }
 
 }  // namespace
+
+int ReadHiscoresFile(const TSCFilePtr& into, const std::string& path) {
+  const int outcome = LoadTSCFileUpTo(into, path, kMostHiscoreBytes);
+  if (outcome == LOAD_READ && !HasTopTSCGroup(into, IsEntryGroup))
+    throw TextError(u"it holds no entry of a hiscore table");
+  return outcome;
+}
+
+bool ReadsAsHiscoresFile(const std::string& path, std::string& why) {
+  return TSCReaderTakes(ReadHiscoresFile, path, kMostHiscoreBytes, why);
+}
 
 ScorePtr TScore::Create(const String& name, int32_t score, int32_t gameID, int32_t typeID,
                         const String& date, const String& helpVar) {
@@ -108,7 +131,7 @@ HiscoresPtr THiscores::Create(const std::string& path) {
   }
   TSCFilePtr tsc = CreateTSCFile();
   try {
-    const int outcome = LoadTSCFileUpTo(tsc, path, kMostHiscoreBytes);
+    const int outcome = ReadHiscoresFile(tsc, path);
     if (outcome != LOAD_READ) {
       // Far past any table the game keeps, or no file on a disk: never read, and the player is
       // told.

@@ -231,7 +231,44 @@ SaveOutcome ProfileSaved(const std::string& path) {
 int g_keysSetTogether = 0;
 bool g_saveWaitsForTheGroup = false;
 
+// Reads a profile file's bytes within the bound; false, with `why`, when they are refused.
+bool LoadProfileBytes(const std::string& path, std::vector<uint8_t>& bytes, std::string& why) {
+  const int outcome = LoadBoundedBytes(path, kMostProfileBytes, bytes);
+  why = LoadOutcomeText(outcome, kMostProfileBytes);
+  return outcome == LOAD_READ;
+}
+
+// A profile file's bytes as the game takes them into `into`: not empty, scrambled, a key/group
+// text with the group "Profile". False, with `why`, otherwise.
+bool ProfileFromBytes(const std::vector<uint8_t>& bytes, const TSCFilePtr& into, std::string& why) {
+  std::vector<uint8_t> plain;
+  if (bytes.empty()) {
+    why = "it is empty";
+    return false;
+  }
+  if (!UnscrambleProfileBytes(bytes, plain)) {
+    why = "its length is not a multiple of four";
+    return false;
+  }
+  try {
+    into->LoadFromText(DecodeText(plain));
+  } catch (const TextError& error) {
+    why = error.what();
+    return false;
+  }
+  if (!HasTopTSCGroup(into, kProfileGroup)) {
+    why = "it holds no " + ToUtf8(kProfileGroup) + " group";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool ReadsAsProfile(const std::string& path, std::string& why) {
+  std::vector<uint8_t> bytes;
+  return LoadProfileBytes(path, bytes, why) && ProfileFromBytes(bytes, CreateTSCFile(), why);
+}
 
 std::vector<uint8_t> ScrambleProfileBytes(const std::vector<uint8_t>& plain) {
   std::vector<uint8_t> out;
@@ -389,31 +426,11 @@ ProfilePtr TProfile::Read(const std::string& path, std::string& why) {
   loaded->path = path;
   loaded->name = FromPath(StripExt(StripDir(path)));
   loaded->tscFile = CreateTSCFile();
-  std::vector<uint8_t> bytes, plain;
+  std::vector<uint8_t> bytes;
   // The file as the game last saved it: the bytes of a save still on its way, or of one that
   // failed and is owed, are newer than the disk's. Nothing waits for the disk.
-  if (!NewestSaveOf(path, bytes)) {
-    const int outcome = LoadBoundedBytes(path, kMostProfileBytes, bytes);
-    if (outcome != LOAD_READ) {
-      why = LoadOutcomeText(outcome, kMostProfileBytes);
-      return nullptr;
-    }
-  }
-  if (bytes.empty()) {
-    why = "it is empty";
-    return nullptr;
-  }
-  if (!UnscrambleProfileBytes(bytes, plain)) {
-    why = "its length is not a multiple of four";
-    return nullptr;
-  }
-  try {
-    loaded->tscFile->LoadFromText(DecodeText(plain));
-  } catch (const TextError& error) {
-    why = error.what();
-    return nullptr;
-  }
-  return loaded;
+  if (!NewestSaveOf(path, bytes) && !LoadProfileBytes(path, bytes, why)) return nullptr;
+  return ProfileFromBytes(bytes, loaded->tscFile, why) ? loaded : nullptr;
 }
 
 ProfilePtr TProfile::Create(const std::string& path) {

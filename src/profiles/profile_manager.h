@@ -37,6 +37,11 @@ bool UnscrambleProfileBytes(const std::vector<uint8_t>& scrambled, std::vector<u
 bool EncryptFile(const std::string& path);
 bool DecryptFile(const std::string& path);
 
+// Whether the file at `path` (a profile file, or a temporary of one) reads as the game takes a
+// profile: at most 8 MB, not empty, scrambled, a key/group text with the group "Profile". False,
+// with `why`, otherwise. TProfile::Read takes a file by the same rules.
+bool ReadsAsProfile(const std::string& path, std::string& why);
+
 // Whether a player name can name a profile file: not empty, not starting with ".", and no "/",
 // "\", character below 32 or character beyond one byte, so the file stays inside its folder.
 bool IsProfileNameAllowed(const String& name);
@@ -67,7 +72,7 @@ class TProfile {
   // unscrambled or parsed; the file itself is never touched.
   static ProfilePtr Create(const std::string& path);
   // Reads it without a word: null, with `why` saying what is wrong, when it cannot be read, is
-  // empty, cannot be unscrambled or parsed.
+  // empty, cannot be unscrambled or parsed, or holds no group "Profile" (ReadsAsProfile).
   static ProfilePtr Read(const std::string& path, std::string& why);
   // Writes a new profile file at `path` holding PortalName and the keys `firstKeys` sets (none
   // when not given), at once and whole: a profile is never on disk without its first keys.

@@ -100,21 +100,11 @@ void CheckGameFolder() {
   End(kFailureStatus);
 }
 
-// A whole temporary that a save cut short left beside its file goes in the file's place only when
-// it reads as a file of its kind: a key/group file with a group in it, a profile unscrambled first.
-bool ReadsAsItsKind(const std::string& file, const std::vector<uint8_t>& bytes) {
-  std::vector<uint8_t> plain = bytes;
-  if (ExtractDir(file) == ResolvePath(myDocsFolder + "/profiles-levelpack") &&
-      !UnscrambleProfileBytes(bytes, plain))
-    return false;
-  try {
-    TSCFilePtr read = CreateTSCFile();
-    read->LoadFromText(DecodeText(plain));
-    return read->groups->Count() > 0;
-  } catch (const TextError&) {
-    return false;
-  }
-}
+// The player's files in the user data folder, beside the options: the profiles, one a file
+// NAME.dat, and the hiscore table.
+std::string ProfilesFolder() { return myDocsFolder + "/profiles-levelpack"; }
+constexpr char kProfileExtension[] = "dat";
+std::string HiscoresFilePath() { return myDocsFolder + "/data/hiscores.dat"; }
 
 // The user data folder must be one the game can keep files in, and only one copy of the game
 // may write there: two copies on one folder would each overwrite the other's profile and
@@ -124,7 +114,7 @@ void ClaimUserFolder() {
   const std::string problem = UserFolderProblem();
   if (!problem.empty())
     EndBeforePlaying("Mirethorn cannot keep the player's files.\n" + problem);
-  const int32_t lock = LockUserFolder(ReadsAsItsKind);
+  const int32_t lock = LockUserFolder(TakenByItsReader);
   const int cause = errno;
   if (lock == LOCK_TAKEN)
     EndBeforePlaying("Mirethorn is already running for the player's files in\n" + myDocsFolder +
@@ -159,8 +149,8 @@ void TellWaitingNoticesAtEnd() { NotifyNotices(TakeNoticesAtEnd()); }
 void OpenUserDataAndScreen() {
   GetDataFolders();
   ClaimUserFolder();
-  profile = TProfileManager::Create(myDocsFolder + "/profiles-levelpack", "dat");
-  hiscore = THiscores::Create(myDocsFolder + "/data/hiscores.dat");
+  profile = TProfileManager::Create(ProfilesFolder(), kProfileExtension);
+  hiscore = THiscores::Create(HiscoresFilePath());
   OnEnd(saveOnEnd);
   OnEnd(TellWaitingNoticesAtEnd);
   // What saveOnEnd would save, kept ready for an ending the main thread cannot run itself.
@@ -186,6 +176,16 @@ void LoadEverything() {
 }
 
 }  // namespace
+
+bool TakenByItsReader(const std::string& file, const std::string& temporary, std::string& why) {
+  if (file == ResolvePath(OptionsFilePath())) return ReadsAsOptionsFile(temporary, why);
+  if (file == ResolvePath(HiscoresFilePath())) return ReadsAsHiscoresFile(temporary, why);
+  if (ExtractDir(file) == ResolvePath(ProfilesFolder()) &&
+      ExtractExt(StripDir(file)) == kProfileExtension)
+    return ReadsAsProfile(temporary, why);
+  why = "the game keeps no file named " + StripDir(file);
+  return false;
+}
 
 void CreateGlobalObjects() {
   VersionInfo = OSVersionInfo();

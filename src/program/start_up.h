@@ -12,6 +12,7 @@
 // - the profiles are scanned again just before the options, whose last profile selects one.
 #pragma once
 #include <cstdint>
+#include <string>
 
 // What the game knows of the operating system's version. Nothing fills it in on this platform,
 // so both numbers stay 0; the gallery hides its wallpaper button below version 5.
@@ -23,6 +24,13 @@ class OSVersionInfo {
 
 // Made anew by the start-up among the first globals.
 extern OSVersionInfo VersionInfo;
+
+// The start's judge of a whole temporary that a save cut short left beside a file of the user
+// data folder (LockUserFolder): it goes in the file's place only when the game's own reader of
+// that file takes it, by the same rules and within the same bound (ReadsAsOptionsFile,
+// ReadsAsHiscoresFile, ReadsAsProfile); one beside any other file is never taken. `why` says why
+// not.
+bool TakenByItsReader(const std::string& file, const std::string& temporary, std::string& why);
 
 // Every global object, in their fixed order, each new and empty: none reads a file. bundleDir
 // comes before board, whose constructor builds a path from it.

@@ -44,6 +44,17 @@ TSCFilePtr DefaultOptionsStore() {
 
 std::string OptionsFilePath() { return myDocsFolder + "/data/options.tsc"; }
 
+int ReadOptionsFile(const TSCFilePtr& into, const std::string& path) {
+  const int outcome = LoadTSCFileUpTo(into, path, kMostOptionsBytes);
+  if (outcome == LOAD_READ && !HasTopTSCGroup(into, kGroup))
+    throw TextError(u"it holds no " + kGroup + u" group");
+  return outcome;
+}
+
+bool ReadsAsOptionsFile(const std::string& path, std::string& why) {
+  return TSCReaderTakes(ReadOptionsFile, path, kMostOptionsBytes, why);
+}
+
 namespace {
 // What became of a save of the options file; a failure waits to be shown to the player.
 void NoteOptionsSave(const std::string& path, int cause) {
@@ -104,7 +115,7 @@ void TOptions::Load() {
     useDefaults("it is empty");
   } else {
     try {
-      const int outcome = LoadTSCFileUpTo(tscFile, path, kMostOptionsBytes);
+      const int outcome = ReadOptionsFile(tscFile, path);
       if (outcome != LOAD_READ) {
         // Far past any options file, or no file on a disk: never read, and the player is told.
         const std::string reason = LoadOutcomeText(outcome, kMostOptionsBytes);

@@ -54,7 +54,7 @@ std::vector<std::string> ShippedBoardLevels() {
   return names;
 }
 
-TEST(BoardBackgrounds, EveryShippedLevelsPictureLiesUnderEveryCellOfItsBoard) {
+TEST(BoardBackground, EveryShippedLevelsPictureLiesUnderEveryCellOfItsBoard) {
   test_support::OpenScreen();
   board = std::make_shared<TBoardManager>();
   level = std::make_shared<TLevelManager>();
@@ -121,7 +121,7 @@ std::string BareCells() {
   return bare;
 }
 
-TEST(BoardFrames, EveryShippedBoardAndSceneBoardIsFramedAllRound) {
+TEST(BoardBackground, EveryShippedBoardAndSceneBoardIsFramedAllRound) {
   board = std::make_shared<TBoardManager>();
   const std::vector<std::string> names = ShippedBoardLevels();
   EXPECT_EQ(names.size(), 40u);
@@ -141,7 +141,7 @@ TEST(BoardFrames, EveryShippedBoardAndSceneBoardIsFramedAllRound) {
 
 // What the check above catches: a hole or a slot one cell across and a notch one cell wide are
 // left bare; a hole of two by two cells and a notch two cells wide are framed.
-TEST(BoardFrames, OnlyHolesOneCellAcrossAreLeftBare) {
+TEST(BoardBackground, OnlyHolesOneCellAcrossAreLeftBare) {
   board = std::make_shared<TBoardManager>();
   const struct {
     const char* what;

@@ -42,7 +42,7 @@ bool IsPlainDecimal(const std::string& s) {
   return true;
 }
 
-TEST(DataArchives, EveryListedEntryLoadsWithoutANotice) {
+TEST(Data, EveryListedEntryLoadsWithoutANotice) {
   std::string error;
   auto rows = manifest::ReadRows(manifest::ManifestPath("data.txt"), error);
   ASSERT_EQ(error, "");
@@ -86,7 +86,7 @@ std::map<std::string, Rune> ReadRunes() {
   return runes;
 }
 
-TEST(RuneCatalogue, OrdinaryRunesHaveStoneTwinsAndTheRunesTheGameNamesExist) {
+TEST(Data, OrdinaryRunesHaveStoneTwinsAndTheRunesTheGameNamesExist) {
   auto runes = ReadRunes();
   // Ids 1, 2, 3 and 5 are ordinary runes of those colours (the tutorials draw them).
   for (const char* id : {"1", "2", "3", "5"}) {
@@ -129,7 +129,7 @@ TEST(RuneCatalogue, OrdinaryRunesHaveStoneTwinsAndTheRunesTheGameNamesExist) {
   }
 }
 
-TEST(RuneCatalogue, EveryRunePictureLoadsAtItsCellSize) {
+TEST(Data, EveryRunePictureLoadsAtItsCellSize) {
   for (const auto& [id, r] : ReadRunes()) {
     for (const auto& [path, size] : {std::pair{r.file32, 32}, std::pair{r.file40, 40}}) {
       PixmapPtr pixmap = LoadPixmap(path);
@@ -146,7 +146,7 @@ TEST(RuneCatalogue, EveryRunePictureLoadsAtItsCellSize) {
 // another. So the logo keeps under half of white, and the sparks of a coloured rune keep one
 // channel low, so that a crowd of them shows the rune's colour and not a white blob (the bright
 // cyan and white runes are light by nature).
-TEST(LightArt, TheLogoDrawnTwiceAndTheCometsOfAColouredRuneStayShortOfWhite) {
+TEST(Data, TheLogoDrawnTwiceAndTheCometsOfAColouredRuneStayShortOfWhite) {
   const PixmapPtr logo = LoadPixmap(std::string("gfx/title/morvell.png"));
   ASSERT_TRUE(logo);
   int white = 0;
@@ -167,7 +167,7 @@ TEST(LightArt, TheLogoDrawnTwiceAndTheCometsOfAColouredRuneStayShortOfWhite) {
   }
 }
 
-TEST(BossCatalogue, FourOrMoreKindsOfDistinctRuneColoursWithTheirPictures) {
+TEST(Data, FourOrMoreKindsOfDistinctRuneColoursWithTheirPictures) {
   auto runes = ReadRunes();
   TSCFilePtr tsc = LoadEntry(kSettings, "bossRunes.tsc");
   auto kinds = GetTSCGroupList(tsc, u"List");
@@ -197,7 +197,7 @@ TEST(BossCatalogue, FourOrMoreKindsOfDistinctRuneColoursWithTheirPictures) {
   EXPECT_EQ(tutorialBossColour, "5");
 }
 
-TEST(BlockShapes, OneToFiveCellsWithARuneInTheFirstRowAndColumn) {
+TEST(Data, OneToFiveCellsWithARuneInTheFirstRowAndColumn) {
   TSCFilePtr tsc = LoadEntry(kSettings, "blocks.tsc");
   const int count = Num(tsc, "List", "Quantity");
   ASSERT_GT(count, 0);
@@ -225,7 +225,7 @@ TEST(BlockShapes, OneToFiveCellsWithARuneInTheFirstRowAndColumn) {
   EXPECT_EQ(sizes, (std::set<int>{1, 2, 3, 4, 5}));
 }
 
-TEST(SettingsArchive, PortalNameAndLevelListsAreFilledIn) {
+TEST(Data, PortalNameAndLevelListsAreFilledIn) {
   EXPECT_NE(Str(LoadEntry(kSettings, "portal.tsc"), "Portal", "Name"), "");
   for (const char* list : {"timedLevels.tsc", "endlessLevels.tsc"}) {
     TSCFilePtr tsc = LoadEntry(kSettings, list);

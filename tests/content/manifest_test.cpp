@@ -45,7 +45,7 @@ std::vector<std::string> ListedPaths(const std::string& name, const Row& row) {
   return paths;
 }
 
-TEST(GameFolder, HoldsEveryFileTheManifestsList) {
+TEST(Manifest, HoldsEveryFileTheManifestsList) {
   for (const char* name : {"images.txt", "runes.txt", "sounds.txt", "fonts.txt", "data.txt"}) {
     for (const Row& row : Rows(name)) {
       for (const std::string& path : ListedPaths(name, row)) {
@@ -57,7 +57,7 @@ TEST(GameFolder, HoldsEveryFileTheManifestsList) {
 
 int Field(const Row& row, size_t i) { return std::atoi(row.fields[i].c_str()); }
 
-TEST(GameFolder, PicturesHaveTheListedSizeAndCells) {
+TEST(Manifest, PicturesHaveTheListedSizeAndCells) {
   for (const Row& row : Rows("images.txt")) {
     const std::string& path = row.fields[0];
     ASSERT_TRUE(row.fields.size() == 3 || row.fields.size() == 6) << Where("images.txt", row) << "needs 3 or 6 fields";
@@ -97,7 +97,7 @@ TEST(GameFolder, PicturesHaveTheListedSizeAndCells) {
   }
 }
 
-TEST(GameFolder, MusicAndLoopedSoundsRunFromTheirEndIntoTheirStart) {
+TEST(Manifest, MusicAndLoopedSoundsRunFromTheirEndIntoTheirStart) {
   int checked = 0;
   for (const Row& row : Rows("sounds.txt")) {
     ASSERT_GE(row.fields.size(), 2u) << Where("sounds.txt", row);
@@ -127,7 +127,7 @@ TEST(GameFolder, MusicAndLoopedSoundsRunFromTheirEndIntoTheirStart) {
   EXPECT_GT(checked, 0);
 }
 
-TEST(GameFolder, SoundsAreNeitherSilentNorClipping) {
+TEST(Manifest, SoundsAreNeitherSilentNorClipping) {
   for (const Row& row : Rows("sounds.txt")) {
     const std::string& path = row.fields[0];
     audio_checks::Decoded sound;
@@ -144,7 +144,7 @@ TEST(GameFolder, SoundsAreNeitherSilentNorClipping) {
   }
 }
 
-TEST(GameFolder, FontsHaveTheCharactersTheGameDrawsWithThem) {
+TEST(Manifest, FontsHaveTheCharactersTheGameDrawsWithThem) {
   FT_Library library;
   ASSERT_EQ(FT_Init_FreeType(&library), 0);
   for (const Row& row : Rows("fonts.txt")) {
@@ -175,7 +175,7 @@ TEST(GameFolder, FontsHaveTheCharactersTheGameDrawsWithThem) {
 }
 
 // The measurements themselves, on sounds made here: a loop cut mid-wave must be caught.
-TEST(AudioChecks, SeamCheckCatchesACutWaveAndAFadeButPassesWholeCycles) {
+TEST(Manifest, SeamCheckCatchesACutWaveAndAFadeButPassesWholeCycles) {
   struct Case {
     double cycles;   // how many periods of the sine the loop holds
     double phase;    // where in its period the sine starts
@@ -205,7 +205,7 @@ TEST(AudioChecks, SeamCheckCatchesACutWaveAndAFadeButPassesWholeCycles) {
   }
 }
 
-TEST(AudioChecks, LoudnessCheckRejectsSilenceWhisperAndClipping) {
+TEST(Manifest, LoudnessCheckRejectsSilenceWhisperAndClipping) {
   struct Case {
     double amplitude;
     bool sensible;

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The test command's shaping of a test stage (progress.py) over a recorded ctest output: a line a
-test within 100 columns with the share of the stage's work done by the recorded costs, a failed
-test's output, the summary, the whole output in the log, the log named last, and the status.
+test within 100 columns with the tests done of all and the time so far, a failed test's output,
+the summary, the whole output in the log, the log named last, and the status; the line of a quiet
+spell; and the lines of the wait on the fuzzers, from a run's folder and its running fuzzers.
 
     progress_test.py   (from any folder)
 """
@@ -12,36 +13,32 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURE = os.path.join(HERE, "progress_fixture")
+sys.path.insert(0, HERE)
+import progress  # noqa: E402
 
 
-def main():
-    failures = []
-
-    def check(ok, what):
-        if not ok:
-            failures.append(what)
-
+def check_replay(check):
     with tempfile.TemporaryDirectory() as folder:
         log = os.path.join(folder, "ctest.log")
         run = subprocess.run(
-            [sys.executable, os.path.join(HERE, "progress.py"),
-             "--costs", os.path.join(FIXTURE, "costs.txt"), "--log", log,
-             "--replay", os.path.join(FIXTURE, "ctest_output.txt"),
-             "--tests", os.path.join(FIXTURE, "tests.txt")],
+            [sys.executable, os.path.join(HERE, "progress.py"), "--log", log,
+             "--replay", os.path.join(FIXTURE, "ctest_output.txt")],
             capture_output=True, text=True, check=False)
         lines = run.stdout.splitlines()
         check(run.returncode == 1, f"status {run.returncode} after a failed test")
-        results = [l for l in lines if "% done" in l]
-        # The costs 16, 1, 1, 2, 4 (a table's case, whose name holds spaces) and 0.5, a new test
-        # (in the costs with no runs: a place held only) weighing their median (1.5): 26 in all.
-        shares = [int(l.split("%")[0]) for l in results]
-        check(shares == [4, 8, 15, 31, 92, 98, 100], f"shares {shares}")
+        results = [l for l in lines if " done, " in l]
+        # ctest's own count of the tests done, of all; a recorded run has no time of its own.
+        check([l.split(" so far")[0] for l in results] ==
+              [f"{k}/7 done, 0:00" for k in range(1, 8)], "the counts:\n" + "\n".join(results))
+        check(not any("%" in l or "left" in l for l in results), "a share or an estimate shown")
         check(any("Passed" in l and l.endswith("Each/Table.Case/Slow") for l in results),
               "the table's case is not shown as passed by its name")
-        check(all(len(l) <= 100 and "left: " in l for l in results),
-              "a result line:\n" + "\n".join(results))
+        check(all(len(l) <= 100 for l in results), "a result line:\n" + "\n".join(results))
+        check(any(l.endswith("...") and "Long.AWholeGame" in l for l in results),
+              "the long name is not cut to the width")
         check(any("Failed" in l and "Failing.TheSumOfTwoAndTwo" in l for l in results),
               "no failed line")
+        check(any("Not Run (Disabled)" in l for l in results), "the disabled test's line")
         check("sums_test.cpp:12: Failure" in lines, "the failure's output is not shown")
         check(not any("Start" in l for l in lines), "a start line is shown")
         check("The following tests FAILED:" in lines, "the summary is not shown")
@@ -51,67 +48,120 @@ def main():
             logged = f.read()
         with open(os.path.join(FIXTURE, "ctest_output.txt"), encoding="utf-8") as f:
             check(logged == f.read(), "the log is not the whole output")
-    # The stage's first half minute: four tests of 100 s each run side by side (they start
-    # first), and only two tests of a second have ended. The stage has some 75 s left (the long
-    # ones' 70 s, then the short ones), not the hour that the ended tests' pace alone would say.
-    sys.path.insert(0, HERE)
-    import progress
-    now = [0.0]
-    names = [f"Long.{i}" for i in range(4)] + [f"Short.{i}" for i in range(20)]
-    costs = {name: (100.0 if name.startswith("Long") else 1.0) for name in names}
-    stage = progress.Progress(names, costs, clock=lambda: now[0])
-    for name in names[:6]:
-        stage.start(name)
-    now[0] = 1.0
-    stage.finish("Short.0")
-    stage.finish("Short.1")
-    for name in names[6:8]:
-        stage.start(name)
-    now[0] = 30.0
-    left = stage.left()
-    check(left is not None and 40 < left < 150, f"the first half minute's estimate: {left} s")
-    check(stage.share() > 0.25, f"the first half minute's share: {stage.share()}")
 
-    # A whole stage on a busy machine, played as ctest runs it: eight places, two of them for
-    # the short tests; the long tests take three times their recorded seconds, a short test
-    # half a second more than its own; a few short ones start among the long ones (ctest orders
-    # them by a COST of their own). After the first minute, each estimate is within a fifth of
-    # the time the stage then still takes.
-    tests = [progress.Test(f"Long.{i}", 0, False) for i in range(8)]
-    tests += [progress.Test(f"Short.{i}", 100 if i % 50 == 0 else 0, True) for i in range(200)]
-    recorded = {t.name: (60.0 - 5 * int(t.name.split(".")[1]) if not t.short
-                         else 0.1 + (199 - int(t.name.split(".")[1])) * 0.005) for t in tests}
 
-    def takes(test):
-        return 3 * recorded[test.name] if not test.short else 0.5 + recorded[test.name]
+def check_clock(check):
+    """The time so far and the quiet spell's line, by a clock the test sets."""
+    now = [1000.0]
+    stage = progress.Progress(clock=lambda: now[0])
+    check(stage.quiet_line() == "0/? done, 0:00 so far; 0 running", stage.quiet_line())
+    stage.start("Each/Table.Case/Long  # GetParam() = a long one")
+    now[0] += 2
+    stage.start("Short.One")
+    stage.start("Short.Two")
+    now[0] += 10
+    stage.finish("Short.One", 140)
+    cases = [
+        (stage.result_line("Passed", "9.96", "Short.One"),
+         "  1/140 done, 0:12 so far  Passed    10.0 s  Short.One"),
+        (stage.result_line("***Failed", "0.5", "Short.Two"),
+         "  1/140 done, 0:12 so far  Failed     0.5 s  Short.Two"),
+    ]
+    now[0] += 605
+    cases.append((stage.quiet_line(), "  1/140 done, 10:17 so far; 2 running, the longest for "
+                                      "10:17: Each/Table.Case/Long"))
+    for got, expected in cases:
+        check(got == expected, f"{got!r}, expected {expected!r}")
 
-    now[0] = 0.0
-    stage = progress.Progress(tests, recorded, clock=lambda: now[0], slots=8, lane=2)
-    waiting = sorted(tests, key=lambda t: -(t.order or recorded[t.name]))
-    running, events = [], []
-    while waiting or running:
-        while len(running) < 8:
-            fits = [t for t in waiting if not t.short or sum(r[1].short for r in running) < 2]
-            if not fits:
-                break
-            test = fits[0]
-            waiting.remove(test)
-            stage.start(test.name)
-            running.append((now[0] + takes(test), test))
-        running.sort(key=lambda r: r[0])
-        ends, test = running.pop(0)
-        now[0] = ends
-        stage.finish(test.name)
-        events.append((ends, stage.left()))
-    last = events[-1][0]
-    off = [(at, left, last - at) for at, left in events
-           if at >= 60 and last - at > 1 and not 0.8 <= left / (last - at) <= 1.2]
-    check(not off, "estimates off by more than a fifth (at, estimate, left): %s" % off[:5])
 
+def check_fuzzers(check):
+    """A run's folder as tools/fuzz/run_fuzzers.sh makes it: a target done, two running (one past
+    its seeds, one still starting), one not started; a stale run's folder beside it."""
+    with tempfile.TemporaryDirectory() as build:
+        since = 1_700_000_000.0
+        stale = os.path.join(build, "fuzz-run-old")
+        run = os.path.join(build, "fuzz-run-new")
+        targets = ["bca_reader", "board_level", "story_part", "tsc_roundtrip"]
+        for folder in (stale, run):
+            for target in targets:
+                os.makedirs(os.path.join(folder, "corpus", target))
+        logs = {
+            "tsc_roundtrip": "#2\tINITED cov: 9\n#31000\tDONE cov: 90\nDone 31000 runs in 40 s\n"
+                             "stat::number_of_executed_units: 31000\n",
+            "board_level": "INFO: Seed: 1\n#2\tINITED cov: 9\n#64\tpulse  cov: 20\n"
+                           "#71\tNEW    cov: 21 L: 30/40 MS: 1 Copy-\n",
+            "bca_reader": "INFO: Seed: 1\nINFO: Loaded 1 modules\n",
+        }
+        for target, text in logs.items():
+            with open(os.path.join(run, f"fuzz_{target}.log"), "w", encoding="utf-8") as f:
+                f.write(text)
+        os.utime(stale, (since - 100, since - 100))
+        os.utime(run, (since + 5, since + 5))
+        check(progress.fuzzer_run(build, since) == run, "the run's folder is not the new one")
+        check(progress.fuzzer_run(build, since + 10) is None, "a run's folder from before")
+
+        # Processes given the corpus folders as the fuzzers are, waiting on their input; one of
+        # the stale run's is not this run's.
+        def waiting(*args):
+            return subprocess.Popen([sys.executable, "-c", "import sys; sys.stdin.read()", *args],
+                                    stdin=subprocess.PIPE)
+        children = [waiting("-runs=175", "-max_len=16384", os.path.join(run, "corpus", "board_level")),
+                    waiting("-max_total_time=60", os.path.join(run, "corpus", "bca_reader") + "/"),
+                    waiting("-runs=99", os.path.join(stale, "corpus", "story_part"))]
+        try:
+            running = progress.fuzzer_processes(run)
+        finally:
+            for child in children:
+                child.stdin.close()
+                child.wait()
+        check(running == {"board_level": 175, "bca_reader": None}, f"running: {running}")
+        ended = progress.fuzzer_processes(run)
+        check(ended == {}, f"running once ended: {ended}")
+
+        cases = [
+            (progress.fuzzers_line(None, 42, {}),
+             "fuzzers, 0:42 so far: building them and making their seeds"),
+            (progress.fuzzers_line(run, 125, running),
+             "fuzzers, 2:05 so far: 1/4 done, running (inputs past/given): bca_reader starting, "
+             "board_level 71/175"),
+            (progress.fuzzers_line(run, 400, ended), "fuzzers, 6:40 so far: 3/4 done"),
+        ]
+        for got, expected in cases:
+            check(got == expected, f"{got!r}, expected {expected!r}")
+        # More running than a line holds: the rest on lines below it, the least done first.
+        many = {target: 175 for target in targets}
+        many.update({f"{t}_{k}": 1000 for t in targets for k in range(3)})
+        lines = progress.fuzzers_line(run, 60, many).split("\n")
+        shown = [item.split()[0] for l in lines for item in l.split(": ")[-1].split(",") if item.strip()]
+        check(len(lines) > 1 and all(len(l) <= 100 for l in lines)
+              and all(l.startswith("  ") for l in lines[1:])
+              and sorted(shown) == sorted(many) and shown[0] == "bca_reader"
+              and shown[-2:] == ["board_level", "tsc_roundtrip"], "lines of many:\n" + "\n".join(lines))
+
+        # The command's own line, at once (it then goes on until it is stopped).
+        watch = subprocess.Popen([sys.executable, os.path.join(HERE, "progress.py"),
+                                  "--fuzzers", build, "--since", str(since)],
+                                 stdout=subprocess.PIPE, text=True)
+        first = watch.stdout.readline().rstrip("\n")
+        watch.kill()
+        watch.wait()
+        watch.stdout.close()
+        check(first.startswith("fuzzers, ") and first.endswith(" so far: 3/4 done"),
+              f"the command's first line: {first!r}")
+
+
+def main():
+    failures = []
+
+    def check(ok, what):
+        if not ok:
+            failures.append(what)
+
+    check_replay(check)
+    check_clock(check)
+    check_fuzzers(check)
     for f in failures:
         print(f)
-    if failures:
-        print(run.stdout, run.stderr)
     return 1 if failures else 0
 
 

@@ -41,9 +41,9 @@ int Rounds() {
 }
 
 // The parameter: the first round of its kind (0 clicks over frames, 1 within one long frame).
-class ClicksOnADesktop : public GameOnADesktop, public ::testing::WithParamInterface<int> {};
+class GameClicks : public GameOnADesktop, public ::testing::WithParamInterface<int> {};
 
-TEST_P(ClicksOnADesktop, EveryClickAfterTheScreenChangesWherePlayersLostClicksActs) {
+TEST_P(GameClicks, EveryClickAfterTheScreenChangesWherePlayersLostClicksActs) {
   for (round_ = GetParam(); round_ < Rounds(); round_ += 2) {
     SCOPED_TRACE("round " + std::to_string(round_ + 1));
     // A first start: the name typed, Enter with the pointer resting on Play Quest.
@@ -102,7 +102,7 @@ TEST_P(ClicksOnADesktop, EveryClickAfterTheScreenChangesWherePlayersLostClicksAc
   EXPECT_EQ(acted_, sent_);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachKindOfRound, ClicksOnADesktop, ::testing::Values(0, 1),
+INSTANTIATE_TEST_SUITE_P(EachKindOfRound, GameClicks, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int>& kind) {
                            return kind.param == 0 ? "ClicksOverFrames" : "ClicksWithinOneLongFrame";
                          });

@@ -34,7 +34,7 @@ CoreShares CoreSharesOver(pid_t pid, int ms) {
   return {(cpu1 - cpu0) / (wall1 - wall0), (main1 - main0) / (wall1 - wall0)};
 }
 
-class MinimisedGame : public GameOnADesktop {
+class GameMinimised : public GameOnADesktop {
  protected:
   // Waits up to `ms` for the game's window to be shown (or, with `shown` false, to be gone from
   // the desktop).
@@ -57,7 +57,7 @@ class MinimisedGame : public GameOnADesktop {
   }
 };
 
-TEST_F(MinimisedGame, RestsUntilItsWindowComesBackWithTheLevelsMenuAndItsClockStopped) {
+TEST_F(GameMinimised, RestsUntilItsWindowComesBackWithTheLevelsMenuAndItsClockStopped) {
   EmptyHome();
   ASSERT_TRUE(StartGame()) << "the game's window did not show";
   PlayIntoTheFirstLevel();

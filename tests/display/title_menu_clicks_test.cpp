@@ -43,7 +43,7 @@ constexpr double kPastTheMiddle = 0.9;
 // The idle screens tried for a fade caught at its middle.
 constexpr int kMostTries = 3;
 
-class TitleMenuOnABusyDesktop : public GameOnADesktop {
+class TitleMenuClicks : public GameOnADesktop {
  protected:
   unsigned long At(const std::pair<int, int>& spot) const {
     return x_desktop::Pixel(left_ + spot.first, top_ + spot.second);
@@ -69,7 +69,7 @@ class TitleMenuOnABusyDesktop : public GameOnADesktop {
   }
 };
 
-TEST_F(TitleMenuOnABusyDesktop, AClickOnTheMenuAsTheIdleCreditsFadeBackActs) {
+TEST_F(TitleMenuClicks, AClickOnTheMenuAsTheIdleCreditsFadeBackActs) {
   EmptyHome();
   ASSERT_TRUE(StartGame()) << "the game's window did not show";
   ASSERT_TRUE(Shows(kNameEntry, kStartsWithinMs)) << "no name to enter";

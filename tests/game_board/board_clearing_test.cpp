@@ -9,7 +9,7 @@ using namespace play;
 
 namespace {
 
-class Clearing : public testing::Test {
+class BoardClearing : public testing::Test {
  protected:
   void SetUp() override {
     MakePlay();
@@ -32,7 +32,7 @@ class Clearing : public testing::Test {
   }
 };
 
-TEST_F(Clearing, PointsAndCaptionScaleOfNCellsInKColours) {
+TEST_F(BoardClearing, PointsAndCaptionScaleOfNCellsInKColours) {
   struct Case {
     int n, k, points;
     float scale;
@@ -78,14 +78,14 @@ TEST_F(Clearing, PointsAndCaptionScaleOfNCellsInKColours) {
   }
 }
 
-TEST_F(Clearing, LevelAllowingNoSpellGetsNoNewSpell) {
+TEST_F(BoardClearing, LevelAllowingNoSpellGetsNoNewSpell) {
   PutRow(0, 0, {1, 1, 1, 1, 1});
   EXPECT_EQ(board->clearMatchingRunes(0), 5);
   EXPECT_EQ(bonusManagerAlt->boardSpells->Count(), 0);
   EXPECT_EQ(level->receivedSpells, 0);
 }
 
-TEST_F(Clearing, NothingMatchedOnlyWipesThePreview) {
+TEST_F(BoardClearing, NothingMatchedOnlyWipesThePreview) {
   PutRow(0, 0, {1, 1, 2});
   board->highlights[4][4] = 3;
   EXPECT_EQ(board->clearMatchingRunes(0), 0);
@@ -97,7 +97,7 @@ TEST_F(Clearing, NothingMatchedOnlyWipesThePreview) {
   EXPECT_EQ(cometList->Count(), 0);
 }
 
-TEST_F(Clearing, CrossingCellCountsOnceAndEndlessModeScoresAlike) {
+TEST_F(BoardClearing, CrossingCellCountsOnceAndEndlessModeScoresAlike) {
   for (int mode : {0, 1}) {
     MakePlay();
     PutRow(4, 5, {2, 2, 2});
@@ -109,7 +109,7 @@ TEST_F(Clearing, CrossingCellCountsOnceAndEndlessModeScoresAlike) {
   }
 }
 
-TEST_F(Clearing, StoneInARunTurnsBackStaysAndThrowsDebris) {
+TEST_F(BoardClearing, StoneInARunTurnsBackStaysAndThrowsDebris) {
   magicSphere->colours[0] = 1;
   magicSphere->capacities[0] = 10.0f;
   PutRow(3, 8, {1, Stone(1), 1});
@@ -125,7 +125,7 @@ TEST_F(Clearing, StoneInARunTurnsBackStaysAndThrowsDebris) {
   EXPECT_EQ(magicSphere->fills[0], 2.0f);
 }
 
-TEST_F(Clearing, StoneAtACrossingIsRestoredThenClearedAndCountsTwice) {
+TEST_F(BoardClearing, StoneAtACrossingIsRestoredThenClearedAndCountsTwice) {
   PutRow(4, 5, {2, Stone(2), 2});
   Put(5, 4, 2);
   Put(5, 6, 2);
@@ -136,7 +136,7 @@ TEST_F(Clearing, StoneAtACrossingIsRestoredThenClearedAndCountsTwice) {
   EXPECT_EQ(cometList->Count(), 5);
 }
 
-TEST_F(Clearing, CometsFlySixteenPixelsInsideTheCellTowardsTheSphere) {
+TEST_F(BoardClearing, CometsFlySixteenPixelsInsideTheCellTowardsTheSphere) {
   for (int cell : {32, 40}) {
     MakePlay();
     magicSphere->colours[2] = 4;  // a vial of colour 4
@@ -161,7 +161,7 @@ TEST_F(Clearing, CometsFlySixteenPixelsInsideTheCellTowardsTheSphere) {
   }
 }
 
-TEST_F(Clearing, CaptionsKeepToTheScreenAroundThePointer) {
+TEST_F(BoardClearing, CaptionsKeepToTheScreenAroundThePointer) {
   pieces::PutMouse(700, 40);
   PutRow(0, 0, {3, 3, 3});
   board->clearMatchingRunes(0);
@@ -173,7 +173,7 @@ TEST_F(Clearing, CaptionsKeepToTheScreenAroundThePointer) {
   EXPECT_EQ(Captions(), (std::vector<Shown>{{1, 250, -50, 430, 1.0f}, {3, 3, -50, 470, 1.0f}}));
 }
 
-TEST_F(Clearing, SpellOnAClearedCellFiresAndTakesTheCaptions) {
+TEST_F(BoardClearing, SpellOnAClearedCellFiresAndTakesTheCaptions) {
   PutRow(0, 0, {1, 1, 1});
   bonusManagerAlt->AddBonusExt(3, 1, 0, 0);
   PutRow(0, 2, {2, 2, 2});
@@ -188,7 +188,7 @@ TEST_F(Clearing, SpellOnAClearedCellFiresAndTakesTheCaptions) {
   EXPECT_EQ(bonusManagerAlt->castColours, 2);
 }
 
-TEST_F(Clearing, BeatenBossRuneAddsItsRingOfSixteen) {
+TEST_F(BoardClearing, BeatenBossRuneAddsItsRingOfSixteen) {
   level->goalType = 3;
   AddBoss(5, 5, 2);
   PutBossRing(5, 5, 2);
@@ -198,7 +198,7 @@ TEST_F(Clearing, BeatenBossRuneAddsItsRingOfSixteen) {
   EXPECT_EQ(Count(board->runeIds), 0);
 }
 
-TEST_F(Clearing, BossRingReachingOffTheBoardIsNeverBeaten) {
+TEST_F(BoardClearing, BossRingReachingOffTheBoardIsNeverBeaten) {
   AddBoss(0, 5, 2);  // its left squares would lie off the board
   for (int y : {5, 6})
     for (int x : {2, 3}) Put(x, y, 2);

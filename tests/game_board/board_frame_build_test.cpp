@@ -36,12 +36,12 @@ std::vector<Piece> Build() {
   return out;
 }
 
-class FrameBuild : public testing::Test {
+class BoardFrameBuild : public testing::Test {
  protected:
   void SetUp() override { MakePlay(); }
 };
 
-TEST_F(FrameBuild, FullBoardIsEdgedByTwentyFourPiecesInWalkOrder) {
+TEST_F(BoardFrameBuild, FullBoardIsEdgedByTwentyFourPiecesInWalkOrder) {
   std::vector<Piece> expected = {{4, -1, -1, 0}};
   for (int y = 0; y < 15; y += 3) expected.push_back({0, -1, y, 3});
   expected.push_back({6, -1, 15, 2});
@@ -53,7 +53,7 @@ TEST_F(FrameBuild, FullBoardIsEdgedByTwentyFourPiecesInWalkOrder) {
   EXPECT_EQ(Build(), expected);
 }
 
-TEST_F(FrameBuild, RectangleRunsSplitGreedilyIntoThreesThenTheRest) {
+TEST_F(BoardFrameBuild, RectangleRunsSplitGreedilyIntoThreesThenTheRest) {
   Shape({{1, 3, 1, 4}});
   EXPECT_EQ(Build(), (std::vector<Piece>{{4, 0, 0, 0},
                                          {0, 0, 1, 3},
@@ -76,7 +76,7 @@ TEST_F(FrameBuild, RectangleRunsSplitGreedilyIntoThreesThenTheRest) {
   EXPECT_EQ(Build()[1], (Piece{0, 3, 4, 1}));
 }
 
-TEST_F(FrameBuild, OneCellStepGetsAnInnerCornerAndTwoCornersBesideIt) {
+TEST_F(BoardFrameBuild, OneCellStepGetsAnInnerCornerAndTwoCornersBesideIt) {
   Shape({{2, 4, 1, 1}, {1, 4, 2, 3}});
   const std::vector<Piece> pieces = Build();
   auto has = [&](const Piece& p) {
@@ -89,7 +89,7 @@ TEST_F(FrameBuild, OneCellStepGetsAnInnerCornerAndTwoCornersBesideIt) {
   EXPECT_FALSE(has({2, 1, 0, 1}));
 }
 
-TEST_F(FrameBuild, SlotsNotchesAndEnclosedHolesLeaveGapsInTheFrame) {
+TEST_F(BoardFrameBuild, SlotsNotchesAndEnclosedHolesLeaveGapsInTheFrame) {
   // Rows 2..4 of columns 2..8 with an enclosed hole at (5, 3), then a notch at (5, 2).
   Shape({{2, 8, 2, 4}});
   board->usable[5][3] = 0;
@@ -108,7 +108,7 @@ TEST_F(FrameBuild, SlotsNotchesAndEnclosedHolesLeaveGapsInTheFrame) {
   EXPECT_EQ(top, (std::vector<Piece>{{2, 2, 1, 3}, {2, 6, 1, 3}}));
 }
 
-TEST_F(FrameBuild, NoUsableCellGivesNoPieceAndBuildingReplacesTheLevelsPieces) {
+TEST_F(BoardFrameBuild, NoUsableCellGivesNoPieceAndBuildingReplacesTheLevelsPieces) {
   board->frameList = CreateList<FrameElementPtr>();
   board->frameList->AddLast(std::make_shared<TFrameElement>());
   Shape({});

@@ -6,7 +6,7 @@ using namespace play;
 
 namespace {
 
-class GameOver : public testing::Test {
+class BoardGameOver : public testing::Test {
  protected:
   void SetUp() override { MakePlay(); }
 
@@ -18,7 +18,7 @@ class GameOver : public testing::Test {
   }
 };
 
-TEST_F(GameOver, LevelIsLostOnlyWhenNoQuarterTurnFitsAnywhere) {
+TEST_F(BoardGameOver, LevelIsLostOnlyWhenNoQuarterTurnFitsAnywhere) {
   struct Case {
     const char* what;
     std::vector<std::pair<int, int>> free;
@@ -53,7 +53,7 @@ TEST_F(GameOver, LevelIsLostOnlyWhenNoQuarterTurnFitsAnywhere) {
   EXPECT_EQ(board->gameOver, 1);
 }
 
-TEST_F(GameOver, TimeOverLosesTheLevelEvenWhenTheBlockFitsOrNoneIsHeld) {
+TEST_F(BoardGameOver, TimeOverLosesTheLevelEvenWhenTheBlockFitsOrNoneIsHeld) {
   timeManager->limit = 60000;
   timeManager->elapsed = 60000;
   HoldBlock({{1}});
@@ -71,7 +71,7 @@ TEST_F(GameOver, TimeOverLosesTheLevelEvenWhenTheBlockFitsOrNoneIsHeld) {
   EXPECT_EQ(board->gameOver, 0);
 }
 
-TEST_F(GameOver, NoHeldBlockLeavesTheFlagAsItWas) {
+TEST_F(BoardGameOver, NoHeldBlockLeavesTheFlagAsItWas) {
   FillAllBut({});
   blocks->currentBlock = nullptr;
   for (int flag : {0, 1}) {
@@ -81,7 +81,7 @@ TEST_F(GameOver, NoHeldBlockLeavesTheFlagAsItWas) {
   }
 }
 
-TEST_F(GameOver, EmptinessAndFreeShareCountEveryNonZeroRuneId) {
+TEST_F(BoardGameOver, EmptinessAndFreeShareCountEveryNonZeroRuneId) {
   EXPECT_EQ(board->IsEmpty(), 1);
   EXPECT_FLOAT_EQ(board->freeCells(), 1.0f);
   board->usable[0][0] = 0;

@@ -28,7 +28,7 @@ void Colours(int y, const std::vector<int>& colours, bool vertical = false) {
   }
 }
 
-class Matches : public testing::Test {
+class BoardMatches : public testing::Test {
  protected:
   void SetUp() override {
     MakePlay();
@@ -36,7 +36,7 @@ class Matches : public testing::Test {
   }
 };
 
-TEST_F(Matches, RunsAlongARowAndAlongAColumn) {
+TEST_F(BoardMatches, RunsAlongARowAndAlongAColumn) {
   struct Case {
     const char* what;
     std::vector<int> colours;
@@ -70,14 +70,14 @@ TEST_F(Matches, RunsAlongARowAndAlongAColumn) {
   }
 }
 
-TEST_F(Matches, HolesDoNotEndARunOnlyColoursDo) {
+TEST_F(BoardMatches, HolesDoNotEndARunOnlyColoursDo) {
   Colours(2, {4, 4, 4});
   board->usable[1][2] = 0;  // a preset rune on a hole still counts
   board->checkForHorizontalMatch(1);
   EXPECT_EQ(Lines(), (std::vector<Line>{{0, 2, 2, 2}}));
 }
 
-TEST_F(Matches, RowLinesComeBeforeColumnLinesAndACrossingLiesInBoth) {
+TEST_F(BoardMatches, RowLinesComeBeforeColumnLinesAndACrossingLiesInBoth) {
   // A plus of colour 2 centred on (5, 5), and a row of three lower down.
   Colours(5, {0, 0, 0, 0, 2, 2, 2});
   board->colours[5][4] = 2;
@@ -88,7 +88,7 @@ TEST_F(Matches, RowLinesComeBeforeColumnLinesAndACrossingLiesInBoth) {
   EXPECT_EQ(Lines(), (std::vector<Line>{{4, 5, 6, 5}, {9, 9, 11, 9}, {5, 4, 5, 6}}));
 }
 
-TEST_F(Matches, PreviewCopiesRunColoursIntoHighlightsOnly) {
+TEST_F(BoardMatches, PreviewCopiesRunColoursIntoHighlightsOnly) {
   Colours(3, {2, 2, 2, 1, 1});
   board->colours[7][0] = 4;
   board->colours[7][1] = 4;

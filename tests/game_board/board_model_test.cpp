@@ -169,7 +169,7 @@ TEST_F(BoardModel, MouseIsOnTheBoardOverACellOrASideNeighbourOfOne) {
   EXPECT_EQ(board->MouseOnBoard(), 0);
 }
 
-TEST(BoardCells, TheBoardRunsFromCellZeroToCellFourteenEachWay) {
+TEST_F(BoardModel, TheBoardRunsFromCellZeroToCellFourteenEachWay) {
   struct Case {
     int column, row;
     bool on;

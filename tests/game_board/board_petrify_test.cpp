@@ -6,7 +6,7 @@ using namespace play;
 
 namespace {
 
-class Petrify : public testing::Test {
+class BoardPetrify : public testing::Test {
  protected:
   void SetUp() override {
     MakePlay();
@@ -16,7 +16,7 @@ class Petrify : public testing::Test {
   static void After(int ms) { headless::AdvanceClock(ms); }
 };
 
-TEST_F(Petrify, SelectionStartsStrictlyAfterTheIntervalAndChoosesTheOldestGroup) {
+TEST_F(BoardPetrify, SelectionStartsStrictlyAfterTheIntervalAndChoosesTheOldestGroup) {
   const int t0 = MilliSecs();
   for (int x : {1, 2, 3}) Put(x, 4, 1, t0 - 300);   // one block's runes
   Put(8, 8, 2, t0 - 299);                           // one millisecond younger
@@ -51,7 +51,7 @@ TEST_F(Petrify, SelectionStartsStrictlyAfterTheIntervalAndChoosesTheOldestGroup)
   EXPECT_EQ(board->petrifyMarks[1][4], 1);  // marks stay until the next selection
 }
 
-TEST_F(Petrify, OnlyRunesThatNeverPetrifyRestartTheClockSilently) {
+TEST_F(BoardPetrify, OnlyRunesThatNeverPetrifyRestartTheClockSilently) {
   Put(9, 9, 13, 5);
   After(5001);
   board->_checkForPetrify(0);
@@ -60,7 +60,7 @@ TEST_F(Petrify, OnlyRunesThatNeverPetrifyRestartTheClockSilently) {
   EXPECT_EQ(Count(board->petrifyMarks), 0);
 }
 
-TEST_F(Petrify, PauseHoldsBackANewSelectionButARunningFadeCompletes) {
+TEST_F(BoardPetrify, PauseHoldsBackANewSelectionButARunningFadeCompletes) {
   Put(2, 2, 4, 10);
   After(6000);
   board->_checkForPetrify(1);
@@ -72,7 +72,7 @@ TEST_F(Petrify, PauseHoldsBackANewSelectionButARunningFadeCompletes) {
   EXPECT_EQ(board->runeIds[2][2], Stone(4));
 }
 
-TEST_F(Petrify, ALevelWithoutAPositiveIntervalNeverPetrifies) {
+TEST_F(BoardPetrify, ALevelWithoutAPositiveIntervalNeverPetrifies) {
   for (int interval : {0, -1000}) {
     MakePlay();
     board->petrifyTime = interval;
@@ -86,7 +86,7 @@ TEST_F(Petrify, ALevelWithoutAPositiveIntervalNeverPetrifies) {
   }
 }
 
-TEST_F(Petrify, ShortIntervalRestartsTheFadeBeforeItEnds) {
+TEST_F(BoardPetrify, ShortIntervalRestartsTheFadeBeforeItEnds) {
   board->petrifyTime = 600;
   Put(2, 2, 4, 10);
   for (int step = 0; step < 6; ++step) {
@@ -98,7 +98,7 @@ TEST_F(Petrify, ShortIntervalRestartsTheFadeBeforeItEnds) {
   EXPECT_EQ(board->runeIds[2][2], 4);
 }
 
-TEST_F(Petrify, ASelectionWithoutCandidatesLeavesARunningFadeAsItWas) {
+TEST_F(BoardPetrify, ASelectionWithoutCandidatesLeavesARunningFadeAsItWas) {
   board->petrifyTime = 600;
   Put(2, 2, 4, 10);
   After(601);
@@ -115,7 +115,7 @@ TEST_F(Petrify, ASelectionWithoutCandidatesLeavesARunningFadeAsItWas) {
   EXPECT_FLOAT_EQ(board->petrifyProgress, 0.3f);
 }
 
-TEST_F(Petrify, FadeConvertsWhatLiesInTheMarkedCellsAtItsEnd) {
+TEST_F(BoardPetrify, FadeConvertsWhatLiesInTheMarkedCellsAtItsEnd) {
   Put(2, 2, 4, 10);
   Put(3, 2, 4, 10);
   After(5001);
@@ -132,7 +132,7 @@ TEST_F(Petrify, FadeConvertsWhatLiesInTheMarkedCellsAtItsEnd) {
   EXPECT_EQ(board->runeIds[3][2], 0);
 }
 
-TEST_F(Petrify, StonesAreChosenAgainAndTurnIntoTheirOwnBlockedRune) {
+TEST_F(BoardPetrify, StonesAreChosenAgainAndTurnIntoTheirOwnBlockedRune) {
   Put(2, 2, Stone(3), 10);
   After(5001);
   board->_checkForPetrify(0);
@@ -142,7 +142,7 @@ TEST_F(Petrify, StonesAreChosenAgainAndTurnIntoTheirOwnBlockedRune) {
   EXPECT_EQ(board->runeIds[2][2], Stone(3));
 }
 
-TEST(StoneDebris, TwelveChipsStartJustInsideTheCellWithTheirVelocities) {
+TEST_F(BoardPetrify, TwelveChipsStartJustInsideTheCellWithTheirVelocities) {
   MakePlay();
   board->originX = 100;
   board->originY = 50;
@@ -182,7 +182,7 @@ TEST(StoneDebris, TwelveChipsStartJustInsideTheCellWithTheirVelocities) {
   }
 }
 
-TEST(StoneDebris, ChipFallsSpinsFadesAfterHalfItsLifeAndLeavesAfterItsEnd) {
+TEST_F(BoardPetrify, ChipFallsSpinsFadesAfterHalfItsLifeAndLeavesAfterItsEnd) {
   MakePlay();
   pieces::OpenScreen();
   TStoneEntity::Create(200, 100, 0.05f, -0.1f, nullptr);

@@ -6,7 +6,7 @@ using namespace play;
 
 namespace {
 
-class Placement : public testing::Test {
+class BoardPlacement : public testing::Test {
  protected:
   void SetUp() override { MakePlay(); }
 };
@@ -14,7 +14,7 @@ class Placement : public testing::Test {
 // An L of three runes: cells [0][0], [0][1] and [1][1].
 BlockPtr HoldL(int rotation) { return HoldBlock({{1, 0}, {2, 3}}, rotation); }
 
-TEST_F(Placement, BlockIsRefusedWhenAnyFilledCellMayNotGoThere) {
+TEST_F(BoardPlacement, BlockIsRefusedWhenAnyFilledCellMayNotGoThere) {
   struct Case {
     const char* what;
     int rotation, x, y;
@@ -65,7 +65,7 @@ TEST_F(Placement, BlockIsRefusedWhenAnyFilledCellMayNotGoThere) {
   }
 }
 
-TEST_F(Placement, EveryQuarterTurnStampsRunesColoursAndOneTimeWhereTheTableSays) {
+TEST_F(BoardPlacement, EveryQuarterTurnStampsRunesColoursAndOneTimeWhereTheTableSays) {
   // Cell [i][j] lands on (x + i, y + j), (x - j, y + i), (x - i, y - j), (x + j, y - i).
   const int expected[4][3][2] = {
       {{7, 7}, {7, 8}, {8, 8}},
@@ -90,7 +90,7 @@ TEST_F(Placement, EveryQuarterTurnStampsRunesColoursAndOneTimeWhereTheTableSays)
   }
 }
 
-TEST_F(Placement, AnchorUnderThePointerTruncatesTowardZero) {
+TEST_F(BoardPlacement, AnchorUnderThePointerTruncatesTowardZero) {
   HoldBlock({{1}});
   // 20 pixels left of the origin still maps to column 0; row (300 - 60) / 32 = 7.
   pieces::PutMouse(board->originX - 20, 300);
@@ -98,7 +98,7 @@ TEST_F(Placement, AnchorUnderThePointerTruncatesTowardZero) {
   EXPECT_EQ(board->runeIds[0][7], 1);
 }
 
-TEST_F(Placement, TrialStampsWithoutDroppingCountingOrSound) {
+TEST_F(BoardPlacement, TrialStampsWithoutDroppingCountingOrSound) {
   BlockPtr block = HoldL(0);
   EXPECT_EQ(board->placeBlock(nullptr, 2, 2, 0), 1);
   EXPECT_EQ(board->runeIds[3][3], 3);
@@ -109,7 +109,7 @@ TEST_F(Placement, TrialStampsWithoutDroppingCountingOrSound) {
   EXPECT_EQ(board->runeIds, before);
 }
 
-TEST_F(Placement, NoHeldBlockPlacesNothing) {
+TEST_F(BoardPlacement, NoHeldBlockPlacesNothing) {
   blocks->currentBlock = nullptr;
   EXPECT_EQ(board->placeBlock(nullptr, 3, 3, 1), 0);
   EXPECT_EQ(Count(board->runeIds), 0);

@@ -6,7 +6,7 @@ using namespace play;
 
 namespace {
 
-class Preview : public testing::Test {
+class BoardPreview : public testing::Test {
  protected:
   void SetUp() override {
     MakePlay();
@@ -19,7 +19,7 @@ class Preview : public testing::Test {
   }
 };
 
-TEST_F(Preview, RunsTheBlockWouldCompleteGlitterInTheirColour) {
+TEST_F(BoardPreview, RunsTheBlockWouldCompleteGlitterInTheirColour) {
   // Two red runes left of the pointer, two blue below it: an L of red over blue completes both.
   Put(2, 6, 1, 50);
   Put(3, 6, 1, 50);
@@ -44,7 +44,7 @@ TEST_F(Preview, RunsTheBlockWouldCompleteGlitterInTheirColour) {
   EXPECT_EQ(board->runeIds[4][6], 1);
 }
 
-TEST_F(Preview, CrossingCellKeepsItsColourInBothRuns) {
+TEST_F(BoardPreview, CrossingCellKeepsItsColourInBothRuns) {
   PutRow(2, 6, {2, 2});
   Put(4, 4, 2);
   Put(4, 5, 2);
@@ -54,7 +54,7 @@ TEST_F(Preview, CrossingCellKeepsItsColourInBothRuns) {
   EXPECT_EQ(board->highlights[4][6], 2);
 }
 
-TEST_F(Preview, NothingGlittersWhereTheBlockMayNotGo) {
+TEST_F(BoardPreview, NothingGlittersWhereTheBlockMayNotGo) {
   PutRow(2, 6, {1, 1});
   HoldBlock({{1}});
   board->_checkForHighlights();
@@ -65,7 +65,7 @@ TEST_F(Preview, NothingGlittersWhereTheBlockMayNotGo) {
   EXPECT_EQ(Count(board->runeIds), 2);
 }
 
-TEST_F(Preview, NoBlockOrATurnUnderWayKeepsTheLastPreview) {
+TEST_F(BoardPreview, NoBlockOrATurnUnderWayKeepsTheLastPreview) {
   PutRow(2, 6, {1, 1});
   HoldBlock({{1}});
   board->_checkForHighlights();
@@ -81,7 +81,7 @@ TEST_F(Preview, NoBlockOrATurnUnderWayKeepsTheLastPreview) {
   EXPECT_EQ(Count(board->highlights), 0);
 }
 
-TEST_F(Preview, BossRingTheBlockWouldCloseGlittersOverRingAndSquare) {
+TEST_F(BoardPreview, BossRingTheBlockWouldCloseGlittersOverRingAndSquare) {
   AddBoss(5, 5, 2);
   PutBossRing(5, 5, 2);
   board->runeIds[8][6] = 0;
@@ -94,7 +94,7 @@ TEST_F(Preview, BossRingTheBlockWouldCloseGlittersOverRingAndSquare) {
   EXPECT_EQ(board->runeIds[8][6], 0);
 }
 
-TEST_F(Preview, UpdateRenewsThePreviewOnlyWhenTheBlockMovedTurnedOrWasDealt) {
+TEST_F(BoardPreview, UpdateRenewsThePreviewOnlyWhenTheBlockMovedTurnedOrWasDealt) {
   PutRow(2, 6, {1, 1});
   HoldBlock({{1}});
   blocks->newBlock = 0;
@@ -106,7 +106,7 @@ TEST_F(Preview, UpdateRenewsThePreviewOnlyWhenTheBlockMovedTurnedOrWasDealt) {
   EXPECT_EQ(Count(board->highlights), 3);
 }
 
-TEST_F(Preview, EachHighlightedCellStartsOneSparkPerDrawing) {
+TEST_F(BoardPreview, EachHighlightedCellStartsOneSparkPerDrawing) {
   board->highlights[2][3] = 1;
   board->highlights[7][1] = 12;
   const int before = CountList(SparkList);

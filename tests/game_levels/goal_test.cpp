@@ -8,7 +8,7 @@
 
 namespace {
 
-class GoalTest : public testing::Test {
+class Goal : public testing::Test {
  protected:
   void SetUp() override {
     levels::MakeSingletons();
@@ -16,7 +16,7 @@ class GoalTest : public testing::Test {
   }
 };
 
-TEST_F(GoalTest, EachGoalTypeAsksItsOwnTest) {
+TEST_F(Goal, EachGoalTypeAsksItsOwnTest) {
   struct Case {
     const char* what;
     int32_t goal;
@@ -60,7 +60,7 @@ void PressG() {
   PollSystem();
 }
 
-TEST_F(GoalTest, TheGKeyWinsOnlyWhileCheatsTxtExists) {
+TEST_F(Goal, TheGKeyWinsOnlyWhileCheatsTxtExists) {
   ASSERT_TRUE(Graphics(800, 600, 0) != nullptr);
   ASSERT_TRUE(ChangeDir(test_support::TempHome()));
   level->goalType = 0;

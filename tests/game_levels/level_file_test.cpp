@@ -27,7 +27,7 @@ const std::string kEveryKey =
     "    SpheresColors = \"1 2 0 0 0\"\n    SpheresCapacities = \"10 12 0 0 0\"\n"
     "    BossRunes = \"3:4:4 3:9:4\"\n";
 
-class LevelFileTest : public testing::Test {
+class LevelFile : public testing::Test {
  protected:
   void SetUp() override {
     levels::MakeSingletons();
@@ -44,7 +44,7 @@ class LevelFileTest : public testing::Test {
   }
 };
 
-TEST_F(LevelFileTest, EveryKeyReachesItsOwner) {
+TEST_F(LevelFile, EveryKeyReachesItsOwner) {
   level->difficulty = 3;
   level->matches = 4;
   const std::string printed = LoadPlain(LevelText(kEveryKey, RuneRows()), 0);
@@ -77,7 +77,7 @@ TEST_F(LevelFileTest, EveryKeyReachesItsOwner) {
   EXPECT_EQ(level->matches, 4);
 }
 
-TEST_F(LevelFileTest, MissingKeysReadAsZeroAndEmpty) {
+TEST_F(LevelFile, MissingKeysReadAsZeroAndEmpty) {
   board->petrifyTime = 15000;
   timeManager->limit = 5000;
   const std::string printed = LoadPlain("Other {\n  Name = \"x\"\n}\n", 0);
@@ -98,7 +98,7 @@ TEST_F(LevelFileTest, MissingKeysReadAsZeroAndEmpty) {
   EXPECT_EQ(Items(slides->revealedImages), std::vector<std::string>{""});
 }
 
-TEST_F(LevelFileTest, SelectorLevelsPlayForTheSphereWithoutRingSpells) {
+TEST_F(LevelFile, SelectorLevelsPlayForTheSphereWithoutRingSpells) {
   struct Case {
     int32_t timed;
     int32_t goal;
@@ -113,7 +113,7 @@ TEST_F(LevelFileTest, SelectorLevelsPlayForTheSphereWithoutRingSpells) {
   }
 }
 
-TEST_F(LevelFileTest, SpellKindsSplitAtEverySingleSpace) {
+TEST_F(LevelFile, SpellKindsSplitAtEverySingleSpace) {
   struct Case {
     std::string value;
     std::vector<std::string> kinds;
@@ -124,7 +124,7 @@ TEST_F(LevelFileTest, SpellKindsSplitAtEverySingleSpace) {
   }
 }
 
-TEST_F(LevelFileTest, AnArchiveEntryIsReadByItsName) {
+TEST_F(LevelFile, AnArchiveEntryIsReadByItsName) {
   level->Set(S("level_01.tsc"));
   const std::string printed = Output([] { level->Load(0); });
   EXPECT_EQ(printed.find("does not exist"), std::string::npos) << printed;
@@ -132,7 +132,7 @@ TEST_F(LevelFileTest, AnArchiveEntryIsReadByItsName) {
   EXPECT_EQ(level->goalType, 2);
 }
 
-TEST_F(LevelFileTest, UnreadablePlainFilesFallBackToTheModesFirstLevel) {
+TEST_F(LevelFile, UnreadablePlainFilesFallBackToTheModesFirstLevel) {
   struct Case {
     std::string name;  // a damaged or a missing plain file
     int32_t timed;
@@ -156,7 +156,7 @@ TEST_F(LevelFileTest, UnreadablePlainFilesFallBackToTheModesFirstLevel) {
   }
 }
 
-TEST_F(LevelFileTest, WithoutTheArchiveAnUnreadableFileLeavesTheDefaults) {
+TEST_F(LevelFile, WithoutTheArchiveAnUnreadableFileLeavesTheDefaults) {
   bundleDir = test_support::TempHome() + "/nothing/";
   for (int32_t timed : {0, 1}) {
     level->Set(S("level_timed_01.tsc"));

@@ -12,7 +12,7 @@
 
 namespace {
 
-class ResourcesTest : public testing::Test {
+class Resources : public testing::Test {
  protected:
   void SetUp() override {
     levels::MakeSingletons();
@@ -28,7 +28,7 @@ class ResourcesTest : public testing::Test {
   }
 };
 
-TEST_F(ResourcesTest, TheBackgroundIsSearchedInFourPlaces) {
+TEST_F(Resources, TheBackgroundIsSearchedInFourPlaces) {
   const std::string own =
       levels::WritePicture(test_support::TempHome() + "/own/sky.jpg", 0xFF0000FFu);
   levels::WritePicture(myDocsFolder + "/custom-art/mine.jpg", 0xFF00FF00u);
@@ -53,7 +53,7 @@ TEST_F(ResourcesTest, TheBackgroundIsSearchedInFourPlaces) {
 // A picture of the player's own that cannot be shown, from custom-art or named by a full path
 // outside the game's folder, is told once, naming it, and the level is played over the game's
 // first picture instead of black.
-TEST_F(ResourcesTest, APlayersOwnBackgroundThatCannotBeShownIsToldAndTheGamesOwnTakesItsPlace) {
+TEST_F(Resources, APlayersOwnBackgroundThatCannotBeShownIsToldAndTheGamesOwnTakesItsPlace) {
   const std::string damaged = myDocsFolder + "/custom-art/broken.jpg";
   std::filesystem::create_directories(myDocsFolder + "/custom-art");
   std::ofstream(damaged, std::ios::binary) << "\xFF\xD8\xFF\xE0 no more of a JPEG";
@@ -88,7 +88,7 @@ TEST_F(ResourcesTest, APlayersOwnBackgroundThatCannotBeShownIsToldAndTheGamesOwn
 
 // The game's own pictures are the game's, wherever its folder is and however a level names
 // them: nothing is told of them, and a full path outside its folder is the player's own.
-TEST_F(ResourcesTest, AFileIsThePlayersOwnInCustomArtOrOutsideTheGamesFolder) {
+TEST_F(Resources, AFileIsThePlayersOwnInCustomArtOrOutsideTheGamesFolder) {
   const std::string home = test_support::TempHome();
   const struct {
     std::string path;
@@ -128,7 +128,7 @@ TEST_F(ResourcesTest, AFileIsThePlayersOwnInCustomArtOrOutsideTheGamesFolder) {
 // A level that names no song (no Music group, no Song key, an empty one, or a folder) plays one
 // of the game's own songs and tells nothing: the custom-art folder was taken for its song and
 // told as "not a plain file".
-TEST_F(ResourcesTest, ALevelWithoutASongPlaysAGameSongAndTellsNothing) {
+TEST_F(Resources, ALevelWithoutASongPlaysAGameSongAndTellsNothing) {
   std::filesystem::create_directories(myDocsFolder + "/custom-art");
   const std::string level = levels::LevelText("    Number = 1\n    GoalType = 1\n");
   const std::string music = "  Music {\n    Song = \"sfx/game-song-2.ogg\"\n  }\n";
@@ -165,7 +165,7 @@ TEST_F(ResourcesTest, ALevelWithoutASongPlaysAGameSongAndTellsNothing) {
 
 // The whole level that the README gives players as its example loads with every key the game
 // reads, on its eight by eight board, with the picture and the song it names from custom-art.
-TEST_F(ResourcesTest, TheReadmesExampleLevelLoadsWholeWithItsOwnPictureAndSong) {
+TEST_F(Resources, TheReadmesExampleLevelLoadsWholeWithItsOwnPictureAndSong) {
   const std::string readme = ToUtf8(LoadText(test_support::SourceDir() + "/README.md"));
   const size_t from = readme.find("```\n// Lake:");
   ASSERT_NE(from, std::string::npos);
@@ -196,7 +196,7 @@ TEST_F(ResourcesTest, TheReadmesExampleLevelLoadsWholeWithItsOwnPictureAndSong) 
   EXPECT_TRUE(TakeNotices().empty());
 }
 
-TEST_F(ResourcesTest, APictureUnderItsOwnPathIsLoadedOnceWhileFoundOnesAreLoadedAgain) {
+TEST_F(Resources, APictureUnderItsOwnPathIsLoadedOnceWhileFoundOnesAreLoadedAgain) {
   const std::string own =
       levels::WritePicture(test_support::TempHome() + "/own/sky.jpg", 0xFF0000FFu);
   levels::WritePicture(bundleDir + "gfx/slides/7a.jpg", 0xFFFF0000u);
@@ -209,7 +209,7 @@ TEST_F(ResourcesTest, APictureUnderItsOwnPathIsLoadedOnceWhileFoundOnesAreLoaded
   EXPECT_TRUE(LoadBackground(letterCase)) << "the comparison counts letter case";
 }
 
-TEST_F(ResourcesTest, MusicIsCreatedPausedOnlyWhileALevelIsPlayed) {
+TEST_F(Resources, MusicIsCreatedPausedOnlyWhileALevelIsPlayed) {
   level->songName = S("sfx/none.ogg");
   struct Case {
     int32_t state;
@@ -230,7 +230,7 @@ TEST_F(ResourcesTest, MusicIsCreatedPausedOnlyWhileALevelIsPlayed) {
   EXPECT_EQ(level->music, nullptr);
 }
 
-TEST_F(ResourcesTest, DrawShowsTheBackgroundOpaqueAndNothingWithout) {
+TEST_F(Resources, DrawShowsTheBackgroundOpaqueAndNothingWithout) {
   ASSERT_TRUE(Graphics(800, 600, 0) != nullptr);
   SetClsColor(0, 0, 0);
   Cls();
@@ -248,7 +248,7 @@ TEST_F(ResourcesTest, DrawShowsTheBackgroundOpaqueAndNothingWithout) {
 
 // A camera's photo of the player's own as a level's background fills the screen with its middle:
 // a 3840 x 2160 one covered 960 x 540 from the top left, 60 lines black below.
-TEST_F(ResourcesTest, APhotoAsABackgroundFillsTheScreenWithItsMiddle) {
+TEST_F(Resources, APhotoAsABackgroundFillsTheScreenWithItsMiddle) {
   std::filesystem::create_directories(myDocsFolder + "/custom-art");
   ASSERT_TRUE(SaveBytesSafely(
       myDocsFolder + "/custom-art/wide.jpg",
@@ -261,7 +261,7 @@ TEST_F(ResourcesTest, APhotoAsABackgroundFillsTheScreenWithItsMiddle) {
   EXPECT_TRUE(test_support::ShowsTheMarkedMiddle(headless::CaptureBackBuffer(), 800, 600));
 }
 
-TEST_F(ResourcesTest, FinishBanksTheLevelPoints) {
+TEST_F(Resources, FinishBanksTheLevelPoints) {
   points->totalPoints = 3000;
   points->levelPoints = 120;
   blocks->currentBlock = std::make_shared<TBlock>();
@@ -273,7 +273,7 @@ TEST_F(ResourcesTest, FinishBanksTheLevelPoints) {
   EXPECT_EQ(TSpark::allDestroyed(), 1);
 }
 
-TEST(LevelSoundsTest, TheSummaryResourcesLoadFromTheGameFolder) {
+TEST_F(Resources, TheSummaryResourcesLoadFromTheGameFolder) {
   levels::MakeSingletons();
   level->loadSfx();
   for (const SoundPtr& sound : {level->endLoopSound, level->endHitSound, level->endMusic,

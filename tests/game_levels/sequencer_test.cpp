@@ -6,7 +6,7 @@
 
 namespace {
 
-class SequencerTest : public testing::Test {
+class Sequencer : public testing::Test {
  protected:
   void SetUp() override { levels::MakeSingletons(); }
 
@@ -28,7 +28,7 @@ const std::string kSequence =
     "  Level20 {\n    FileName = \"last.tsc\"\n    Type = 1\n  }\n"
     "  LevelA {\n    FileName = \"extra.tsc\"\n    Type = 3\n  }\n}\n";
 
-TEST_F(SequencerTest, OnlyIndicesInsideTheRangeAreEntries) {
+TEST_F(Sequencer, OnlyIndicesInsideTheRangeAreEntries) {
   struct Case {
     int32_t first;
     int32_t index;
@@ -53,7 +53,7 @@ TEST_F(SequencerTest, OnlyIndicesInsideTheRangeAreEntries) {
   EXPECT_EQ(sequencer->currentLevel, 21);
 }
 
-TEST_F(SequencerTest, EachEntryTypeSetsUpItsGame) {
+TEST_F(Sequencer, EachEntryTypeSetsUpItsGame) {
   UseSequence(kSequence, 1, 20, 2);
   EXPECT_EQ(sequencer->setupLevel(), 1);
   EXPECT_EQ(ToUtf8(puzzle->fileName), "puzzle-01.tsc");
@@ -69,7 +69,7 @@ TEST_F(SequencerTest, EachEntryTypeSetsUpItsGame) {
   EXPECT_EQ(sequencer->levelType, 4);
 }
 
-TEST_F(SequencerTest, ABoardEntryClearsTheBoardAndLoadsItsLevel) {
+TEST_F(Sequencer, ABoardEntryClearsTheBoardAndLoadsItsLevel) {
   UseSequence(kSequence, 1, 20, 1);
   board->gameOver = 1;
   board->runeIds[7][7] = 5;
@@ -87,7 +87,7 @@ TEST_F(SequencerTest, ABoardEntryClearsTheBoardAndLoadsItsLevel) {
   EXPECT_NE(level->music, nullptr);
 }
 
-TEST_F(SequencerTest, StartReadsTheShippedQuest) {
+TEST_F(Sequencer, StartReadsTheShippedQuest) {
   sequencer->Start(3);
   EXPECT_EQ(sequencer->currentLevel, 3);
   EXPECT_EQ(sequencer->firstLevel, 1);
@@ -97,7 +97,7 @@ TEST_F(SequencerTest, StartReadsTheShippedQuest) {
   EXPECT_FALSE(sequencer->fileName.empty());
 }
 
-TEST_F(SequencerTest, WithoutASequenceFileOnlyIndexZeroIsAnEmptyEntry) {
+TEST_F(Sequencer, WithoutASequenceFileOnlyIndexZeroIsAnEmptyEntry) {
   bundleDir = test_support::TempHome() + "/nothing/";
   const std::string printed = levels::Output([] { sequencer->Start(0); });
   EXPECT_NE(printed.find("The key Sequence::FirstLevel does not exist"), std::string::npos);
@@ -107,7 +107,7 @@ TEST_F(SequencerTest, WithoutASequenceFileOnlyIndexZeroIsAnEmptyEntry) {
   EXPECT_TRUE(sequencer->fileName.empty());
 }
 
-TEST(LevelVoiceClipTest, EveryIndexNamesOneOfTheFiveClips) {
+TEST_F(Sequencer, EveryIndexNamesOneOfTheFiveClips) {
   struct Case {
     int32_t index;
     int32_t clip;

@@ -118,7 +118,7 @@ void ExpectBossesCanBeBeaten(const std::vector<int32_t>& colours) {
   for (const ImagePtr& frame : bossManager->effectFrames) EXPECT_NE(frame, nullptr);
 }
 
-TEST(ShippedLevelsTest, EveryLevelLoadsAndCanBePlayed) {
+TEST(ShippedLevels, EveryLevelLoadsAndCanBePlayed) {
   levels::MakeSingletons();
   levels::Output([] {
     runes->loadRunesGfx();

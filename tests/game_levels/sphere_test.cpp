@@ -4,7 +4,7 @@
 
 namespace {
 
-TEST(SphereTest, VialsFillUpToTheirCapacityUntilTheSphereIsFull) {
+TEST(Sphere, VialsFillUpToTheirCapacityUntilTheSphereIsFull) {
   TMagicSphere sphere;
   levels::Output([&] {
     sphere.Load(levels::Store("Settings {\n Level {\n  SpheresColors = \"2 5 2 0 0 7\"\n"
@@ -21,7 +21,7 @@ TEST(SphereTest, VialsFillUpToTheirCapacityUntilTheSphereIsFull) {
   EXPECT_EQ(sphere.IsFull(), 1) << "a sphere without vials is full at once";
 }
 
-TEST(SphereTest, AColourLeadsToItsFirstVialOrToTheCentre) {
+TEST(Sphere, AColourLeadsToItsFirstVialOrToTheCentre) {
   TMagicSphere sphere;
   sphere.colours = {0, 4, 3, 4, 0};
   struct Case {

@@ -5,7 +5,7 @@
 
 namespace {
 
-class TimerTest : public testing::Test {
+class Timer : public testing::Test {
  protected:
   void SetUp() override {
     levels::MakeSingletons();
@@ -20,13 +20,13 @@ class TimerTest : public testing::Test {
   }
 };
 
-TEST_F(TimerTest, ResourcesAreTheTimerAndThirtyFrames) {
+TEST_F(Timer, ResourcesAreTheTimerAndThirtyFrames) {
   EXPECT_NE(timeManager->timerImage, nullptr);
   for (const PixmapPtr& frame : timeManager->frameImages) EXPECT_NE(frame, nullptr);
   EXPECT_NE(timeManager->frameImage, nullptr);
 }
 
-TEST_F(TimerTest, TheFrameFollowsTheShareOfTheLimitUsed) {
+TEST_F(Timer, TheFrameFollowsTheShareOfTheLimitUsed) {
   struct Case {
     int32_t playedMs;
     int32_t frame;
@@ -49,7 +49,7 @@ TEST_F(TimerTest, TheFrameFollowsTheShareOfTheLimitUsed) {
   EXPECT_EQ(timeManager->frame, 14);
 }
 
-TEST_F(TimerTest, TheLimitComesFromTheLevelFileInSeconds) {
+TEST_F(Timer, TheLimitComesFromTheLevelFileInSeconds) {
   struct Case {
     const char* text;
     int32_t limit;
@@ -66,7 +66,7 @@ TEST_F(TimerTest, TheLimitComesFromTheLevelFileInSeconds) {
   }
 }
 
-TEST_F(TimerTest, APauseIsNotCounted) {
+TEST_F(Timer, APauseIsNotCounted) {
   PlayFor(90000, 10000);
   timeManager->PauseOn();
   headless::AdvanceClock(5000);
@@ -82,7 +82,7 @@ TEST_F(TimerTest, APauseIsNotCounted) {
   EXPECT_EQ(timeManager->paused, 0);
 }
 
-TEST_F(TimerTest, TheRefillRunsTheFramesBackThenCountsItsTime) {
+TEST_F(Timer, TheRefillRunsTheFramesBackThenCountsItsTime) {
   PlayFor(90000, 95000);
   board->gameOver = 1;
   timeManager->Reset(1);
@@ -110,7 +110,7 @@ TEST_F(TimerTest, TheRefillRunsTheFramesBackThenCountsItsTime) {
   EXPECT_EQ(board->gameOver, 1) << "the timer never clears the board's flag";
 }
 
-TEST_F(TimerTest, ASavedTimeRestartsTheCount) {
+TEST_F(Timer, ASavedTimeRestartsTheCount) {
   timeManager->Set(90000);
   timeManager->Reset(1);
   timeManager->LoadFromProfile(45000);
@@ -124,7 +124,7 @@ TEST_F(TimerTest, ASavedTimeRestartsTheCount) {
   EXPECT_EQ(timeManager->elapsed, 1000);
 }
 
-TEST_F(TimerTest, WithoutALimitTheTimePlayedIsStillCounted) {
+TEST_F(Timer, WithoutALimitTheTimePlayedIsStillCounted) {
   for (int32_t refill : {0, 1}) {
     timeManager->Set(0);
     timeManager->Reset(refill);
@@ -137,7 +137,7 @@ TEST_F(TimerTest, WithoutALimitTheTimePlayedIsStillCounted) {
   }
 }
 
-TEST_F(TimerTest, TheFramePictureIsDrawnOnlyUnderALimit) {
+TEST_F(Timer, TheFramePictureIsDrawnOnlyUnderALimit) {
   ASSERT_TRUE(Graphics(800, 600, 0) != nullptr);
   PixmapPtr solid = test_support::SolidPixmap(8, 8, 0xFF00FF00u);
   timeManager->timerImage = nullptr;

@@ -228,7 +228,7 @@ TEST_F(Blocks, NextBlockWidthAndHeightCountTheFullestRowAndColumn) {
   }
 }
 
-TEST(RotationMapping, EachQuarterTurnTurnsTheCellClockwiseAboutThePivot) {
+TEST_F(Blocks, EachQuarterTurnTurnsTheCellClockwiseAboutThePivot) {
   const int expected[4][2] = {{1, 2}, {-2, 1}, {-1, -2}, {2, -1}};  // cell [1, 2]
   for (int r = 0; r < 4; ++r) {
     int dx = 0, dy = 0;
@@ -434,7 +434,7 @@ TEST_F(Blocks, AQuarterTurnTakesNinetyDegreesOfProgressByDelta) {
   }
 }
 
-TEST(BlockPosition, ScreenPixelsTruncateTowardZeroIntoCells) {
+TEST_F(Blocks, ScreenPixelsTruncateTowardZeroIntoCells) {
   MakeSingletons();
   board->originX = 252;
   board->originY = 60;
@@ -453,7 +453,7 @@ TEST(BlockPosition, ScreenPixelsTruncateTowardZeroIntoCells) {
   EXPECT_EQ(blocks->getY(0), 60 + 64);
 }
 
-TEST(BlockFreeze, HoldsBackDealingForItsLengthAndIsNeverShortened) {
+TEST_F(Blocks, HoldsBackDealingForItsLengthAndIsNeverShortened) {
   MakeSingletons();
   EXPECT_EQ(blocks->IsFreze(), 0);
   const int start = MilliSecs();

@@ -119,7 +119,7 @@ TEST_F(RuneCatalogue, DrawUsesThePictureOfTheBoardsCellSize) {
   }
 }
 
-TEST(RuneSparks, ColourComponentsComeFromTheFirstOrdinaryRuneOfTheColour) {
+TEST_F(RuneCatalogue, ColourComponentsComeFromTheFirstOrdinaryRuneOfTheColour) {
   MakeSingletons();
   auto range = [](RunePtr r, int r0, int r1, int g0, int g1, int b0, int b1) {
     r->redMin = r0; r->redMax = r1; r->greenMin = g0; r->greenMax = g1;
@@ -150,7 +150,7 @@ TEST(RuneSparks, ColourComponentsComeFromTheFirstOrdinaryRuneOfTheColour) {
   EXPECT_EQ(runes->getRuneColor(u"6"), 6);
 }
 
-TEST(RuneSparks, SparkIsPlacedAndColouredWithTheRandomDrawsInOrder) {
+TEST_F(RuneCatalogue, SparkIsPlacedAndColouredWithTheRandomDrawsInOrder) {
   MakeSingletons();
   RunePtr r = AddRune("2", "2", kRed);
   r->redMin = 100; r->redMax = 200; r->greenMin = 0; r->greenMax = 50;
@@ -202,7 +202,7 @@ TEST(RuneSparks, SparkIsPlacedAndColouredWithTheRandomDrawsInOrder) {
 }
 
 // Each component is a random draw of its own: the order decides which draw goes where.
-TEST(RuneSparks, SparkColourDrawsItsComponentsInTheAskedOrder) {
+TEST_F(RuneCatalogue, SparkColourDrawsItsComponentsInTheAskedOrder) {
   MakeSingletons();
   RunePtr r = AddRune("2", "2", kRed);
   r->redMin = 0; r->redMax = 100; r->greenMin = 100; r->greenMax = 150;
@@ -237,7 +237,7 @@ TEST(RuneSparks, SparkColourDrawsItsComponentsInTheAskedOrder) {
   }
 }
 
-TEST(RuneSparks, SparksOfAColourWithoutRunesAreBlack) {
+TEST_F(RuneCatalogue, SparksOfAColourWithoutRunesAreBlack) {
   MakeSingletons();
   runes->particleRune(4, 0, 0, 0, 0, 0, 0);
   ASSERT_EQ(SparkList->Count(), 1);

@@ -58,13 +58,13 @@ class PointsManager : public ::testing::Test {
   PointsManagerPtr pm;
 };
 
-TEST(DigitWidthTables, HoldTheAdvancesOfEachDigitPicture) {
+TEST_F(PointsManager, HoldTheAdvancesOfEachDigitPicture) {
   EXPECT_EQ(cyfry1Width, (std::array<int32_t, 10>{12, 12, 12, 12, 12, 12, 12, 12, 12, 12}));
   EXPECT_EQ(levelFontWidth, (std::array<int32_t, 10>{12, 7, 12, 12, 12, 12, 12, 12, 12, 12}));
   EXPECT_EQ(cyfry2Width, (std::array<int32_t, 10>{22, 10, 19, 19, 19, 19, 18, 16, 19, 19}));
 }
 
-TEST(PointsManagerScore, StartsEmptyAndAddsToTheLevelScoreOnly) {
+TEST_F(PointsManager, StartsEmptyAndAddsToTheLevelScoreOnly) {
   TPointsManager pm;
   EXPECT_EQ(pm.totalPoints, 0);
   EXPECT_EQ(pm.levelPoints, 0);

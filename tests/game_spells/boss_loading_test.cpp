@@ -36,7 +36,7 @@ void WritePictureSets() {
 
 int Width(const ImagePtr& image) { return image ? ImageWidth(image) : 0; }
 
-class Loading : public BossTest {
+class BossLoading : public BossTest {
  protected:
   void SetUp() override {
     BossTest::SetUp();
@@ -44,7 +44,7 @@ class Loading : public BossTest {
   }
 };
 
-TEST_F(Loading, EntriesBecomeBossRunesInOrderWithTheirCatalogueColour) {
+TEST_F(BossLoading, EntriesBecomeBossRunesInOrderWithTheirCatalogueColour) {
   const int32_t now = MilliSecs();
   const std::string printed = Output([] { bossManager->Load(BossLevel("7:9:4 4:3:8")); });
   EXPECT_EQ(printed, "");
@@ -60,7 +60,7 @@ TEST_F(Loading, EntriesBecomeBossRunesInOrderWithTheirCatalogueColour) {
   EXPECT_EQ(bossManager->CheckForGoal(), 0);
 }
 
-TEST_F(Loading, TheBoardsExtentChoosesThePictureSet) {
+TEST_F(BossLoading, TheBoardsExtentChoosesThePictureSet) {
   struct Case {
     int width, height;
     int setWidth;  // 5: the 40-pixel set, 4: the 32-pixel set
@@ -78,7 +78,7 @@ TEST_F(Loading, TheBoardsExtentChoosesThePictureSet) {
   }
 }
 
-TEST_F(Loading, OnlyBossLevelsHaveBossRunesAndEveryLoadStartsAfresh) {
+TEST_F(BossLoading, OnlyBossLevelsHaveBossRunesAndEveryLoadStartsAfresh) {
   bossManager->Load(BossLevel("4:5:5 7:9:9"));
   ASSERT_EQ(bossManager->bossRunes->Count(), 2);
   for (int32_t goal : {1, 2, 0}) {
@@ -104,7 +104,7 @@ TEST_F(Loading, OnlyBossLevelsHaveBossRunesAndEveryLoadStartsAfresh) {
   EXPECT_EQ(bossManager->explosionSound, nullptr);
 }
 
-TEST_F(Loading, EntriesThatNameNoBossAreReportedAndLeftOut) {
+TEST_F(BossLoading, EntriesThatNameNoBossAreReportedAndLeftOut) {
   // Leading, doubled and trailing spaces make empty entries; "4:2" lacks its row; there is no
   // boss 9. A piece that is not a number reads as 0: that boss stands where it cannot fall.
   const std::string printed =
@@ -124,7 +124,7 @@ TEST_F(Loading, EntriesThatNameNoBossAreReportedAndLeftOut) {
                 "Boss rune \"\"" + wrongShape);                                  // trailing
 }
 
-TEST_F(Loading, TheCatalogueIsSearchedInFileOrderByTheIdsText) {
+TEST_F(BossLoading, TheCatalogueIsSearchedInFileOrderByTheIdsText) {
   bossManager->tsc = Store(
       "List {\n"
       "  Nameless {\n    color = \"9\"\n  }\n"
@@ -143,7 +143,7 @@ TEST_F(Loading, TheCatalogueIsSearchedInFileOrderByTheIdsText) {
       << printed;
 }
 
-TEST_F(Loading, AnEmptyCatalogueGivesNoBossesAndSaysSo) {
+TEST_F(BossLoading, AnEmptyCatalogueGivesNoBossesAndSaysSo) {
   bossManager->tsc = CreateTSCFile();
   const std::string printed = Output([] { bossManager->Load(BossLevel("4:5:5")); });
   EXPECT_EQ(bossManager->bossRunes->Count(), 0);

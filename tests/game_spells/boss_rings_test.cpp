@@ -5,7 +5,7 @@
 namespace {
 
 using boss::AddBoss;
-using boss::BossTest;
+using BossRings = boss::BossTest;
 using boss::Put;
 using boss::PutBossRing;
 using play::HoldBlock;
@@ -21,7 +21,7 @@ std::vector<std::vector<int>> CommitRings() {
   return out;
 }
 
-TEST_F(BossTest, OnlySixteenRingRunesOfTheBossColourBeatIt) {
+TEST_F(BossRings, OnlySixteenRingRunesOfTheBossColourBeatIt) {
   struct Case {
     const char* what;
     int x, y;  // the boss square
@@ -58,7 +58,7 @@ TEST_F(BossTest, OnlySixteenRingRunesOfTheBossColourBeatIt) {
   }
 }
 
-TEST_F(BossTest, AFallenBossLeavesItsRingAsEightPairsLeftRightTopBottom) {
+TEST_F(BossRings, AFallenBossLeavesItsRingAsEightPairsLeftRightTopBottom) {
   AddBoss(5, 5, 2);
   PutBossRing(5, 5, 2);
   EXPECT_EQ(CommitRings(), (std::vector<std::vector<int>>{{3, 5, 4, 5},
@@ -71,7 +71,7 @@ TEST_F(BossTest, AFallenBossLeavesItsRingAsEightPairsLeftRightTopBottom) {
                                                           {5, 8, 6, 8}}));
 }
 
-TEST_F(BossTest, TwoBossesSharingRingCellsFallInOneClearingThatCountsEachCellOnce) {
+TEST_F(BossRings, TwoBossesSharingRingCellsFallInOneClearingThatCountsEachCellOnce) {
   // The right square of the first boss is the left square of the second.
   AddBoss(4, 5, 2);
   AddBoss(8, 5, 2);
@@ -86,7 +86,7 @@ TEST_F(BossTest, TwoBossesSharingRingCellsFallInOneClearingThatCountsEachCellOnc
   EXPECT_EQ(play::Count(board->runeIds), 0);
 }
 
-TEST_F(BossTest, ARingAndARunThroughItClearTogether) {
+TEST_F(BossRings, ARingAndARunThroughItClearTogether) {
   AddBoss(5, 5, 2);
   PutBossRing(5, 5, 2);
   board->runeIds[3][5] = board->colours[3][5] = 0;
@@ -98,7 +98,7 @@ TEST_F(BossTest, ARingAndARunThroughItClearTogether) {
   EXPECT_EQ(play::Count(board->runeIds), 0);
 }
 
-TEST_F(BossTest, TheBossSquareTakesABlockOnlyOnceTheBossHasFallen) {
+TEST_F(BossRings, TheBossSquareTakesABlockOnlyOnceTheBossHasFallen) {
   AddBoss(5, 5, 2);
   PutBossRing(5, 5, 2);
   board->runeIds[8][6] = board->colours[8][6] = 0;

@@ -12,7 +12,7 @@ using test_support::ScreenPixel;
 
 namespace {
 
-class Sphere : public testing::Test {
+class MagicSphere : public testing::Test {
  protected:
   void SetUp() override {
     MakeSpells();
@@ -43,7 +43,7 @@ class Sphere : public testing::Test {
   TMagicSphere sphere;
 };
 
-TEST_F(Sphere, LoadReadsFiveVialsAndLeavesOutColoursWithoutPictures) {
+TEST_F(MagicSphere, LoadReadsFiveVialsAndLeavesOutColoursWithoutPictures) {
   level->fileName = u"level_09.tsc";
   std::string out = test_support::Output(
       [&] { sphere.Load(LevelFile("3 16 -1  2 7", "4 5 6 7")); });
@@ -59,7 +59,7 @@ TEST_F(Sphere, LoadReadsFiveVialsAndLeavesOutColoursWithoutPictures) {
   EXPECT_EQ(sphere.IsFull(), 1) << "a vial of capacity 0 counts as full";
 }
 
-TEST_F(Sphere, PicturesOfTheColoursInUseAreLoadedOnceAndTheOthersLetGo) {
+TEST_F(MagicSphere, PicturesOfTheColoursInUseAreLoadedOnceAndTheOthersLetGo) {
   // Colour 3 has pictures 11, colour 4 pictures 06.
   for (const char* name : {"gfx/ring/s-11.png", "gfx/ring/k-11.png", "gfx/ring/s-06.png",
                            "gfx/ring/k-06.png"})
@@ -77,7 +77,7 @@ TEST_F(Sphere, PicturesOfTheColoursInUseAreLoadedOnceAndTheOthersLetGo) {
   EXPECT_TRUE(sphere.symbolImages[3]);
 }
 
-TEST_F(Sphere, DrawnLevelEasesAHundredthAFrameInSinglePrecision) {
+TEST_F(MagicSphere, DrawnLevelEasesAHundredthAFrameInSinglePrecision) {
   OneVial(1, 4.0f, 1.0f);
   EXPECT_EQ(UpdatesUntil(0, 0.25f), 25) << "the first ball";
   for (float fill : {2.0f, 3.0f}) {
@@ -114,7 +114,7 @@ TEST_F(Sphere, DrawnLevelEasesAHundredthAFrameInSinglePrecision) {
   EXPECT_NE(sphere.filledAt[0], -1);
 }
 
-TEST_F(Sphere, VoiceLineCountsTheVialsStillOpenWhenEachIsDrawnFull) {
+TEST_F(MagicSphere, VoiceLineCountsTheVialsStillOpenWhenEachIsDrawnFull) {
   options = std::make_shared<TOptions>();
   options->soundVol = 1.0f;
   const int levels[5] = {100, 200, 400, 800, 1600};
@@ -133,7 +133,7 @@ TEST_F(Sphere, VoiceLineCountsTheVialsStillOpenWhenEachIsDrawnFull) {
   EXPECT_EQ(app_test::MixedLevel(), 100) << "the last vial: the line for none left";
 }
 
-TEST_F(Sphere, FullVialGlowsThenIsWipedUpwardAndAResumedOneIsGone) {
+TEST_F(MagicSphere, FullVialGlowsThenIsWipedUpwardAndAResumedOneIsGone) {
   sphere.vialFrameImage = test_support::SolidImage(62, 62, 0xFF000000u);
   sphere.vialImages[0] = test_support::SolidImage(62, 62, 0xFF0000FFu);
   for (ImagePtr& glow : sphere.extraImages) {
@@ -171,7 +171,7 @@ TEST_F(Sphere, FullVialGlowsThenIsWipedUpwardAndAResumedOneIsGone) {
   EXPECT_EQ(ringEmiterList->Count(), 0) << "no burst for a vial already full";
 }
 
-TEST_F(Sphere, CirclingSparksComeOnlyWithSparksAsked) {
+TEST_F(MagicSphere, CirclingSparksComeOnlyWithSparksAsked) {
   OneVial(1, 4.0f, 0.0f);
   for (int i = 0; i < 200; ++i) sphere.Update(0);
   EXPECT_EQ(SparkList->Count(), 0);
@@ -185,7 +185,7 @@ TEST_F(Sphere, CirclingSparksComeOnlyWithSparksAsked) {
   }
 }
 
-TEST(RingBurst, LivesAHundredAndNineUpdatesAtDeltaOne) {
+TEST_F(MagicSphere, LivesAHundredAndNineUpdatesAtDeltaOne) {
   MakeSpells();
   TRingEmiter::Create(100, 100, 0.0f, -1, -1, -1, -1.0f, -1.0f, 1);
   ASSERT_EQ(ringEmiterList->Count(), 1);

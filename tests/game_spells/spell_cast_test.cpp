@@ -6,7 +6,7 @@ using namespace spells;
 
 namespace {
 
-class Casting : public testing::Test {
+class SpellCast : public testing::Test {
  protected:
   void SetUp() override { MakeSpells(); }
   static void After(int ms) { headless::AdvanceClock(ms); }
@@ -28,7 +28,7 @@ class Casting : public testing::Test {
   }
 };
 
-TEST_F(Casting, CastStrictlyAfterTheDelayPaysFiftyARuneAndFreezesTheBlocks) {
+TEST_F(SpellCast, CastStrictlyAfterTheDelayPaysFiftyARuneAndFreezesTheBlocks) {
   // A holy fire on an emptied cell with six runes on its row and two on its column.
   for (int x : {0, 1, 2, 4, 5, 6}) Put(x, 3, 1);
   for (int y : {0, 1}) Put(3, y, 2);
@@ -56,7 +56,7 @@ TEST_F(Casting, CastStrictlyAfterTheDelayPaysFiftyARuneAndFreezesTheBlocks) {
   EXPECT_TRUE(captions->IsEmpty()) << "no clear handed its caption over";
 }
 
-TEST_F(Casting, TwoSpellsOfOneClearAreCastInOneFrameAndShowOneCaption) {
+TEST_F(SpellCast, TwoSpellsOfOneClearAreCastInOneFrameAndShowOneCaption) {
   PutRow(0, 0, {1, 1, 1});
   Put(0, 5, 2);  // in the holy fire's column
   Put(4, 1, 3);  // in the bomb's square
@@ -103,7 +103,7 @@ TEST_F(Casting, TwoSpellsOfOneClearAreCastInOneFrameAndShowOneCaption) {
   EXPECT_EQ(bonusManagerAlt->captionKind, 5);
 }
 
-TEST_F(Casting, CaptionStandsAtTheLastSpellsCellWithinTheScreensMiddle) {
+TEST_F(SpellCast, CaptionStandsAtTheLastSpellsCellWithinTheScreensMiddle) {
   struct Case {
     int cellSize, originX, originY, x, y, captionX, captionY;
   };
@@ -128,7 +128,7 @@ TEST_F(Casting, CaptionStandsAtTheLastSpellsCellWithinTheScreensMiddle) {
   }
 }
 
-TEST_F(Casting, CaptionWaitsUntilNoSpellIsLeftSetOff) {
+TEST_F(SpellCast, CaptionWaitsUntilNoSpellIsLeftSetOff) {
   bonusManagerAlt->AddBonusExt(2, 1, 1, 0);  // vanish: 500 ms
   bonusManagerAlt->AddBonusExt(5, 2, 2, 0);  // heal: 600 ms
   bonusManagerAlt->Clear(1, 1);
@@ -144,7 +144,7 @@ TEST_F(Casting, CaptionWaitsUntilNoSpellIsLeftSetOff) {
   EXPECT_EQ(captions->First()->delay, 1000) << "the heal's freeze outlasts the vanish's";
 }
 
-TEST_F(Casting, ClearingEffectsDropsEmittersFreezeTeleportAndCaption) {
+TEST_F(SpellCast, ClearingEffectsDropsEmittersFreezeTeleportAndCaption) {
   bonusManagerAlt->AddBonusExt(6, 1, 1, 0);
   Put(4, 4, 1);
   bonusManagerAlt->Clear(1, 1);
@@ -161,7 +161,7 @@ TEST_F(Casting, ClearingEffectsDropsEmittersFreezeTeleportAndCaption) {
   EXPECT_EQ(bonusManagerAlt->captionKind, 0);
 }
 
-TEST_F(Casting, LyingSpellFadesInByCallsAndItsGlowFollowsTheCellSize) {
+TEST_F(SpellCast, LyingSpellFadesInByCallsAndItsGlowFollowsTheCellSize) {
   struct Case {
     int cellSize, offset;
     size_t glow;

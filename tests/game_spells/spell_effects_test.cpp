@@ -8,7 +8,7 @@ using namespace spells;
 
 namespace {
 
-class Effects : public testing::Test {
+class SpellEffects : public testing::Test {
  protected:
   void SetUp() override { MakeSpells(); }
 };
@@ -30,7 +30,7 @@ struct LineCase {
   int count;
 };
 
-TEST_F(Effects, HolyFireRunsToTheFirstHoleOrPastTheEdgeAndCountsItsRunes) {
+TEST_F(SpellEffects, HolyFireRunsToTheFirstHoleOrPastTheEdgeAndCountsItsRunes) {
   const LineCase cases[] = {
       {"beside holes", 5, 5, {{5, 3}, {8, 5}},
        // (5, 2) and (10, 5) lie beyond the holes
@@ -63,7 +63,7 @@ TEST_F(Effects, HolyFireRunsToTheFirstHoleOrPastTheEdgeAndCountsItsRunes) {
   EXPECT_EQ(Centre(-1, 0).x, static_cast<float>(board->originX - 16));
 }
 
-TEST_F(Effects, VanishTakesEveryFifthOccupiedCellPassingOverSpells) {
+TEST_F(SpellEffects, VanishTakesEveryFifthOccupiedCellPassingOverSpells) {
   for (int y = 0; y < 10; ++y) Put(0, y, 2);
   Put(0, 1, Stone(3));  // a stone is a cell like any other
   bonusManagerAlt->AddBonusExt(1, 0, 0, 0);
@@ -99,7 +99,7 @@ TEST_F(Effects, VanishTakesEveryFifthOccupiedCellPassingOverSpells) {
   EXPECT_EQ(Emitters<TRemoveRandomColorsEmiter>()[0]->cellColour, 1);
 }
 
-TEST_F(Effects, BombInACornerFiresOnTheUsableCellsInsideTheBoard) {
+TEST_F(SpellEffects, BombInACornerFiresOnTheUsableCellsInsideTheBoard) {
   board->usable[1][1] = 0;
   Put(1, 0, 1);
   Put(2, 2, 2);
@@ -118,7 +118,7 @@ TEST_F(Effects, BombInACornerFiresOnTheUsableCellsInsideTheBoard) {
   }
 }
 
-TEST_F(Effects, DrainTakesEveryCellOfItsColourInOneDrawnColour) {
+TEST_F(SpellEffects, DrainTakesEveryCellOfItsColourInOneDrawnColour) {
   Put(1, 1, 2);
   bonusManagerAlt->AddBonusExt(3, 1, 1, 0);  // a spell does not protect its cell
   Put(3, 4, 2);
@@ -151,7 +151,7 @@ TEST_F(Effects, DrainTakesEveryCellOfItsColourInOneDrawnColour) {
 // Colour 0 is the empty cells': no drain may pay for them. It comes in two ways: a rune the
 // catalogue does not know reads as colour 0 (it takes no spell), and a saved drain item of
 // colour 0 ("4:x:y:0", put back as saved) targets nothing when it is cast.
-TEST_F(Effects, ADrainWithoutAColourTargetsNothingAndAColourlessRuneTakesNoSpell) {
+TEST_F(SpellEffects, ADrainWithoutAColourTargetsNothingAndAColourlessRuneTakesNoSpell) {
   board->runeIds[4][4] = 99;  // unknown: no stone, colour 0
   board->colours[4][4] = 0;
   bonusManagerAlt->AddBonus(4);
@@ -165,7 +165,7 @@ TEST_F(Effects, ADrainWithoutAColourTargetsNothingAndAColourlessRuneTakesNoSpell
   EXPECT_TRUE(Emitters<TRemoveColorEmiter>().empty());
 }
 
-TEST_F(Effects, HealFiresOnEveryStoneAndOnNothingElse) {
+TEST_F(SpellEffects, HealFiresOnEveryStoneAndOnNothingElse) {
   Put(2, 2, 1);
   EXPECT_EQ(BonusHeal(), 0);
   EXPECT_EQ(volcanoList->Count(), 0);
@@ -188,7 +188,7 @@ std::vector<TTeleportCell> Records(const TList<TTeleportCell>& list) {
   return out;
 }
 
-TEST_F(Effects, TeleportChoosesEveryFourthOccupiedCellFromADrawnStart) {
+TEST_F(SpellEffects, TeleportChoosesEveryFourthOccupiedCellFromADrawnStart) {
   DealRunes({u"1", u"2", u"3"});
   for (int y = 0; y < 8; ++y) Put(0, y, 1);
   std::set<int> starts;
@@ -222,7 +222,7 @@ TEST_F(Effects, TeleportChoosesEveryFourthOccupiedCellFromADrawnStart) {
   EXPECT_EQ(records.Count(), 0);
 }
 
-TEST_F(Effects, TeleportCellWithoutAnotherOrdinaryRuneKeepsItsOwn) {
+TEST_F(SpellEffects, TeleportCellWithoutAnotherOrdinaryRuneKeepsItsOwn) {
   DealRunes({u"1", u"21"});  // besides rune 1 only its stone
   Put(0, 0, 1);
   for (int y = 1; y < 8; ++y) Put(0, y, 2);
@@ -237,7 +237,7 @@ TEST_F(Effects, TeleportCellWithoutAnotherOrdinaryRuneKeepsItsOwn) {
   EXPECT_EQ(chosen[0].runeId, 1);
 }
 
-TEST_F(Effects, TeleportSparklesOldThenNewAndChangesItsRunesOnTheHundredAndFirstCall) {
+TEST_F(SpellEffects, TeleportSparklesOldThenNewAndChangesItsRunesOnTheHundredAndFirstCall) {
   DealRunes({u"2"});
   Put(3, 3, Stone(1));
   bonusManagerAlt->AddBonusExt(4, 3, 3, 1);  // a drain on the cell
@@ -271,7 +271,7 @@ TEST_F(Effects, TeleportSparklesOldThenNewAndChangesItsRunesOnTheHundredAndFirst
   EXPECT_EQ(bonusManagerAlt->activeSpells->First()->colour, 2);
 }
 
-TEST_F(Effects, TeleportWritesItsRuneWhateverTheCellHoldsAndRestartsItsAge) {
+TEST_F(SpellEffects, TeleportWritesItsRuneWhateverTheCellHoldsAndRestartsItsAge) {
   DealRunes({u"3"});
   Put(2, 2, 1);
   float progress = 0.0f;
@@ -286,7 +286,7 @@ TEST_F(Effects, TeleportWritesItsRuneWhateverTheCellHoldsAndRestartsItsAge) {
   EXPECT_EQ(board->placedAt[2][2], MilliSecs());
 }
 
-TEST_F(Effects, TeleportCastMidRunStartsAfreshAndTheManagerStopsAfterwards) {
+TEST_F(SpellEffects, TeleportCastMidRunStartsAfreshAndTheManagerStopsAfterwards) {
   DealRunes({u"2"});
   Put(1, 1, 1);
   bonusManagerAlt->AddBonusExt(6, 0, 0, 0);

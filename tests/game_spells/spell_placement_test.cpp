@@ -8,12 +8,12 @@ using namespace spells;
 
 namespace {
 
-class Placement : public testing::Test {
+class SpellPlacement : public testing::Test {
  protected:
   void SetUp() override { MakeSpells(); }
 };
 
-TEST_F(Placement, OnlyAnOccupiedUsableCellWithoutStoneOrSpellTakesASpell) {
+TEST_F(SpellPlacement, OnlyAnOccupiedUsableCellWithoutStoneOrSpellTakesASpell) {
   Put(0, 0, 1);
   board->usable[0][0] = 0;           // a rune in a hole
   Put(1, 0, Stone(2));               // a stone
@@ -38,7 +38,7 @@ TEST_F(Placement, OnlyAnOccupiedUsableCellWithoutStoneOrSpellTakesASpell) {
   EXPECT_EQ(level->receivedSpells, 1);
 }
 
-TEST_F(Placement, CandidatesAreTakenColumnByColumn) {
+TEST_F(SpellPlacement, CandidatesAreTakenColumnByColumn) {
   // In scan order: (0, 5), (0, 9), (3, 1), (7, 0).
   const std::pair<int, int> order[] = {{0, 5}, {0, 9}, {3, 1}, {7, 0}};
   for (auto [x, y] : order) Put(x, y, 2);
@@ -52,7 +52,7 @@ TEST_F(Placement, CandidatesAreTakenColumnByColumn) {
   }
 }
 
-TEST_F(Placement, KindDrawnFromTheLevelsListWhereRepeatsWeighMore) {
+TEST_F(SpellPlacement, KindDrawnFromTheLevelsListWhereRepeatsWeighMore) {
   AllowSpells({u"1", u"1", u"1", u"6"});
   Put(4, 4, 1);
   int teleports = 0;
@@ -69,7 +69,7 @@ TEST_F(Placement, KindDrawnFromTheLevelsListWhereRepeatsWeighMore) {
   EXPECT_LT(teleports, 20);
 }
 
-TEST_F(Placement, HealWithoutAStoneBecomesAnotherKindOrNothing) {
+TEST_F(SpellPlacement, HealWithoutAStoneBecomesAnotherKindOrNothing) {
   struct Case {
     const char* name;
     std::vector<const char16_t*> list;
@@ -121,7 +121,7 @@ TEST_F(Placement, HealWithoutAStoneBecomesAnotherKindOrNothing) {
   }
 }
 
-TEST_F(Placement, UnknownKindIsCountedWhenACellIsFoundButCreatesNothing) {
+TEST_F(SpellPlacement, UnknownKindIsCountedWhenACellIsFoundButCreatesNothing) {
   Put(1, 1, 2);
   bonusManagerAlt->AddBonus(9);
   EXPECT_EQ(level->receivedSpells, 1);
@@ -131,7 +131,7 @@ TEST_F(Placement, UnknownKindIsCountedWhenACellIsFoundButCreatesNothing) {
   EXPECT_EQ(level->receivedSpells, 1);
 }
 
-TEST_F(Placement, SpellPutBackFromASavedGameIsNeitherTestedNorCounted) {
+TEST_F(SpellPlacement, SpellPutBackFromASavedGameIsNeitherTestedNorCounted) {
   board->usable[0][0] = 0;
   bonusManagerAlt->AddBonusExt(4, 0, 0, 6);  // a hole, empty
   bonusManagerAlt->AddBonusExt(2, 3, 3, 6);

@@ -20,7 +20,7 @@ using namespace spells;
 
 namespace {
 
-class Emitting : public testing::Test {
+class VolcanoEmiter : public testing::Test {
  protected:
   void SetUp() override { MakeSpells(); }
 };
@@ -84,7 +84,7 @@ std::shared_ptr<OneParticle> StartOneParticle(float speed, int count) {
   return e;
 }
 
-TEST_F(Emitting, ParticleOfSpeedThreeHundredthsIsDrawnThirtyFiveTimes) {
+TEST_F(VolcanoEmiter, ParticleOfSpeedThreeHundredthsIsDrawnThirtyFiveTimes) {
   auto e = StartOneParticle(0.03f, 1);
   int frames = 0;
   while (volcanoList->Contains(e) && frames < 100) {
@@ -102,7 +102,7 @@ TEST_F(Emitting, ParticleOfSpeedThreeHundredthsIsDrawnThirtyFiveTimes) {
   EXPECT_EQ(frames, 37) << "removed the frame after, the emitter leaves on the next";
 }
 
-TEST_F(Emitting, ParticleStepsAddUpInSinglePrecision) {
+TEST_F(VolcanoEmiter, ParticleStepsAddUpInSinglePrecision) {
   // The step on which t passes 1 at delta 1, as float sums give it.
   const struct {
     float speed;
@@ -126,7 +126,7 @@ TEST_F(Emitting, ParticleStepsAddUpInSinglePrecision) {
   }
 }
 
-TEST_F(Emitting, EmitterFrameEmitsOncePerFrameDrawsInItsColourThenRunsItsEffectStep) {
+TEST_F(VolcanoEmiter, EmitterFrameEmitsOncePerFrameDrawsInItsColourThenRunsItsEffectStep) {
   for (const double d : {0.5, 1.0, 3.0}) {
     SCOPED_TRACE(d);
     MakeSpells();
@@ -157,7 +157,7 @@ TEST_F(Emitting, EmitterFrameEmitsOncePerFrameDrawsInItsColourThenRunsItsEffectS
   EXPECT_EQ(e->emittedParticles[0]->drawnAt.size(), 3u);
 }
 
-TEST_F(Emitting, RandomDrawsFollowTheWrittenOrder) {
+TEST_F(VolcanoEmiter, RandomDrawsFollowTheWrittenOrder) {
   // A stream's control point: x is drawn before y.
   const float fx = CentreX(1), fy = CentreY(1), tx = CentreX(6), ty = CentreY(4);
   const std::vector<int> control = DrawsAfterSeed(
@@ -183,7 +183,7 @@ TEST_F(Emitting, RandomDrawsFollowTheWrittenOrder) {
   EXPECT_EQ(first->rotation, rotation);
 }
 
-TEST_F(Emitting, JitteredSparkColourDrawsEachComponentAndThenItsJitter) {
+TEST_F(VolcanoEmiter, JitteredSparkColourDrawsEachComponentAndThenItsJitter) {
   RunePtr two = runes->_findRuneByID(u"2");
   ASSERT_TRUE(two);
   two->redMin = 0, two->redMax = 100;
@@ -223,7 +223,7 @@ Anchors RunUntilGone(const VolcanoEmiterPtr& e, const std::function<bool()>& don
   return a;
 }
 
-TEST_F(Emitting, EachKindActsAndEndsOnItsFrame) {
+TEST_F(VolcanoEmiter, EachKindActsAndEndsOnItsFrame) {
   struct Case {
     const char* name;
     std::function<VolcanoEmiterPtr()> start;
@@ -266,7 +266,7 @@ TEST_F(Emitting, EachKindActsAndEndsOnItsFrame) {
   }
 }
 
-TEST_F(Emitting, RemovalSendsTheRuneToItsVialSetsOffItsSpellAndTestsForGameOver) {
+TEST_F(VolcanoEmiter, RemovalSendsTheRuneToItsVialSetsOffItsSpellAndTestsForGameOver) {
   magicSphere->ResetSettings();
   magicSphere->colours = {0, 2, 0, 0, 0};
   magicSphere->capacities = {0.0f, 5.0f, 0.0f, 0.0f, 0.0f};
@@ -303,7 +303,7 @@ TEST_F(Emitting, RemovalSendsTheRuneToItsVialSetsOffItsSpellAndTestsForGameOver)
   EXPECT_EQ(toCentre[0]->endX, 100.0f) << "colour 0 flies to the sphere's centre";
 }
 
-TEST_F(Emitting, BombOverAnEmptyCellOnlyTestsForGameOver) {
+TEST_F(VolcanoEmiter, BombOverAnEmptyCellOnlyTestsForGameOver) {
   play::HoldBlock({{1}});
   board->gameOver = 1;
   auto bomb = TRemoveBlockEmiter::add(CentreX(2), CentreY(2), 2.0f, 2);
@@ -314,7 +314,7 @@ TEST_F(Emitting, BombOverAnEmptyCellOnlyTestsForGameOver) {
   EXPECT_EQ(board->highlights[2][2], 0);
 }
 
-TEST_F(Emitting, FireKindsLeaveNoTurnAndATopLeftHandle) {
+TEST_F(VolcanoEmiter, FireKindsLeaveNoTurnAndATopLeftHandle) {
   auto heal = THealEmiter::add(CentreX(2), CentreY(2), 2.0f, 2);
   auto bomb = TRemoveBlockEmiter::add(CentreX(5), CentreY(2), 5.0f, 2);
   for (int frame = 1; frame <= 10; ++frame) {
@@ -338,7 +338,7 @@ TEST_F(Emitting, FireKindsLeaveNoTurnAndATopLeftHandle) {
 // The bomb's fire at its busiest, over black: drawn by the game, and as the renderer's own turn
 // draws it (each spark its ball turned about its middle by the spark's angle), with the same
 // random colours.
-TEST_F(Emitting, BombFireSparksKeepTheirOwnTurnsDrawnUnturnedFromTurnedCopiesOfTheBall) {
+TEST_F(VolcanoEmiter, BombFireSparksKeepTheirOwnTurnsDrawnUnturnedFromTurnedCopiesOfTheBall) {
   sparkImages[0] = LoadImage("gfx/gwiazdki/gradball.png", FILTEREDIMAGE | MIPMAPPEDIMAGE);
   ASSERT_TRUE(sparkImages[0]);
   const auto burst = [](int frames) {
@@ -435,7 +435,7 @@ TEST_F(Emitting, BombFireSparksKeepTheirOwnTurnsDrawnUnturnedFromTurnedCopiesOfT
   EXPECT_LE(changed, kMostChanged);
 }
 
-TEST_F(Emitting, HolyFireRemovesWhatItsLeadPassesUpToAHoleAndIgnoresThePastTheEdge) {
+TEST_F(VolcanoEmiter, HolyFireRemovesWhatItsLeadPassesUpToAHoleAndIgnoresThePastTheEdge) {
   // Along row 3 from column 4 to past the left edge; a stone at 2, a rune at 1.
   Put(4, 3, 1);
   Put(2, 3, Stone(3));
@@ -475,7 +475,7 @@ TEST_F(Emitting, HolyFireRemovesWhatItsLeadPassesUpToAHoleAndIgnoresThePastTheEd
   EXPECT_EQ(board->runeIds[1][3], 2);
 }
 
-TEST_F(Emitting, HealTurnsAStoneBackAndTheObstacleIntoAStoneOfTheLevel) {
+TEST_F(VolcanoEmiter, HealTurnsAStoneBackAndTheObstacleIntoAStoneOfTheLevel) {
   struct Case {
     const char* name;
     int rune;
@@ -506,7 +506,7 @@ TEST_F(Emitting, HealTurnsAStoneBackAndTheObstacleIntoAStoneOfTheLevel) {
   }
 }
 
-TEST_F(Emitting, WalkVisitsTheSuccessorOfAnEmitterThatLeavesAndStreamsAppendedBeforeTheLast) {
+TEST_F(VolcanoEmiter, WalkVisitsTheSuccessorOfAnEmitterThatLeavesAndStreamsAppendedBeforeTheLast) {
   // An emitter done with all its particles leaves on its next update; the one after it still runs.
   auto done = TVolcanoEmiter::Create(0, 0, 10, 10, 0.03f, 0, 1, 1, 1);
   auto after = TVolcanoEmiter::Create(0, 0, 10, 10, 0.03f, 5, 1, 1, 1);

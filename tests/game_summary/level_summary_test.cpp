@@ -14,10 +14,10 @@
 namespace {
 
 using summary_test::FillBoard;
-using summary_test::SummaryTest;
+using LevelSummary = summary_test::SummaryTest;
 using Cells = std::vector<std::pair<int, int>>;
 
-TEST_F(SummaryTest, StartResetsTheSequenceAndAnchorsOnTheBoardCentre) {
+TEST_F(LevelSummary, StartResetsTheSequenceAndAnchorsOnTheBoardCentre) {
   for (int x = 0; x < kBoardCells; ++x)
     for (int y = 0; y < kBoardCells; ++y)
       board->usable[x][y] = (x >= 2 && x <= 9 && y >= 1 && y <= 4);
@@ -59,14 +59,14 @@ TEST_F(SummaryTest, StartResetsTheSequenceAndAnchorsOnTheBoardCentre) {
   EXPECT_EQ(lv().summaryAnchor[1], 50 + 96);
 }
 
-TEST_F(SummaryTest, SummaryTimeLiesAQuarterSecondAfterTheStart) {
+TEST_F(LevelSummary, SummaryTimeLiesAQuarterSecondAfterTheStart) {
   lv().summaryTime = 0;
   lv().startSummary();
   EXPECT_EQ(lv().summaryTime, MilliSecs() + 250);
   EXPECT_EQ(lv().summaryTime, lv().summaryStart + 250);
 }
 
-TEST_F(SummaryTest, TheCountBeginsAfterOneSecondInTheUpdateThatEndsTheWait) {
+TEST_F(LevelSummary, TheCountBeginsAfterOneSecondInTheUpdateThatEndsTheWait) {
   FillBoard({{0, 0}, {3, 0}});
   lv().startSummary();
   headless::AdvanceClock(1000);
@@ -84,7 +84,7 @@ TEST_F(SummaryTest, TheCountBeginsAfterOneSecondInTheUpdateThatEndsTheWait) {
 
 // The bonus count: one cell every second update, the cursor resting two updates on each counted
 // cell (one on a free top-left cell), the score receiving the whole bonus when the count ends.
-TEST_F(SummaryTest, TheBonusCountCreditsTwentyFivePointsPerFreeCell) {
+TEST_F(LevelSummary, TheBonusCountCreditsTwentyFivePointsPerFreeCell) {
   struct Case {
     const char* name;
     Cells freeCells;
@@ -127,7 +127,7 @@ TEST_F(SummaryTest, TheBonusCountCreditsTwentyFivePointsPerFreeCell) {
   }
 }
 
-TEST_F(SummaryTest, ABoardWithoutFreeCellEndsTheCountInItsFirstUpdate) {
+TEST_F(LevelSummary, ABoardWithoutFreeCellEndsTheCountInItsFirstUpdate) {
   points->levelPoints = 300;
   lv().startSummary();
   headless::AdvanceClock(1001);
@@ -147,7 +147,7 @@ TEST_F(SummaryTest, ABoardWithoutFreeCellEndsTheCountInItsFirstUpdate) {
   EXPECT_EQ(lv().levelCompleteAlpha, 0.0f);
 }
 
-TEST_F(SummaryTest, EachFreeCellShowsFourSparksWhileTheCountRestsOnIt) {
+TEST_F(LevelSummary, EachFreeCellShowsFourSparksWhileTheCountRestsOnIt) {
   FillBoard({{0, 0}, {4, 0}});
   lv().startSummary();
   headless::AdvanceClock(1001);
@@ -174,7 +174,7 @@ TEST_F(SummaryTest, EachFreeCellShowsFourSparksWhileTheCountRestsOnIt) {
 
 // The transfer moves 25 points from the bonus to the shown total on every update that comes
 // more than 25 ms after the previous step: every second frame at 60 frames a second.
-TEST_F(SummaryTest, TheTransferCountsTheBonusIntoTheTotalEverySecondFrame) {
+TEST_F(LevelSummary, TheTransferCountsTheBonusIntoTheTotalEverySecondFrame) {
   Cells cells;
   for (int x = 0; x < 10; ++x) cells.push_back({x, 3});
   FillBoard(cells);
@@ -210,7 +210,7 @@ TEST_F(SummaryTest, TheTransferCountsTheBonusIntoTheTotalEverySecondFrame) {
   EXPECT_EQ(lv().summaryPhase, 9);
 }
 
-TEST_F(SummaryTest, AClickDuringTheTransferEndsItAtOnce) {
+TEST_F(LevelSummary, AClickDuringTheTransferEndsItAtOnce) {
   Cells cells;
   for (int x = 0; x < 12; ++x) cells.push_back({x, 8});
   FillBoard(cells);
@@ -227,7 +227,7 @@ TEST_F(SummaryTest, AClickDuringTheTransferEndsItAtOnce) {
   EXPECT_EQ(static_cast<int32_t>(lv().scrollOpening), opening);  // t 0 in phase 9 moves nothing
 }
 
-TEST_F(SummaryTest, ABonusOfNothingGoesStraightToTheClickWaitWithoutATick) {
+TEST_F(LevelSummary, ABonusOfNothingGoesStraightToTheClickWaitWithoutATick) {
   points->levelPoints = 900;
   lv().startSummary();
   FramesUntil(6);
@@ -242,7 +242,7 @@ TEST_F(SummaryTest, ABonusOfNothingGoesStraightToTheClickWaitWithoutATick) {
 
 // A click counts only in the phases that wait for it; in any other it is neither acted on nor
 // remembered.
-TEST_F(SummaryTest, AClickOutsideTheTransferAndTheWaitDoesNothing) {
+TEST_F(LevelSummary, AClickOutsideTheTransferAndTheWaitDoesNothing) {
   FillBoard({{2, 2}, {3, 3}});
   lv().startSummary();
   for (int phase = 0; phase <= 5; ++phase) {
@@ -273,7 +273,7 @@ TEST_F(SummaryTest, AClickOutsideTheTransferAndTheWaitDoesNothing) {
 
 // The whole sequence at 60 frames a second: the waits follow the clock, the doors and the
 // scroll move by whole pixels per update, the fade ends at about 0.8.
-TEST_F(SummaryTest, TheWholeSequenceRunsItsPhasesInTurn) {
+TEST_F(LevelSummary, TheWholeSequenceRunsItsPhasesInTurn) {
   FillBoard({{1, 1}});
   lv().startSummary();
   const int32_t begin = MilliSecs();
@@ -328,7 +328,7 @@ TEST_F(SummaryTest, TheWholeSequenceRunsItsPhasesInTurn) {
 }
 
 // A phase entered during an update runs its own step in that same update.
-TEST_F(SummaryTest, APhaseEnteredDuringAnUpdateRunsItsStepInIt) {
+TEST_F(LevelSummary, APhaseEnteredDuringAnUpdateRunsItsStepInIt) {
   lv().startSummary();
   FramesUntil(4);
   while (lv().summaryPhase == 4) {
@@ -343,7 +343,7 @@ TEST_F(SummaryTest, APhaseEnteredDuringAnUpdateRunsItsStepInIt) {
 
 // Each update reads the clock once: a phase entered during it starts at that reading, so its
 // first step sees t = 0 even on a clock that moves between two readings.
-TEST_F(SummaryTest, APhaseEnteredDuringAnUpdateStartsAtThatUpdatesClockReading) {
+TEST_F(LevelSummary, APhaseEnteredDuringAnUpdateStartsAtThatUpdatesClockReading) {
   FillBoard({{1, 1}});
   lv().startSummary();
   headless::SetClockStepPerRead(1);
@@ -372,7 +372,7 @@ TEST_F(SummaryTest, APhaseEnteredDuringAnUpdateStartsAtThatUpdatesClockReading) 
     EXPECT_NE(std::find(entered.begin(), entered.end(), phase), entered.end()) << phase;
 }
 
-TEST_F(SummaryTest, TheGlowPulsesAHundredFramesEachWay) {
+TEST_F(LevelSummary, TheGlowPulsesAHundredFramesEachWay) {
   lv().startSummary();
   int frames = 0;
   while (lv().glowRising == 1 && frames < 200) {
@@ -391,7 +391,7 @@ TEST_F(SummaryTest, TheGlowPulsesAHundredFramesEachWay) {
 }
 
 // doShortSummary credits each free cell exactly once whatever the phase it is called in.
-TEST_F(SummaryTest, TheShortSummaryCreditsEveryFreeCellExactlyOnce) {
+TEST_F(LevelSummary, TheShortSummaryCreditsEveryFreeCellExactlyOnce) {
   const Cells cells = {{0, 0}, {6, 0}, {2, 4}, {9, 4}, {14, 14}};
   struct Case {
     const char* name;
@@ -435,7 +435,7 @@ TEST_F(SummaryTest, TheShortSummaryCreditsEveryFreeCellExactlyOnce) {
 
 // A level quit before its summary begins starts it first, so that the finished summary of the
 // level before is not taken for its own.
-TEST_F(SummaryTest, TheShortSummaryOfTheNextLevelCreditsItsOwnCells) {
+TEST_F(LevelSummary, TheShortSummaryOfTheNextLevelCreditsItsOwnCells) {
   FillBoard({{1, 1}, {2, 2}});
   lv().startSummary();
   FramesUntil(8);
@@ -449,7 +449,7 @@ TEST_F(SummaryTest, TheShortSummaryOfTheNextLevelCreditsItsOwnCells) {
 }
 
 // The play loop's quit of a won level calls the short count with no summary begun for it.
-TEST_F(SummaryTest, ALevelQuitBeforeItsSummaryCreditsItsOwnCells) {
+TEST_F(LevelSummary, ALevelQuitBeforeItsSummaryCreditsItsOwnCells) {
   FillBoard({{1, 1}, {2, 2}});
   lv().startSummary();
   FramesUntil(8);
@@ -462,7 +462,7 @@ TEST_F(SummaryTest, ALevelQuitBeforeItsSummaryCreditsItsOwnCells) {
   EXPECT_EQ(points->levelPoints, 75);
 }
 
-TEST_F(SummaryTest, TheShortSummaryEndsTheCountAsTheCountItselfDoes) {
+TEST_F(LevelSummary, TheShortSummaryEndsTheCountAsTheCountItselfDoes) {
   FillBoard({{3, 0}, {7, 2}, {1, 9}});
   points->totalPoints = 2000;
   points->levelPoints = 500;
@@ -486,7 +486,7 @@ TEST_F(SummaryTest, TheShortSummaryEndsTheCountAsTheCountItselfDoes) {
 // Saved points at their limits (the quest's total at the int maximum, or the level's points held
 // there): the count, its transfer and the short summary show the largest total, the bonus leaves
 // the score there, never a wrapped negative one that the quest would then save.
-TEST_F(SummaryTest, PointsAtTheirLimitsStayThereThroughTheCountAndTheTransfer) {
+TEST_F(LevelSummary, PointsAtTheirLimitsStayThereThroughTheCountAndTheTransfer) {
   struct Case {
     int32_t total, level;
     int32_t levelAfter;  // the level's points once the bonus of four free cells is in
@@ -513,7 +513,7 @@ TEST_F(SummaryTest, PointsAtTheirLimitsStayThereThroughTheCountAndTheTransfer) {
 }
 
 // A quit during the count lets the end jingle play out, and the next summary starts its own.
-TEST_F(SummaryTest, AQuitDuringTheCountLeavesTheNextSummaryItsJingle) {
+TEST_F(LevelSummary, AQuitDuringTheCountLeavesTheNextSummaryItsJingle) {
   options = std::make_shared<TOptions>();
   lv().endMusic = LoadSound("sfx/levelEnd-music.ogg", 0);
   ASSERT_NE(lv().endMusic, nullptr);
@@ -533,7 +533,7 @@ TEST_F(SummaryTest, AQuitDuringTheCountLeavesTheNextSummaryItsJingle) {
   }
 }
 
-TEST_F(SummaryTest, DrawDoorsMovesTheDoorsUnlessGivenMinusOne) {
+TEST_F(LevelSummary, DrawDoorsMovesTheDoorsUnlessGivenMinusOne) {
   const std::vector<std::pair<int32_t, float>> cases = {{-1, 123.0f}, {0, 0.0f}, {400, 400.0f},
                                                         {250, 250.0f}};
   for (auto [offset, expected] : cases) {

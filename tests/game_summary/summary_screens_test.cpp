@@ -52,7 +52,7 @@ int InkIn(int x, int y, int w, int h) {
 
 // The summary drawn on a screen made in code: plain coloured scroll pieces and door tiles, the
 // default font for the texts.
-class SummaryScreenTest : public SummaryTest {
+class SummaryScreens : public SummaryTest {
  protected:
   void SetUp() override {
     SummaryTest::SetUp();
@@ -105,7 +105,7 @@ class SummaryScreenTest : public SummaryTest {
   }
 };
 
-TEST(SummaryRows, RowsComeInAsTheScrollOpens) {
+TEST_F(SummaryScreens, RowsComeInAsTheScrollOpens) {
   const std::map<int, int> firstOpening = {{258, 0},  {291, 0},  {324, 15},  {225, 26},
                                            {357, 48}, {175, 76}, {390, 81}, {430, 121}};
   for (auto [y, opening] : firstOpening) {
@@ -128,7 +128,7 @@ TEST(SummaryRows, RowsComeInAsTheScrollOpens) {
     EXPECT_EQ(summaryRowShown(c.y, 155.0f), c.shown) << c.y;
 }
 
-TEST(SummaryRows, TheQuestAndTheEndlessScrollsListTheirFigures) {
+TEST_F(SummaryScreens, TheQuestAndTheEndlessScrollsListTheirFigures) {
   TLevelManager lv;
   lv.matches = 14;
   lv.combos = 3;
@@ -171,7 +171,7 @@ TEST(SummaryRows, TheQuestAndTheEndlessScrollsListTheirFigures) {
   }
 }
 
-TEST_F(SummaryScreenTest, TheOpenScrollShowsItsTextsForTheQuestAndTheEndlessModes) {
+TEST_F(SummaryScreens, TheOpenScrollShowsItsTextsForTheQuestAndTheEndlessModes) {
   lv().matches = 14;
   lv().totalShown = 12850;
   timeManager->elapsed = 125400;
@@ -201,7 +201,7 @@ TEST_F(SummaryScreenTest, TheOpenScrollShowsItsTextsForTheQuestAndTheEndlessMode
   }
 }
 
-TEST_F(SummaryScreenTest, TheTextsFollowTheBandAndVanishOnceTheScrollHasClosed) {
+TEST_F(SummaryScreens, TheTextsFollowTheBandAndVanishOnceTheScrollHasClosed) {
   // Phase 4 at a closed scroll: only the rows at 258 and 291 pass the band test.
   Backdrop();
   lv().summaryPhase = 4;
@@ -219,7 +219,7 @@ TEST_F(SummaryScreenTest, TheTextsFollowTheBandAndVanishOnceTheScrollHasClosed) 
   EXPECT_TRUE(Near(ScreenPixel(250, 300), kParchment));
 }
 
-TEST_F(SummaryScreenTest, DoorsCloseOverTheScreenAndTheBlackoutCoversAll) {
+TEST_F(SummaryScreens, DoorsCloseOverTheScreenAndTheBlackoutCoversAll) {
   struct Case {
     float offset;
     std::vector<std::pair<int, int>> left, right, open;
@@ -250,7 +250,7 @@ TEST_F(SummaryScreenTest, DoorsCloseOverTheScreenAndTheBlackoutCoversAll) {
   EXPECT_TRUE(Near(ScreenPixel(790, 590), 0xFF000000u));
 }
 
-TEST_F(SummaryScreenTest, TheQuestScrollSparksEveryFortiethFrame) {
+TEST_F(SummaryScreens, TheQuestScrollSparksEveryFortiethFrame) {
   lv().summaryPhase = 3;
   for (int i = 0; i < 5; ++i) lv().summaryDisplay();
   EXPECT_EQ(SparkList->Count(), 0);
@@ -277,7 +277,7 @@ TEST_F(SummaryScreenTest, TheQuestScrollSparksEveryFortiethFrame) {
 
 // The new-best caption needs a score strictly above the best; it counts in over 41 frames of
 // the transfer and the click wait, two sparks a frame, and freezes once the scroll closes.
-TEST_F(SummaryScreenTest, TheNewBestCaptionCountsInWhenTheBestIsBeaten) {
+TEST_F(SummaryScreens, TheNewBestCaptionCountsInWhenTheBestIsBeaten) {
   struct Case {
     int32_t score, best;
     bool shown;

@@ -1,4 +1,4 @@
-// Clock, end hooks, dates, random numbers, message boxes and maths in degrees.
+// Clock, end hooks and message boxes.
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
@@ -19,13 +19,9 @@
 #include <vector>
 
 #include "platform/common/errors.h"
-#include "platform/dates/dates.h"
 #include "platform/files/files.h"
 #include "platform/files/saver.h"
 #include "platform/headless/headless.h"
-#include "platform/numbers/degrees.h"
-#include "platform/numbers/random_numbers.h"
-#include "platform/numbers/whole_number.h"
 #include "platform/process/process_internal.h"
 #include "platform/process/system.h"
 #include "platform/video/graphics.h"
@@ -128,65 +124,6 @@ TEST(System, EndSaysFailureWhileAFileHandedOverIsNotOnDisk) {
   EXPECT_EQ(status, 0);
 }
 
-TEST(System, CurrentDateIsDayEnglishMonthYear) {
-  std::setlocale(LC_ALL, "fr_FR.UTF-8");  // month names must stay English
-  const std::string date = ToUtf8(CurrentDate());
-  ASSERT_EQ(date.size(), 11u) << date;
-  time_t now = time(nullptr);
-  struct tm local;
-  localtime_r(&now, &local);
-  static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  char expected[32];
-  std::snprintf(expected, sizeof expected, "%02d %s %d", local.tm_mday, months[local.tm_mon],
-                local.tm_year + 1900);
-  EXPECT_EQ(date, expected);
-  std::setlocale(LC_ALL, "C");
-}
-
-TEST(System, RandCoversBothBoundsInEitherOrderEvenly) {
-  struct Case {
-    int32_t a, b;
-  };
-  const Case cases[] = {{1, 6}, {6, 1}, {-3, 3}, {5, 5}, {0, 1}};
-  for (const Case& c : cases) {
-    const int32_t lo = std::min(c.a, c.b), hi = std::max(c.a, c.b);
-    std::map<int32_t, int> counts;
-    const int draws = 7000 * (hi - lo + 1);
-    for (int i = 0; i < draws; ++i) {
-      int32_t v = Rand(c.a, c.b);
-      ASSERT_GE(v, lo);
-      ASSERT_LE(v, hi);
-      ++counts[v];
-    }
-    EXPECT_EQ(static_cast<int>(counts.size()), hi - lo + 1) << c.a << ".." << c.b;
-    for (const auto& [value, n] : counts) EXPECT_NEAR(n, 7000, 400) << value;
-  }
-  for (int i = 0; i < 1000; ++i) {
-    int32_t v = Rand(3);  // one bound: from 1 to 3
-    ASSERT_TRUE(v >= 1 && v <= 3);
-  }
-  int32_t extreme = Rand(INT32_MIN, INT32_MAX);
-  (void)extreme;
-}
-
-TEST(System, RndStaysBelowItsUpperBoundAndSeedsRepeat) {
-  for (int i = 0; i < 10000; ++i) {
-    double r = Rnd(2.0, 3.0);
-    ASSERT_GE(r, 2.0);
-    ASSERT_LT(r, 3.0);
-    float f = RndFloat();
-    ASSERT_GE(f, 0.0f);
-    ASSERT_LT(f, 1.0f);
-  }
-  SeedRnd(77);
-  EXPECT_EQ(RndSeed(), 77);
-  std::vector<int32_t> first;
-  for (int i = 0; i < 5; ++i) first.push_back(Rand(0, 1000000));
-  SeedRnd(77);
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(Rand(0, 1000000), first[i]);
-}
-
 TEST(System, NotifyIsRecordedInHeadlessRuns) {
   const size_t before = headless::MessageBoxes().size();
   Notify(u"Files corrupted");
@@ -260,40 +197,6 @@ TEST(System, TheBoxsCloserEndsOnlyTheBoxsProcess) {
   EXPECT_EQ(waitpid(helper, &raw, WNOHANG), 0) << "a process started before the box was ended";
   kill(helper, SIGKILL);
   waitpid(helper, &raw, 0);
-}
-
-TEST(System, WholeNumbersAreCutTowardZeroAndOutOfRangeGivesZero) {
-  struct Case {
-    double value;
-    int32_t whole;
-  };
-  const Case cases[] = {
-      {1.9, 1},
-      {-1.9, -1},
-      {-0.5, 0},
-      {2147483520.0, 2147483520},  // the largest float below 2^31
-      {2147483647.9, INT32_MAX},
-      {2147483648.0, 0},
-      {3e9, 0},
-      {-2147483648.0, INT32_MIN},
-      {-2147483648.9, INT32_MIN},
-      {-2147483649.0, 0},
-      {-3e9, 0},
-      {NAN, 0},
-      {INFINITY, 0},
-      {-INFINITY, 0},
-  };
-  for (const Case& c : cases) EXPECT_EQ(WholeNumber(c.value), c.whole) << c.value;
-  EXPECT_EQ(WholeNumber(3e9f), 0);  // float arguments too
-}
-
-TEST(System, TrigonometryTakesDegrees) {
-  EXPECT_NEAR(Sin(90), 1.0, 1e-12);
-  EXPECT_NEAR(Cos(180), -1.0, 1e-12);
-  EXPECT_NEAR(Tan(45), 1.0, 1e-12);
-  EXPECT_NEAR(ATan2(1, 0), 90.0, 1e-12);
-  EXPECT_NEAR(ATan2(-1, -1), -135.0, 1e-12);
-  EXPECT_DOUBLE_EQ(Sqr(16), 4.0);
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 namespace ring_test {
 namespace {
 
-TEST_F(RingGame, HitBoxesIncludeEveryEdgeAndNothingBeyond) {
+using RingRules = RingGame;
+
+TEST_F(RingRules, HitBoxesIncludeEveryEdgeAndNothingBeyond) {
   struct Case {
     int32_t x, y, tile;
   } cases[] = {
@@ -23,7 +25,7 @@ TEST_F(RingGame, HitBoxesIncludeEveryEdgeAndNothingBeyond) {
   }
 }
 
-TEST_F(RingGame, SequencesShowRunesOneToNineteenWithRuneTwoTwiceAsOften) {
+TEST_F(RingRules, SequencesShowRunesOneToNineteenWithRuneTwoTwiceAsOften) {
   std::map<int32_t, int> seen;
   for (int n = 0; n < 4000; ++n) {
     ringGame->createSequence(4);
@@ -48,7 +50,7 @@ TEST_F(RingGame, SequencesShowRunesOneToNineteenWithRuneTwoTwiceAsOften) {
     }
 }
 
-TEST_F(RingGame, TheLevelFileSetsTheLevel) {
+TEST_F(RingRules, TheLevelFileSetsTheLevel) {
   const std::string out = LoadLevel(
       "Music = \"sfx/game-song-2.ogg\"\nTime = 90000\nSequenceLength = 3\n"
       "AvailableSpells = \"1 3 5\"\nRuneTime = 5000.9\nLevelNumber = 1\n");
@@ -64,7 +66,7 @@ TEST_F(RingGame, TheLevelFileSetsTheLevel) {
 
 // A length above 20 would overrun the sequence; one of 0 or less would leave rune -1, which a
 // click beside the tiles would match.
-TEST_F(RingGame, SequenceLengthsAreHeldToOneToTwentyWithALineNamingTheFile) {
+TEST_F(RingRules, SequenceLengthsAreHeldToOneToTwentyWithALineNamingTheFile) {
   struct Case {
     std::string keys;
     int32_t last;
@@ -95,7 +97,7 @@ TEST_F(RingGame, SequenceLengthsAreHeldToOneToTwentyWithALineNamingTheFile) {
   EXPECT_EQ(ringGame->progress, 1.0f);
 }
 
-TEST_F(RingGame, ARightClickMovesOnAWrongTileOnlySoundsAndBesideTheTilesNothingHappens) {
+TEST_F(RingRules, ARightClickMovesOnAWrongTileOnlySoundsAndBesideTheTilesNothingHappens) {
   ringGame->createSequence(2);
   ringGame->sequence = {};
   ringGame->sequence.fill(-1);
@@ -126,7 +128,7 @@ TEST_F(RingGame, ARightClickMovesOnAWrongTileOnlySoundsAndBesideTheTilesNothingH
   EXPECT_EQ(ringGame->seqDoneTime, -1);
 }
 
-TEST_F(RingGame, TheRuneTimerRunsOnlyAfterTheFirstRuneOfASequence) {
+TEST_F(RingRules, TheRuneTimerRunsOnlyAfterTheFirstRuneOfASequence) {
   LoadLevel("SequenceLength = 3\nRuneTime = 4000\n");
   ringGame->createSequence(ringGame->levelSeqLast);
   ringGame->resetRune();
@@ -149,7 +151,7 @@ TEST_F(RingGame, TheRuneTimerRunsOnlyAfterTheFirstRuneOfASequence) {
   EXPECT_EQ(ringGame->seqHits, 1) << "hits are kept";
 }
 
-TEST_F(RingGame, AFinishedSequenceWinsASpellAndIgnoresClicksForASecond) {
+TEST_F(RingRules, AFinishedSequenceWinsASpellAndIgnoresClicksForASecond) {
   LoadLevel("SequenceLength = 1\nAvailableSpells = \"3\"\n");
   ringGame->createSequence(0);
   ClickTile(ringGame->sequence[0]);
@@ -184,7 +186,7 @@ TEST_F(RingGame, AFinishedSequenceWinsASpellAndIgnoresClicksForASecond) {
   EXPECT_EQ(g.recivedSpells, 2);
 }
 
-TEST_F(RingGame, EachListedSpellHasTheSameChanceAndUnknownKindsCountWithoutAnIcon) {
+TEST_F(RingRules, EachListedSpellHasTheSameChanceAndUnknownKindsCountWithoutAnIcon) {
   LoadLevel("AvailableSpells = \"2 2 5\"\n");
   for (int n = 0; n < 3000; ++n) ringGame->AddSpell();
   const int vanish = ringGame->spells[1]->count, heal = ringGame->spells[4]->count;
@@ -201,7 +203,7 @@ TEST_F(RingGame, EachListedSpellHasTheSameChanceAndUnknownKindsCountWithoutAnIco
   EXPECT_EQ(Sounds(), kRightLevel + kSpellLevel);
 }
 
-TEST_F(RingGame, ResetStartsEveryTileOffScreenAndClearsTheLevelsCounts) {
+TEST_F(RingRules, ResetStartsEveryTileOffScreenAndClearsTheLevelsCounts) {
   ringGame->seqHits = 12;
   ringGame->recivedSpells = 3;
   ringGame->resetParams();
@@ -233,7 +235,7 @@ TEST_F(RingGame, ResetStartsEveryTileOffScreenAndClearsTheLevelsCounts) {
 namespace ring_test {
 namespace {
 
-TEST_F(RingGame, TheShippedRingLevelsLoadWithTheirPopups) {
+TEST_F(RingRules, TheShippedRingLevelsLoadWithTheirPopups) {
   if (FileType("data/ring_levels_lp.bca") != FILETYPE_FILE) GTEST_SKIP() << "no generated content";
   struct Case {
     const char* name;

@@ -9,7 +9,9 @@
 namespace ring_test {
 namespace {
 
-TEST_F(RingGame, TheIntroAlwaysRunsTheSameCourse) {
+using RingScreen = RingGame;
+
+TEST_F(RingScreen, TheIntroAlwaysRunsTheSameCourse) {
   ringGame->resetParams();
   ringGame->createSequence(0);
   // A click on the right tile during the intro does nothing: no tile is under the pointer yet.
@@ -56,7 +58,7 @@ TEST_F(RingGame, TheIntroAlwaysRunsTheSameCourse) {
     EXPECT_EQ(ringGame->tiles[static_cast<size_t>(t)]->x, rest[t / 5]) << "tile " << t;
 }
 
-TEST_F(RingGame, PhaseThreeIsEnteredAtHalfPastThreeHundredFortySeven) {
+TEST_F(RingScreen, PhaseThreeIsEnteredAtHalfPastThreeHundredFortySeven) {
   ringGame->resetParams();
   for (int frame = 1; frame <= 54; ++frame) ringGame->Update();
   EXPECT_EQ(ringGame->phase, 2);
@@ -66,7 +68,7 @@ TEST_F(RingGame, PhaseThreeIsEnteredAtHalfPastThreeHundredFortySeven) {
   EXPECT_EQ(ringGame->ringAngle, 348.0f) << "347.5, then the rest turn of the same call";
 }
 
-TEST_F(RingGame, TheRuneShownZoomsToOneOnTheFortyFirstStep) {
+TEST_F(RingScreen, TheRuneShownZoomsToOneOnTheFortyFirstStep) {
   LoadLevel("Time = 90000\n");
   RunIntro();
   ringGame->createSequence(0);
@@ -84,7 +86,7 @@ TEST_F(RingGame, TheRuneShownZoomsToOneOnTheFortyFirstStep) {
   EXPECT_EQ(ringGame->ballAlpha, 0.0f);
 }
 
-TEST_F(RingGame, ThePendulumsSwingNarrowsOnlyAsItPassesTheVertical) {
+TEST_F(RingScreen, ThePendulumsSwingNarrowsOnlyAsItPassesTheVertical) {
   LoadLevel("Time = 120000\n");
   RunIntro();
   ringGame->startTime = MilliSecs() - 30000;
@@ -120,7 +122,7 @@ TEST_F(RingGame, ThePendulumsSwingNarrowsOnlyAsItPassesTheVertical) {
 
 // A level without time ends on its first play frame after any time passed; its swing is 0,
 // never a division by zero made into a number.
-TEST_F(RingGame, ALevelOfNoTimeEndsAsSoonAsTimePassesWithoutASwing) {
+TEST_F(RingScreen, ALevelOfNoTimeEndsAsSoonAsTimePassesWithoutASwing) {
   for (const std::string keys : {"", "Time = 0\n", "Time = -5000\n", "Time = 3000000000\n"}) {
     LoadLevel(keys);
     EXPECT_LE(ringGame->totalTime, 0.0f) << keys;
@@ -137,7 +139,7 @@ TEST_F(RingGame, ALevelOfNoTimeEndsAsSoonAsTimePassesWithoutASwing) {
   }
 }
 
-TEST_F(RingGame, TheMouseOverSoundPlaysOnlyWhenThePointerComesOntoATileFromOutside) {
+TEST_F(RingScreen, TheMouseOverSoundPlaysOnlyWhenThePointerComesOntoATileFromOutside) {
   LoadLevel("Time = 90000\n");
   RunIntro();
   struct Step {

@@ -6,7 +6,9 @@
 namespace ring_test {
 namespace {
 
-TEST_F(RingGame, AnIconDrawsAndAnimatesOnlyOnceItsSpellIsWon) {
+using RingSpell = RingGame;
+
+TEST_F(RingSpell, AnIconDrawsAndAnimatesOnlyOnceItsSpellIsWon) {
   TRingSpell icon;
   for (int n = 0; n < 300; ++n) icon.Draw(400, 260, 1.0f, 0.0f, 1.0f);
   EXPECT_EQ(icon.frame, 0);
@@ -25,7 +27,7 @@ TEST_F(RingGame, AnIconDrawsAndAnimatesOnlyOnceItsSpellIsWon) {
   EXPECT_EQ(icon.nextFrame, 1);
 }
 
-TEST_F(RingGame, IconsStandWhereTheRingsTurnAndZoomPutThem) {
+TEST_F(RingSpell, IconsStandWhereTheRingsTurnAndZoomPutThem) {
   struct Case {
     float radius, angle, zoom, ringAngle;
     int x, y;
@@ -49,7 +51,7 @@ TEST_F(RingGame, IconsStandWhereTheRingsTurnAndZoomPutThem) {
   }
 }
 
-TEST_F(RingGame, BurstsKeepTheirDefaultsOnlyForTheMarkedArguments) {
+TEST_F(RingSpell, BurstsKeepTheirDefaultsOnlyForTheMarkedArguments) {
   struct Case {
     float radius;
     int32_t red;
@@ -75,7 +77,7 @@ TEST_F(RingGame, BurstsKeepTheirDefaultsOnlyForTheMarkedArguments) {
   }
 }
 
-TEST_F(RingGame, ABurstLivesOneHundredAndNineUpdatesAndItsSparksFifty) {
+TEST_F(RingSpell, ABurstLivesOneHundredAndNineUpdatesAndItsSparksFifty) {
   sparkImages[1] = test_support::SolidImage(4, 4, 0xFFFFFFFFu);
   delta = 1.0;
   TRingEmiter::Create(400, 260, 0.0f, -1, -1, -1, -1.0f, -1.0f, 1);

@@ -171,14 +171,14 @@ TEST_F(Hiscores, NumbersAndTextsReadBackAsStored) {
   EXPECT_EQ(again->GetScores(HISCORE_QUEST, 10)->Count(), 1);
 
   // Numbers beyond the int range are held at its ends; missing keys read as "" and 0.
-  WriteRaw(Path(), "S{\n\tscore=3000000000\n\ttypeID=2\n\tgameID=-3000000000\n}\n");
+  WriteRaw(Path(), "Score0{\n\tscore=3000000000\n\ttypeID=2\n\tgameID=-3000000000\n}\n");
   std::string out;
   out = Output([&] { again = THiscores::Create(Path()); });
   ASSERT_EQ(again->scores->Count(), 1);
   EXPECT_EQ(again->scores->First()->score, INT32_MAX);
   EXPECT_EQ(again->scores->First()->gameId, INT32_MIN);
   EXPECT_EQ(again->scores->First()->name, u"");
-  EXPECT_NE(out.find("The key S::name does not exist"), std::string::npos) << out;
+  EXPECT_NE(out.find("The key Score0::name does not exist"), std::string::npos) << out;
 }
 
 // The disk holds the file's flush (a slow stick, a network home): the score is added and the

@@ -17,7 +17,7 @@ using test_support::Output;
 
 namespace {
 
-class Profiles : public testing::Test {
+class ProfileManager : public testing::Test {
  protected:
   void SetUp() override { GetDataFolders(); }
   // Makes the global manager over the folder as it is now.
@@ -30,7 +30,7 @@ class Profiles : public testing::Test {
 
 }  // namespace
 
-TEST(Scrambling, EveryByteAtEveryPositionComesBackAndTheMultiplierCycles) {
+TEST_F(ProfileManager, EveryByteAtEveryPositionComesBackAndTheMultiplierCycles) {
   for (size_t position = 0; position <= 20; ++position) {
     for (int b = 0; b < 256; ++b) {
       std::vector<uint8_t> plain(position + 1, 'x');
@@ -48,7 +48,7 @@ TEST(Scrambling, EveryByteAtEveryPositionComesBackAndTheMultiplierCycles) {
   }
 }
 
-TEST(Scrambling, AbcAndAnEmptyText) {
+TEST_F(ProfileManager, AbcAndAnEmptyText) {
   const std::vector<uint8_t> abc = {0x61, 0, 0, 0, 0xC4, 0, 0, 0, 0x29, 0x01, 0, 0};
   EXPECT_EQ(ScrambleProfileBytes(Bytes("abc")), abc);
   std::vector<uint8_t> back;
@@ -64,7 +64,7 @@ TEST(Scrambling, AbcAndAnEmptyText) {
   EXPECT_FALSE(UnscrambleProfileBytes({1, 0, 0, 0, 7}, back));
 }
 
-TEST_F(Profiles, EncryptAndDecryptFileWorkInPlaceAndRefuseACutFile) {
+TEST_F(ProfileManager, EncryptAndDecryptFileWorkInPlaceAndRefuseACutFile) {
   WriteRaw("a.txt", Bytes("abc"));
   EXPECT_TRUE(EncryptFile(Folder() + "/a.txt"));
   EXPECT_EQ(ReadRaw("a.txt"), Scrambled("abc"));
@@ -77,7 +77,7 @@ TEST_F(Profiles, EncryptAndDecryptFileWorkInPlaceAndRefuseACutFile) {
   EXPECT_EQ(LoadDir(Folder()), (std::vector<std::string>{"a.txt", "cut.txt"}));
 }
 
-TEST_F(Profiles, ScanListsOnlyReadableProfilesOfThisPortalAndTouchesNoOtherFile) {
+TEST_F(ProfileManager, ScanListsOnlyReadableProfilesOfThisPortalAndTouchesNoOtherFile) {
   WriteProfile("bert");
   WriteProfile("anna", "\tlevel=3\n");
   // Out-of-range integers that still divide to the right bytes: read as the Part reads them.
@@ -156,7 +156,7 @@ TEST_F(Profiles, ScanListsOnlyReadableProfilesOfThisPortalAndTouchesNoOtherFile)
 
 // The notice names the damaged files, and the folders with a profile's name, as a person counts
 // them: a run of digits by its number, letters without regard to case.
-TEST_F(Profiles, TheNoticeListsUnreadableProfilesAsAPersonCountsThem) {
+TEST_F(ProfileManager, TheNoticeListsUnreadableProfilesAsAPersonCountsThem) {
   const char* const damaged[] = {"player10", "player2", "Player3", "player1", "player11", "player20",
                                  "Zed", "ann", "bo10", "bo9", "p007", "p7", "p06"};
   for (const char* name : damaged) WriteRaw(std::string(name) + ".dat", {1, 2, 3, 4, 5});
@@ -178,7 +178,7 @@ TEST_F(Profiles, TheNoticeListsUnreadableProfilesAsAPersonCountsThem) {
 // A damaged profile whose name is too long to take ".bad" within a folder entry's 255 bytes is
 // still kept aside, under a shorter name that is no profile and replaces nothing, and the
 // player is told under which; the notice says "damaged", not how.
-TEST_F(Profiles, ADamagedProfileWithALongNameIsKeptAsideUnderAShorterName) {
+TEST_F(ProfileManager, ADamagedProfileWithALongNameIsKeptAsideUnderAShorterName) {
   WriteProfile("anna");
   const std::string name(251, 'n');
   const std::string cutName = name.substr(0, 255 - 1 - 8) + "~.bad";
@@ -203,7 +203,7 @@ TEST_F(Profiles, ADamagedProfileWithALongNameIsKeptAsideUnderAShorterName) {
 
 // A folder (or a FIFO) with a profile's name is no file the game can read or move: it stays,
 // the player is told once that its name stays taken while it is there.
-TEST_F(Profiles, AFolderWithAProfilesNameStaysAndIsExplainedOnce) {
+TEST_F(ProfileManager, AFolderWithAProfilesNameStaysAndIsExplainedOnce) {
   WriteProfile("anna");
   ASSERT_TRUE(CreateDir(Folder() + "/held.dat"));
   Scan();
@@ -216,7 +216,7 @@ TEST_F(Profiles, AFolderWithAProfilesNameStaysAndIsExplainedOnce) {
   EXPECT_EQ(profile->NewProfile(u"held"), TProfileManager::kNameTaken);
 }
 
-TEST_F(Profiles, AFolderThatCannotBeListedStopsTheProgram) {
+TEST_F(ProfileManager, AFolderThatCannotBeListedStopsTheProgram) {
   ASSERT_TRUE(DeleteDir(Folder(), true));
   try {
     Scan();
@@ -226,7 +226,7 @@ TEST_F(Profiles, AFolderThatCannotBeListedStopsTheProgram) {
   }
 }
 
-TEST_F(Profiles, WithoutACurrentProfileGettersAnswerDefaultsAndSettersWriteNothing) {
+TEST_F(ProfileManager, WithoutACurrentProfileGettersAnswerDefaultsAndSettersWriteNothing) {
   Scan();
   ASSERT_FALSE(profile->current);
   profile->SetNumber(u"level", 4, 1);
@@ -239,7 +239,7 @@ TEST_F(Profiles, WithoutACurrentProfileGettersAnswerDefaultsAndSettersWriteNothi
   EXPECT_TRUE(LoadDir(Folder()).empty());
 }
 
-TEST_F(Profiles, KeysOfTheCurrentProfile) {
+TEST_F(ProfileManager, KeysOfTheCurrentProfile) {
   WriteProfile("anna", "\tbig=3000000000\n\tsmall=-3000000000\n\tcut=-2.9\n");
   Scan();
   profile->SetNumber(u"points", 20000001, 0);
@@ -262,7 +262,7 @@ TEST_F(Profiles, KeysOfTheCurrentProfile) {
   EXPECT_NE(PlainText("anna.dat").find("\tpoints=20000000.0\n"), std::string::npos);
 }
 
-TEST_F(Profiles, ListsReplaceTheirKeyByExactName) {
+TEST_F(ProfileManager, ListsReplaceTheirKeyByExactName) {
   WriteProfile("anna", "\tSeen=\"keep\"\n");
   Scan();
   profile->SetList(u"seen", ListOf({u"1", u"2", u"3", u"4", u"5"}), 0);
@@ -282,7 +282,7 @@ TEST_F(Profiles, ListsReplaceTheirKeyByExactName) {
   EXPECT_EQ(profile->GetList(u"many")->Last(), u"999");
 }
 
-TEST_F(Profiles, NewRenameDeleteAndSelect) {
+TEST_F(ProfileManager, NewRenameDeleteAndSelect) {
   Scan();
   EXPECT_EQ(profile->NewProfile(u"bert"), 1);
   EXPECT_EQ(profile->current->name, u"bert");
@@ -316,7 +316,7 @@ TEST_F(Profiles, NewRenameDeleteAndSelect) {
   EXPECT_EQ(LoadDir(Folder()), std::vector<std::string>{"bert.dat"});
 }
 
-TEST_F(Profiles, NamesThatWouldLeaveTheFolderOrTakeAnotherFileAreRefused) {
+TEST_F(ProfileManager, NamesThatWouldLeaveTheFolderOrTakeAnotherFileAreRefused) {
   WriteProfile("anna");
   WriteProfile("bob");
   WriteRaw("zed.dat", Scrambled(ProfileText("Elsewhere")));
@@ -363,7 +363,7 @@ TEST_F(Profiles, NamesThatWouldLeaveTheFolderOrTakeAnotherFileAreRefused) {
   EXPECT_EQ(profile->GetNumber(u"level"), 0);  // dora's own new file
 }
 
-TEST_F(Profiles, SavesLeaveOnlyScrambledProfilesAndAFailedSaveKeepsTheOldFile) {
+TEST_F(ProfileManager, SavesLeaveOnlyScrambledProfilesAndAFailedSaveKeepsTheOldFile) {
   Scan();
   ASSERT_EQ(profile->NewProfile(u"anna"), 1);
   for (int i = 0; i < 5; ++i) profile->SetNumber(u"level", i, 1);

@@ -521,7 +521,7 @@ TEST(StartUpProcess, AUserFolderGoneFromUnderARunningGameGetsNothingMoreFromIt) 
 
 // The screenshot runner's script run plays in the game folder; a relative HOME still means the
 // folder under the one the command was started in, and nothing is written into the game folder.
-TEST(ScriptRun, ARelativeHomeIsTheOneUnderTheFolderTheRunWasStartedIn) {
+TEST(StartUpProcess, ARelativeHomeIsTheOneUnderTheFolderTheRunWasStartedIn) {
   if (!*build_facts::kScreenshotRunner) GTEST_SKIP() << "built without the screenshot runner";
   const std::string start = test_support::TempHome() + "/started-here";
   fs::create_directories(start);

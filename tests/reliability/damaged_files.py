@@ -644,74 +644,23 @@ class CustomLevelTarget(Target):
         Target.__init__(self, "custom level", "custom",
                         "Library/Preferences/.Glyphor/custom-levels/broken.tsc")
 
-    def make(self, case, path):
-        """The case's damaged level at `path`."""
-        case.form[1](path, b"\x89PNG\r\n\x1a\n" + bytes(range(256)) * 4)
-
     def run_case(self, game, template_home, case, root):
         home, path = home_with_folder_for(template_home, root, self.path)
-        self.make(case, path)
+        case.form[1](path, b"\x89PNG\r\n\x1a\n" + bytes(range(256)) * 4)
         before_kind = kind_of(path)
         run = game.run(root, home, game.game_dir, CUSTOM_SCRIPT)
-        return self.check(case, run, home, path, before_kind, CUSTOM_SHAPES)
-
-    def check(self, case, run, home, path, before_kind, may_play):
-        """The verdict on the level at `path` after `run`: the run played to its end, a notice
-        named the level (a form of `may_play` may be played instead), no hiscore names a custom
-        level, and the file is as it was. The notice is shown with the level's name as
-        `self.path` has it."""
         check_plays_on(case, run)
         problems = [case.detail] if case.detail else []
         notices = refusals_of(run, path)
-        if not notices and case.form not in may_play:
+        if not notices and case.form not in CUSTOM_SHAPES:
             problems.append("no notice names the level")
         if hiscore_names(home, "custom-levels"):
             problems.append("a hiscore names the level")
         if kind_of(path) != before_kind:
             problems.append("the level was replaced: now %s" % kind_of(path))
         if notices:
-            case.outcome += ' after the notice "%s"' % notices[0].replace(
-                path, os.path.basename(self.path))
+            case.outcome += ' after the notice "%s"' % notices[0].replace(os.path.dirname(path) + "/", "")
         return settle(case, problems, run)
-
-
-# Every custom-level case in one run, when all go as they go alone: the levels lie side by side
-# in the custom-levels folder, and the selector steps back onto each in turn, plays it and
-# closes its notice with OK. Each level is checked as in a run of its own, from the notice that
-# names it (every level must be refused, once); should anything in the shared run break a rule,
-# each case runs alone, so that the table tells what each level does by itself.
-def custom_group_script(count):
-    lines = [TITLE_TO_MODE.format(mode_y=ENDLESS_Y)]
-    frame = 1500
-    for _ in range(count):
-        lines.append("%d move 460 510\n%d click left\n%d move 280 308\n%d click left\n"
-                     "%d move 400 408\n%d click left\n"
-                     % (frame, frame + 2, frame + 100, frame + 102, frame + 200, frame + 202))
-        frame += 300
-    lines.append("%d shot last\n%d stop\n" % (frame, frame + 1))
-    return "".join(lines)
-
-
-def run_custom_group(game, template_home, cases, root):
-    home, first = home_with_folder_for(template_home, root, cases[0].target.path)
-    folder = os.path.dirname(first)
-    paths, kinds = [], []
-    for k, case in enumerate(cases):
-        path = os.path.join(folder, "broken-%02d.tsc" % k)
-        case.target.make(case, path)
-        paths.append(path)
-        kinds.append(kind_of(path))
-    run = game.run(root, home, game.game_dir, custom_group_script(len(cases)))
-    for case, path, kind in zip(cases, paths, kinds):
-        case.target.check(case, run, home, path, kind, [])
-        if len(refusals_of(run, path)) != 1 and case.ok:
-            settle(case, ["%d notices name the level" % len(refusals_of(run, path))], run)
-    if all(c.ok for c in cases):
-        return cases
-    for k, case in enumerate(cases):
-        case.outcome, case.ok, case.detail = "", False, ""
-        case.target.run_case(game, template_home, case, os.path.join(root, "alone%02d" % k))
-    return cases
 
 
 def refusals_of(run, path):
@@ -800,8 +749,10 @@ NOTHING_TO_DEAL_SCRIPT = TITLE_TO_MODE.format(mode_y=TIME_ATTACK_Y) + """\
 class UnplayableLevelTarget(CustomLevelTarget):
     """A custom level well formed as text that no game could be played on."""
 
-    def make(self, case, path):
-        write(path, case.form[1])
+    def run_case(self, game, template_home, case, root):
+        text = case.form[1]
+        case.form = (case.form[0], lambda path, data: write(path, text))
+        return CustomLevelTarget.run_case(self, game, template_home, case, root)
 
 
 class NothingToDealResumeTarget(Target):
@@ -970,13 +921,10 @@ def main():
                   if args.only in label + " " + form[0]]
         cases += [Case(kind, Target(label, kind, path), form)
                   for label, kind, path, form in PLAYER_MEDIA_CASES if args.only in label + " " + form[0]]
-        custom = [c for c in cases if isinstance(c.target, CustomLevelTarget)]
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-            futures = [pool.submit(run_custom_group, game, template, custom,
-                                   os.path.join(root, "custom-levels"))] if custom else []
-            futures += [pool.submit(getattr(c.target, "run_case", run_case), game, template, c,
-                                    os.path.join(root, "case%02d" % k))
-                        for k, c in enumerate(cases) if c not in custom]
+            futures = [pool.submit(getattr(c.target, "run_case", run_case), game, template, c,
+                                   os.path.join(root, "case%02d" % k))
+                       for k, c in enumerate(cases)]
             for f in futures:
                 f.result()
         text = table(cases)

@@ -21,6 +21,7 @@
 #include "platform/files/saver.h"
 #include "services/save_notices.h"
 #include "platform/files/files.h"
+#include "support/game_fixtures.h"
 #include "support/process_fixtures.h"
 #include "support/test_support.h"
 
@@ -327,10 +328,13 @@ TEST(DataFolders, TheStartPutsAWholeTemporaryInItsFilesPlaceOnlyWhenItReadsWhole
     if (c.standing) fs::last_write_time(file, now);
   }
   GetDataFolders();
-  ASSERT_EQ(LockUserFolder([](const std::string&, const std::vector<uint8_t>& bytes) {
-              return std::string(bytes.begin(), bytes.end()).rfind("Profile{", 0) == 0;
-            }),
-            LOCK_HELD);
+  const std::string out = test_support::OutputAndErrors([] {
+    ASSERT_EQ(LockUserFolder([](const std::string&, const std::string& temporary, std::string& why) {
+                why = "no profile";
+                return app_test::ReadText(temporary).rfind("Profile{", 0) == 0;
+              }),
+              LOCK_HELD);
+  });
   for (const Case& c : cases) {
     const std::string file = folder + "/" + c.file;
     EXPECT_FALSE(fs::exists(file + c.temporary)) << c.file;
@@ -340,6 +344,17 @@ TEST(DataFolders, TheStartPutsAWholeTemporaryInItsFilesPlaceOnlyWhenItReadsWhole
     } else {
       EXPECT_FALSE(fs::exists(file)) << c.file;
     }
+    // Each one moved aside is named with the judge's reason, and the file beside it as it is:
+    // one that stood keeps what it held; of one that never stood, nothing is said to be kept.
+    if (!c.asideAfter) continue;
+    const std::string head = "The unfinished save's file " + file + c.temporary +
+                             " could not be read (no profile); it was moved to " + file +
+                             c.temporary + ".bad and ";
+    const std::string kept = c.standing ? std::string(c.file) + " keeps what it held."
+                                        : "no " + std::string(c.file) + " is made from it.";
+    EXPECT_NE(out.find(head + kept), std::string::npos) << out;
+    EXPECT_EQ(out.find(std::string(c.file) + (c.standing ? " is made" : " keeps")),
+              std::string::npos) << out;
   }
 }
 

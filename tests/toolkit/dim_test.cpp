@@ -98,7 +98,7 @@ TEST(Dim, PlainRectangleHasZeroScaleAndContainsNothing) {
   EXPECT_EQ(d.InXY(30, 0), 0);
 }
 
-TEST(Color, SplitsPackedColoursIntoComponents) {
+TEST(Dim, SplitsPackedColoursIntoComponents) {
   struct {
     int32_t packed;
     int r, g, b, a;
@@ -123,7 +123,7 @@ TEST(Color, SplitsPackedColoursIntoComponents) {
   EXPECT_EQ(col->blue, 4);
 }
 
-TEST(Color, ComponentGettersReadTheArgumentNotTheFields) {
+TEST(Dim, ComponentGettersReadTheArgumentNotTheFields) {
   ColorPtr col = CreateColor(static_cast<int32_t>(0xFFAABBCCu));
   EXPECT_EQ(col->Red(0x12345678), 0x34);
   EXPECT_EQ(col->Green(0x12345678), 0x56);

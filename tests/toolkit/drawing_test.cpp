@@ -63,14 +63,14 @@ class Drawing : public ::testing::Test {
   PixmapPtr shot_;
 };
 
-TEST(DrawingMaths, NextPowerOfTwo) {
+TEST_F(Drawing, NextPowerOfTwo) {
   const std::pair<int, int> cases[] = {{-5, 1},    {0, 1},     {1, 1},
                                        {2, 2},     {3, 4},     {100, 128},
                                        {128, 128}, {129, 256}, {1 << 30, 1 << 30}};
   for (auto [n, want] : cases) EXPECT_EQ(findNextPowerOf2(n), want) << n;
 }
 
-TEST(DrawingMaths, TextLineNearTheBandIsShown) {
+TEST_F(Drawing, TextLineNearTheBandIsShown) {
   struct Case {
     int y, top, height, want;
   };

@@ -35,7 +35,7 @@ void ExpectDrawState(Rgb colour, float alpha) {
 
 constexpr Rgb kBlackC{0, 0, 0}, kRedC{255, 0, 0}, kBlueC{0, 0, 255};
 
-TEST(ColorFrame, BarsLieOutsideTheRectangleAndTheFillInside) {
+TEST(Frame, BarsLieOutsideTheRectangleAndTheFillInside) {
   tk::OpenScreen();
   DimPtr dim = CreateDim(100, 100, 50, 40, 5);
   ColorFramePtr f = CreateColorFrame(dim, CreateColor(static_cast<int32_t>(0x00FF0000)), 1,
@@ -95,7 +95,7 @@ ImageFramePtr NinePieceFrame(int fill, int noTop) {
   return f;
 }
 
-TEST(ImageFrame, CornersSitOutsideAndEdgesStretchAlongTheSides) {
+TEST(Frame, CornersSitOutsideAndEdgesStretchAlongTheSides) {
   tk::OpenScreen();
   ImageFramePtr f = NinePieceFrame(1, 0);
   EXPECT_EQ(f->slices->Count(), 9);
@@ -115,7 +115,7 @@ TEST(ImageFrame, CornersSitOutsideAndEdgesStretchAlongTheSides) {
   EXPECT_TRUE(headless::MessageBoxes().empty());
 }
 
-TEST(ImageFrame, WithoutTopOrFillThoseParts) {
+TEST(Frame, WithoutTopOrFillThoseParts) {
   tk::OpenScreen();
   ImageFramePtr f = NinePieceFrame(0, 1);
   SetColor(255, 255, 255);
@@ -129,7 +129,7 @@ TEST(ImageFrame, WithoutTopOrFillThoseParts) {
                {300, 300, kBlackC}});
 }
 
-TEST(ImageFrame, FirstSliceOfAPositionWinsAndAlphaAppliesToEveryPiece) {
+TEST(Frame, FirstSliceOfAPositionWinsAndAlphaAppliesToEveryPiece) {
   tk::OpenScreen();
   ImageFramePtr f = CreateImageFrame(CreateDim(102, 121, 570, 406), 0, 0.5f, 0);
   f->AddImage(tk::SavePng(tk::SolidPixmap(20, 16, tk::kRed), "first.png"), 0);
@@ -150,7 +150,7 @@ TEST(ImageFrame, FirstSliceOfAPositionWinsAndAlphaAppliesToEveryPiece) {
   ExpectSpots({{90, 110, kBlackC}});
 }
 
-TEST(ImageFrame, SliceThatDidNotLoadIsNamedAndDrawsNothing) {
+TEST(Frame, SliceThatDidNotLoadIsNamedAndDrawsNothing) {
   tk::OpenScreen();
   ImageFramePtr f = CreateImageFrame(CreateDim(102, 121, 570, 406), 1, 1.0f, 0);
   testing::internal::CaptureStdout();
@@ -165,7 +165,7 @@ TEST(ImageFrame, SliceThatDidNotLoadIsNamedAndDrawsNothing) {
   ExpectSpots({{90, 110, kBlackC}, {400, 110, {0, 255, 0}}});
 }
 
-TEST(ImageFrame, SliceDrawsAgainstAnyRectangleAndUnknownPositionsAtTheOrigin) {
+TEST(Frame, SliceDrawsAgainstAnyRectangleAndUnknownPositionsAtTheOrigin) {
   tk::OpenScreen();
   auto slice = CreateSliceImage(tk::SavePng(tk::SolidPixmap(10, 10, tk::kRed), "piece.png"), 12);
   slice->Draw(CreateDim(300, 300, 100, 100), 1.0f);
@@ -176,7 +176,7 @@ TEST(ImageFrame, SliceDrawsAgainstAnyRectangleAndUnknownPositionsAtTheOrigin) {
   ExpectSpots({{301, 301, kRedC}, {398, 348, kRedC}, {402, 320, kBlackC}, {320, 352, kBlackC}});
 }
 
-TEST(FrameBases, DoNothingByThemselves) {
+TEST(Frame, DoNothingByThemselves) {
   TFrame f;
   EXPECT_EQ(f.State(), 0);
   f.AddImage(S("x.png"), 0);

@@ -13,7 +13,7 @@ std::vector<String> Pieces(const String& text, const String& sep) {
   return out;
 }
 
-TEST(SplitString, KeepsEmptyPiecesAndCutsAtOneCharacterSeparators) {
+TEST(StringUtils, KeepsEmptyPiecesAndCutsAtOneCharacterSeparators) {
   struct {
     String text, sep;
     std::vector<String> want;
@@ -32,7 +32,7 @@ TEST(SplitString, KeepsEmptyPiecesAndCutsAtOneCharacterSeparators) {
   for (auto& c : cases) EXPECT_EQ(Pieces(c.text, c.sep), c.want) << ToUtf8(c.text);
 }
 
-TEST(Pos, TakesCharactersByPositionsFromOne) {
+TEST(StringUtils, TakesCharactersByPositionsFromOne) {
   struct {
     int from, to;
     String want;
@@ -42,7 +42,7 @@ TEST(Pos, TakesCharactersByPositionsFromOne) {
   EXPECT_EQ(Pos(u"", 1, 0), u"");
 }
 
-TEST(SecToTime, WritesMinutesAndSecondsThenHours) {
+TEST(StringUtils, WritesMinutesAndSecondsThenHours) {
   struct {
     int seconds;
     const char16_t* want;

@@ -141,7 +141,7 @@ Placed PlacedLetters(const FontPtr& f) {
           at(u"c")->x, at(u"c")->y, at(u"d")->x, at(u"d")->y};
 }
 
-TEST(Memo, WrapsAtAnyCharacterThatWouldPassTheRightEdge) {
+TEST(Text, WrapsAtAnyCharacterThatWouldPassTheRightEdge) {
   tk::OpenScreen();
   // Every glyph 30 wide: "abcd" in a rectangle from x 0 to 100.
   FontPtr font = CreateFont(tk::GlyphRow(30, {{30, tk::kRed}, {30, tk::kRed}, {30, tk::kRed},
@@ -176,7 +176,7 @@ TEST(Memo, WrapsAtAnyCharacterThatWouldPassTheRightEdge) {
   EXPECT_EQ(memo->State(), 0);
 }
 
-TEST(Memo, HiddenOrFontlessMemoDrawsNothing) {
+TEST(Text, HiddenOrFontlessMemoDrawsNothing) {
   tk::OpenScreen();
   FontPtr font = TestFont();
   MemoPtr hidden = CreateMemo(font, u"ab", CreateDim(100, 50, 200, 0), 1, 1.0f);
@@ -187,7 +187,7 @@ TEST(Memo, HiddenOrFontlessMemoDrawsNothing) {
   EXPECT_FLOAT_EQ(font->GetLetter(u"a")->dim->x, 0.0f);  // never placed
 }
 
-TEST(Memo, ImageFontMemoBreaksByTheHeightOfItsWholeText) {
+TEST(Text, ImageFontMemoBreaksByTheHeightOfItsWholeText) {
   tk::OpenScreen();
   ImageFontPtr font = LoadImageFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 20);
   ASSERT_NE(font, nullptr);
@@ -212,7 +212,7 @@ TEST(Memo, ImageFontMemoBreaksByTheHeightOfItsWholeText) {
   EXPECT_FLOAT_EQ(GetAlpha(), 1.0f);
 }
 
-TEST(ShadowedText, DrawsTwoShadowsAroundTheAlignedText) {
+TEST(Text, DrawsTwoShadowsAroundTheAlignedText) {
   tk::OpenScreen();
   ImageFontPtr font = LoadImageFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 24);
   ASSERT_NE(font, nullptr);
@@ -263,7 +263,7 @@ TEST(ShadowedText, DrawsTwoShadowsAroundTheAlignedText) {
   SetClsColor(0, 0, 0);
 }
 
-TEST(ImageText, TargetTakesTextFontAndCentredPosition) {
+TEST(Text, TargetTakesTextFontAndCentredPosition) {
   tk::OpenScreen();
   FontPtr font = TestFont();
   TextPtr target = CreateText(u"", CreateDim(0, 0), nullptr);

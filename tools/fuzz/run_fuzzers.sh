@@ -26,10 +26,9 @@
 #                  target must run inputs of its own making beyond its seeds, or the run fails:
 #                  a run that only replays the seeds proves little.
 #   FUZZ_BY_INPUTS=1  each target runs the number of inputs given it below instead of a time,
-#                  however busy the machine (as the CI's test command runs them): half of the
-#                  most it ran alone in a minute with the CI's seeds (FUZZ_KEPT_SEEDS=50,
-#                  FUZZ_GAME_SEEDS=12), so that the test command's fuzzers take about half a
-#                  minute of processor time each. No clock bounds such a run, only processor time: a target
+#                  however busy the machine (as the CI's test command runs them):
+#                  the most it ran alone in its time with the CI's seeds (FUZZ_KEPT_SEEDS=50,
+#                  FUZZ_GAME_SEEDS=12). No clock bounds such a run, only processor time: a target
 #                  that has used FUZZ_CPU_SECONDS of it (default 900, several times what the
 #                  slowest needs) is stopped and fails, and so does one whose processor time has
 #                  not moved for FUZZ_STALL_SECONDS (default 600; a hang that waits on nothing).
@@ -189,19 +188,19 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # The inputs each target runs with FUZZ_BY_INPUTS (its seeds among them).
 inputs_of() {
   case "$1" in
-    tsc_roundtrip) echo 15500 ;;
-    bca_reader) echo 245000 ;;
-    profile_file) echo 6000 ;;
-    hiscore_file) echo 2900 ;;
-    board_level) echo 88 ;;
-    map_file) echo 400 ;;
-    popup_file) echo 975 ;;
-    story_part) echo 660 ;;
-    minigame_level) echo 160 ;;
-    catalogues) echo 270 ;;
-    sequencer) echo 955 ;;
-    profile_game) echo 4750 ;;
-    picture_files) echo 1000 ;;
+    tsc_roundtrip) echo 31000 ;;
+    bca_reader) echo 490000 ;;
+    profile_file) echo 12000 ;;
+    hiscore_file) echo 5800 ;;
+    board_level) echo 175 ;;
+    map_file) echo 800 ;;
+    popup_file) echo 1950 ;;
+    story_part) echo 1320 ;;
+    minigame_level) echo 320 ;;
+    catalogues) echo 540 ;;
+    sequencer) echo 1910 ;;
+    profile_game) echo 9500 ;;
+    picture_files) echo 2000 ;;
   esac
 }
 by_inputs="${FUZZ_BY_INPUTS:-0}"

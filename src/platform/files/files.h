@@ -199,15 +199,18 @@ bool SaveBytesSafely(const std::string& path, const std::vector<uint8_t>& bytes,
 // Every temporary a save makes is named "<file>" + kSaveTemporaryMark + "save-" and six letters
 // or digits; flushed whole, it is renamed to the same with "whole-" before it goes in place.
 constexpr char kSaveTemporaryMark[] = ".mirethorn-";
-// Whether a whole temporary's bytes read as a file of the kind of `file` (its path).
-using ReadsWhole = bool (*)(const std::string& file, const std::vector<uint8_t>& bytes);
+// Whether the whole temporary at `temporary` is taken by the game's own reader of `file` (its
+// path), read as that reader reads the file: within its bound, never past it. False, with `why`
+// saying what keeps it from being read, otherwise.
+using ReadsWhole = bool (*)(const std::string& file, const std::string& temporary,
+                            std::string& why);
 // Clears `folder` of the temporaries that saves cut short (a crash, a kill, a power cut before
 // the rename) left there: regular files named as SaveBytesSafely names them, and nothing else.
-// One flushed whole goes over its file when `readsWhole` says it reads as a file of its kind:
-// on a file system where a rename over a file is not one step, it may be the only whole copy.
-// One that does not read is moved aside (MoveFileAside) and named (KeepDamagedFileAside); the file
-// beside it stays. Only a process that alone writes in the folder (it holds its lock) may call
-// it: another's save in progress would lose its temporary.
+// One flushed whole goes over its file when `readsWhole` says the file's reader takes it: on a
+// file system where a rename over a file is not one step, it may be the only whole copy. One that
+// is not taken (or with no `readsWhole`) is moved aside (MoveFileAside) and named
+// (KeepDamagedFileAside); the file beside it stays. Only a process that alone writes in the
+// folder (it holds its lock) may call it: another's save in progress would lose its temporary.
 void RemoveCutShortSavesIn(const std::string& folder, ReadsWhole readsWhole);
 // How far a save of SaveBytesSafely has come: begun (the file is as it was), replaced (the file
 // holds the new bytes, the folder not yet flushed), done, failed. Every save is also told to the

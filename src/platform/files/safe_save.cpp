@@ -181,9 +181,6 @@ std::string FileToReplace(const std::string& path, mode_t& mode) {
 }  // namespace
 
 namespace {
-// The most bytes of a whole temporary that are read to judge it: more than any file of the game.
-constexpr int64_t kMostJudgedBytes = 64 << 20;
-
 void FlushFolder(const std::string& dir) {
   const int dfd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd < 0) return;
@@ -191,23 +188,25 @@ void FlushFolder(const std::string& dir) {
   close(dfd);
 }
 
-// A whole temporary at `path` of the file `fileName` in `dir`: in its file's place when it reads
-// as a file of its kind, else moved aside and named. Left alone where its name may have been cut
-// or what stands at the file's name is no regular file (the player's).
+// A whole temporary at `path` of the file `fileName` in `dir`: in its file's place when the
+// file's own reader takes it, else moved aside and named. Left alone where its name may have been
+// cut or what stands at the file's name is no regular file (the player's).
 void PutWholeTemporaryInPlace(const std::string& dir, const std::string& path,
                               const std::string& fileName, ReadsWhole readsWhole) {
   if (fileName.size() >= kNameRoom) return;
   const std::string target = dir + "/" + fileName;
   struct stat st;
-  if (lstat(target.c_str(), &st) == 0 ? !S_ISREG(st.st_mode) : errno != ENOENT) return;
-  std::vector<uint8_t> bytes;
-  if (LoadBoundedBytes(path, kMostJudgedBytes, bytes) == LOAD_READ && readsWhole &&
-      readsWhole(target, bytes)) {
+  const bool stands = lstat(target.c_str(), &st) == 0;
+  if (stands ? !S_ISREG(st.st_mode) : errno != ENOENT) return;
+  std::string why = "no reader of " + fileName + " was given";
+  if (readsWhole && readsWhole(target, path, why)) {
     if (std::rename(path.c_str(), target.c_str()) == 0) FlushFolder(dir);
     return;
   }
-  KeepDamagedFileAside("unfinished save's", path, "it does not read as a whole " + fileName,
-                       fileName + " keeps what it held", fileName + " keeps what it held");
+  // The file beside it, as it was: one that stood keeps its bytes, and none is made of these.
+  const std::string kept =
+      stands ? fileName + " keeps what it held" : "no " + fileName + " is made from it";
+  KeepDamagedFileAside("unfinished save's", path, why, kept, kept);
 }
 }  // namespace
 

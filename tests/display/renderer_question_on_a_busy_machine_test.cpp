@@ -206,7 +206,7 @@ pid_t KeepBusy(const cpu_set_t& one, const cpu_set_t& allowed, pid_t asker, Watc
   _exit(kNotOnTheProcessor);
 }
 
-TEST(RendererQuestion, AnAnswerThatWaitedLongForAProcessorStillChoosesTheRenderer) {
+TEST(RendererQuestionOnABusyMachine, AnAnswerThatWaitedLongForAProcessorStillChoosesTheRenderer) {
   if (!x_desktop::Installed("Xvfb")) GTEST_SKIP() << "needs Xvfb";
   test_support::VirtualDisplay display(320, 240);
   ASSERT_TRUE(display.Running()) << display.Error();

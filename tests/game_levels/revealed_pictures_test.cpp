@@ -4,7 +4,7 @@
 
 namespace {
 
-TEST(RevealedPicturesTest, NamesAreKeptOnceInTheOrderFirstAdded) {
+TEST(RevealedPictures, NamesAreKeptOnceInTheOrderFirstAdded) {
   TSlidesManager list;
   for (const char* name :
        {"gfx/slides/2a.jpg", "gfx/slides/1a.jpg", "gfx/slides/2a.jpg", "gfx/slides/2A.jpg", "", ""})
@@ -14,7 +14,7 @@ TEST(RevealedPicturesTest, NamesAreKeptOnceInTheOrderFirstAdded) {
                                       ""}));
 }
 
-TEST(RevealedPicturesTest, EveryLevelLoadRevealsItsBackgroundOnce) {
+TEST(RevealedPictures, EveryLevelLoadRevealsItsBackgroundOnce) {
   levels::MakeSingletons();
   // An endless level from the selector, a quest level, the endless level again.
   const std::vector<std::pair<const char*, int32_t>> loads = {

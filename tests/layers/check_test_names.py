@@ -1,0 +1,223 @@
+#!/usr/bin/env python3
+"""The rule for finding a test holds for every test file of tests/.
+
+  check_test_names.py [--tests DIR] [--src DIR] [--readme FILE]
+  check_test_names.py --self-test
+
+The rule (README.md, "Running one test"):
+
+- A test file is a `*_test.cpp` and holds the tests of one suite; every file that holds tests is
+  one. Its name is the suite's, each capital letter after the first written as `_` and the
+  letter in lower case: suite `BoardClearing` in `board_clearing_test.cpp`, `TList` in
+  `t_list_test.cpp`. A suite's name is letters and digits, starting with a capital.
+- A parameterised suite (TEST_P) is the suite of its file too: its instantiations
+  (INSTANTIATE_TEST_SUITE_P) name that suite, each under a prefix of its own (CTest's name
+  `Prefix/Suite.Case/Value`); the prefix is not a suite.
+- A suite is in one file only, across all of tests/.
+- A folder of tests/ that holds test files is named after the source folder it tests, its path
+  below src/ with a `_` for each `/` (`src/platform/numbers/` in `tests/platform_numbers/`), or
+  is one of the folders README.md lists as following no one source folder (under Layout).
+
+Prints each file that breaks the rule with the rule it breaks, and ends with status 1 if any.
+"""
+import argparse
+import os
+import re
+import sys
+import tempfile
+
+TEST_MACRO = re.compile(r"^[ \t]*(?:TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\s*\(\s*(\w+)\s*,",
+                        re.M)
+INSTANTIATION = re.compile(
+    r"^[ \t]*(?:INSTANTIATE_TEST_SUITE_P|INSTANTIATE_TYPED_TEST_SUITE_P)\s*\(\s*(\w*)\s*,\s*(\w+)",
+    re.M)
+SUITE_NAME = re.compile(r"^[A-Z][A-Za-z0-9]*$")
+# The README's list of the folders of tests/ that follow no one source folder starts with this.
+NON_SOURCE_MARK = "The folders that follow no one source folder:"
+
+
+def file_name_of(suite):
+    """The test file's name for a suite: BoardClearing -> board_clearing_test.cpp."""
+    return re.sub(r"(?<!^)([A-Z])", r"_\1", suite).lower() + "_test.cpp"
+
+
+def non_source_folders(readme):
+    """The folders of tests/ the README lists under Layout as following no one source folder."""
+    with open(readme, encoding="utf-8") as f:
+        text = f.read()
+    # The mark may be wrapped over lines.
+    mark = re.search(r"\s+".join(map(re.escape, NON_SOURCE_MARK.split())), text)
+    if not mark:
+        return None
+    folders = set()
+    for line in text[mark.end():].splitlines()[1:]:
+        # The list's items are indented below the bullet that holds the mark.
+        if line and not line.startswith("  "):
+            break
+        folders.update(re.findall(r"`tests/(\w+)`", line))
+    return folders
+
+
+def source_folders(src):
+    """Each folder below src/ by the name of its test folder: platform/video/window ->
+    platform_video_window."""
+    names = set()
+    for folder, _, _ in os.walk(src):
+        relative = os.path.relpath(folder, src)
+        if relative != ".":
+            names.add(relative.replace(os.sep, "_"))
+    return names
+
+
+def strip_comments(text):
+    text = re.sub(r"/\*.*?\*/", lambda m: "\n" * m.group(0).count("\n"), text, flags=re.S)
+    return re.sub(r"//[^\n]*", "", text)
+
+
+def check(tests, src, readme):
+    """Each breach of the rule, as `path: what is wrong` (paths below tests/)."""
+    problems = []
+    listed = non_source_folders(readme)
+    if listed is None:
+        return ["%s: the list of the folders of tests/ that follow no source folder is missing "
+                "(it starts \"%s\")" % (readme, NON_SOURCE_MARK)]
+    sources = source_folders(src)
+    suite_files = {}
+    folders_with_tests = set()
+    for folder, dirs, files in os.walk(tests):
+        dirs.sort()
+        for name in sorted(files):
+            if not name.endswith(".cpp"):
+                continue
+            path = os.path.join(folder, name)
+            relative = os.path.relpath(path, tests)
+            with open(path, encoding="utf-8", errors="replace") as f:
+                text = strip_comments(f.read())
+            suites = []
+            for match in TEST_MACRO.finditer(text):
+                if match.group(1) not in suites:
+                    suites.append(match.group(1))
+            instantiated = [(m.group(1), m.group(2)) for m in INSTANTIATION.finditer(text)]
+            if not suites and not instantiated:
+                if name.endswith("_test.cpp"):
+                    problems.append("%s: a test file holds no test" % relative)
+                continue
+            folders_with_tests.add(relative.split(os.sep)[0])
+            for suite in suites:
+                suite_files.setdefault(suite, []).append(relative)
+            if len(suites) > 1:
+                problems.append("%s: holds %d suites (%s), a test file one" % (
+                    relative, len(suites), ", ".join(suites)))
+            elif suites:
+                suite = suites[0]
+                if not SUITE_NAME.match(suite):
+                    problems.append("%s: suite %s is not letters and digits after a capital" % (
+                        relative, suite))
+                elif name != file_name_of(suite):
+                    problems.append("%s: holds suite %s, so its name must be %s" % (
+                        relative, suite, file_name_of(suite)))
+            for prefix, suite in instantiated:
+                if suite not in suites:
+                    problems.append("%s: instantiates %s/%s, a suite not of this file" % (
+                        relative, prefix, suite))
+    for suite, paths in sorted(suite_files.items()):
+        if len(paths) > 1:
+            for path in paths:
+                others = [p for p in paths if p != path]
+                problems.append("%s: suite %s is also in %s, a suite in one file only" % (
+                    path, suite, ", ".join(others)))
+    for folder in sorted(folders_with_tests):
+        if folder.endswith(".cpp"):
+            problems.append("%s: a test file outside the folders of tests/" % folder)
+        elif folder not in sources and folder not in listed:
+            problems.append("tests/%s/: names no folder of src/ (its path with _ for /) and "
+                            "is not listed in the README as following no source folder" % folder)
+    return problems
+
+
+def self_test():
+    """A tree that keeps the rule passes; each way of breaking it is reported with its file."""
+    with tempfile.TemporaryDirectory() as root:
+        def write(name, text):
+            path = os.path.join(root, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w") as out:
+                out.write(text)
+
+        write("README.md", "x\n  folders\n  " + NON_SOURCE_MARK + "\n  - `tests/content` c;\n"
+                           "    `tests/support` s.\n- `tools/` t\n")
+        write("src/game/board/board.cpp", "")
+        write("src/platform/numbers/n.h", "")
+        write("tests/game_board/board_clearing_test.cpp",
+              "TEST(BoardClearing, A) {}\n// TEST(Other, Commented) {}\n")
+        write("tests/game_board/board_model_test.cpp",
+              "TEST_F(BoardModel, A) {}\nTEST_F(BoardModel,\n       B) {}\n")
+        write("tests/platform_numbers/t_list_test.cpp",
+              "TEST_P(TList, A) {}\nINSTANTIATE_TEST_SUITE_P(Each, TList, x);\n")
+        write("tests/content/game_folder_test.cpp", "TEST(GameFolder, A) {}\n")
+        write("tests/support/main.cpp", "int main() {}\n")
+        tests, src, readme = (os.path.join(root, p) for p in ("tests", "src", "README.md"))
+        clean = check(tests, src, readme)
+        if clean:
+            print("self-test: a tree that keeps the rule was reported:", *clean, sep="\n  ")
+            return 1
+        # A suite not named by its file, a file of two suites, a suite in two files, a test
+        # folder that names no source folder, an instantiation of another file's suite, a test
+        # file without tests and tests in a file not named as a test file.
+        write("tests/game_board/board_clearing_test.cpp", "TEST(Clearing, A) {}\n")
+        write("tests/game_board/board_model_test.cpp",
+              "TEST_F(BoardModel, A) {}\nTEST(BoardCells, B) {}\n")
+        write("tests/game_spells/placement_test.cpp", "TEST(Placement, A) {}\n")
+        write("tests/game_board/placement_test.cpp", "TEST(Placement, B) {}\n")
+        write("tests/platform_numbers/t_list_test.cpp",
+              "TEST_P(TList, A) {}\nINSTANTIATE_TEST_SUITE_P(Each, Placement, x);\n")
+        write("tests/content/empty_test.cpp", "// nothing\n")
+        write("tests/support/helpers.cpp", "TEST(Helpers, A) {}\n")
+        found = sorted(check(tests, src, readme))
+        expected = sorted([
+            "game_board/board_clearing_test.cpp: holds suite Clearing, so its name must be "
+            "clearing_test.cpp",
+            "game_board/board_model_test.cpp: holds 2 suites (BoardModel, BoardCells), a test "
+            "file one",
+            "game_board/placement_test.cpp: suite Placement is also in "
+            "game_spells/placement_test.cpp, a suite in one file only",
+            "game_spells/placement_test.cpp: suite Placement is also in "
+            "game_board/placement_test.cpp, a suite in one file only",
+            "tests/game_spells/: names no folder of src/ (its path with _ for /) and is not "
+            "listed in the README as following no source folder",
+            "platform_numbers/t_list_test.cpp: instantiates Each/Placement, a suite not of this "
+            "file",
+            "content/empty_test.cpp: a test file holds no test",
+            "support/helpers.cpp: holds suite Helpers, so its name must be helpers_test.cpp",
+        ])
+        if found != expected:
+            print("self-test: expected", *expected, "but got:", *found, sep="\n  ")
+            return 1
+    print("self-test: the rule's every breach is reported with its file")
+    return 0
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    top = os.path.join(here, "..", "..")
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--tests", default=os.path.join(top, "tests"))
+    parser.add_argument("--src", default=os.path.join(top, "src"))
+    parser.add_argument("--readme", default=os.path.join(top, "README.md"))
+    parser.add_argument("--self-test", action="store_true")
+    args = parser.parse_args()
+    if args.self_test:
+        return self_test()
+    problems = check(args.tests, args.src, args.readme)
+    for problem in problems:
+        print(problem)
+    if problems:
+        print("%d breaches of the rule for finding a test (README.md, \"Running one test\")"
+              % len(problems))
+        return 1
+    print("every test file of %s keeps the rule for finding a test" % os.path.normpath(args.tests))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
