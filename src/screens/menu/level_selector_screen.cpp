@@ -4,8 +4,11 @@
 // screen changes the list, the selection and the preview.
 #include "screens/menu/board_selector.h"
 #include "screens/menu/menu_buttons.h"
+#include "screens/menu/menu_keys.h"
 #include "screens/menu/options_window.h"
 #include "screens/title_pictures.h"
+
+using namespace menu_keys;
 
 namespace {
 
@@ -34,13 +37,13 @@ constexpr float kCaptionY = 440.0f;
 
 void TOptionsWindow::buildLevelSelectorScreen() {
   const auto& c = captionImages;
-  Add(71, c[kCaptionPlay], 280, 310, 71);
-  Add(72, arrows[kNextArrow], 515, 510, 72);
-  Add(73, arrows[kPreviousArrow], 460, 510, 73);
-  Add(54, c[kSelectorCaptionMainMenu], 280, 500, 54);
-  Add(74, c[kCaptionQuestLevels], 280, 380, 74);
-  Add(75, c[kCaptionTimedLevels], 280, 410, 75);
-  Add(76, c[kCaptionEndlessLevels], 280, 410, 76);
+  Add(kPlay, c[kCaptionPlay], 280, 310, kPlay);
+  Add(kNextLevel, arrows[kNextArrow], 515, 510, kNextLevel);
+  Add(kPreviousLevel, arrows[kPreviousArrow], 460, 510, kPreviousLevel);
+  Add(kBackFromModes, c[kSelectorCaptionMainMenu], 280, 500, kBackFromModes);
+  Add(kQuestLevels, c[kCaptionQuestLevels], 280, 380, kQuestLevels);
+  Add(kTimedLevels, c[kCaptionTimedLevels], 280, 410, kTimedLevels);
+  Add(kEndlessLevels, c[kCaptionEndlessLevels], 280, 410, kEndlessLevels);
   menu_buttons::Centre({71, 72, 73, 54, 74, 75, 76}, buttonGlow);
 }
 

@@ -3,7 +3,10 @@
 // the hosts act on them.
 #include "game/quest_flow.h"
 #include "screens/menu/menu_buttons.h"
+#include "screens/menu/menu_keys.h"
 #include "screens/menu/options_window.h"
+
+using namespace menu_keys;
 
 namespace {
 
@@ -39,46 +42,46 @@ void TOptionsWindow::buildMenuScreen() {
   const auto& c = captionImages;
   switch (state) {
     case kMainMenu:
-      Add(61, c[kCaptionPlayQuest], 400, 290, 1);
-      Add(10, c[kCaptionModes], 400, 335, 1);
-      Add(14, c[kCaptionGallery], 400, 375, 2);
-      Add(15, c[kMenusCaptionOptions], 400, 415, 3);
-      Add(11, c[kCaptionExit], 400, 488, 4);
+      Add(kPlayQuest, c[kCaptionPlayQuest], 400, 290, 1);
+      Add(kGameModes, c[kCaptionModes], 400, 335, 1);
+      Add(kGallery, c[kCaptionGallery], 400, 375, 2);
+      Add(kOptions, c[kMenusCaptionOptions], 400, 415, 3);
+      Add(kExit, c[kCaptionExit], 400, 488, 4);
       // Placed by its top-left corner; no growth, no glow: it darkens under the pointer.
-      Add(81, profileChangeImage, 22, 525, 81, kDarkened);
+      Add(kChangeProfile, profileChangeImage, 22, 525, kChangeProfile, kDarkened);
       Centre({61, 10, 11, 14, 15}, buttonGlow);
       break;
     case kContinueOrNew: {
       const bool saved = gameState != kGameStateNone;
       const float d = saved ? 0.0f : kNoSavedGameShift;
-      Add(1, c[kCaptionContinue], 400, 290, 1);
-      Add(2, c[kCaptionNewGame], 400, 335 + d, 2);
-      Add(3, c[kMenusCaptionMainMenu], 400, 400 + d, 3);
+      Add(kContinue, c[kCaptionContinue], 400, 290, 1);
+      Add(kNewGame, c[kCaptionNewGame], 400, 335 + d, 2);
+      Add(kBackFromContinue, c[kMenusCaptionMainMenu], 400, 400 + d, 3);
       Centre({1, 2, 3}, buttonGlow);
       if (!saved) menu_buttons::Show(1, false);
       break;
     }
     case kPuzzleSize:
-      Add(51, c[kCaptionEasy], 400, 198, 1);
-      Add(52, c[kCaptionNormal], 400, 243, 2);
-      Add(53, c[kCaptionHard], 400, 288, 3);
-      Add(54, c[kCaptionBack], 400, 358, 3);
+      Add(kEasy, c[kCaptionEasy], 400, 198, 1);
+      Add(kNormal, c[kCaptionNormal], 400, 243, 2);
+      Add(kHard, c[kCaptionHard], 400, 288, 3);
+      Add(kBackFromModes, c[kCaptionBack], 400, 358, 3);
       Centre({51, 52, 53, 54}, buttonGlow);
       break;
     case kModes:
-      Add(62, c[kCaptionTimeAttack], 400, 335, 2);
-      Add(63, c[kCaptionEndless], 400, 380, 3);
-      Add(54, c[kMenusCaptionMainMenu], 400, 470, 3);
+      Add(kTimeAttack, c[kCaptionTimeAttack], 400, 335, 2);
+      Add(kEndless, c[kCaptionEndless], 400, 380, 3);
+      Add(kBackFromModes, c[kMenusCaptionMainMenu], 400, 470, 3);
       Centre({62, 63, 54}, buttonGlow);
       break;
     case kExitConfirm:
-      Add(90, c[kCaptionYes], 360, 400, 90);
-      Add(91, c[kCaptionNo], 440, 400, 91);
+      Add(kExitYes, c[kCaptionYes], 360, 400, kExitYes);
+      Add(kExitNo, c[kCaptionNo], 440, 400, kExitNo);
       Centre({90, 91}, buttonGlow);
       break;
     case kNewGameConfirm:
-      Add(92, c[kCaptionYes], 360, 400, 92);
-      Add(93, c[kCaptionNo], 440, 400, 93);
+      Add(kNewGameYes, c[kCaptionYes], 360, 400, kNewGameYes);
+      Add(kNewGameNo, c[kCaptionNo], 440, 400, kNewGameNo);
       Centre({92, 93}, buttonGlow);
       break;
     default:
