@@ -139,8 +139,7 @@ case "$what" in
     cmake $(generator build-asan) -S . -B build-asan -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
           -DCMAKE_BUILD_TYPE=Debug -DMIRETHORN_SANITIZE=ON \
           -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DMIRETHORN_FUZZ=ON \
-          -DMIRETHORN_CONTENT=OFF -DMIRETHORN_GAME_DIR="$PWD/build/game" \
-          -DMIRETHORN_TEST_OBJECTS_FROM="$PWD/build"
+          -DMIRETHORN_CONTENT=OFF -DMIRETHORN_GAME_DIR="$PWD/build/game"
     "${build_env[@]}" cmake --build build-asan -j"$jobs" --target all_checks
     # The fuzzers: each runs a fixed number of inputs, whatever else the machine does, as many as
     # it ran alone in its minute or two. No clock bounds them, only processor time: a loaded

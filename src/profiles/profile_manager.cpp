@@ -791,3 +791,5 @@ void TProfileManager::SetList(const String& key, const TListPtr<String>& items, 
 TListPtr<String> TProfileManager::GetList(const String& key) const {
   return current ? current->GetList(key) : nullptr;
 }
+
+void ForgetUnreadableProfilesTold() { ToldUnreadable().clear(); }

@@ -207,3 +207,6 @@ class ProfileSavesTogether {
 
 // Made by start-up once, over the user data folder's "profiles-levelpack" with extension "dat".
 extern ProfileManagerPtr profile;
+
+// For a process that runs several tests one after the other: no unreadable profile told of yet.
+void ForgetUnreadableProfilesTold();

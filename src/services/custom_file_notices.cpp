@@ -9,9 +9,18 @@
 #include "platform/files/files.h"
 #include "platform/process/system.h"
 
-void TellCustomFileProblem(int kind, const std::string& path, const std::string& problem) {
+namespace {
+// The files of the player's own told of in this run: each once.
+std::set<std::string>& ToldCustomFiles() {
   static std::set<std::string>* told = new std::set<std::string>;
-  if (problem.empty() || !told->insert(path).second) return;
+  return *told;
+}
+}  // namespace
+
+void ForgetCustomFileNotices() { ToldCustomFiles().clear(); }
+
+void TellCustomFileProblem(int kind, const std::string& path, const std::string& problem) {
+  if (problem.empty() || !ToldCustomFiles().insert(path).second) return;
   const char* head = kind == CUSTOM_PICTURE  ? "Your picture could not be shown:"
                      : kind == CUSTOM_SONG   ? "Your song could not be played:"
                                              : "Your song plays only in part:";

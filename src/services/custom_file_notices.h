@@ -14,6 +14,8 @@ enum CustomFileKind : int {
 
 // `problem` in the loaders' words ("it is damaged", "it is larger than 1 GB", ...).
 void TellCustomFileProblem(int kind, const std::string& path, const std::string& problem);
+// For a process that runs several tests one after the other: no file told of yet.
+void ForgetCustomFileNotices();
 // Whether `path` is one of the player's own files rather than the game's: it lies in the
 // player's custom-art folder, or anywhere outside the game's folder (bundleDir, taken against
 // the working folder), as a full path such as "/home/ann/Pictures/lake.jpg" or one that climbs

@@ -102,6 +102,14 @@ int32_t GetDataFolders() {
 
 std::string UserFolderProblem() { return g_folderProblem; }
 
+void ForgetDataFolders() {
+  myDocsFolder.clear();
+  g_folderProblem.clear();
+  std::lock_guard<std::mutex> held(Gone().lock);
+  Gone().gone.clear();
+  Gone().said.clear();
+}
+
 int32_t LockUserFolder(ReadsWhole readsWhole) {
   const int32_t state = HoldFolderLock(myDocsFolder, myDocsFolder + "/" + kUserFolderLock);
   if (state != LOCK_HELD) return state;

@@ -24,6 +24,9 @@ int32_t GetDataFolders();
 // After GetDataFolders: why the user data folder cannot hold the player's files, naming the
 // folder and the cause (it could not be made, it is a file, it cannot be read); empty when it can.
 std::string UserFolderProblem();
+// For a process that runs several tests one after the other: the user data folder not looked
+// for yet, no problem with it known, no folder found gone and no refusal said.
+void ForgetDataFolders();
 // The file in the user data folder whose lock marks the one copy of the game that writes there.
 inline constexpr char kUserFolderLock[] = "running.lock";
 // Takes the user data folder's lock for the rest of the run (HoldFolderLock): LOCK_TAKEN while

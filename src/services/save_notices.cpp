@@ -165,3 +165,9 @@ std::vector<std::vector<String>> Take(bool atEnd) {
 std::vector<std::vector<String>> TakeNotices() { return Take(false); }
 
 std::vector<std::vector<String>> TakeNoticesAtEnd() { return Take(true); }
+
+void ForgetSaveNotices() {
+  std::lock_guard<std::mutex> held(Notices().lock);
+  Notices().waiting.clear();
+  Notices().failing.clear();
+}

@@ -49,3 +49,5 @@ std::vector<std::vector<String>> TakeNoticesAtEnd();
 std::vector<String> PathLines(const std::string& path);
 // The system's words for a cause, as a notice shows it ("No space left on device").
 std::string CauseText(int cause);
+// For a process that runs several tests one after the other: no notice waiting, no file failing.
+void ForgetSaveNotices();

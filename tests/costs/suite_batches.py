@@ -14,9 +14,13 @@ a version manager's shim before it, half a second) for each executable held ever
 back by several seconds. A test is long when COSTS (CTest's cost data of a whole run: name,
 runs, seconds) gives it two seconds or more under its own name; every other test, one the costs
 do not know included, runs with the rest of its suite's short tests, as
-`EXE --gtest_filter=Suite.a:Suite.b:...`, a test named `Suite.* (N tests)` in CTest. Such a
-process starts once for the suite: on a virtual machine that pages slowly, a process start costs
-several times what a short test's own work costs. The test main gives each test a fresh home.
+`EXE --gtest_filter=Suite.a:Suite.b:... --gtest_shuffle`, a test named `Suite.* (N tests)` in
+CTest. Such a process starts once for the suite: on a virtual machine that pages slowly, a process
+start costs several times what a short test's own work costs. The test main gives each test a
+fresh home and the platform and services as a new process has them; a batch runs its tests in
+an order drawn afresh each run (GoogleTest's seed from the clock), and says its seed ("Note:
+Randomizing tests' orders with a seed of N"), so that a test that leaves something behind for the
+next fails some day, and the failing order is played again with `--gtest_random_seed=N` added.
 The short tests (batches and short tests alone) take a place in the short tests' lane (the
 resource `short`, tests/costs/README.md). A test's COST (the order in which ctest starts them
 while its cost data does not know them) is what the costs give it, a batch's the sum of its
@@ -102,9 +106,12 @@ def write_batches(exe, out, timeout, cost, test_filter, alone_pattern, costs, wo
 
     lines = ["# Made by tests/costs/suite_batches.py from %s: do not edit." % exe]
 
-    def add(ctest, gtest_filter, short, test_cost):
+    def add(ctest, gtest_filter, short, test_cost, shuffled=False):
+        arguments = [cmake_quoted("--gtest_filter=" + gtest_filter)]
+        if shuffled:
+            arguments.append(cmake_quoted("--gtest_shuffle"))
         lines.append("add_test(%s %s %s)" % (cmake_quoted(ctest), cmake_quoted(exe),
-                                              cmake_quoted("--gtest_filter=" + gtest_filter)))
+                                              " ".join(arguments)))
         props = "WORKING_DIRECTORY %s TIMEOUT %s COST %s" % (
             cmake_quoted(workdir), timeout, max(float(cost), test_cost))
         if short:
@@ -115,7 +122,7 @@ def write_batches(exe, out, timeout, cost, test_filter, alone_pattern, costs, wo
         add(shown, full, False, test_cost)
     for suite, tests in batches.items():
         add("%s.* (%d test%s)" % (suite, len(tests), "" if len(tests) == 1 else "s"),
-            ":".join(name for name, _ in tests), True, sum(c for _, c in tests))
+            ":".join(name for name, _ in tests), True, sum(c for _, c in tests), True)
     with open(out, "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")
 

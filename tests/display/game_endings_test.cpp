@@ -509,7 +509,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Ending{"CtrlBackslash", Way::kSignals, {SIGQUIT}, 0},
                       Ending{"AnUnusedSignal", Way::kSignals, {SIGUSR1}, 0},
                       Ending{"ATimer", Way::kSignals, {SIGALRM}, 0},
-                      Ending{"TheDisplayLost", Way::kLostDisplay, {}, 255},
+                      Ending{"TheDisplayLost", Way::kLostDisplay, {}, 0},
                       Ending{"TheWindowDestroyed", Way::kDestroyedWindow, {}, 0},
                       Ending{"ATerminationWhileTheDisplayDoesNotAnswer", Way::kFrozenDisplay,
                              {SIGTERM}, 0},
@@ -623,6 +623,67 @@ INSTANTIATE_TEST_SUITE_P(Disks, GameEndsThroughTheTitlesExit, ::testing::Bool(),
                                                          : "ADiskThatAnswers");
                          });
 
+// The window closed one second after it shows, while the start-up's loading screens play (they
+// read no close and go on drawing): the game ends within ten seconds of the close, the user
+// folder's lock with it, on a disk that answers (status 0) and on one whose flushes never come
+// back from the close on (status 255).
+class GameClosedWhileItLoads : public GameEndings, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(GameClosedWhileItLoads, EndsWithinTenSecondsOfTheClose) {
+  const bool diskStops = GetParam();
+  if (diskStops && !*build_facts::kStalledDiskLibrary)
+    GTEST_SKIP() << "built without the library that stalls the disk";
+  const std::string stallFrom = home_ + "-disk-stops";
+  const bool started = diskStops ? StartGameOnADiskThatStops(stallFrom) : (EmptyHome(), StartGame());
+  ASSERT_TRUE(started) << "the game's window did not show";
+  SDL_Delay(1000);
+  if (diskStops) std::ofstream(stallFrom) << "stop";
+  // As Alt+F4 asks it, whether or not the window has the focus yet.
+  ASSERT_TRUE(x_desktop::AskToClose(window_));
+  int signal = 0;
+  const int status = EndedWith(20000, signal);
+  std::printf("ended %lld ms after the close, status %d\n", static_cast<long long>(tookMs_),
+              status);
+  const std::string told = ReadText(home_ + "-stderr");
+  std::printf("%s", told.c_str());
+  EXPECT_EQ(signal, 0);
+  EXPECT_EQ(status, diskStops ? 255 : 0) << told;
+  EXPECT_LE(tookMs_, kEndsWithinMs);
+  if (diskStops) EXPECT_NE(told.find("Not saved: "), std::string::npos) << told;
+  // The user folder's lock went with the game: a copy may take it at once.
+  EXPECT_EQ(HoldFolderLock(UserFolder(), UserFolder() + "/running.lock"), LOCK_HELD);
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, GameClosedWhileItLoads, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "AFlushThatNeverComesBack"
+                                                         : "ADiskThatAnswers");
+                         });
+
+// The window closed with a notice still waiting (a damaged profile kept aside): the end shows it
+// in a box, and its words are on standard error as it shows. The player gets the box's own minute
+// to read it, longer than the bound of an ending that waits on nobody; a signal then closes it at
+// once, and the game ends within ten seconds of the signal, the words said once.
+TEST_F(GameEndings, ABoxAtTheEndWaitsOnThePlayerNotOnASignal) {
+  EmptyHome();
+  DamagedProfile();
+  StartGameWith({}, true, -1, true);
+  ASSERT_NE(window_, 0ul) << "the game's window did not show";
+  ASSERT_TRUE(Shows(kNameEntry, kStartsWithinMs)) << "no name to enter";
+  CloseWindow();
+  // Longer than the bound of an ending without a box (6.5 s), well within the box's minute.
+  SDL_Delay(9000);
+  ASSERT_EQ(waitpid(game_, nullptr, WNOHANG), 0)
+      << "the game ended while its box waited on the player\n" << TakeErr();
+  const char* const kWords = "The profile \"zed\" could not be read";
+  EXPECT_NE(TakeErr().find(kWords), std::string::npos) << TakeErr();
+  EXPECT_EQ(EndedOnSignal(SIGTERM), 0);
+  const std::string told = TakeErr();
+  const size_t first = told.find(kWords);
+  ASSERT_NE(first, std::string::npos) << told;
+  EXPECT_EQ(told.find(kWords, first + 1), std::string::npos) << "said twice:\n" << told;
+}
+
 // `mirethorn | head -1`: the reader of the game's output goes after the first line. Printing
 // on never ends the game: a new profile made after it is named by the options at the end.
 TEST_F(GameEndings, AClosedStandardOutputNeverEndsTheGame) {
@@ -710,11 +771,10 @@ struct WaitingNotice {
   const char* name;
   enum { kDamagedProfile, kFilesCannotGrow, kFolderRemoved } cause;
   std::vector<const char*> told;  // on standard error
-  // 255 when a file handed over did not reach the disk; kAsTheWordsSay where whether one was
-  // handed over at all is the game's race with the folder's removal: the game's own look at it
-  // (made by the saver, never by the frame) may come before the end routine's save or after.
+  // 255 when a file handed over is not on disk where the game keeps it: not saved, or saved into
+  // a folder since removed, whether the game found the folder gone before its end routine's save
+  // or after.
   int status;
-  static constexpr int kAsTheWordsSay = -1;
 };
 
 void PrintTo(const WaitingNotice& c, std::ostream* os) { *os << c.name; }
@@ -732,10 +792,11 @@ TEST_P(ATerminationWithANoticeWaiting, EndsWithoutAMessageBoxAndTellsItOnStandar
   if (c.cause == WaitingNotice::kFolderRemoved) fs::remove_all(UserFolder());
   const int status = EndedOnSignal(SIGTERM);
   const std::string told = TakeErr();
-  // The status agrees with the last words: 255 exactly when they name a file not saved.
-  const bool notSaved = told.find("Not saved: ") != std::string::npos;
-  EXPECT_EQ(status, c.status == WaitingNotice::kAsTheWordsSay ? (notSaved ? 255 : 0) : c.status)
-      << "a message box waits?\n" << told;
+  std::printf("%s", told.c_str());
+  EXPECT_EQ(status, c.status) << "a message box waits?\n" << told;
+  // Nothing removed with the folder is said to be saved.
+  if (c.cause == WaitingNotice::kFolderRemoved)
+    EXPECT_EQ(told.find("Saved: "), std::string::npos) << told;
   for (const char* words : c.told) EXPECT_NE(told.find(words), std::string::npos) << words << "\n" << told;
   EXPECT_EQ(told.find("the next save will try again"), std::string::npos) << told;
 }
@@ -749,8 +810,10 @@ INSTANTIATE_TEST_SUITE_P(
                       {"The options could not be saved.", "The game has ended without this save.",
                        "Not saved: "},
                       255},
-        WaitingNotice{"TheUserFolderRemoved", WaitingNotice::kFolderRemoved, {},
-                      WaitingNotice::kAsTheWordsSay}),
+        WaitingNotice{"TheUserFolderRemoved", WaitingNotice::kFolderRemoved,
+                      {"Not on disk where the game keeps it (its folder was deleted, moved or "
+                       "replaced while the game ran): "},
+                      255}),
     [](const ::testing::TestParamInfo<WaitingNotice>& info) {
       return std::string(info.param.name);
     });

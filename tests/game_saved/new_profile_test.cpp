@@ -169,6 +169,7 @@ const KeysSetTogether kKeysSetTogether[] = {
 
 TEST_F(NewProfile, ANewProfileANewQuestAndALevelsEndWriteTheFileOnce) {
   options = std::make_shared<TOptions>();
+  g_savesDone.clear();
   SetSaveObserver(CountSave);
   CreateNewProfile(u"ilse");
   EXPECT_EQ(g_savesDone["ilse.dat"], 1) << "a new profile";

@@ -149,7 +149,8 @@ TEST_F(RingSummary, TheKeysOfAGameSavedAfterThirtySecondsComeBackWithASwingOfTwe
   g.recivedSpells = 3;
   g.spells[0]->count = 2;
   g.spells[2]->count = 1;
-  static int savesDone = 0;
+  static int savesDone;
+  savesDone = 0;
   SetSaveObserver([](const std::string&, int stage) { savesDone += stage == SAVE_DONE; });
   g.SaveToProfile();
   SetSaveObserver(nullptr);

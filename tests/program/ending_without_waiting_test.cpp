@@ -1,5 +1,6 @@
 // The built executable ended by a signal while its start-up loads, in the moments where an ending
-// could need what it does not have: a standard error nobody reads (a pipe left full), a flush
+// could need what it does not have: a standard error nobody reads (a pipe left full, a file whose
+// writes never come back), a flush
 // that never comes back, no new thread to be had from the signal on (a process limit reached), no
 // memory for the ending's own threads from the signal on, and a main thread that works on for
 // fifteen seconds. Each ends within the ten seconds of an ending by signal, with the newest files
@@ -53,12 +54,39 @@ const UnwaitedEnding kUnwaitedEndings[] = {
     {"StandardErrorFullWhileAFlushNeverComesBack",
      "standard error full, the end routine's flush never comes back: ended by the bound",
      {"STALL_FSYNC_MS=-1"}, true, false, 255, UnwaitedEnding::kKept, {}, {}},
+    // Standard error a file on a disk that stops answering (`2>>log` on a network home): a
+    // write to it never comes back. The last words are given up, never waited for.
+    {"StandardErrorAFileThatHangsAsTheEndRoutinesSaveFails",
+     "standard error a file whose writes never come back, the end routine's save fails: the end "
+     "routine's words are given up and it ends",
+     {"STALL_FSYNC_MS=-2", "STALL_ERR_WRITE_MS=-1"}, false, false, 255, UnwaitedEnding::kKept,
+     {}, {}},
+    {"StandardErrorAFileThatHangsWhileAFlushNeverComesBack",
+     "standard error a file whose writes never come back, the end routine's flush never comes "
+     "back: the bound's words are given up and it ends",
+     {"STALL_FSYNC_MS=-1", "STALL_ERR_WRITE_MS=-1"}, false, false, 255, UnwaitedEnding::kKept,
+     {}, {}},
+    {"StandardErrorAFileThatHangsWhileALoadNeverComesBack",
+     "standard error a file whose writes never come back, a load that never comes back: the "
+     "watch saves, its words are given up",
+     {"STALL_OPEN_MS=-1", "STALL_ERR_WRITE_MS=-1"}, false, false, 0, UnwaitedEnding::kReplaced,
+     {}, {}},
     {"NoThreadFromTheSignalOn",
      "no thread to be had from the signal on, a load that never comes back: saved all the same",
      {"STALL_OPEN_MS=-1", "STALL_NO_THREADS=1"}, false, false, 0, UnwaitedEnding::kReplaced,
      {"while it waited on the display or loaded; it ended with the game as it last showed it.",
       "Saved: "},
      {"terminate"}},
+    // Stuck where it cannot end the game, its files' flushes never come back: the game as it last
+    // showed it is not said to be kept.
+    {"ALoadNeverBackWhileAFlushNeverComesBack",
+     "a load that never comes back, every flush never comes back: the watch hands the files "
+     "over, the bound ends the game saying they did not reach the disk",
+     {"STALL_OPEN_MS=-1", "STALL_FSYNC_MS=-1"}, false, false, 255, UnwaitedEnding::kKept,
+     {"could not save all it meant to before its time ran out; it meant to save the game as it "
+      "last showed it, and not every file of it reached the disk.",
+      "Not saved: ", "/data/options.tsc"},
+     {"it ended with the game as it last showed it"}},
     {"NoThreadOnASecondStartWhileAFlushNeverComesBack",
      "a second start, which hands no save over before the signal: the saver thread made as the "
      "files were made ready writes the watch's hand-over, its flush never comes back, and the "
@@ -66,7 +94,7 @@ const UnwaitedEnding kUnwaitedEndings[] = {
      {"STALL_OPEN_MS=-1", "STALL_NO_THREADS=1", "STALL_FSYNC_MS=-1"}, false, true, 255,
      UnwaitedEnding::kKept,
      {"could not save all it meant to", "Not saved: "},
-     {"terminate", "Saved: "}},
+     {"terminate", "Saved: ", "it ended with the game as it last showed it"}},
     {"AMainThreadThatWorksFifteenSeconds",
      "a load that works 15 s after the signal: the files made ready are saved meanwhile",
      {"STALL_OPEN_BUSY_MS=15000"}, false, false, 0, UnwaitedEnding::kReplaced,

@@ -21,6 +21,9 @@
 // - STALL_STAT_PATH: from the signal (or STALL_FROM_FILE) on, every stat of exactly this path
 //   waits STALL_STAT_MS milliseconds (-1: for ever), or with STALL_STAT_EIO_MS fails with EIO for
 //   that long and then answers, as a network or FUSE home that stops answering or fails.
+// - STALL_ERR_WRITE_MS: from the signal (or STALL_FROM_FILE) on, every write to standard error
+//   when it is a file (`2>>log` with the log on a network home that stops answering), through any
+//   descriptor of that file, waits so long first (-1: for ever).
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -171,6 +174,25 @@ int stat64(const char* path, struct stat64* st) {
   return real ? real(path, st) : -1;
 }
 int fdatasync(int fd) { return SyncThrough("fdatasync", fd); }
+
+// `fd` writes to the file that standard error is (only a file: a pipe or a terminal never stalls).
+static int StandardErrorsFile(int fd) {
+  struct stat st, err;
+  return fstat(fd, &st) == 0 && fstat(STDERR_FILENO, &err) == 0 && S_ISREG(st.st_mode) &&
+         st.st_dev == err.st_dev && st.st_ino == err.st_ino;
+}
+
+ssize_t write(int fd, const void* data, size_t size) {
+  const long ms = Setting("STALL_ERR_WRITE_MS");
+  if (ms != 0 && Stalling() && StandardErrorsFile(fd)) Stall(ms);
+  ssize_t (*real)(int, const void*, size_t) =
+      (ssize_t (*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
+  if (!real) {
+    errno = ENOSYS;
+    return -1;
+  }
+  return real(fd, data, size);
+}
 
 int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*),
                    void* argument) {

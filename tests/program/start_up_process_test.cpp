@@ -506,7 +506,13 @@ TEST(StartUpProcess, AUserFolderGoneFromUnderARunningGameGetsNothingMoreFromIt) 
     kill(copy.pid, SIGCONT);
     const int status = EndedWith(copy.pid);
     const std::string said = app_test::ReadText(copy.err1);
-    EXPECT_EQ(status, 0) << said;
+    // Its files are not where it keeps them: the status says so, and the words name them.
+    EXPECT_EQ(status, 255) << said;
+    EXPECT_NE(said.find("Not on disk where the game keeps it (its folder was deleted, moved or "
+                        "replaced while the game ran): "),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find(" Saved: "), std::string::npos) << said;
     EXPECT_EQ(FilesIn(folder), atPath) << "the first copy wrote into the folder at the path";
     if (fs::exists(folder + "-moved")) {
       EXPECT_EQ(FilesIn(folder + "-moved"), moved) << "the first copy wrote into the moved folder";

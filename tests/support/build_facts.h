@@ -1,6 +1,6 @@
-// Where the build put what the tests and the tools start and read. Their code is compiled once,
-// by the normal build, and linked into the programs of both builds: each build compiles these
-// paths for its own programs (mirethorn_build_facts, in the top CMakeLists.txt). An empty path:
+// Where the build put what the tests and the tools start and read: each build compiles these
+// paths for its own programs, in a source of their own (mirethorn_build_facts, in the top
+// CMakeLists.txt), so that a program moved or added recompiles that source alone. An empty path:
 // the build has no such program.
 #pragma once
 

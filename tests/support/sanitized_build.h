@@ -1,7 +1,6 @@
-// Whether this program runs with the sanitizers' runtime. The tests' code is compiled once, by
-// the normal build, and linked into the programs of both builds (the sanitizers' build leaves the
-// tests' own code uninstrumented): a test asks at run time, by whether the runtime's functions are
-// there. Heavy tests play fewer frames under the sanitizers, and memory is counted through their
+// Whether this program runs with the sanitizers' runtime: a test asks at run time, by whether
+// the runtime's functions are there, which holds whatever options compiled the test's own code.
+// Heavy tests play fewer frames under the sanitizers, and memory is counted through their
 // allocator.
 #pragma once
 #include <cstddef>

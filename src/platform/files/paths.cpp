@@ -291,11 +291,20 @@ std::string HomeDir() {
   return home;
 }
 
+namespace {
+// The files this process locked (HoldFileLock), by their resolved path, each with the descriptor
+// that holds its lock for the rest of the run.
+std::map<std::string, int>& HeldFiles() {
+  static std::map<std::string, int> held;
+  return held;
+}
+}  // namespace
+
 int HoldFileLock(const std::string& path) {
   const std::string p = ResolvePath(path);
   // A lock is held per open file: this process asks again (a second start-up in one test run)
   // and must not be kept out by itself.
-  static std::set<std::string> held;
+  std::map<std::string, int>& held = HeldFiles();
   if (held.count(p) != 0) return LOCK_HELD;
   int fd = open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
   // A folder the player cannot write still holds a lock made before; a lock on a file opened for
@@ -303,7 +312,7 @@ int HoldFileLock(const std::string& path) {
   if (fd < 0) fd = open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return LOCK_UNAVAILABLE;
   if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-    held.insert(p);
+    held.emplace(p, fd);
     return LOCK_HELD;  // the descriptor stays open for the rest of the run
   }
   const int cause = errno;
@@ -350,6 +359,13 @@ int HoldFolderLock(const std::string& folder, const std::string& lockFile) {
   if (state == LOCK_HELD || file == LOCK_HELD) return LOCK_HELD;
   errno = cause;
   return LOCK_UNAVAILABLE;
+}
+
+void file_locks::LetGoOfEveryLock() {
+  for (const auto& [path, fd] : HeldFiles()) close(fd);
+  HeldFiles().clear();
+  for (const auto& [path, folder] : HeldFolders()) close(folder.fd);
+  HeldFolders().clear();
 }
 
 namespace {

@@ -623,3 +623,18 @@ void SetSavesInBackground(bool background) {
   saver.background = background;
   saver.changed.notify_all();
 }
+
+void saver_holds::ForgetEverySave() {
+  Saver& saver = TheSaver();
+  std::unique_lock<std::mutex> hold(saver.lock);
+  // A state not writing is dropped whole, as a deleted file's is; a write under way ends first,
+  // and what it leaves is dropped then.
+  saver.changed.wait(hold, [&saver] {
+    std::erase_if(saver.files, [](const auto& entry) { return !Writing(entry.second); });
+    return saver.files.empty();
+  });
+  saver.givenUpIn.clear();
+  saver.handed = 0;
+  saver.background = false;
+  saver.triedOwed = {};
+}

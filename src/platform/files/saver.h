@@ -124,4 +124,8 @@ void FailSaveFlushes(int cause);
 // thread: the default id).
 void HoldFolderLooks(bool held);
 int FolderLooksHeld(std::thread::id thread = std::thread::id());
+// For a process that runs several tests one after the other (headless::Restart): the saver as a
+// process just started has it. A write under way ends first; then every file's state goes,
+// owed saves and outcomes not yet told included, and the saves are written at once again.
+void ForgetEverySave();
 }  // namespace saver_holds

@@ -12,6 +12,8 @@
 #include "platform/common/errors.h"
 #include "platform/common/text.h"
 #include "platform/files/files.h"
+#include "platform/files/media_file.h"
+#include "platform/files/saver.h"
 #include "platform/headless/headless_run.h"
 #include "platform/input/input_events.h"
 #include "platform/numbers/random_numbers.h"
@@ -155,8 +157,19 @@ void Enable() {
 bool Enabled() { return H().enabled; }
 
 void Restart() {
+  // The saves and the disk as a process finds them: no flush or look held or failing, no read
+  // of a media file slowed or stalled, nobody watching the saves; then no save's state, and no
+  // lock held.
+  saver_holds::HoldSaveFlushes(false);
+  saver_holds::FailSaveFlushes(0);
+  saver_holds::HoldFolderLooks(false);
+  media_reads::SetMediaReadDelay(0);
+  media_reads::StallMediaReads(-1);
+  SetSaveObserver(nullptr);
+  saver_holds::ForgetEverySave();
+  file_locks::LetGoOfEveryLock();
   end_hooks::ForgetEndHooks();
-  SetEndSavesMaker(nullptr);
+  end_saves::ForgetEndSaves();
   StopAllChannels();
   game_window::RestartScreen();
   SetImageFont(nullptr);

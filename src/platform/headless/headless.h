@@ -17,7 +17,10 @@ bool Enabled();
 // several tests one after the other: no end hook or end saves, the screen and the sound's
 // channels closed, the clock, the frame count, the random seed, the input and the drawing state
 // as they start; the script, the frame callback and cap, sparse drawing, the recorded message
-// boxes and failed opens, the mode list, the injected failures of Graphics and its counts gone.
+// boxes and failed opens, the mode list, the injected failures of Graphics and its counts gone;
+// the saver's states of files, owed saves and untold outcomes gone and the saves written at once,
+// every lock on a file or folder let go, no flush, look at a folder or media read held, slowed
+// or failing, and no save observer.
 void Restart();
 
 // Keeps the display: the run opens a real window on the display the environment names (DISPLAY)

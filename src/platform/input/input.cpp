@@ -168,6 +168,7 @@ void InputChar(int unit) {
 }
 
 void InputClose() { Inputs().terminate = true; }
+bool CloseAsked() { return Inputs().terminate; }
 
 void InputFocus(bool focused) {
   Inputs().suspended = !focused;

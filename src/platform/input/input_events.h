@@ -31,6 +31,8 @@ void InputMove(int x, int y);
 void InputWheel(int notches);
 void InputChar(int unit);
 void InputClose();
+// True while a close request waits to be read (AppTerminate reads it).
+bool CloseAsked();
 void InputFocus(bool focused);
 // Every key and button up, no hits, no typed characters, the pointer at (0, 0), the wheel at 0,
 // no close request, not suspended: the input of a process just started (headless::Restart).

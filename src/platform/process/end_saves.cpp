@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -51,6 +52,17 @@ void GiveUpEndSavesInto(const std::string& folder) {
 }
 
 namespace end_saves {
+
+void ForgetEndSaves() {
+  ReadySaves& ready = Ready();
+  std::lock_guard<std::timed_mutex> hold(ready.lock);
+  ready.files.clear();
+  ready.madeAt = 0;
+  ready.givenUp.clear();
+  ready.maker = nullptr;
+  ready.made = false;
+  ready.paths.clear();
+}
 
 void MakeEndSavesReady() {
   ReadySaves& ready = Ready();
@@ -103,6 +115,16 @@ bool HandOverEndSaves() {
   for (EndSave& file : files)
     SaveInTurnUnlessNewer(file.path, std::move(file.bytes), file.asWritten, madeAt);
   return !files.empty();
+}
+
+bool InAFolderGivenUp(const char* path) {
+  ReadySaves& ready = Ready();
+  if (!ready.lock.try_lock_for(kLongestSwap)) return false;
+  bool in = false;
+  for (const std::string& folder : ready.givenUp)
+    in = in || (std::strncmp(path, folder.c_str(), folder.size()) == 0 && path[folder.size()] == '/');
+  ready.lock.unlock();
+  return in;
 }
 
 }  // namespace end_saves

@@ -44,4 +44,11 @@ void MakeEndSavesReady();
 // On the watch: the files made ready are handed to the saver, each unless a newer save of it was
 // handed over since it was made; true when there was anything to hand over. No game code runs.
 bool HandOverEndSaves();
+// For a process that runs several tests one after the other (headless::Restart): no maker, no
+// files made ready, no folder given up.
+void ForgetEndSaves();
+// For the last words: `path` lies in a folder the game gave up (GiveUpEndSavesInto), deleted,
+// moved or replaced while it ran, so that nothing saved there is on disk where the game keeps it.
+// Allocates nothing; false when it could not look.
+bool InAFolderGivenUp(const char* path);
 }  // namespace end_saves

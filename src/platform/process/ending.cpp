@@ -156,6 +156,13 @@ std::atomic<int> g_endsAtOnceDepth{0};   // those of them in which a signal ends
 std::atomic<bool> g_inMessageBox{false};  // the main thread waits on a message box
 std::atomic<int> g_endStatus{0};         // the status the end routine chose (kExitLeft)
 std::atomic<int> g_lastStatus{kFailureStatus};  // the status of the last words being said
+// A message box shown as the game ends, which the player may read: the bound does not count the
+// time it shows, up to the box's own bound; a signal's ending waits on nobody, and counts on from
+// the signal. Steady clock readings in ms (0: none).
+std::atomic<int64_t> g_boxShownAt{0};   // the box at the end that shows now
+std::atomic<int64_t> g_boxWaitedMs{0};  // what the boxes at the end closed so far showed, in all
+std::atomic<int64_t> g_signalAt{0};     // the signal that asked the program to end
+static_assert(std::atomic<int64_t>::is_always_lock_free, "the signal handler notes the moment");
 
 bool OnMainThread() { return std::this_thread::get_id() == g_mainThread; }
 
@@ -172,6 +179,7 @@ void NoteEndingSignal(int signal) {
   const bool first = g_endingSignal == 0;
   g_endingSignal = signal;
   if (first) {
+    g_signalAt = SteadyMs();
     MoveOn(Stage::kRunning, Stage::kAsked);
     WakeTheEnding();
   }
@@ -203,15 +211,101 @@ class Words {
 
 // Standard error as the last words reach it without waiting: a pipe or a terminal through an
 // open file description of its own, opened at the start, that never waits (the one the game
-// shares with whoever started it stays as it is); a socket sent to without waiting; a file as it
-// is, for a file takes what it is given. Words that standard error does not take within
-// kWordsWaitMs are given up: nobody reads them, and the ending does not wait for anybody.
+// shares with whoever started it stays as it is); a socket sent to without waiting. A file (or
+// anything else poll cannot tell of) may hold a write for as long as its disk does not answer
+// (a home on a network disk that stops): its words are written by a thread of their own, parked
+// from the start, and whoever hands them over waits for it at most kWordsWaitMs. Words that
+// standard error does not take within kWordsWaitMs are given up: nobody reads them, and the
+// ending does not wait for anybody.
 struct WordsOut {
   int fd = STDERR_FILENO;
   bool socket = false;
-  bool mayWait = false;  // no description of its own: a write is made only when poll allows it
+  bool mayWait = false;   // no description of its own: a write is made only when poll allows it
+  bool byWriter = false;  // written by the words' own thread (WordsWriter)
 };
 WordsOut g_wordsOut;
+
+// The thread that writes the words to a standard error that may hold a write for ever. It takes
+// one text at a time, into room of its own: a text handed over while it is still held in an
+// earlier write is dropped, and a caller that gave up waiting leaves it nothing to read that the
+// caller frees.
+class WordsWriter {
+ public:
+  bool Start();
+  // Hands `text` over, unless the writer is held by an earlier one; waits at most `ms` for it.
+  void Write(const char* text, size_t size, int32_t ms);
+
+ private:
+  [[noreturn]] void Run();
+
+  sem_t wakes_{};
+  std::atomic<bool> busy_{false};
+  // Each text handed over has a number; the writer tells the last it has written.
+  uint64_t handed_ = 0;
+  std::atomic<uint64_t> written_{0};
+  static constexpr size_t kRoom = 16384;
+  char text_[kRoom] = {};
+  size_t size_ = 0;
+};
+static_assert(std::atomic<bool>::is_always_lock_free, "the words are handed over without a lock");
+
+WordsWriter& TheWordsWriter() {
+  static WordsWriter* writer = new WordsWriter;
+  return *writer;
+}
+
+// Starts a thread that takes no signal (those that end the program are the main thread's to
+// answer); false when none can be made.
+template <typename Body>
+bool StartParkedThread(Body body) {
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  bool made = true;
+  try {
+    std::thread(std::move(body)).detach();
+  } catch (const std::system_error&) {
+    made = false;
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return made;
+}
+
+bool WordsWriter::Start() {
+  if (sem_init(&wakes_, 0, 0) != 0) return false;
+  return StartParkedThread([this] { Run(); });
+}
+
+void WordsWriter::Run() {
+  for (;;) {
+    while (sem_wait(&wakes_) != 0) {
+    }
+    const uint64_t number = handed_;
+    const char* text = text_;
+    size_t size = size_;
+    while (size > 0) {
+      const ssize_t n = write(STDERR_FILENO, text, size);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      text += n;
+      size -= static_cast<size_t>(n);
+    }
+    written_ = number;
+    busy_ = false;
+  }
+}
+
+void WordsWriter::Write(const char* text, size_t size, int32_t ms) {
+  bool free = false;
+  if (!busy_.compare_exchange_strong(free, true)) return;
+  const uint64_t number = ++handed_;
+  size_ = std::min(size, kRoom);
+  std::memcpy(text_, text, size_);
+  sem_post(&wakes_);
+  const int64_t giveUpAt = SteadyMs() + ms;
+  const struct timespec look {0, 1000000L};
+  while (written_.load() != number && SteadyMs() < giveUpAt) nanosleep(&look, nullptr);
+}
 
 void OpenWordsOut() {
   struct stat st {};
@@ -224,11 +318,19 @@ void OpenWordsOut() {
       g_wordsOut.fd = own;
     else
       g_wordsOut.mayWait = true;
+  } else {
+    // No thread to be had (a process limit): the words are written as they come, as the game
+    // then has no bound either.
+    g_wordsOut.byWriter = TheWordsWriter().Start();
   }
 }
 
 // Writes `text` to standard error without waiting longer than kWordsWaitMs in all.
 void TellWithoutWaiting(const char* text, size_t size) {
+  if (g_wordsOut.byWriter) {
+    TheWordsWriter().Write(text, size, kWordsWaitMs);
+    return;
+  }
   const int64_t giveUpAt = SteadyMs() + kWordsWaitMs;
   while (size > 0) {
     const int64_t left = giveUpAt - SteadyMs();
@@ -263,9 +365,14 @@ struct SavesTold {
   bool all = true;
   bool anything = false;
 };
+// A file saved into a folder that the game found deleted, moved or replaced since: whatever its
+// save came to, it is not on disk where the game keeps it.
+constexpr int kGoneWithItsFolder = -1;
+
 void AddSave(void* context, const char* path, int standing) {
   SavesTold& told = *static_cast<SavesTold*>(context);
   told.anything = true;
+  if (end_saves::InAFolderGivenUp(path)) standing = kGoneWithItsFolder;
   told.all = told.all && standing == SAVE_SAVED;
   if (standing != told.standing) return;
   told.words.Add(told.first ? told.heading : ", ").Add(path);
@@ -279,7 +386,10 @@ int AddSavesAsTheyStand(Words& words, int status) {
       {SAVE_SAVED, " Saved: "},
       {SAVE_UNCONFIRMED, " Saved, though the disk had not yet confirmed it: "},
       {SAVE_NOT_SAVED, " Not saved: "},
-      {SAVE_NOT_CHANGED, " Left as it was, not deleted or renamed as the player asked: "}};
+      {SAVE_NOT_CHANGED, " Left as it was, not deleted or renamed as the player asked: "},
+      {kGoneWithItsFolder,
+       " Not on disk where the game keeps it (its folder was deleted, moved or replaced while "
+       "the game ran): "}};
   bool all = true, anything = false;
   for (const auto& [standing, heading] : kinds) {
     SavesTold told{words, standing, heading};
@@ -295,13 +405,28 @@ int AddSavesAsTheyStand(Words& words, int status) {
   return status == 0 && all ? 0 : kFailureStatus;
 }
 
-// Says `what` happened (after what `words` hold: the game's name, and what the caller added),
-// then file by file what reached the disk, and ends the program: with 0 when `status` is 0 or
-// -1 and every save went through, else with a failure.
-[[noreturn]] void EndWithLastWords(Words& words, const char* what, int status) {
+// How the saves stand, put together before the sentence that tells what became of the game,
+// which depends on them: room of its own, made before the signal. Only the thread that says the
+// last words uses it.
+Words& SavesWords() {
+  static Words* words = new Words;
+  return *words;
+}
+
+// What `tell` adds to the sentence of the last words once it is known whether every file
+// handed over reached the disk (null: nothing).
+using TellAfter = void (*)(Words& words, bool allSaved);
+
+// Says `what` happened (after what `words` hold: the game's name, and what the caller added, and
+// what `after` adds), then file by file what reached the disk, and ends the program: with 0 when
+// `status` is 0 or -1 and every save went through, else with a failure.
+[[noreturn]] void EndWithLastWords(Words& words, const char* what, int status,
+                                   TellAfter after = nullptr) {
+  Words& saves = SavesWords();
+  const int ending = AddSavesAsTheyStand(saves, status < 0 ? 0 : status);
   words.Add(what);
-  const int ending = AddSavesAsTheyStand(words, status < 0 ? 0 : status);
-  words.Add("\n");
+  if (after) after(words, ending == 0);
+  words.Add(saves.Text(), saves.Size()).Add("\n");
   g_lastStatus = ending;
   TellWithoutWaiting(words.Text(), words.Size());
   // A box still showing is a process of its own that shares the user folder's lock: it goes too.
@@ -416,12 +541,15 @@ void HandOverTheSavesMadeReady() {
   g_madeReady = end_saves::HandOverEndSaves() ? 1 : 0;
 }
 
-// How the game the player last saw ended: `words` get it after the sentence's start.
-void AddWhatBecameOfTheGame(Words& words) {
+// How the game the player last saw ended: `words` get it after the sentence's start. The game as
+// it last showed it is said to be kept only when every file reached the disk.
+void AddWhatBecameOfTheGame(Words& words, bool allSaved) {
   const int made = g_madeReady.load();
-  words.Add(made > 0    ? "; it ended with the game as it last showed it."
-            : made == 0 ? ", before it had made anything ready to save."
-                        : ".");
+  words.Add(made > 0 && allSaved ? "; it ended with the game as it last showed it."
+            : made > 0           ? "; it meant to save the game as it last showed it, and not "
+                                   "every file of it reached the disk."
+            : made == 0          ? ", before it had made anything ready to save."
+                                 : ".");
 }
 
 // The watch, the stage moved on to kWatchEnds: the files the main thread made ready are handed
@@ -435,8 +563,7 @@ void AddWhatBecameOfTheGame(Words& words) {
   if (!MoveOn(Stage::kWatchEnds, Stage::kLastWords)) WaitForTheEnd();
   Words& words = WatchWords();
   words.Add(ToldToEnd()).Add(where);
-  AddWhatBecameOfTheGame(words);
-  EndWithLastWords(words, "", -1);
+  EndWithLastWords(words, "", -1, AddWhatBecameOfTheGame);
 }
 
 void Watch(MainThreadWork& mainThread) {
@@ -470,8 +597,24 @@ void Watch(MainThreadWork& mainThread) {
   }
 }
 
+// The time from `from` to `to` that the player had to read a box at the end: none after a signal.
+int64_t PlayersTime(int64_t from, int64_t to) {
+  const int64_t signal = g_signalAt.load();
+  if (signal != 0) to = std::min(to, signal);
+  return std::max<int64_t>(to - from, 0);
+}
+
+// What the boxes at the end have shown so far, in all, up to the box's own bound.
+int64_t PlayersTimeMs(int64_t now) {
+  int64_t waited = g_boxWaitedMs.load();
+  const int64_t shown = g_boxShownAt.load();
+  if (shown != 0) waited += PlayersTime(shown, now);
+  return std::min<int64_t>(waited, platform_internal::kEndingBoxMs);
+}
+
 // The bound: kBoundMs after the game was told to end (and at most kLastSavesMs more) the program
-// ends with what the saves have come to, whatever any thread does. It takes no lock that a call
+// ends with what the saves have come to, whatever any thread does; the time a box at the end
+// showed to the player is not counted, up to the box's own minute. It takes no lock that a call
 // to the disk may hold: the saver's is never held across one.
 void Bound() {
   const int64_t noted = ParkUntilSignal(g_boundWakes);
@@ -479,7 +622,8 @@ void Bound() {
   while (left > 0) {
     struct timespec rest {static_cast<time_t>(left / 1000), static_cast<long>(left % 1000) * 1000000L};
     nanosleep(&rest, nullptr);
-    left = kBoundMs - (SteadyMs() - noted);
+    const int64_t now = SteadyMs();
+    left = kBoundMs + PlayersTimeMs(now) - (now - noted);
   }
   WaitForSavesUntold(kLastSavesMs);
   const Stage was = g_stage.exchange(Stage::kLastWords);
@@ -493,35 +637,21 @@ void Bound() {
       EndWithLastWords(words, "ended; its exit did not finish.", g_endStatus.load());
     case Stage::kMainThreadEnds:
       words.Add(ToldToEnd());
-      EndWithLastWords(words, "and had not finished its end routine when its time ran out.", -1);
+      EndWithLastWords(words,
+                       g_inMessageBox.load()
+                           ? "and waited for the player to close its message box until its time "
+                             "ran out."
+                           : "and had not finished its end routine when its time ran out.",
+                       -1);
     case Stage::kWatchEnds:
       words.Add(ToldToEnd()).Add("and could not save all it meant to before its time ran out");
-      AddWhatBecameOfTheGame(words);
-      EndWithLastWords(words, "", -1);
+      EndWithLastWords(words, "", -1, AddWhatBecameOfTheGame);
     case Stage::kRunning:
     case Stage::kAsked:
       break;
   }
   words.Add(ToldToEnd()).Add("and was still busy when its time ran out");
-  AddWhatBecameOfTheGame(words);
-  EndWithLastWords(words, "", -1);
-}
-
-// Starts a thread that takes no signal (those that end the program are the main thread's to
-// answer); false when none can be made.
-template <typename Body>
-bool StartParkedThread(Body body) {
-  sigset_t all, before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &before);
-  bool made = true;
-  try {
-    std::thread(std::move(body)).detach();
-  } catch (const std::system_error&) {
-    made = false;
-  }
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  return made;
+  EndWithLastWords(words, "", -1, AddWhatBecameOfTheGame);
 }
 
 void StartWatch() {
@@ -533,6 +663,7 @@ void StartWatch() {
   OpenWordsOut();
   WatchWords();
   BoundWords();
+  SavesWords();
   MainThreadWork* mainThread = new MainThreadWork;
   // No thread can be made (a process limit): the game plays on without the watch, and a signal
   // is answered by the main thread alone. A watch without its bound is never woken.
@@ -654,7 +785,20 @@ void NoteEndRoutineDone(int status) {
   MoveOn(Stage::kMainThreadEnds, Stage::kExitLeft);
 }
 
-void NoteMessageBoxShown(bool shown) { g_inMessageBox = shown; }
+void NoteMessageBoxShown(bool shown) {
+  g_inMessageBox = shown;
+  const int64_t now = SteadyMs();
+  // Only a box that shows once the game was told to end, and not by a signal, waits on the player.
+  if (shown && g_woken.load() && g_endingSignal == 0) g_boxShownAt = now;
+  const int64_t at = shown ? 0 : g_boxShownAt.exchange(0);
+  if (at != 0) g_boxWaitedMs += PlayersTime(at, now);
+}
+
+void NoteCloseAsked() {
+  if (OnMainThread()) WakeTheEnding();
+}
+
+void SayWithoutWaiting(const std::string& words) { TellWithoutWaiting(words.data(), words.size()); }
 
 }  // namespace platform_internal
 
@@ -664,12 +808,26 @@ bool display_access::DisplayOffLimits() {
   return game_window::DisplayLost() || EndedElsewhere(Now());
 }
 
+bool last_words::EverySaveStillOnDisk() {
+  if (!EverySaveOnDisk()) return false;
+  bool gone = false;
+  EachSaveAsItStands(
+      kRecordWaitMs,
+      [](void* context, const char* path, int) {
+        *static_cast<bool*>(context) =
+            *static_cast<bool*>(context) || end_saves::InAFolderGivenUp(path);
+      },
+      &gone);
+  return !gone;
+}
+
 int last_words::SayHowTheSavesStand(const char* what, int status) {
   static Words* words = new Words;
+  static Words* saves = new Words;
   *words = Words();
-  words->Add("Mirethorn ").Add(what);
-  const int ending = AddSavesAsTheyStand(*words, status);
-  words->Add("\n");
+  *saves = Words();
+  const int ending = AddSavesAsTheyStand(*saves, status);
+  words->Add("Mirethorn ").Add(what).Add(saves->Text(), saves->Size()).Add("\n");
   TellWithoutWaiting(words->Text(), words->Size());
   return ending;
 }

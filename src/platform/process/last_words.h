@@ -1,5 +1,6 @@
 // The ending's last words, for the rooms that end the program themselves (the display lost).
 #pragma once
+#include <string>
 
 namespace last_words {
 
@@ -7,5 +8,11 @@ namespace last_words {
 // file handed over to the saver stands; the status of an ending that asked for `status`: 0 only
 // when it asked for 0 and every file reached the disk, else the failure status.
 int SayHowTheSavesStand(const char* what, int status);
+// ending.cpp: true when every file handed over to the saver reached the disk and stands where
+// the game keeps it (none in a folder found deleted, moved or replaced since).
+bool EverySaveStillOnDisk();
+// ending.cpp: says `words` on standard error as the last words go out: without waiting longer
+// than a moment for a standard error that does not take them (they are dropped then).
+void SayWithoutWaiting(const std::string& words);
 
 }  // namespace last_words

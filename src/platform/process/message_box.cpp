@@ -27,6 +27,7 @@
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_run.h"
 #include "platform/process/display_off_limits.h"
+#include "platform/process/last_words.h"
 #include "platform/process/process_internal.h"
 #include "platform/common/process_state.h"
 #include "platform/process/system.h"
@@ -94,9 +95,6 @@ void platform_internal::CloseMessageBoxes() {
 }
 
 namespace {
-
-// The longest a box the program shows as it ends waits for someone to close it.
-constexpr int32_t kEndingBoxMs = 60000;
 
 // How often the thread that keeps a box in sight looks whether the box's process is made, and
 // how long the box's end waits for that thread to let go of the X server.
@@ -266,6 +264,13 @@ void ShowMessageBox(const String& text, bool serious, int32_t closesAfterMs,
   }
   const std::string title = ToUtf8(AppTitle);
   const std::string message = ToUtf8(text);
+  // A box at the end has its words on standard error as it shows, whoever closes it (the player,
+  // its own bound, a signal, the ending's bound): the program may end before the box gives the
+  // main thread back. Said without waiting on a standard error that does not take them.
+  if (closesAfterMs > 0 && !toldAlready) {
+    platform_internal::SayWithoutWaiting(title + ": " + message + "\n");
+    toldAlready = true;
+  }
   // An ending that nobody asked for at the window waits on nobody: a signal, a display that has
   // gone, a window another program took away. Nor does a box on a display with no screen
   // switched on, where nobody would see it.
@@ -325,11 +330,12 @@ void ShowMessageBox(const String& text, bool serious, int32_t closesAfterMs,
 
 // A box the end hooks show (the notices still waiting) is one of the end's too.
 void Notify(const String& text, bool serious) {
-  ShowMessageBox(text, serious, platform_internal::EndHooksRunning() ? kEndingBoxMs : 0);
+  ShowMessageBox(text, serious,
+                 platform_internal::EndHooksRunning() ? platform_internal::kEndingBoxMs : 0);
 }
 
 void NotifyAtEnd(const String& text, bool serious) {
-  ShowMessageBox(text, serious, kEndingBoxMs);
+  ShowMessageBox(text, serious, platform_internal::kEndingBoxMs);
 }
 
 void RefuseToStart(const std::string& words) {

@@ -1,6 +1,7 @@
 // What the process's sources (the ending, the message boxes, the clock and end hooks) share, and
 // no other room includes. (What the ending tells the other rooms: display_off_limits.h and last_words.h.)
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -24,8 +25,15 @@ void TakeTheGameBackToEnd();
 // ending.cpp: the main thread has run the end hooks and their saves are on disk; all that is left
 // is the exit with `status` (the library's teardown).
 void NoteEndRoutineDone(int status);
-// ending.cpp: the main thread waits on a message box (the watch closes it at a signal).
+// ending.cpp: the main thread waits on a message box (the watch closes it at a signal). One shown
+// once the game was told to end, by anything but a signal, waits on the player: the bound does
+// not count the time it shows, up to kEndingBoxMs.
 void NoteMessageBoxShown(bool shown);
+// The longest a box the program shows as it ends waits for someone to close it.
+constexpr int32_t kEndingBoxMs = 60000;
+// ending.cpp: the poll of the system's events found a close request (the window closed): the
+// bound counts from here, wherever the game is, its loading screens too.
+void NoteCloseAsked();
 // message_box.cpp: notes the processes the game has started before a box shows: the box's is
 // the one made after them.
 void NoteProcessesBeforeBox();

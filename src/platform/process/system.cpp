@@ -130,6 +130,8 @@ void PollSystem() {
     // The window's size the events just read may have changed is put right before anything is
     // drawn at it.
     if (!headlessRun) game_window::KeepWindowWithinDisplays();
+    // The bound of the ending counts from the close, whatever screen reads it, and when.
+    if (!headlessRun && platform_core::CloseAsked()) platform_internal::NoteCloseAsked();
   }
   // What became of the saves the saver finished meanwhile is told here, on the main thread.
   TellFinishedSaves();
@@ -174,7 +176,7 @@ void RunEndHooks() {
 void End(int status) {
   RunEndHooks();
   // Status 0 only when every file handed over reached the disk; those that did not are named.
-  if (status == 0 && !EverySaveOnDisk())
+  if (status == 0 && !last_words::EverySaveStillOnDisk())
     status = last_words::SayHowTheSavesStand("ended without saving every file.", status);
   if (headless::Enabled()) throw ProgramEnded(status);
   platform_internal::NoteEndRoutineDone(status);

@@ -69,9 +69,10 @@ void PollSystem();
 // A modal message box titled AppTitle (recorded instead of shown in headless runs). Shown by an
 // end hook, it is bounded as NotifyAtEnd's.
 void Notify(const String& text, bool serious = false);
-// As Notify, for a program that ends once the box is closed: nobody is waited for for ever (a
-// box left on a screen nobody looks at, or on one that is switched off); after a minute the box
-// closes itself, and its words go to standard error.
+// As Notify, for a program that ends once the box is closed: its words go to standard error as
+// it shows, whoever closes it; nobody is waited for for ever (a box left on a screen nobody looks
+// at, or on one that is switched off): after a minute the box closes itself. The ending's bound
+// does not count the time it shows; a signal closes it at once.
 void NotifyAtEnd(const String& text, bool serious = false);
 // For a start that cannot go on, before any game: the words go to standard error once (for a
 // start from a shell, as bytes: a path keeps its own), and a modal box shows them until it is

@@ -44,10 +44,11 @@ int DisplayGone(void* /*display*/) {
   RunEndHooks();
   std::fflush(stdout);
   std::fflush(stderr);
-  // Said once the saves are done: which files reached the disk.
-  last_words::SayHowTheSavesStand("lost its display.", kFailureStatus);
+  // Said once the saves are done: which files reached the disk. The status is an ending's as any
+  // other: 0 when every file handed over reached the disk.
+  const int status = last_words::SayHowTheSavesStand("lost its display.", 0);
   // Not exit(): the objects it would destroy would talk to the display again.
-  _exit(kFailureStatus);
+  _exit(status);
 }
 
 // Xlib's report of a request the X server refused (XErrorEvent, whose layout is Xlib's ABI).

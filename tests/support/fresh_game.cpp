@@ -1,0 +1,117 @@
+// The game's own objects and numbers as a process starts: for the test main, before each test
+// of a process that runs several.
+#include "support/fresh_game.h"
+
+#include "game/board/board_manager.h"
+#include "game/board/stone_entity.h"
+#include "game/levels/captions.h"
+#include "game/levels/level_manager.h"
+#include "game/levels/level_sequencer.h"
+#include "game/levels/level_timer.h"
+#include "game/levels/points_manager.h"
+#include "game/levels/slides_manager.h"
+#include "game/pieces/blocks_manager.h"
+#include "game/pieces/rune_manager.h"
+#include "game/quest_flow.h"
+#include "game/spells/bonus_manager_a.h"
+#include "game/spells/boss_manager.h"
+#include "game/spells/magic_sphere.h"
+#include "game/spells/ring_emiter.h"
+#include "game/spells/volcano_emiter.h"
+#include "play/puzzle/puzzle_button.h"
+#include "play/puzzle/puzzle_manager.h"
+#include "play/ring/ring_game.h"
+#include "program/gallery.h"
+#include "program/loading.h"
+#include "program/title_screen.h"
+#include "screens/hiscores/hiscores_screen.h"
+#include "screens/map/map_core.h"
+#include "screens/menu/board_selector.h"
+#include "screens/popups/popup_manager.h"
+#include "screens/profiles/profile_loader.h"
+#include "screens/tutorial/tutorial.h"
+#include "toolkit/comet.h"
+#include "toolkit/container.h"
+#include "toolkit/font.h"
+#include "toolkit/spark.h"
+
+namespace {
+
+template <typename T>
+void Fresh(T& value) {
+  value = T{};
+}
+
+// A list the process starts with, empty.
+template <typename T>
+void FreshList(TListPtr<T>& list) {
+  list = CreateList<T>();
+}
+
+// The numbers that start other than 0, as the executable holds them.
+struct Numbers {
+  int32_t offsetX1, offsetX2, offsetX3, offsetY, spaceY, gridWidth;
+};
+Numbers Now() {
+  return Numbers{offsetX1, offsetX2, offsetX3, offsetY, spaceY, TPuzzleButton::gridWidth};
+}
+Numbers g_built;
+
+}  // namespace
+
+void NoteTheGameAsBuilt() { g_built = Now(); }
+
+void FreshGame() {
+  // The screens and loops first, then what they hold; what the process starts with made anew
+  // as it makes it (the lists empty, the comet emitter, the two slots of the program's fonts).
+  Fresh(titleScreen);
+  Fresh(gallery);
+  Fresh(loading);
+  Fresh(tutorial);
+  Fresh(profileLoader);
+  Fresh(popupManager);
+  Fresh(boardSelector);
+  Fresh(map);
+  Fresh(ringGame);
+  Fresh(puzzle);
+  Fresh(sequencer);
+  Fresh(level);
+  Fresh(board);
+  Fresh(blocks);
+  Fresh(runes);
+  Fresh(points);
+  Fresh(slides);
+  Fresh(timeManager);
+  FreshList(captions);
+  Fresh(bonusManagerAlt);
+  Fresh(bossManager);
+  Fresh(magicSphere);
+  FreshList(ringEmiterList);
+  FreshList(volcanoList);
+  FreshList(stonesList);
+  comet = std::make_shared<TCometEmiter>();
+  FreshList(cometList);
+  FreshList(SparkList);
+  Fresh(sparkImages);
+  Fresh(data);
+  fonts = std::vector<FontPtr>(2);
+  Fresh(TCaptions::match);
+  Fresh(TCaptions::combo);
+  Fresh(TCaptions::points);
+  Fresh(TCaptions::cyfry);
+  Fresh(TPuzzleButton::ramka);
+  Fresh(TPuzzleButton::ramkaOn);
+  Fresh(gameState);
+  Fresh(quit);
+  Fresh(skipLevel);
+  Fresh(lastLevel);
+  Fresh(levelReplays);
+  Fresh(menuQuit);
+  Fresh(readFromProfile);
+  offsetX1 = g_built.offsetX1;
+  offsetX2 = g_built.offsetX2;
+  offsetX3 = g_built.offsetX3;
+  offsetY = g_built.offsetY;
+  spaceY = g_built.spaceY;
+  TPuzzleButton::gridWidth = g_built.gridWidth;
+}
