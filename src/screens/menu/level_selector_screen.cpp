@@ -8,8 +8,6 @@
 #include "screens/menu/options_window.h"
 #include "screens/title_pictures.h"
 
-using namespace menu_keys;
-
 namespace {
 
 using menu_buttons::Add;
@@ -37,13 +35,13 @@ constexpr float kCaptionY = 440.0f;
 
 void TOptionsWindow::buildLevelSelectorScreen() {
   const auto& c = captionImages;
-  Add(kPlay, c[kCaptionPlay], 280, 310, kPlay);
-  Add(kNextLevel, arrows[kNextArrow], 515, 510, kNextLevel);
-  Add(kPreviousLevel, arrows[kPreviousArrow], 460, 510, kPreviousLevel);
-  Add(kBackFromModes, c[kSelectorCaptionMainMenu], 280, 500, kBackFromModes);
-  Add(kQuestLevels, c[kCaptionQuestLevels], 280, 380, kQuestLevels);
-  Add(kTimedLevels, c[kCaptionTimedLevels], 280, 410, kTimedLevels);
-  Add(kEndlessLevels, c[kCaptionEndlessLevels], 280, 410, kEndlessLevels);
+  Add(menu_keys::kPlay, c[kCaptionPlay], 280, 310, menu_keys::kPlay);
+  Add(menu_keys::kNextLevel, arrows[kNextArrow], 515, 510, menu_keys::kNextLevel);
+  Add(menu_keys::kPreviousLevel, arrows[kPreviousArrow], 460, 510, menu_keys::kPreviousLevel);
+  Add(menu_keys::kBackFromModes, c[kSelectorCaptionMainMenu], 280, 500, menu_keys::kBackFromModes);
+  Add(menu_keys::kQuestLevels, c[kCaptionQuestLevels], 280, 380, menu_keys::kQuestLevels);
+  Add(menu_keys::kTimedLevels, c[kCaptionTimedLevels], 280, 410, menu_keys::kTimedLevels);
+  Add(menu_keys::kEndlessLevels, c[kCaptionEndlessLevels], 280, 410, menu_keys::kEndlessLevels);
   menu_buttons::Centre({71, 72, 73, 54, 74, 75, 76}, buttonGlow);
 }
 
