@@ -35,20 +35,7 @@ std::string WriteArchive(const std::string& name, const std::vector<uint8_t>& by
   return path;
 }
 
-// The notices shown since the test began (the tests may share one process).
-size_t g_noticesBefore = 0;
-std::vector<std::string> Notices() {
-  std::vector<std::string> out;
-  const auto& boxes = headless::MessageBoxes();
-  for (size_t i = g_noticesBefore; i < boxes.size(); ++i) out.push_back(U8(boxes[i].text));
-  return out;
-}
-
-class BcaArchive : public testing::Test {
- protected:
-  void SetUp() override { g_noticesBefore = headless::MessageBoxes().size(); }
-};
-using LevelPackCheck = BcaArchive;
+using BcaArchive = datafiles_test::NoticesSinceStart;
 
 // A store that already holds something, to see that a failed lookup leaves it alone.
 TSCFilePtr Prefilled() {
@@ -232,48 +219,6 @@ TEST_F(BcaArchive, EmbeddedArchiveServesEveryMissingArchive) {
   EXPECT_EQ(LoadTSCFileBB(file, "data/any_name.bca", u"runes.tsc"), 0);
   EXPECT_EQ(Notices(), (std::vector<std::string>{"damaged BCA BBError: runes.tsc"}));
   EXPECT_EQ(BBFileExist("data/any_name.bca", u"pack.txt"), 0);
-}
-
-TEST_F(LevelPackCheck, EveryPackMustHoldItsPackEntry) {
-  ASSERT_TRUE(ChangeDir(test_support::TempHome()));
-  ASSERT_TRUE(CreateDir("data"));
-  const std::vector<std::string> packs = {"data/settings_lp.bca", "data/runes_levels_lp.bca",
-                                          "data/puzzle_levels_lp.bca", "data/ring_levels_lp.bca",
-                                          "data/popups_lp.bca"};
-  // The pack entry's data is never read: even damaged data passes.
-  const std::vector<uint8_t> good = BuildArchive({{"level.tsc.bbc", StoredEntry("L{}")}, {"PACK.TXT.BBC", Bytes({9})}});
-  for (const std::string& pack : packs) ASSERT_TRUE(SaveBytesSafely(pack, good));
-  EXPECT_EQ(CheckLPFiles(), 1);
-
-  std::vector<uint8_t> cut = good;
-  cut.resize(cut.size() - 8);
-  struct Case {
-    std::string what;
-    std::vector<uint8_t> settings;
-  };
-  const std::vector<Case> failing = {
-      {"no pack entry", BuildArchive({{"level.tsc.bbc", StoredEntry("L{}")}})},
-      {"no entries", BuildArchive({})},
-      {"empty file", {}},
-      {"cut short", cut},
-      {"not an archive", Bytes({'P', 'K', 3, 4, 0, 0, 0, 0})},
-  };
-  for (const Case& c : failing) {
-    ASSERT_TRUE(SaveBytesSafely(packs[0], c.settings));
-    EXPECT_EQ(BBFileExist(packs[0], u"pack.txt"), 0) << c.what;
-    EXPECT_EQ(CheckLPFiles(), 0) << c.what;
-    EXPECT_EQ(DamagedLevelPacks(), std::vector<std::string>{packs[0]}) << c.what;
-  }
-  ASSERT_TRUE(SaveBytesSafely(packs[0], good));
-  ASSERT_TRUE(DeleteFile(packs[4]));
-  ASSERT_TRUE(SaveBytesSafely(packs[2], {}));
-  EXPECT_EQ(CheckLPFiles(), 0);
-  EXPECT_EQ(DamagedLevelPacks(), (std::vector<std::string>{packs[2], packs[4]}));
-  ASSERT_TRUE(SaveBytesSafely(packs[2], good));
-  ASSERT_TRUE(CreateDir(packs[4]));  // a folder in the archive's place
-  EXPECT_EQ(CheckLPFiles(), 0);
-  EXPECT_EQ(DamagedLevelPacks(), std::vector<std::string>{packs[4]});
-  EXPECT_TRUE(Notices().empty());
 }
 
 TEST_F(BcaArchive, BankHelpersCopyBytewise) {

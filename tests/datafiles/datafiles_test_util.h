@@ -10,6 +10,7 @@
 #include "../../tools/bcapack/bca_encoder.h"
 #include "platform/common/errors.h"
 #include "platform/common/text.h"
+#include "platform/headless/headless.h"
 
 namespace datafiles_test {
 
@@ -53,5 +54,25 @@ inline std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
+
+}  // namespace datafiles_test
+
+namespace datafiles_test {
+
+// A test that looks at the notices shown since it began (the tests may share one process).
+class NoticesSinceStart : public testing::Test {
+ protected:
+  void SetUp() override { noticesBefore_ = headless::MessageBoxes().size(); }
+
+  std::vector<std::string> Notices() const {
+    std::vector<std::string> out;
+    const auto& boxes = headless::MessageBoxes();
+    for (size_t i = noticesBefore_; i < boxes.size(); ++i) out.push_back(U8(boxes[i].text));
+    return out;
+  }
+
+ private:
+  size_t noticesBefore_ = 0;
+};
 
 }  // namespace datafiles_test

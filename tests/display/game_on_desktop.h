@@ -21,6 +21,7 @@
 #include <initializer_list>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,14 @@ using x_desktop::Xdotool;
 
 // The game folder played: the built one, or MIRETHORN_CLICKS_GAME_DIR (another build's folder,
 // to compare two builds of the game under the same road).
+// The whole of the file at `path` ("" when it cannot be read).
+inline std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 inline std::string GameDir() {
   const char* other = getenv("MIRETHORN_CLICKS_GAME_DIR");
   return other && *other ? other : build_facts::kWindowGameDir;

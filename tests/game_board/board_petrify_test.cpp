@@ -142,7 +142,7 @@ TEST_F(BoardPetrify, StonesAreChosenAgainAndTurnIntoTheirOwnBlockedRune) {
   EXPECT_EQ(board->runeIds[2][2], Stone(3));
 }
 
-TEST_F(BoardPetrify, TwelveChipsStartJustInsideTheCellWithTheirVelocities) {
+TEST_F(BoardPetrify, TwelveStoneChipsStartJustInsideTheCellWithTheirVelocities) {
   MakePlay();
   board->originX = 100;
   board->originY = 50;
@@ -182,7 +182,7 @@ TEST_F(BoardPetrify, TwelveChipsStartJustInsideTheCellWithTheirVelocities) {
   }
 }
 
-TEST_F(BoardPetrify, ChipFallsSpinsFadesAfterHalfItsLifeAndLeavesAfterItsEnd) {
+TEST_F(BoardPetrify, AStoneChipFallsSpinsFadesAfterHalfItsLifeAndLeavesAfterItsEnd) {
   MakePlay();
   pieces::OpenScreen();
   TStoneEntity::Create(200, 100, 0.05f, -0.1f, nullptr);

@@ -107,7 +107,7 @@ TEST_F(Sequencer, WithoutASequenceFileOnlyIndexZeroIsAnEmptyEntry) {
   EXPECT_TRUE(sequencer->fileName.empty());
 }
 
-TEST_F(Sequencer, EveryIndexNamesOneOfTheFiveClips) {
+TEST_F(Sequencer, EveryVoiceClipIndexNamesOneOfTheFiveClips) {
   struct Case {
     int32_t index;
     int32_t clip;

@@ -453,7 +453,7 @@ TEST_F(Blocks, ScreenPixelsTruncateTowardZeroIntoCells) {
   EXPECT_EQ(blocks->getY(0), 60 + 64);
 }
 
-TEST_F(Blocks, HoldsBackDealingForItsLengthAndIsNeverShortened) {
+TEST_F(Blocks, AFreezeHoldsBackDealingForItsLengthAndIsNeverShortened) {
   MakeSingletons();
   EXPECT_EQ(blocks->IsFreze(), 0);
   const int start = MilliSecs();

@@ -58,7 +58,7 @@ class PointsManager : public ::testing::Test {
   PointsManagerPtr pm;
 };
 
-TEST_F(PointsManager, HoldTheAdvancesOfEachDigitPicture) {
+TEST_F(PointsManager, DigitWidthTablesHoldTheAdvancesOfEachDigitPicture) {
   EXPECT_EQ(cyfry1Width, (std::array<int32_t, 10>{12, 12, 12, 12, 12, 12, 12, 12, 12, 12}));
   EXPECT_EQ(levelFontWidth, (std::array<int32_t, 10>{12, 7, 12, 12, 12, 12, 12, 12, 12, 12}));
   EXPECT_EQ(cyfry2Width, (std::array<int32_t, 10>{22, 10, 19, 19, 19, 19, 18, 16, 19, 19}));

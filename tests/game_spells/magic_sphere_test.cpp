@@ -185,7 +185,7 @@ TEST_F(MagicSphere, CirclingSparksComeOnlyWithSparksAsked) {
   }
 }
 
-TEST_F(MagicSphere, LivesAHundredAndNineUpdatesAtDeltaOne) {
+TEST_F(MagicSphere, ARingBurstLivesAHundredAndNineUpdatesAtDeltaOne) {
   MakeSpells();
   TRingEmiter::Create(100, 100, 0.0f, -1, -1, -1, -1.0f, -1.0f, 1);
   ASSERT_EQ(ringEmiterList->Count(), 1);

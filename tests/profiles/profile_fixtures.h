@@ -10,6 +10,9 @@
 #include "services/data_folders.h"
 #include "services/options.h"
 #include "platform/files/files.h"
+#include "platform/files/saver.h"
+#include "platform/process/end_saves.h"
+#include "platform/process/system.h"
 #include "profiles/hiscores.h"
 #include "profiles/profile_manager.h"
 
@@ -94,6 +97,16 @@ inline void OpenIlsesFiles(bool locked) {
   options = std::make_shared<TOptions>();
   options->Load();
   hiscore = THiscores::Create(myDocsFolder + "/data/hiscores.dat");
+}
+
+// The player's files as the game opens them, saved by the saver thread, with the end hook and
+// the files made ready for an ending's watch.
+inline void OpenFilesOfIlse() {
+  ASSERT_NO_FATAL_FAILURE(OpenIlsesFiles(true));
+  OnEnd(saveOnEnd);
+  SetEndSavesMaker(MakeEndSaves);
+  FinishSaves();
+  SetSavesInBackground(true);
 }
 
 }  // namespace profile_test

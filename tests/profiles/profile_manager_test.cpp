@@ -30,7 +30,7 @@ class ProfileManager : public testing::Test {
 
 }  // namespace
 
-TEST_F(ProfileManager, EveryByteAtEveryPositionComesBackAndTheMultiplierCycles) {
+TEST_F(ProfileManager, ScrambledEveryByteAtEveryPositionComesBackAndTheMultiplierCycles) {
   for (size_t position = 0; position <= 20; ++position) {
     for (int b = 0; b < 256; ++b) {
       std::vector<uint8_t> plain(position + 1, 'x');
@@ -48,7 +48,7 @@ TEST_F(ProfileManager, EveryByteAtEveryPositionComesBackAndTheMultiplierCycles) 
   }
 }
 
-TEST_F(ProfileManager, AbcAndAnEmptyText) {
+TEST_F(ProfileManager, ScramblingAbcAndAnEmptyText) {
   const std::vector<uint8_t> abc = {0x61, 0, 0, 0, 0xC4, 0, 0, 0, 0x29, 0x01, 0, 0};
   EXPECT_EQ(ScrambleProfileBytes(Bytes("abc")), abc);
   std::vector<uint8_t> back;

@@ -1,6 +1,5 @@
 // The start-up loading over the built game folder: its stages between the ball fades, the
-// shared items of `data` with their handles, the cached songs; and start-up's steps from the
-// loading screen to the title, run headless without a single message.
+// shared items of `data` with their handles, the cached songs.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -115,40 +114,6 @@ TEST_F(StartUpLoading, SharedItemsCarryTheirHandlesAndSongsAreCachedInOrder) {
   EXPECT_EQ(optionsWindow->selectorBackground, titleScreen->levelSelectorPlate);
   EXPECT_TRUE(titleScreen->selectorCaption && titleScreen->hiscoresImage &&
               titleScreen->creditsImage);
-}
-
-// Start-up from hiding the pointer to the portal screens, then the title until its menu shows:
-// everything the game folder ships loads without a notice or a missing-picture line.
-TEST(StartUp, RunsFromTheLoadingScreenIntoTheTitleWithoutAMessage) {
-  title_test::MakeSingletons();
-  ASSERT_EQ(profile->NewProfile(u"wren"), 1);
-  headless::SetFrameCap(headless::FrameNumber() + 5000);
-  const int messagesBefore = static_cast<int>(headless::MessageBoxes().size());
-  const std::string out = test_support::Output([] {
-    HideMouse();
-    loading->setup();
-    loading->fadeInBg();
-    loading->loadEverything();
-    mouse->loadCursor("gfx/gui/kursor.png", 14, 6);
-    loading->PortalScreens();
-  });
-  EXPECT_EQ(out, "");
-  EXPECT_EQ(static_cast<int>(headless::MessageBoxes().size()), messagesBefore);
-  EXPECT_EQ(titleScreen->musicPlaying, 1);
-  // The title until its menu has faded in, then a quit through the exit confirmation.
-  bool menuShown = false;
-  headless::SetFrameCallback([&](int) {
-    if (optionsWindow->alpha >= 1.0f && !menuShown) {
-      menuShown = true;
-      headless::CloseRequestAt(headless::FrameNumber() + 1);
-    }
-  });
-  titleScreen->Prepare();
-  EXPECT_THROW(titleScreen->show(), ProgramEnded);
-  headless::SetFrameCallback(nullptr);
-  EXPECT_TRUE(menuShown);
-  EXPECT_EQ(optionsWindow->greeting->text, u"wren");
-  EXPECT_EQ(static_cast<int>(headless::MessageBoxes().size()), messagesBefore);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "play/puzzle/puzzle_manager.h"
 #include "play/ring/ring_game.h"
 
+#include "reliability/soak_fixtures.h"
 #include "support/sanitized_build.h"
 
 // The sanitizer holds freed blocks back before reusing them (256 MB by default), and resident
@@ -38,27 +39,6 @@ int SoakFrames() {
   const char* set = std::getenv("MIRETHORN_SOAK_FRAMES");
   const int frames = set ? std::atoi(set) : 0;
   return frames > 0 ? frames : 10000;
-}
-
-// The growth of resident memory over a run, as a fraction of where it stood at the first sample.
-// Resident memory wavers by several percent between samples (the allocator hands pages back
-// and takes them again), so no one sample is trusted: the growth is that of the straight line
-// fitted to all the samples (least squares), from the first sample to the last.
-double FittedGrowth(const std::vector<long>& samples) {
-  const double n = static_cast<double>(samples.size());
-  double meanX = 0, meanY = 0;
-  for (size_t k = 0; k < samples.size(); ++k) {
-    meanX += static_cast<double>(k) / n;
-    meanY += static_cast<double>(samples[k]) / n;
-  }
-  double sxy = 0, sxx = 0;
-  for (size_t k = 0; k < samples.size(); ++k) {
-    sxy += (static_cast<double>(k) - meanX) * (static_cast<double>(samples[k]) - meanY);
-    sxx += (static_cast<double>(k) - meanX) * (static_cast<double>(k) - meanX);
-  }
-  const double slope = sxx > 0 ? sxy / sxx : 0;
-  const double atFirst = meanY - slope * meanX;
-  return atFirst > 0 ? slope * (n - 1) / atFirst : 0;
 }
 
 long ResidentKb() {
@@ -204,14 +184,6 @@ class Soak : public ModesTest {
   std::vector<long> samples_;   // the memory watched
   std::vector<long> resident_;  // the resident memory beside it
 };
-
-// Memory that climbs a little with every sample fails; a waver of a tenth either way does not.
-TEST(SoakGrowth, IsReadOffTheLineThroughAllSamples) {
-  EXPECT_NEAR(FittedGrowth({100, 110, 120, 130}), 0.3, 1e-9);
-  EXPECT_NEAR(FittedGrowth({500, 560, 450, 550, 460, 540, 470, 555, 455, 500}), 0.0, 0.05);
-  EXPECT_GT(FittedGrowth({500, 540, 520, 560, 545, 580, 565, 600, 590, 620}), 0.05);
-  EXPECT_NEAR(FittedGrowth({400, 380, 360}), -0.1, 1e-9);
-}
 
 TEST_F(Soak, EndlessGamesAfterGamesKeepMemoryFlat) { PlayMode(goEndless, kEndlessLevels); }
 

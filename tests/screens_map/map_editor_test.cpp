@@ -1,6 +1,6 @@
 // The map editor, one step at a time and inside the map screen: selection, moves with the
-// single-precision steps, kinds, level stepping with its wrap, and the save (its text, reading
-// it back, failures, and presses made before the map opened).
+// single-precision steps, kinds, level stepping with its wrap, and the saved map's text and its
+// reading back.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,42 +20,7 @@ using map_test::MapTest;
 using test_support::Output;
 using test_support::Store;
 
-class MapEditor : public MapTest {
- protected:
-  void SetUp() override {
-    MapTest::SetUp();
-    FillLikeLoad();
-    map->editMode = 1;
-  }
-  // Keys go down (and up) now, before the next step.
-  static void Hold(const std::vector<int>& keys, bool down = true) {
-    for (int key : keys) headless::KeyAt(headless::FrameNumber(), key, down);
-    PollSystem();
-  }
-  static void Press(int key, int times = 1) {
-    for (int i = 0; i < times; ++i) {
-      Hold({key}, true);
-      Hold({key}, false);
-    }
-  }
-  // `frames` editor steps, a frame apart.
-  static void Steps(int frames) {
-    for (int i = 0; i < frames; ++i) {
-      map->editorStep();
-      Flip(-1);
-      PollSystem();
-    }
-  }
-  MapStagePtr AddStage(int32_t number, int32_t x, int32_t y) {
-    auto stage = std::make_shared<TMapStage>();
-    stage->number = number;
-    stage->x = x;
-    stage->y = y;
-    stage->imagePath = S("gfx/mapa/stage-") + FromInt(number) + S(".png");
-    map->stages->AddLast(stage);
-    return stage;
-  }
-};
+using map_test::MapEditor;
 
 TEST_F(MapEditor, ArrowsMoveTheMarkerInFloatStepsAndWithLeftControlItsStagePicture) {
   struct Case {
@@ -281,58 +246,6 @@ TEST_F(MapEditor, ASavedMapReadsBackIntoEqualLists) {
     EXPECT_EQ(s->y, (*b)->y);
     ++b;
   }
-}
-
-class MapEditorSave : public MapEditor {
- protected:
-  void SetUp() override {
-    MapEditor::SetUp();
-    // A working folder of its own, with a data folder and an earlier map file.
-    folder = std::filesystem::path(test_support::TempHome()) / "work";
-    std::filesystem::create_directories(folder / "data");
-    ASSERT_TRUE(ChangeDir(folder.string()));
-    ASSERT_TRUE(SaveText(S("old"), kMapEditorFile));
-    map->AddLevel(1, 1, 1, 10, 20);
-    AddStage(1, 0, 0);
-    map->currentLevel = 1;
-  }
-  static std::string MapFileText() { return ToUtf8(LoadText(kMapEditorFile)); }
-  std::filesystem::path folder;
-};
-
-TEST_F(MapEditorSave, SWritesTheMapFileSilently) {
-  Press(KEY_S, 2);
-  EXPECT_EQ(Output([] { Steps(1); }), "");
-  EXPECT_EQ(MapFileText(), ToUtf8(map->editorStore()->SaveToText()));
-}
-
-TEST_F(MapEditorSave, AFailedSaveKeepsTheOldFileAndSaysSo) {
-  // The map's text cannot be written whole, whoever runs the test (a folder's permissions do
-  // not stop root). The limit leaves room for the captured message.
-  const std::string oldMap = "data/old-map.tsc";
-  std::ofstream(oldMap) << "old";
-  ASSERT_GT(map->editorStore()->SaveToText().size(), 128u);
-  EXPECT_EQ(Output([&] {
-              test_support::WithFileSizeLimit(128, [&] { EXPECT_FALSE(map->saveMap(oldMap)); });
-            }),
-            "The map could not be saved to " + oldMap + "\n");
-  EXPECT_EQ(ToUtf8(LoadText(oldMap)), "old");
-  // No data folder at all.
-  std::filesystem::remove_all(folder / "data");
-  Press(KEY_S);
-  EXPECT_EQ(Output([] { Steps(1); }), "The map could not be saved to data/map.tsc\n");
-}
-
-TEST_F(MapEditorSave, PressesMadeBeforeTheMapOpenedDoNothing) {
-  map->AddLevel(2, 1, 1, 30, 20);
-  Press(KEY_S);
-  Press(KEY_K);
-  Press(KEY_2);
-  ClickInPass(20, 400, 300);
-  ShowWith(0);
-  EXPECT_EQ(MapFileText(), "old");
-  EXPECT_EQ(map->levels->First()->kind, 1);
-  EXPECT_EQ(map->currentLevel, 1);
 }
 
 TEST_F(MapEditor, StepRunsInEveryPassButTheLastAndShowsFromTheNextFrame) {

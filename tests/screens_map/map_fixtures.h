@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "services/mouse.h"
 #include "services/options.h"
@@ -16,6 +17,9 @@
 #include "support/sound_fixtures.h"
 #include "game/levels/level_sequencer.h"
 #include "platform/headless/headless.h"
+#include "platform/input/input.h"
+#include "platform/process/system.h"
+#include "platform/video/graphics.h"
 #include "screens/map/map_core.h"
 #include "support/game_fixtures.h"
 
@@ -83,6 +87,52 @@ class MapTest : public ::testing::Test {
 
  private:
   int firstFrame_ = 0;
+};
+
+// Colours equal within 3 in every component, or a failure that gives both.
+inline void ExpectNear(uint32_t got, uint32_t want, const std::string& what) {
+  EXPECT_TRUE(map_test::Near(got, want))
+      << what << ": got " << test_support::Red(got) << "," << test_support::Green(got) << ","
+      << test_support::Blue(got) << " want " << test_support::Red(want) << ","
+      << test_support::Green(want) << "," << test_support::Blue(want);
+}
+
+// The map in edit mode, filled as Load fills it, with keys pressed and editor steps run.
+class MapEditor : public MapTest {
+ protected:
+  void SetUp() override {
+    MapTest::SetUp();
+    FillLikeLoad();
+    map->editMode = 1;
+  }
+  // Keys go down (and up) now, before the next step.
+  static void Hold(const std::vector<int>& keys, bool down = true) {
+    for (int key : keys) headless::KeyAt(headless::FrameNumber(), key, down);
+    PollSystem();
+  }
+  static void Press(int key, int times = 1) {
+    for (int i = 0; i < times; ++i) {
+      Hold({key}, true);
+      Hold({key}, false);
+    }
+  }
+  // `frames` editor steps, a frame apart.
+  static void Steps(int frames) {
+    for (int i = 0; i < frames; ++i) {
+      map->editorStep();
+      Flip(-1);
+      PollSystem();
+    }
+  }
+  MapStagePtr AddStage(int32_t number, int32_t x, int32_t y) {
+    auto stage = std::make_shared<TMapStage>();
+    stage->number = number;
+    stage->x = x;
+    stage->y = y;
+    stage->imagePath = S("gfx/mapa/stage-") + FromInt(number) + S(".png");
+    map->stages->AddLast(stage);
+    return stage;
+  }
 };
 
 }  // namespace map_test

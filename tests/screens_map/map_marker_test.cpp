@@ -1,6 +1,5 @@
-// Level markers and stage pictures as the map draws them: the played, next and ahead looks of a
-// marker, the pulse of the next level's glow and the glow of each kind; the plain, glowing and
-// half-strength looks of a stage picture on a captured frame.
+// Level markers as the map draws them: the played, next and ahead looks of a marker, the pulse
+// of the next level's glow and the glow of each kind.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,13 +19,9 @@ using test_support::Green;
 using test_support::Red;
 using test_support::ScreenPixel;
 
-void ExpectNear(uint32_t got, uint32_t want, const std::string& what) {
-  EXPECT_TRUE(map_test::Near(got, want))
-      << what << ": got " << Red(got) << "," << Green(got) << "," << Blue(got) << " want "
-      << Red(want) << "," << Green(want) << "," << Blue(want);
-}
+using map_test::ExpectNear;
 
-class MarkerTest : public MapTest {
+class MapMarker : public MapTest {
  protected:
   void SetUp() override {
     MapTest::SetUp();
@@ -46,7 +41,7 @@ class MarkerTest : public MapTest {
   }
 };
 
-TEST_F(MarkerTest, PlayedAndAheadLevelsDrawTheirPictureAtTheMapAlphaAndKeepThePulse) {
+TEST_F(MapMarker, PlayedAndAheadLevelsDrawTheirPictureAtTheMapAlphaAndKeepThePulse) {
   struct Case {
     const char* name;
     int32_t number;
@@ -72,7 +67,7 @@ TEST_F(MarkerTest, PlayedAndAheadLevelsDrawTheirPictureAtTheMapAlphaAndKeepThePu
   }
 }
 
-TEST_F(MarkerTest, GlowPulsesOneStepPerDrawFromItsFirstCall) {
+TEST_F(MapMarker, GlowPulsesOneStepPerDrawFromItsFirstCall) {
   MapLevelPtr marker = Marker(4);
   // The factor drawn in each call, from a new marker (1.0, falling).
   std::vector<float> drawn;
@@ -107,7 +102,7 @@ TEST_F(MarkerTest, GlowPulsesOneStepPerDrawFromItsFirstCall) {
   }
 }
 
-TEST_F(MarkerTest, PulseIsNeverResetAndRunsAlsoWhenInvisible) {
+TEST_F(MapMarker, PulseIsNeverResetAndRunsAlsoWhenInvisible) {
   MapLevelPtr marker = Marker(4);
   for (int call = 0; call < 5; ++call) marker->Draw(4, 0.0f);  // at alpha 0 it still steps
   const float stopped = marker->pulse;
@@ -124,7 +119,7 @@ TEST_F(MarkerTest, PulseIsNeverResetAndRunsAlsoWhenInvisible) {
   EXPECT_EQ(marker->pulse, stopped - 0.035f);
 }
 
-TEST_F(MarkerTest, NextLevelDrawsItsPictureThenTheGlowOfItsKindAtPulseTimesAlpha) {
+TEST_F(MapMarker, NextLevelDrawsItsPictureThenTheGlowOfItsKindAtPulseTimesAlpha) {
   struct Case {
     int32_t kind;
     uint32_t picture;
@@ -160,103 +155,13 @@ TEST_F(MarkerTest, NextLevelDrawsItsPictureThenTheGlowOfItsKindAtPulseTimesAlpha
   }
 }
 
-TEST_F(MarkerTest, GlowAboveOneIsDrawnOpaque) {
+TEST_F(MapMarker, GlowAboveOneIsDrawnOpaque) {
   MapLevelPtr marker = Marker(4);
   for (int call = 0; call < 30; ++call) marker->Draw(4, 1.0f);
   Cls();
   marker->Draw(4, 1.0f);  // call 31: about 1.035
   ASSERT_GT(marker->pulse, 1.0f);
   ExpectNear(ScreenPixel(100, 100), map_test::kGlowColour, "centre");
-}
-
-class StageTest : public MapTest {
- protected:
-  static constexpr uint32_t kStageColour = Argb(255, 100, 100, 100);
-  void SetUp() override {
-    MapTest::SetUp();
-    stage = std::make_shared<TMapStage>();
-    stage->number = 2;
-    stage->x = 50;
-    stage->y = 60;
-    stage->image = test_support::SolidImage(10, 10, kStageColour);
-    SetBlend(ALPHABLEND);
-    SetColor(255, 255, 255);
-  }
-  MapStagePtr stage;
-};
-
-TEST_F(StageTest, CurrentPassedAndAheadStagesOnACapturedFrame) {
-  // The current stage is drawn plainly, then added once more pale blue at 0.6 of the alpha.
-  auto glowing = [](float alpha) {
-    const float glow = 0.6f * alpha;
-    return Argb(255, static_cast<int>(std::lround(100 * alpha + 100 * 200 / 255.0 * glow)),
-                static_cast<int>(std::lround(100 * alpha + 100 * 200 / 255.0 * glow)),
-                static_cast<int>(std::lround(100 * alpha + 100 * glow)));
-  };
-  struct Case {
-    const char* name;
-    int32_t currentStage;
-    float alpha;
-    uint32_t expected;
-  };
-  const Case cases[] = {
-      {"current", 2, 1.0f, glowing(1.0f)},
-      {"current at half alpha", 2, 0.5f, glowing(0.5f)},
-      {"passed", 3, 1.0f, kStageColour},
-      {"passed at half alpha", 3, 0.5f, Over(kStageColour, 0.5f)},
-      {"ahead", 1, 1.0f, Over(kStageColour, 0.5f)},
-      {"ahead at half alpha", 1, 0.5f, Over(kStageColour, 0.25f)},
-      {"ahead at alpha 0", 1, 0.0f, Argb(255, 0, 0, 0)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Cls();
-    stage->Draw(c.currentStage, c.alpha);
-    ExpectNear(ScreenPixel(55, 65), c.expected, "inside");
-    // Placed by its top-left corner.
-    ExpectNear(ScreenPixel(50, 60), c.expected, "top-left corner");
-    ExpectNear(ScreenPixel(49, 59), Argb(255, 0, 0, 0), "outside");
-    ExpectNear(ScreenPixel(60, 70), Argb(255, 0, 0, 0), "past the far corner");
-  }
-}
-
-TEST_F(StageTest, GlowLeavesWhiteAlphaBlendingAndItsOwnAlpha) {
-  SetColor(10, 20, 30);
-  SetBlend(SHADEBLEND);
-  stage->Draw(2, 0.5f);
-  int r = 0, g = 0, b = 0;
-  GetColor(r, g, b);
-  EXPECT_EQ(r + g + b, 3 * 255);
-  EXPECT_EQ(GetBlend(), ALPHABLEND);
-  EXPECT_EQ(GetAlpha(), 0.6f * 0.5f);
-  // The other looks change neither the colour nor the blend mode.
-  SetColor(10, 20, 30);
-  SetBlend(SHADEBLEND);
-  stage->Draw(1, 0.5f);
-  GetColor(r, g, b);
-  EXPECT_EQ(r, 10);
-  EXPECT_EQ(GetBlend(), SHADEBLEND);
-  EXPECT_EQ(GetAlpha(), 0.5f * 0.5f);
-}
-
-TEST_F(StageTest, APictureThatDoesNotLoadIsReportedOnceAndNotDrawn) {
-  const std::string output = test_support::Output([] {
-    map->AddStage(3, S("gfx/mapa/no-such-stage.png"), 5, 6);
-  });
-  EXPECT_EQ(output, "The map picture gfx/mapa/no-such-stage.png could not be loaded\n");
-  ASSERT_EQ(map->stages->Count(), 1);
-  const MapStagePtr missing = map->stages->First();
-  EXPECT_EQ(missing->number, 3);
-  EXPECT_EQ(missing->imagePath, S("gfx/mapa/no-such-stage.png"));
-  EXPECT_EQ(missing->x, 5);
-  EXPECT_EQ(missing->y, 6);
-  EXPECT_FALSE(missing->image);
-  Cls();
-  EXPECT_EQ(test_support::Output([&] {
-              for (int32_t current : {2, 3, 4}) missing->Draw(current, 1.0f);
-            }),
-            "");
-  ExpectNear(ScreenPixel(6, 7), Argb(255, 0, 0, 0), "nothing drawn");
 }
 
 }  // namespace

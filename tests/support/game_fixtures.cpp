@@ -224,7 +224,28 @@ RowPainter MiddleMarked(int w, int h, int placeW, int placeH) {
   return ::testing::AssertionSuccess();
 }
 
+namespace {
+bool g_peakReset = false;
+}  // namespace
+
+bool ResetPeakResident() {
+  // "5" sets the process's high-water mark of resident memory (VmHWM) back to its resident size.
+  FILE* refs = std::fopen("/proc/self/clear_refs", "w");
+  g_peakReset = refs && std::fputs("5", refs) >= 0;
+  if (refs && std::fclose(refs) != 0) g_peakReset = false;
+  return g_peakReset;
+}
+
 double PeakResidentMb() {
+  if (g_peakReset) {
+    FILE* status = std::fopen("/proc/self/status", "r");
+    char line[256];
+    long kb = -1;
+    while (status && kb < 0 && std::fgets(line, sizeof line, status))
+      if (std::sscanf(line, "VmHWM: %ld kB", &kb) != 1) kb = -1;
+    if (status) std::fclose(status);
+    if (kb >= 0) return static_cast<double>(kb) / 1024.0;
+  }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return static_cast<double>(usage.ru_maxrss) / 1024.0;

@@ -67,8 +67,12 @@ RowPainter MiddleMarked(int w, int h, int placeW, int placeH);
 // Whether `shown` is such a picture's middle, whole and alone, at the place's size: its edges
 // blue, within them green, no red anywhere.
 ::testing::AssertionResult ShowsTheMarkedMiddle(const PixmapPtr& shown, int placeW, int placeH);
-// The test process's peak resident size so far, in megabytes.
+// The peak resident size of the test process since the test began, in megabytes: each test starts
+// with the peak set back to what the process holds then (the test main), as a process just started
+// has only its own. Where the kernel does not let the peak be set back, the process's peak so far.
 double PeakResidentMb();
+// Sets the peak back to the resident size now; false where the kernel does not allow it.
+bool ResetPeakResident();
 
 // The screen pixel (x, y) as it is now; 0 when it cannot be read.
 uint32_t ScreenPixel(int x, int y);

@@ -13,6 +13,7 @@
 
 #include "support/build_facts.h"
 #include "support/fresh_game.h"
+#include "support/game_fixtures.h"
 #include "platform/headless/headless.h"
 #include "datafiles/bca_archive.h"
 #include "platform/process/system.h"
@@ -84,6 +85,8 @@ class FreshHomeForEachTest : public testing::EmptyTestEventListener {
     gfxDriverSet = 0;
     std::memcpy(SingleFileMarker, g_builtMarker, sizeof SingleFileMarker);
     AppFile.clear();
+    // The peak of resident memory a test measures is its own, as in a process of its own.
+    test_support::ResetPeakResident();
   }
   void OnTestEnd(const testing::TestInfo&) override {
     std::error_code ec;

@@ -123,7 +123,7 @@ TEST(Dim, SplitsPackedColoursIntoComponents) {
   EXPECT_EQ(col->blue, 4);
 }
 
-TEST(Dim, ComponentGettersReadTheArgumentNotTheFields) {
+TEST(Dim, ColourComponentGettersReadTheArgumentNotTheFields) {
   ColorPtr col = CreateColor(static_cast<int32_t>(0xFFAABBCCu));
   EXPECT_EQ(col->Red(0x12345678), 0x34);
   EXPECT_EQ(col->Green(0x12345678), 0x56);

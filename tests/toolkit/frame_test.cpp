@@ -35,7 +35,7 @@ void ExpectDrawState(Rgb colour, float alpha) {
 
 constexpr Rgb kBlackC{0, 0, 0}, kRedC{255, 0, 0}, kBlueC{0, 0, 255};
 
-TEST(Frame, BarsLieOutsideTheRectangleAndTheFillInside) {
+TEST(Frame, ColourFrameBarsLieOutsideTheRectangleAndTheFillInside) {
   tk::OpenScreen();
   DimPtr dim = CreateDim(100, 100, 50, 40, 5);
   ColorFramePtr f = CreateColorFrame(dim, CreateColor(static_cast<int32_t>(0x00FF0000)), 1,
@@ -95,7 +95,7 @@ ImageFramePtr NinePieceFrame(int fill, int noTop) {
   return f;
 }
 
-TEST(Frame, CornersSitOutsideAndEdgesStretchAlongTheSides) {
+TEST(Frame, ImageFrameCornersSitOutsideAndEdgesStretchAlongTheSides) {
   tk::OpenScreen();
   ImageFramePtr f = NinePieceFrame(1, 0);
   EXPECT_EQ(f->slices->Count(), 9);
@@ -115,7 +115,7 @@ TEST(Frame, CornersSitOutsideAndEdgesStretchAlongTheSides) {
   EXPECT_TRUE(headless::MessageBoxes().empty());
 }
 
-TEST(Frame, WithoutTopOrFillThoseParts) {
+TEST(Frame, ImageFrameWithoutTopOrFillLeavesThosePartsUndrawn) {
   tk::OpenScreen();
   ImageFramePtr f = NinePieceFrame(0, 1);
   SetColor(255, 255, 255);
@@ -176,7 +176,7 @@ TEST(Frame, SliceDrawsAgainstAnyRectangleAndUnknownPositionsAtTheOrigin) {
   ExpectSpots({{301, 301, kRedC}, {398, 348, kRedC}, {402, 320, kBlackC}, {320, 352, kBlackC}});
 }
 
-TEST(Frame, DoNothingByThemselves) {
+TEST(Frame, BasesDoNothingByThemselves) {
   TFrame f;
   EXPECT_EQ(f.State(), 0);
   f.AddImage(S("x.png"), 0);

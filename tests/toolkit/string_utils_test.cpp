@@ -13,7 +13,7 @@ std::vector<String> Pieces(const String& text, const String& sep) {
   return out;
 }
 
-TEST(StringUtils, KeepsEmptyPiecesAndCutsAtOneCharacterSeparators) {
+TEST(StringUtils, SplitStringKeepsEmptyPiecesAndCutsAtOneCharacterSeparators) {
   struct {
     String text, sep;
     std::vector<String> want;
@@ -32,7 +32,7 @@ TEST(StringUtils, KeepsEmptyPiecesAndCutsAtOneCharacterSeparators) {
   for (auto& c : cases) EXPECT_EQ(Pieces(c.text, c.sep), c.want) << ToUtf8(c.text);
 }
 
-TEST(StringUtils, TakesCharactersByPositionsFromOne) {
+TEST(StringUtils, PosTakesCharactersByPositionsFromOne) {
   struct {
     int from, to;
     String want;
@@ -42,7 +42,7 @@ TEST(StringUtils, TakesCharactersByPositionsFromOne) {
   EXPECT_EQ(Pos(u"", 1, 0), u"");
 }
 
-TEST(StringUtils, WritesMinutesAndSecondsThenHours) {
+TEST(StringUtils, SecToTimeWritesMinutesAndSecondsThenHours) {
   struct {
     int seconds;
     const char16_t* want;

@@ -141,7 +141,7 @@ Placed PlacedLetters(const FontPtr& f) {
           at(u"c")->x, at(u"c")->y, at(u"d")->x, at(u"d")->y};
 }
 
-TEST(Text, WrapsAtAnyCharacterThatWouldPassTheRightEdge) {
+TEST(Text, MemoWrapsAtAnyCharacterThatWouldPassTheRightEdge) {
   tk::OpenScreen();
   // Every glyph 30 wide: "abcd" in a rectangle from x 0 to 100.
   FontPtr font = CreateFont(tk::GlyphRow(30, {{30, tk::kRed}, {30, tk::kRed}, {30, tk::kRed},
@@ -212,7 +212,7 @@ TEST(Text, ImageFontMemoBreaksByTheHeightOfItsWholeText) {
   EXPECT_FLOAT_EQ(GetAlpha(), 1.0f);
 }
 
-TEST(Text, DrawsTwoShadowsAroundTheAlignedText) {
+TEST(Text, ShadowedTextDrawsTwoShadowsAroundTheAlignedText) {
   tk::OpenScreen();
   ImageFontPtr font = LoadImageFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 24);
   ASSERT_NE(font, nullptr);
@@ -263,7 +263,7 @@ TEST(Text, DrawsTwoShadowsAroundTheAlignedText) {
   SetClsColor(0, 0, 0);
 }
 
-TEST(Text, TargetTakesTextFontAndCentredPosition) {
+TEST(Text, ImageTextTargetTakesTextFontAndCentredPosition) {
   tk::OpenScreen();
   FontPtr font = TestFont();
   TextPtr target = CreateText(u"", CreateDim(0, 0), nullptr);

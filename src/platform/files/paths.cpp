@@ -294,9 +294,11 @@ std::string HomeDir() {
 namespace {
 // The files this process locked (HoldFileLock), by their resolved path, each with the descriptor
 // that holds its lock for the rest of the run.
+// Never destroyed, as the folders' below: the saver thread may still look at them while the
+// program exits.
 std::map<std::string, int>& HeldFiles() {
-  static std::map<std::string, int> held;
-  return held;
+  static auto* held = new std::map<std::string, int>;
+  return *held;
 }
 }  // namespace
 
@@ -330,9 +332,11 @@ struct HeldFolder {
   int fd = -1;
   std::shared_ptr<std::atomic<int>> seen = std::make_shared<std::atomic<int>>(FOLDER_STILL_THERE);
 };
+// Never destroyed: the saver thread looks at a folder's state (LockedFolderState) while a write
+// runs, also while the main thread exits.
 std::map<std::string, HeldFolder>& HeldFolders() {
-  static std::map<std::string, HeldFolder> held;
-  return held;
+  static auto* held = new std::map<std::string, HeldFolder>;
+  return *held;
 }
 }  // namespace
 

@@ -26,6 +26,7 @@
 #include <climits>
 #include <cstring>
 #include <utility>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -664,11 +665,13 @@ void StartWatch() {
   WatchWords();
   BoundWords();
   SavesWords();
-  MainThreadWork* mainThread = new MainThreadWork;
+  // The watch's own for the life of the process, once its thread runs.
+  auto mainThread = std::make_unique<MainThreadWork>();
+  MainThreadWork* work = mainThread.get();
   // No thread can be made (a process limit): the game plays on without the watch, and a signal
   // is answered by the main thread alone. A watch without its bound is never woken.
-  if (!StartParkedThread(Bound) || !StartParkedThread([mainThread] { Watch(*mainThread); }))
-    return;
+  if (!StartParkedThread(Bound) || !StartParkedThread([work] { Watch(*work); })) return;
+  mainThread.release();
   GameHeld().lock();
   g_watchOn = true;
 }

@@ -1,0 +1,388 @@
+// The built game in a window on a desktop, ended in one of the ways a player's desktop ends
+// programs: the ways, the look at an ending from outside the game, and the fixture that plays
+// and ends it.
+#pragma once
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "display/game_on_desktop.h"
+#include "support/full_pipe.h"
+#include "support/build_facts.h"
+#include "support/sanitized_build.h"
+#include "profiles/profile_manager.h"
+#include "platform/common/steady_time.h"
+
+namespace desktop_game {
+
+// How one ending is brought about.
+enum class Way {
+  kSignals,
+  kLostDisplay,
+  kClosedWindow,
+  kDestroyedWindow,
+  kFrozenDisplay,
+  kFrozenDisplayUnreadError,  // the same, the game's standard error a full pipe nobody reads
+  kBlockedHoldingTheStreams,  // the main thread blocked in the display holding stdio's locks
+  kBusyInTheDisplay           // the main thread working for 8 s in the display, then on
+};
+
+// How long the main thread works in the display after the signal (kBusyInTheDisplay).
+constexpr const char* kBusyMs = "8000";
+
+// The longest an ending by signal may take.
+constexpr int kEndsWithinMs = 10000;
+// The longest the clock may run while the test waits for a game to end, however long the game
+// waited for a processor meanwhile: within each test's 300 s, with the road to the ending before
+// it.
+constexpr int64_t kLongestEndingWaitMs = 120000;
+
+// The most processor time the game may use from a signal while it loads to its exit.
+inline const double kEndsAfterLoadingSeconds = test_support::Sanitized() ? 2.0 : 0.5;
+
+struct Ending {
+  const char* name;
+  Way way;
+  std::vector<int> signals;  // sent in turn, at once
+  int status;                // the game's exit status
+};
+
+inline void PrintTo(const Ending& ending, std::ostream* os) { *os << ending.name; }
+
+// The game's process `pid` as seen from outside while it ends: how long each of its threads has
+// waited for a processor, and whether it has called its exit yet. On a busy machine a game ready
+// to end can wait its turn for seconds, which is the machine's time and not the game's. Once it
+// has called its exit, what is left is the kernel's: each thread is given a processor once more to
+// die, and the last to go, which also frees the memory, holds the exit back from the parent. That
+// last one is Mesa's shader cache thread, which runs at the lowest priority (nice 19): with every
+// processor taken it has been seen to wait seconds for its turn, a wait that its statistics count
+// only once it has run, and then it is gone. No file to read (a kernel without scheduler
+// statistics) counts as no wait.
+class EndingSeenFromOutside {
+ public:
+  explicit EndingSeenFromOutside(pid_t pid) : pid_(pid) {
+    Look();
+    firstLook_ = false;
+  }
+
+  // Reads the threads again; call it while the process has not been waited for.
+  void Look() {
+    if (exited_) return;
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid_) + "/task", ec)) {
+      const std::string status = ReadText(task.path() / "status");
+      // The exit has every other thread called to die by a SIGKILL of its own; a thread that
+      // has died already is a zombie.
+      const std::string state = Field(status, "State:");
+      const unsigned long long pending =
+          std::strtoull(Field(status, "SigPnd:").c_str(), nullptr, 16);
+      if (state.rfind('Z', 0) == 0 || state.rfind('X', 0) == 0 ||
+          ((pending >> (SIGKILL - 1)) & 1) != 0) {
+        exited_ = true;
+        return;
+      }
+      long long waitedNs = 0;
+      if (!QueueWaitNs((task.path() / "schedstat").string(), waitedNs)) continue;
+      // A thread made after the first look (one the ending starts) has waited only since.
+      const auto [first, added] =
+          firstNs_.emplace(task.path().filename().string(), firstLook_ ? waitedNs : 0);
+      longestMs_ = std::max<int64_t>(longestMs_, (waitedNs - first->second) / 1000000);
+    }
+  }
+  // The longest any one thread waited: the most the ending's own path can have lost to the
+  // machine (what several threads waited side by side is not added up).
+  int64_t LongestMs() const { return longestMs_; }
+  // The process has called its exit, or died.
+  bool Exited() const { return exited_; }
+
+ private:
+  // The value of the line `name` of a /proc status file ("" when it has none).
+  static std::string Field(const std::string& status, const std::string& name) {
+    const size_t at = status.find("\n" + name);
+    if (at == std::string::npos) return {};
+    const size_t begin = status.find_first_not_of(" \t", at + 1 + name.size());
+    if (begin == std::string::npos) return {};
+    return status.substr(begin, status.find('\n', begin) - begin);
+  }
+
+  pid_t pid_;
+  bool firstLook_ = true;
+  bool exited_ = false;
+  std::map<std::string, long long> firstNs_;
+  int64_t longestMs_ = 0;
+};
+
+// How long the calling thread has waited for a processor in all, in ns (0: not known).
+inline long long OwnQueueWaitNs() {
+  long long waitedNs = 0;
+  return QueueWaitNs("/proc/thread-self/schedstat", waitedNs) ? waitedNs : 0;
+}
+
+// The exit status of the child `pid` once it has ended within `ms` of its own time (the clock
+// less what it waited for a processor; by the clock, at most kLongestEndingWaitMs, so that one
+// that does not end is told, with what it waited, before the test's own time is up); -1 when it
+// did not, or died of a signal (its number in `signal`). `tookMs` is how long it took to call
+// its exit, and `queuedMs` how much of that went on waiting for a processor (see
+// EndingSeenFromOutside): its threads', and this thread's own while it was late to look again
+// and see the exit. `goneMs` is how long its threads took to die after that. A process seen to
+// call its exit in time is given as long again to be gone. `used`, when given, gets the
+// processor time it used in all.
+inline int ChildEndedWith(pid_t pid, int ms, int& signal, int64_t& tookMs, int64_t& queuedMs,
+                   int64_t& goneMs, rusage* used = nullptr) {
+  signal = 0;
+  queuedMs = 0;
+  goneMs = 0;
+  const int64_t start = SteadyMs();
+  EndingSeenFromOutside ending(pid);
+  int64_t exitedAt = -1;
+  long long ownWaitNs = OwnQueueWaitNs();
+  while (exitedAt >= 0 ? SteadyMs() - exitedAt < ms
+                       : SteadyMs() - start - queuedMs < ms &&
+                             SteadyMs() - start < kLongestEndingWaitMs) {
+    int64_t ownLateMs = 0;
+    if (exitedAt < 0) {
+      ending.Look();
+      queuedMs = ending.LongestMs();
+      const long long ownNs = OwnQueueWaitNs();
+      ownLateMs = (ownNs - ownWaitNs) / 1000000;
+      ownWaitNs = ownNs;
+      if (ending.Exited()) {
+        exitedAt = SteadyMs();
+        queuedMs += ownLateMs;
+      }
+    }
+    int raw = 0;
+    if (wait4(pid, &raw, WNOHANG, used) == pid) {
+      const int64_t now = SteadyMs();
+      // Gone between two looks: it called its exit since the last.
+      if (exitedAt < 0) {
+        exitedAt = now;
+        queuedMs += ownLateMs;
+      }
+      tookMs = exitedAt - start;
+      goneMs = now - exitedAt;
+      if (WIFSIGNALED(raw)) signal = WTERMSIG(raw);
+      return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+    SDL_Delay(20);
+  }
+  tookMs = SteadyMs() - start;
+  std::printf("did not end in %lld ms, %lld ms of it waiting for a processor\n",
+              static_cast<long long>(tookMs), static_cast<long long>(queuedMs));
+  return -1;
+}
+
+class GameEndings : public GameOnADesktop {
+ protected:
+  // The sanitizers' reports of the games a test starts, and of their children, go to files of
+  // the test's own (log_path, to which each process adds its id), whatever becomes of the game's
+  // standard error (thrown away, or a pipe read only in part) and of its status (a game stopped
+  // at the test's end is not asked for one): any such file fails the test, with its report. The
+  // leak check's count of what the suppressions left out is no report.
+  void SetUp() override {
+    GameOnADesktop::SetUp();
+    if (home_.empty()) return;
+    reports_ = home_ + "-sanitizers";
+    ReportTo(reports_);
+  }
+  static void ReportTo(const std::string& where) {
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+      const char* before = getenv(name);
+      std::string options = before && *before ? std::string(before) + ":" : "";
+      options += "log_path=" + where;
+      if (std::strcmp(name, "LSAN_OPTIONS") == 0) options += ":print_suppressions=0";
+      setenv(name, options.c_str(), 1);
+    }
+  }
+
+  // As the fixture's, and tookMs_ is how long it took of the game's own time to call its exit:
+  // without what it waited for a processor on a busy machine, nor the kernel's clearing away of
+  // its threads after it.
+  int EndedWith(int ms, int& signal) {
+    int64_t took = 0, queued = 0, gone = 0;
+    const int status = ChildEndedWith(game_, ms, signal, took, queued, gone);
+    if (status != -1 || signal != 0) game_ = -1;
+    tookMs_ = took - queued;
+    if (queued > 0 || gone > 0)
+      std::printf("called its exit %lld ms after, %lld ms of it waiting for a processor; its "
+                  "threads were gone %lld ms later\n",
+                  static_cast<long long>(took), static_cast<long long>(queued),
+                  static_cast<long long>(gone));
+    return status;
+  }
+
+  // Sends `sig` to the game and waits for its end: its exit status (-1: it did not end within
+  // 20 s). An ending by signal takes at most kEndsWithinMs, and never kills the game.
+  int EndedOnSignal(int sig) {
+    kill(game_, sig);
+    int signal = 0;
+    const int status = EndedWith(20000, signal);
+    if (signal != 0) ADD_FAILURE() << "died of signal " << signal;
+    EXPECT_LE(tookMs_, kEndsWithinMs) << "to end on signal " << sig;
+    std::printf("ended %lld ms after signal %d\n", static_cast<long long>(tookMs_), sig);
+    return status;
+  }
+
+  // Starts the game as StartGame does, but with the descriptors `closed` (of 0, 1 and 2) closed
+  // in it, its standard error into a pipe that TakeErr reads when `err` (else thrown away, or
+  // closed), and no file it writes larger than `fileLimit` bytes when that is not negative. The
+  // new process's id; the window is waited for when `window`.
+  pid_t StartGameWith(const std::vector<int>& closed, bool err, long fileLimit, bool window) {
+    int pipeFds[2] = {-1, -1};
+    if (err && pipe(pipeFds) != 0) return -1;
+    const std::string report = home_ + "-screens";
+    fs::remove(report);
+    setenv("MIRETHORN_SCREEN_FILE", report.c_str(), 1);
+    std::fflush(nullptr);
+    const std::string exe = GameDir() + "/mirethorn";
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (getppid() != parent) _exit(1);
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, STDIN_FILENO);
+      dup2(null, STDOUT_FILENO);
+      dup2(err ? pipeFds[1] : null, STDERR_FILENO);
+      if (err) {
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+      }
+      for (int fd : closed) close(fd);
+      if (fileLimit >= 0) {
+        // No report file can be written: reports go to standard error.
+        ReportTo("stderr");
+        const rlimit limit{static_cast<rlim_t>(fileLimit), static_cast<rlim_t>(fileLimit)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+      }
+      execl(exe.c_str(), "mirethorn", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    if (err) {
+      close(pipeFds[1]);
+      fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
+      errFd_ = pipeFds[0];
+    }
+    if (!window) return pid;
+    game_ = pid;
+    // As StartGame: the window is looked for once the game has reported its screen. A game
+    // that may write no file cannot report it: its window counts once the same one is found
+    // twice, the game having worked a few frames between the looks (the first window it opens
+    // is soon replaced by its renderer's).
+    const Waiting waiting(game_, kStartsWithinMs);
+    do {
+      std::error_code error;
+      const bool reported = fs::file_size(report, error) > 0 && !error;
+      if (reported || fileLimit >= 0) {
+        window_ = FindWindow();
+        if (window_ != 0 && !reported) {
+          WorkedOn(500);
+          if (FindWindow() != window_) window_ = 0;
+        }
+        if (window_ != 0 && x_desktop::WindowOrigin(window_, left_, top_)) return pid;
+      }
+      SDL_Delay(100);
+    } while (!waiting.Over());
+    window_ = 0;
+    return pid;
+  }
+
+  // What the game started by StartGameWith wrote on standard error so far.
+  std::string TakeErr() {
+    char buf[4096];
+    ssize_t n = 0;
+    while (errFd_ >= 0 && (n = read(errFd_, buf, sizeof buf)) > 0) err_.append(buf, static_cast<size_t>(n));
+    return err_;
+  }
+  void TearDown() override {
+    GameOnADesktop::TearDown();
+    if (errFd_ >= 0) close(errFd_);
+    if (reports_.empty()) return;
+    const fs::path reports(reports_);
+    const std::string prefix = reports.filename().string() + ".";
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(reports.parent_path(), error)) {
+      if (entry.path().filename().string().rfind(prefix, 0) != 0) continue;
+      ADD_FAILURE() << "a sanitizer reported in the game (" << entry.path().filename().string()
+                    << "):\n" << ReadText(entry.path());
+      fs::remove(entry.path(), error);
+    }
+  }
+
+  // The exit status of a second copy `second` started by StartGameWith, once it has ended within
+  // 20 s (-1: it did not, and was killed, or died of a signal), and how long it took of its own
+  // time (see EndedWith). It said on standard error that the game is already running, and the
+  // processes of its message box `box` have gone with it.
+  int SecondCopyEnded(pid_t second, const std::vector<pid_t>& box, int64_t& tookMs) {
+    int signal = 0;
+    int64_t queued = 0, gone = 0;
+    const int status = ChildEndedWith(second, 20000, signal, tookMs, queued, gone);
+    tookMs -= queued;
+    if (status == -1 && signal == 0) {
+      ADD_FAILURE() << "the second copy did not end";
+      kill(second, SIGKILL);
+      waitpid(second, nullptr, 0);
+    }
+    if (signal != 0) ADD_FAILURE() << "the second copy died of signal " << signal;
+    const std::string told = TakeErr();
+    EXPECT_NE(told.find("already running"), std::string::npos) << told;
+    for (pid_t p : box) {
+      const bool gone = kill(p, 0) != 0;
+      EXPECT_TRUE(gone) << "the message box's process " << p << " is left behind";
+      if (!gone) kill(p, SIGKILL);
+    }
+    return status;
+  }
+
+  std::string UserFolder() const { return home_ + "/Library/Preferences/.Glyphor"; }
+  // The names of the files of the profile folder, for a failure's message.
+  std::string ProfilesWritten() const {
+    std::string names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(UserFolder() + "/profiles-levelpack", error))
+      names += entry.path().filename().string() + " ";
+    return names.empty() ? "none" : names;
+  }
+  std::string Options() const { return ReadText(UserFolder() + "/data/options.tsc"); }
+  // A profile file that cannot be read, as the scan at start-up meets it.
+  void DamagedProfile() {
+    fs::create_directories(UserFolder() + "/profiles-levelpack");
+    std::ofstream(UserFolder() + "/profiles-levelpack/zed.dat") << "no profile {{ at all\n";
+  }
+
+  // A first start over an empty home on the stalled disk (stalled_disk_preload.c): once a file
+  // stands at `stallFrom`, every flush waits for ever, as a network home that stops answering.
+  bool StartGameOnADiskThatStops(const std::string& stallFrom) {
+    EmptyHome();
+    fs::remove(stallFrom);
+    setenv("LD_PRELOAD", build_facts::kStalledDiskLibrary, 1);
+    setenv("STALL_FROM_FILE", stallFrom.c_str(), 1);
+    setenv("STALL_FSYNC_MS", "-1", 1);
+    setenv("STALL_DIR_FSYNC_MS", "-1", 1);
+    const bool started = StartGame();
+    for (const char* name : {"LD_PRELOAD", "STALL_FROM_FILE", "STALL_FSYNC_MS", "STALL_DIR_FSYNC_MS"})
+      unsetenv(name);
+    return started;
+  }
+
+  int64_t tookMs_ = 0;
+  int errFd_ = -1;
+  std::string err_;
+  std::string reports_;  // the prefix of the sanitizers' report files ("": none asked)
+};
+
+}  // namespace desktop_game
