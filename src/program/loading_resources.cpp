@@ -18,7 +18,7 @@
 #include "game/spells/magic_sphere.h"
 #include "play/puzzle/puzzle_manager.h"
 #include "play/ring/ring_game.h"
-#include "platform/video/pictures/image_font.h"
+#include "platform/video/drawing/image_font.h"
 #include "program/gallery.h"
 #include "screens/map/map_core.h"
 #include "screens/menu/options_window.h"

@@ -11,6 +11,7 @@
 #include "platform/process/system.h"
 #include "profiles/profile_manager.h"
 #include "program/gallery.h"
+#include "screens/menu/menu_keys.h"
 #include "screens/menu/options_window.h"
 #include "screens/menu/board_selector.h"
 #include "screens/profiles/profile_loader.h"
@@ -19,33 +20,7 @@
 
 namespace {
 
-// Buttons of the menu window's screens that the title acts on.
-enum TitleCommand : int32_t {
-  kContinue = 1,           // continue or new game: continue
-  kNewGame = 2,            // continue or new game: new game
-  kBackFromContinue = 3,   // continue or new game: main menu
-  kGameModes = 10,         // main menu
-  kExit = 11,              // main menu
-  kHiscores = 12,          // options
-  kCredits = 13,           // options
-  kGallery = 14,           // main menu
-  kOptions = 15,           // main menu
-  kBackFromModes = 54,     // game modes and level selector: main menu
-  kPlayQuest = 61,         // main menu
-  kTimeAttack = 62,        // game modes
-  kEndless = 63,           // game modes
-  kPlay = 71,              // level selector
-  kNextLevel = 72,
-  kPreviousLevel = 73,
-  kQuestLevels = 74,
-  kTimedLevels = 75,
-  kEndlessLevels = 76,
-  kChangeProfile = 81,     // main menu
-  kExitYes = 90,
-  kExitNo = 91,
-  kNewGameYes = 92,
-  kNewGameNo = 93,
-};
+using namespace menu_keys;
 
 // What continue, new game and play mean: the mode chosen last in this title visit.
 constexpr int32_t kQuestMode = 0;

@@ -6,7 +6,7 @@
 
 #include "platform/common/text.h"
 #include "platform/video/graphics.h"
-#include "platform/video/pictures/image_font.h"
+#include "platform/video/drawing/image_font.h"
 #include "toolkit/image_loaders.h"
 
 class TButtonE {

@@ -6,7 +6,7 @@
 #include "platform/common/list.h"
 #include "platform/sound/sound.h"
 #include "platform/video/graphics.h"
-#include "platform/video/pictures/image_font.h"
+#include "platform/video/drawing/image_font.h"
 #include "platform/video/pictures/pixmap.h"
 #include "toolkit/button.h"
 #include "toolkit/dim.h"

@@ -1,7 +1,7 @@
 #include "toolkit/memo.h"
 
 #include "platform/video/graphics.h"
-#include "platform/video/pictures/image_font.h"
+#include "platform/video/drawing/image_font.h"
 
 void TMemo::Draw() {
   if (visible == 0 || !dim) return;

@@ -1,7 +1,7 @@
 // Strings drawn in one call: with a two-tone shadow, or through a reusable text.
 #pragma once
 #include "platform/common/text.h"
-#include "platform/video/pictures/image_font.h"
+#include "platform/video/drawing/image_font.h"
 #include "toolkit/text.h"
 
 // align 1 centres on x, 2 right-aligns at x, anything else left-aligns. A null font draws in the

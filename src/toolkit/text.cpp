@@ -1,7 +1,7 @@
 #include "toolkit/text.h"
 
 #include "platform/video/graphics.h"
-#include "platform/video/pictures/image_font.h"
+#include "platform/video/drawing/image_font.h"
 
 float TText::Height() {
   if (font.IsImage()) return static_cast<float>(TextHeight(text));

@@ -1,7 +1,7 @@
 // The font a text or memo draws with: a bitmap font, an image font, or none.
 #pragma once
 #include <cstddef>
-#include "platform/video/pictures/image_font.h"
+#include "platform/video/drawing/image_font.h"
 #include "toolkit/font.h"
 
 struct TextFont {

@@ -16,7 +16,7 @@
 #include "platform/common/text.h"
 #include "platform/files/files.h"
 #include "platform/headless/headless.h"
-#include "platform/video/pictures/image_font.h"
+#include "platform/video/drawing/image_font.h"
 #include "platform/video/pictures/pixmap.h"
 #include "support/game_fixtures.h"
 

@@ -54,7 +54,7 @@ class WindowOnADesktop : public ::testing::Test {
     ASSERT_TRUE(wm_->Running()) << "openbox did not take the display";
     ASSERT_TRUE(Graphics(800, 600, 0, 60, 0)) << SDL_GetError();
     FramesFor(800);  // mapped, placed, focused
-    SDL_GetWindowPosition(platform_internal::Window(), &left_, &top_);
+    SDL_GetWindowPosition(game_window::Window(), &left_, &top_);
   }
   void TearDown() override {
     if (CurrentGraphics()) EndGraphics();

@@ -191,14 +191,14 @@ TEST_F(NewProfile, FramesGoOnWhileTheDiskHoldsTheSave) {
   SetSavesInBackground(true);
   // Frames drawn while the save begun by `make` waits for the disk; the save is whole after.
   auto heldFrames = [](const std::function<void()>& make) {
-    platform_internal::HoldSaveFlushes(true);
+    saver_holds::HoldSaveFlushes(true);
     make();
     int held = 0;
     for (int frame = 0; frame < kFramesDrawn; ++frame) {
       Flip();
-      if (platform_internal::SaveFlushesHeld() > 0 || SavesPending()) ++held;
+      if (saver_holds::SaveFlushesHeld() > 0 || SavesPending()) ++held;
     }
-    platform_internal::HoldSaveFlushes(false);
+    saver_holds::HoldSaveFlushes(false);
     FinishSaves();
     EXPECT_FALSE(SavesPending());
     return held;

@@ -3,11 +3,13 @@
 include files of its own layer or of the layers below it, never above. An include that runs
 upward is reported with its file, its line and both layers, and the check fails.
 
-The same table lists the platform's rooms (lines "room platform/..."): every file of the platform
-lies in one of them, and an include of a platform file names its room ("platform/sound/sound.h",
-not "sound.h"). A room's *_internal.h is its own: only the files of its folder include it; another
-room, or a layer above, asks through the room's public headers. An include of another room's
-*_internal.h is reported with its file and line.
+The same table lists the platform's rooms (lines "room platform/..."), bottom first too: every
+file of the platform lies in one of them, an include of a platform file names its room
+("platform/sound/sound.h", not "sound.h"), and a room includes only its own files and those of the
+rooms listed above it. A room's *_internal.h is its own: only the files of its folder include it;
+another room, or a layer above, asks through the room's public headers, and a header that another
+room or layer includes declares no namespace named "internal" (that is the room's inside under
+another name). An include that breaks one of these is reported with its file and line.
 
     check_layers.py [--src DIR]      check a source tree (default: the src/ beside tests/)
     check_layers.py --self-test      check that an upward include and the rooms' faults in scratch
@@ -23,8 +25,8 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 
 def read_table(path):
-    """The layer names of the table, bottom first, and the rooms of the platform."""
-    layers, rooms = [], []
+    """The layer names of the table, bottom first, and the rooms of the platform, bottom first."""
+    layers, rooms, owed = [], [], set()
     with open(path, encoding="utf-8") as table:
         for line in table:
             line = line.split("#", 1)[0].strip()
@@ -33,9 +35,11 @@ def read_table(path):
             words = line.split()
             if words[0] == "room" and len(words) > 1:
                 rooms.append(words[1].rstrip("/"))
+            elif words[0] == "owed" and len(words) > 2:
+                owed.add((words[1], words[2]))
             else:
                 layers.append(words[0])
-    return layers, rooms
+    return layers, rooms, owed
 
 
 def layer_of(path, layers):
@@ -44,10 +48,28 @@ def layer_of(path, layers):
     return first if first in layers else None
 
 
+INTERNAL_NAMESPACE = re.compile(r'^\s*namespace\s+(\w*internal\w*)\s*\{')
+
+
+def internal_namespace(path):
+    """The line number and name of the first namespace named "internal" a file declares, or None."""
+    try:
+        with open(path, encoding="utf-8", errors="replace") as source:
+            for number, text in enumerate(source, 1):
+                match = INTERNAL_NAMESPACE.match(text)
+                if match:
+                    return number, match.group(1)
+    except OSError:
+        pass
+    return None
+
+
 def check(src):
     """The upward includes of the tree, as report lines (empty when the tree keeps its layers)."""
-    layers, rooms = read_table(os.path.join(src, "layers.txt"))
+    layers, rooms, owed = read_table(os.path.join(src, "layers.txt"))
+    still_owed = set()
     rank = {name: i for i, name in enumerate(layers)}
+    room_rank = {name: i for i, name in enumerate(rooms)}
     platform = "platform"
     problems = []
     for folder, dirs, files in os.walk(src):
@@ -89,6 +111,25 @@ def check(src):
                         room = os.path.dirname(named).replace("\\", "/")
                         problems.append(f"{rel}:{number}: \"{target}\" belongs inside room "
                                         f"{room}, not {folder_rel}")
+                    elif other == platform and rooms:
+                        room = os.path.dirname(named).replace("\\", "/")
+                        if room == folder_rel:
+                            continue
+                        if (own == platform and room in room_rank and folder_rel in room_rank and
+                                room_rank[room] > room_rank[folder_rel]):
+                            if (rel, named) in owed:
+                                still_owed.add((rel, named))
+                                continue
+                            problems.append(f"{rel}:{number}: \"{target}\" runs upward, from "
+                                            f"room {folder_rel} to room {room}")
+                            continue
+                        inside = internal_namespace(os.path.join(src, named))
+                        if inside:
+                            problems.append(f"{rel}:{number}: \"{target}\" declares namespace "
+                                            f"{inside[1]} (its line {inside[0]}), yet "
+                                            f"{folder_rel} includes it from outside room {room}")
+    for rel, named in sorted(owed - still_owed):
+        problems.append(f"{rel}: owes \"{named}\" no more: take its line out of layers.txt")
     return problems
 
 
@@ -122,7 +163,8 @@ def self_test():
     with tempfile.TemporaryDirectory() as src:
         with open(os.path.join(src, "layers.txt"), "w") as table:
             table.write("platform  the floor\ngame      the rules\n"
-                        "room platform/sound\nroom platform/video/window\n")
+                        "room platform/sound\nroom platform/video/window\n"
+                        "room platform/process\n")
         files = {
             "platform/sound/sound.h": '#pragma once\n',
             "platform/sound/sound_internal.h": '#pragma once\n#include "platform/sound/sound.h"\n',
@@ -163,8 +205,59 @@ def self_test():
         if found != expected:
             print("self-test: expected", *expected, "but got:", *found, sep="\n  ")
             return 1
-    print("self-test: the upward include, the rooms' faults and another room's inside were "
-          "reported")
+    # The rooms' order: a room includes the rooms listed above it, never one below; and a header
+    # another room includes declares no "internal" namespace, while one its own room alone
+    # includes may.
+    with tempfile.TemporaryDirectory() as src:
+        with open(os.path.join(src, "layers.txt"), "w") as table:
+            table.write("platform  the floor\ngame      the rules\n"
+                        "room platform/clock\nroom platform/video/window\n")
+        files = {
+            "platform/clock/clock.h": '#pragma once\nnamespace clock_reading {\n}\n',
+            "platform/clock/clock_parts.h": '#pragma once\nnamespace clock_internal {\n}\n',
+            "platform/clock/clock.cpp": '#include "platform/clock/clock.h"\n'
+                                        '#include "platform/clock/clock_parts.h"\n',
+            "platform/video/window/screen.h": '#pragma once\n',
+            "platform/video/window/screen.cpp": '#include "platform/video/window/screen.h"\n'
+                                                '#include "platform/clock/clock.h"\n',
+            "game/rules.cpp": '#include "platform/clock/clock.h"\n',
+        }
+        for name, text in files.items():
+            os.makedirs(os.path.join(src, os.path.dirname(name)), exist_ok=True)
+            with open(os.path.join(src, name), "w") as out:
+                out.write(text)
+        clean = check(src)
+        if clean:
+            print("self-test: rooms in their order were reported:", *clean, sep="\n  ")
+            return 1
+        more = {
+            "platform/clock/clock.cpp": '#include "platform/clock/clock.h"\n'
+                                        '#include "platform/clock/clock_parts.h"\n'
+                                        '#include "platform/video/window/screen.h"\n',
+            "platform/video/window/screen.cpp": '#include "platform/video/window/screen.h"\n'
+                                                '#include "platform/clock/clock.h"\n'
+                                                '#include "platform/clock/clock_parts.h"\n',
+            "game/rules.cpp": '#include "platform/clock/clock.h"\n'
+                              '#include "platform/clock/clock_parts.h"\n',
+        }
+        for name, text in more.items():
+            with open(os.path.join(src, name), "w") as out:
+                out.write(text)
+        found = sorted(check(src))
+        expected = sorted([
+            'platform/clock/clock.cpp:3: "platform/video/window/screen.h" runs upward, from room '
+            'platform/clock to room platform/video/window',
+            'platform/video/window/screen.cpp:3: "platform/clock/clock_parts.h" declares namespace '
+            'clock_internal (its line 2), yet platform/video/window includes it from outside room '
+            'platform/clock',
+            'game/rules.cpp:2: "platform/clock/clock_parts.h" declares namespace clock_internal '
+            '(its line 2), yet game includes it from outside room platform/clock',
+        ])
+        if found != expected:
+            print("self-test: expected", *expected, "but got:", *found, sep="\n  ")
+            return 1
+    print("self-test: the upward include, the rooms' faults, another room's inside, a room "
+          "including a room above it and an internal namespace in a seam were reported")
     return 0
 
 

@@ -10,7 +10,7 @@
 namespace {
 
 TEST(SdlMemory, AFreedLargeBlockServesTheNextOfAboutItsSizeZeroedWhenAskedAndNotAFarSmallerOne) {
-  platform_internal::PoolSdlMemory();
+  memory_pages::PoolSdlMemory();
   const size_t large = 200000;
   auto* first = static_cast<uint8_t*>(SDL_malloc(large));
   ASSERT_NE(first, nullptr);

@@ -27,9 +27,9 @@ std::map<std::string, int> StandingNow() {
 }
 
 bool UntilHeldFlushes(int count) {
-  for (int look = 0; look < 1000000 && platform_internal::SaveFlushesHeld() < count; ++look)
+  for (int look = 0; look < 1000000 && saver_holds::SaveFlushesHeld() < count; ++look)
     std::this_thread::yield();
-  return platform_internal::SaveFlushesHeld() >= count;
+  return saver_holds::SaveFlushesHeld() >= count;
 }
 
 TEST(EndingRecord, EveryFileHandedOverIsNamedByItsPathAsItStands) {
@@ -41,7 +41,7 @@ TEST(EndingRecord, EveryFileHandedOverIsNamedByItsPathAsItStands) {
   std::ofstream(kept) << "old";
   std::filesystem::create_symlink(kept, link);
   SetSavesInBackground(true);
-  platform_internal::HoldSaveFlushes(true);
+  saver_holds::HoldSaveFlushes(true);
   // The new file's save stuck in its flush, the kept file's and the link's waiting behind it.
   SaveInTurn(fresh, {'1'}, false, nullptr);
   ASSERT_TRUE(UntilHeldFlushes(1));
@@ -52,7 +52,7 @@ TEST(EndingRecord, EveryFileHandedOverIsNamedByItsPathAsItStands) {
   EXPECT_EQ(held, (std::map<std::string, int>{
                       {fresh, SAVE_NOT_SAVED}, {kept, SAVE_NOT_SAVED}, {link, SAVE_NOT_SAVED}}));
   // The disk answers again: every file is saved, the link's save as the file it leads to.
-  platform_internal::HoldSaveFlushes(false);
+  saver_holds::HoldSaveFlushes(false);
   FinishSaves();
   EXPECT_TRUE(EverySaveOnDisk());
   const std::map<std::string, int> saved = StandingNow();

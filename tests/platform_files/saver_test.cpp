@@ -30,7 +30,7 @@ std::vector<uint8_t> Bytes(const std::string& path) {
 
 // Waits, a yield at a time, until the saver sits in the held flush of its first save.
 void UntilTheSaverHolds() {
-  for (int look = 0; look < 1000000 && platform_internal::SaveFlushesHeld() == 0; ++look)
+  for (int look = 0; look < 1000000 && saver_holds::SaveFlushesHeld() == 0; ++look)
     std::this_thread::yield();
 }
 
@@ -41,15 +41,15 @@ void UntilTheSaverHolds() {
 TEST(Saver, ASaveThatGivesWayToANewerOneLeavesOneOutcomeToTell) {
   const std::string other = Scratch() + ".other";
   SetSavesInBackground(true);
-  platform_internal::HoldSaveFlushes(true);
+  saver_holds::HoldSaveFlushes(true);
   std::vector<int> told(4, -1);
   SaveInTurn(other, {'0'}, false, [&told](int cause) { told[0] = cause; });
   UntilTheSaverHolds();
-  ASSERT_EQ(platform_internal::SaveFlushesHeld(), 1);
+  ASSERT_EQ(saver_holds::SaveFlushesHeld(), 1);
   SaveInTurn(Scratch(), {'1'}, false, [&told](int cause) { told[1] = cause; });
   SaveInTurn(Scratch(), {'2'}, false, [&told](int cause) { told[2] = cause; });
   SaveInTurn(Scratch(), {'3'}, false, [&told](int cause) { told[3] = cause; });
-  platform_internal::HoldSaveFlushes(false);
+  saver_holds::HoldSaveFlushes(false);
   FinishSaves();
   SetSavesInBackground(false);
   EXPECT_EQ(told, (std::vector<int>{0, -1, -1, 0}));
@@ -67,14 +67,14 @@ TEST(Saver, FilesMadeReadyForAnEndingFollowOlderSavesAndNeverReplaceANewerOne) {
     return true;
   });
   SetSavesInBackground(true);
-  platform_internal::HoldSaveFlushes(true);
+  saver_holds::HoldSaveFlushes(true);
   int told = -1;
   SaveInTurn(older, {'o'}, false, [&told](int cause) { told = cause; });
   UntilTheSaverHolds();
-  platform_internal::MakeEndSavesReady();
+  end_saves::MakeEndSavesReady();
   SaveInTurn(newer, {'n'}, false, nullptr);
-  EXPECT_TRUE(platform_internal::HandOverEndSaves());
-  platform_internal::HoldSaveFlushes(false);
+  EXPECT_TRUE(end_saves::HandOverEndSaves());
+  saver_holds::HoldSaveFlushes(false);
   EXPECT_TRUE(WaitForSavesUntold(20000));
   EXPECT_EQ(told, -1) << "an outcome was told on the watch";
   EXPECT_EQ(Bytes(older), (std::vector<uint8_t>{'r'}));

@@ -31,7 +31,7 @@ std::string Text(const std::string& path) {
 // Waits, a yield at a time, until `count` flushes of saves are held (or the yields run out).
 bool UntilFlushesHeld(int count, int looks = 1000000) {
   for (int look = 0; look < looks; ++look) {
-    if (platform_internal::SaveFlushesHeld() >= count) return true;
+    if (saver_holds::SaveFlushesHeld() >= count) return true;
     std::this_thread::yield();
   }
   return false;
@@ -45,7 +45,7 @@ bool UntilFlushesHeld(int count, int looks = 1000000) {
 TEST(SaverTurns, AHeldDiskKeepsOneStateAFileAndWritesEachOnceItAnswers) {
   const std::string profile = Scratch("turns-profile.dat"), table = Scratch("turns-table.dat");
   SetSavesInBackground(true);
-  platform_internal::HoldSaveFlushes(true);
+  saver_holds::HoldSaveFlushes(true);
   SaveInTurn(Scratch("turns-other.tsc"), {'o'}, false, nullptr);
   ASSERT_TRUE(UntilFlushesHeld(1));
   int profileTold = 0, tableTold = 0;
@@ -58,7 +58,7 @@ TEST(SaverTurns, AHeldDiskKeepsOneStateAFileAndWritesEachOnceItAnswers) {
     ASSERT_TRUE(NewestSaveOf(profile, newest));
     ASSERT_EQ(newest.size(), 4096u);
   }
-  platform_internal::HoldSaveFlushes(false);
+  saver_holds::HoldSaveFlushes(false);
   FinishSaves();
   SetSavesInBackground(false);
   EXPECT_EQ(Text(table), std::string(1, 'a' + 499 % 26));
@@ -74,13 +74,13 @@ TEST(SaverTurns, AHeldDiskKeepsOneStateAFileAndWritesEachOnceItAnswers) {
 TEST(SaverTurns, EachFailureOfAFileIsToldOnceHoweverOftenItFails) {
   const std::string file = Scratch("failing.dat");
   SetSavesInBackground(true);
-  platform_internal::FailSaveFlushes(EIO);
+  saver_holds::FailSaveFlushes(EIO);
   long told = 0;
   for (int save = 0; save < 2000; ++save) {
     SaveInTurn(file, {static_cast<uint8_t>(save)}, false, [&told](int) { ++told; });
     FinishSaves();
   }
-  platform_internal::FailSaveFlushes(0);
+  saver_holds::FailSaveFlushes(0);
   EXPECT_EQ(told, 2000);
   EXPECT_TRUE(SaveOwed(file));
   SaveInTurn(Scratch("failing-other.dat"), {'x'}, false, nullptr);
@@ -102,7 +102,7 @@ TEST(SaverTurns, ASaveThatFailedIsWrittenBeforeTheNextSaveOfAnyFile) {
     const std::string options = Scratch(background ? "owed1.tsc" : "owed2.tsc");
     SetSavesInBackground(background);
     std::vector<int> told;
-    platform_internal::FailSaveFlushes(EIO);
+    saver_holds::FailSaveFlushes(EIO);
     SaveInTurn(profile, {'l', 'v', 'l'}, false, [&told](int cause) { told.push_back(cause); });
     FinishSaves();
     EXPECT_EQ(told, std::vector<int>{EIO});
@@ -112,11 +112,11 @@ TEST(SaverTurns, ASaveThatFailedIsWrittenBeforeTheNextSaveOfAnyFile) {
     SaveInTurn(options, {'a'}, false, nullptr);
     FinishSaves();
     EXPECT_EQ(told, (std::vector<int>{EIO}));
-    platform_internal::FailSaveFlushes(ENOSPC);
+    saver_holds::FailSaveFlushes(ENOSPC);
     SaveInTurn(options, {'c'}, false, nullptr);
     FinishSaves();
     EXPECT_EQ(told, (std::vector<int>{EIO, ENOSPC}));
-    platform_internal::FailSaveFlushes(0);
+    saver_holds::FailSaveFlushes(0);
     SaveInTurn(options, {'b'}, false, nullptr);
     FinishSaves();
     EXPECT_EQ(Text(profile), "lvl");
@@ -132,7 +132,7 @@ TEST(SaverTurns, ASaveThatFailedIsWrittenBeforeTheNextSaveOfAnyFile) {
 // never removes the other's temporary as one cut short.
 TEST(SaverTurns, TheWatchNeverWritesBesideAWriteOfTheMainThread) {
   const std::string file = Scratch("beside.tsc");
-  platform_internal::HoldSaveFlushes(true);
+  saver_holds::HoldSaveFlushes(true);
   int mainCause = -1;
   std::thread mainThread([&] {
     SaveInTurn(file, {'m'}, false, [&mainCause](int cause) { mainCause = cause; });
@@ -142,7 +142,7 @@ TEST(SaverTurns, TheWatchNeverWritesBesideAWriteOfTheMainThread) {
   std::thread watch([&] { SaveInTurnUnlessNewer(file, {'w'}, false, madeAt); });
   // A second writer would reach a flush of its own.
   EXPECT_FALSE(UntilFlushesHeld(2, 200000)) << "two files written at once";
-  platform_internal::HoldSaveFlushes(false);
+  saver_holds::HoldSaveFlushes(false);
   mainThread.join();
   watch.join();
   EXPECT_EQ(mainCause, 0);
@@ -157,10 +157,10 @@ TEST(SaverTurns, TheWatchNeverWritesBesideAWriteOfTheMainThread) {
 TEST(SaverTurns, TheSaverThreadTriesAnOwedSaveAgainWithoutAPoll) {
   const std::string file = Scratch("owed-untouched.dat");
   SetSavesInBackground(true);
-  platform_internal::FailSaveFlushes(EIO);
+  saver_holds::FailSaveFlushes(EIO);
   SaveInTurn(file, {'l', 'v', 'l'}, false, nullptr);
   FinishSaves();
-  platform_internal::FailSaveFlushes(0);
+  saver_holds::FailSaveFlushes(0);
   ASSERT_TRUE(SaveOwed(file));
   // The saver tries again every two seconds: far less than the flushes' own longest hold.
   for (int look = 0; look < 3000 && SaveOwed(file); ++look)
@@ -175,7 +175,7 @@ TEST(SaverTurns, TheSaverThreadTriesAnOwedSaveAgainWithoutAPoll) {
 TEST(SaverTurns, AnOwedSaveDroppedWhileItWaitsToBeTriedAgainNeverMakesItsFile) {
   const std::string first = Scratch("owed-first.dat"), deleted = Scratch("owed-deleted.dat");
   SetSavesInBackground(true);
-  platform_internal::FailSaveFlushes(EIO);
+  saver_holds::FailSaveFlushes(EIO);
   SaveInTurn(first, {'f'}, false, nullptr);
   SaveInTurn(deleted, {'d'}, false, nullptr);
   FinishSaves();
@@ -183,14 +183,14 @@ TEST(SaverTurns, AnOwedSaveDroppedWhileItWaitsToBeTriedAgainNeverMakesItsFile) {
   ASSERT_TRUE(SaveOwed(deleted));
   // The next save hands both owed saves to the writer again; the older one's flush is held, and
   // the other waits behind it.
-  platform_internal::HoldSaveFlushes(true);
+  saver_holds::HoldSaveFlushes(true);
   SaveInTurn(Scratch("owed-next.tsc"), {'n'}, false, nullptr);
   ASSERT_TRUE(UntilFlushesHeld(1));
-  platform_internal::FailSaveFlushes(0);
+  saver_holds::FailSaveFlushes(0);
   std::vector<uint8_t> bytes;
   EXPECT_TRUE(DropOwedSave(deleted, bytes));
   EXPECT_EQ(bytes, std::vector<uint8_t>{'d'});
-  platform_internal::HoldSaveFlushes(false);
+  saver_holds::HoldSaveFlushes(false);
   FinishSaves();
   SetSavesInBackground(false);
   EXPECT_EQ(Text(first), "f");

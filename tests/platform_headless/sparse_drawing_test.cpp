@@ -3,7 +3,7 @@
 // drawn whole; the input script keeps working across skipped frames.
 #include "platform/input/input.h"
 #include "platform/process/system.h"
-#include "platform/video/pictures/image_font.h"
+#include "platform/video/drawing/image_font.h"
 #include "support/drawing_fixtures.h"
 
 namespace gfx_test {

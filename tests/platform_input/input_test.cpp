@@ -138,12 +138,12 @@ TEST(Input, SystemEventsMapToTheGamesKeyCodesAndCharacters) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.keysym.sym = c.sym;
-    platform_internal::HandleEvent(e);
+    input_events::HandleEvent(e);
     EXPECT_EQ(KeyDown(c.key), 1) << c.key;
     EXPECT_EQ(KeyHit(c.key), 1) << c.key;
     EXPECT_EQ(GetChar(), c.character) << c.key;
     e.type = SDL_KEYUP;
-    platform_internal::HandleEvent(e);
+    input_events::HandleEvent(e);
     EXPECT_EQ(KeyDown(c.key), 0) << c.key;
   }
 
@@ -151,20 +151,20 @@ TEST(Input, SystemEventsMapToTheGamesKeyCodesAndCharacters) {
   repeat.type = SDL_KEYDOWN;
   repeat.key.keysym.sym = SDLK_BACKSPACE;
   repeat.key.repeat = 1;  // auto-repeat types again but is no new press
-  platform_internal::HandleEvent(repeat);
+  input_events::HandleEvent(repeat);
   EXPECT_EQ(KeyHit(KEY_BACKSPACE), 0);
   EXPECT_EQ(GetChar(), 8);
 
   SDL_Event text{};
   text.type = SDL_TEXTINPUT;
   std::snprintf(text.text.text, sizeof text.text.text, "%s", "\xc3\xa9z");
-  platform_internal::HandleEvent(text);
+  input_events::HandleEvent(text);
   EXPECT_EQ(GetChar(), 0xe9);
   EXPECT_EQ(GetChar(), 'z');
 
   SDL_Event quit{};
   quit.type = SDL_QUIT;
-  platform_internal::HandleEvent(quit);
+  input_events::HandleEvent(quit);
   EXPECT_EQ(AppTerminate(), 1);
 
   const Uint8 sdlButtons[] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE};
@@ -174,16 +174,16 @@ TEST(Input, SystemEventsMapToTheGamesKeyCodesAndCharacters) {
     press.button.button = sdlButtons[b - 1];
     press.button.x = 10 * b;
     press.button.y = 20 * b;
-    platform_internal::HandleEvent(press);
+    input_events::HandleEvent(press);
     EXPECT_EQ(MouseDown(b), 1) << b;
     EXPECT_EQ(MouseHit(b), 1) << b;
     EXPECT_EQ(MouseX(), 10 * b);  // no window: window and screen are the same
     EXPECT_EQ(MouseY(), 20 * b);
     press.type = SDL_MOUSEBUTTONUP;
-    platform_internal::HandleEvent(press);
+    input_events::HandleEvent(press);
     // Released in the poll that took the press: still held for this frame, up from the next.
     EXPECT_EQ(MouseDown(b), 1) << b;
-    platform_internal::BeginEventPoll();
+    input_events::BeginEventPoll();
     EXPECT_EQ(MouseDown(b), 0) << b;
   }
 
@@ -191,7 +191,7 @@ TEST(Input, SystemEventsMapToTheGamesKeyCodesAndCharacters) {
   SDL_Event wheel{};
   wheel.type = SDL_MOUSEWHEEL;
   wheel.wheel.y = -2;
-  platform_internal::HandleEvent(wheel);
+  input_events::HandleEvent(wheel);
   EXPECT_EQ(MouseZ(), z - 2);
 }
 

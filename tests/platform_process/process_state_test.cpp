@@ -9,11 +9,11 @@
 #include <string>
 #include <thread>
 
-#include "platform/process/process_state.h"
+#include "platform/common/process_state.h"
 
 namespace {
 
-using platform_internal::StatFieldsAfterName;
+using task_state::StatFieldsAfterName;
 
 TEST(ProcessState, TheFieldsFollowTheNamesLastParenthesis) {
   const struct {
@@ -40,23 +40,23 @@ TEST(ProcessState, AThreadThatWorksIsRunnableAndOneThatSleepsIsNot) {
   });
   while (tid.load() == 0) std::this_thread::yield();
   const std::string folder = "/proc/self/task/" + std::to_string(tid.load());
-  EXPECT_TRUE(platform_internal::TaskRunnable(folder));
+  EXPECT_TRUE(task_state::TaskRunnable(folder));
   work = false;
   // Asleep most of the time: seen asleep at least once in a second's looks.
   bool seenAsleep = false;
   for (int look = 0; look < 200 && !seenAsleep; ++look) {
-    seenAsleep = !platform_internal::TaskRunnable(folder);
+    seenAsleep = !task_state::TaskRunnable(folder);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   EXPECT_TRUE(seenAsleep);
   // Its time is told once it has left a processor, as it has by now.
   int64_t ran = 0, queued = 0;
-  EXPECT_TRUE(platform_internal::TaskRanAndQueuedNs(folder, ran, queued));
+  EXPECT_TRUE(task_state::TaskRanAndQueuedNs(folder, ran, queued));
   EXPECT_GT(ran, 0);
   stop = true;
   thread.join();
-  EXPECT_FALSE(platform_internal::TaskRunnable("/proc/self/task/0"));
-  EXPECT_FALSE(platform_internal::TaskRanAndQueuedNs("/proc/self/task/0", ran, queued));
+  EXPECT_FALSE(task_state::TaskRunnable("/proc/self/task/0"));
+  EXPECT_FALSE(task_state::TaskRanAndQueuedNs("/proc/self/task/0", ran, queued));
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ TEST(System, EndRunsEveryHookOnceAndThrowsProgramEnded) {
 TEST(System, EndSaysFailureWhileAFileHandedOverIsNotOnDisk) {
   const char* home = std::getenv("HOME");
   const std::string file = std::string(home ? home : "/tmp") + "/end-status.tsc";
-  platform_internal::FailSaveFlushes(EIO);
+  saver_holds::FailSaveFlushes(EIO);
   OnEnd([&file] { SaveInTurn(file, {'e', 'n', 'd'}, false, nullptr); });
   int status = -1;
   try {
@@ -113,7 +113,7 @@ TEST(System, EndSaysFailureWhileAFileHandedOverIsNotOnDisk) {
   }
   EXPECT_EQ(status, kFailureStatus);
   EXPECT_FALSE(EverySaveOnDisk());
-  platform_internal::FailSaveFlushes(0);
+  saver_holds::FailSaveFlushes(0);
   SaveInTurn(file, {'e', 'n', 'd'}, false, nullptr);
   status = -1;
   try {

@@ -389,7 +389,7 @@ TEST(Sound, LongSoundsPlayTheSamplesOfTheirWholeDecoding) {
       }
     }
   }
-  EXPECT_EQ(platform_internal::MediaReadsWhileMixing(), 0);
+  EXPECT_EQ(media_reads::MediaReadsWhileMixing(), 0);
 }
 
 // A disk that answers slowly never holds the audio device's pass: it plays silence where the
@@ -400,7 +400,7 @@ TEST(Sound, ASlowDiskNeverHoldsTheDevicesPassWhichPlaysSilenceUntilTheSongIsRead
   SoundPtr song = ToneSound("slow.ogg", 441.0, 0.5f, 3.0, SOUND_LOOP);
   ASSERT_TRUE(song && song->data->encoded);
   std::vector<int16_t> pass(512 * kMixChannels, 12345);
-  platform_internal::SetMediaReadDelay(2000);
+  media_reads::SetMediaReadDelay(2000);
   ChannelPtr channel = PlaySound(song);
   platform_internal::MixDevicePass(pass.data(), 512);  // the channel's first pass waits
   const auto start = std::chrono::steady_clock::now();
@@ -411,7 +411,7 @@ TEST(Sound, ASlowDiskNeverHoldsTheDevicesPassWhichPlaysSilenceUntilTheSongIsRead
   EXPECT_TRUE(AllSilent(pass));
   SetChannelVolume(channel, 0.5f);  // the game's calls into the mixer do not wait either
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
-  platform_internal::SetMediaReadDelay(0);
+  media_reads::SetMediaReadDelay(0);
   bool heard = false;
   for (int i = 0; i < 500 && !heard; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -450,7 +450,7 @@ TEST(Sound, ASongWhoseDiskStallsMidwayPlaysOnFromWhereItIsWithoutReadingItAgain)
   ASSERT_TRUE(song && song->data->encoded);
   // The disk stops answering at the page that ends six seconds in; five are played first.
   const int64_t stallAt = PageEndingAtOrAfter(ogg, 6LL * kMixRate);
-  platform_internal::StallMediaReads(stallAt);
+  media_reads::StallMediaReads(stallAt);
   ChannelPtr channel = PlaySound(song);
   int16_t frame[kMixChannels];
   platform_internal::MixDevicePass(frame, 1);  // the channel's first pass leaves it out
@@ -458,9 +458,9 @@ TEST(Sound, ASongWhoseDiskStallsMidwayPlaysOnFromWhereItIsWithoutReadingItAgain)
   const std::vector<int16_t> start = Pull(static_cast<int>(pos), 512);
   ASSERT_TRUE(std::equal(start.begin(), start.end(), whole.begin()));
   // The reader, decoding ahead, waits on the disk.
-  for (int i = 0; i < 30000 && platform_internal::MediaReadsStalled() == 0; ++i)
+  for (int i = 0; i < 30000 && media_reads::MediaReadsStalled() == 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_GT(platform_internal::MediaReadsStalled(), 0);
+  ASSERT_GT(media_reads::MediaReadsStalled(), 0);
   // The device plays what was decoded, then passes on into the block being decoded.
   bool dry = false;
   for (int i = 0; i < 3 * kMixRate && !dry; ++i, ++pos) {
@@ -472,12 +472,12 @@ TEST(Sound, ASongWhoseDiskStallsMidwayPlaysOnFromWhereItIsWithoutReadingItAgain)
     }
   }
   ASSERT_TRUE(dry);
-  platform_internal::StallMediaReads(-1);
+  media_reads::StallMediaReads(-1);
   // The song goes on at its place, from what the file gives past the stall.
   const std::vector<int16_t> after = Pull(kMixRate, 512);
   for (size_t i = 0; i < after.size(); ++i)
     ASSERT_EQ(after[i], whole[static_cast<size_t>(pos) * kMixChannels + i]) << "sample " << i;
-  EXPECT_GE(platform_internal::LowestMediaReadAfterStall(), stallAt);
+  EXPECT_GE(media_reads::LowestMediaReadAfterStall(), stallAt);
   EXPECT_EQ(ChannelPlaying(channel), 1);
   StopAllChannels();
 }

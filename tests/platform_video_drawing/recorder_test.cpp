@@ -2,7 +2,7 @@
 // frame drew, whatever the frame used (every blend, colour, alpha, scale, rotation, handles,
 // text, shapes, the viewport, pixmaps, a clear); frames are kept apart by the presents.
 #include "platform/video/drawing/draw_recorder.h"
-#include "platform/video/pictures/image_font.h"
+#include "platform/video/drawing/image_font.h"
 #include "support/drawing_fixtures.h"
 
 namespace gfx_test {

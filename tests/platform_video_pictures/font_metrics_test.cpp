@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/video/graphics.h"
-#include "platform/video/pictures/image_font.h"
+#include "platform/video/drawing/image_font.h"
 #include "platform_video_pictures/image_font_fixtures.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/video/graphics.h"
-#include "platform/video/pictures/image_font.h"
+#include "platform/video/drawing/image_font.h"
 #include "platform_video_pictures/image_font_fixtures.h"
 #include "support/test_support.h"
 

@@ -5,7 +5,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/video/graphics.h"
-#include "platform/video/pictures/image_font.h"
+#include "platform/video/drawing/image_font.h"
 #include "platform/video/pictures/pixmap.h"
 #include "platform_video_pictures/image_font_fixtures.h"
 

@@ -90,19 +90,19 @@ TEST(Screen, CaptureWritesAnOpaquePng) {
 TEST(Screen, WindowPointsMapToScreenPointsThroughTheLetterbox) {
   ASSERT_TRUE(Graphics(800, 600, 0, 60, 0));
   int sx = 0, sy = 0;
-  platform_internal::WindowToScreen(123, 456, sx, sy);
+  game_window::WindowToScreen(123, 456, sx, sy);
   EXPECT_EQ(sx, 123);
   EXPECT_EQ(sy, 456);
   // A wider window: the picture is scaled to its height and centred, bars left and right.
-  SDL_SetWindowSize(platform_internal::Window(), 1000, 600);
-  platform_internal::WindowToScreen(100, 0, sx, sy);
+  SDL_SetWindowSize(game_window::Window(), 1000, 600);
+  game_window::WindowToScreen(100, 0, sx, sy);
   EXPECT_EQ(sx, 0);
-  platform_internal::WindowToScreen(500, 300, sx, sy);
+  game_window::WindowToScreen(500, 300, sx, sy);
   EXPECT_EQ(sx, 400);
   EXPECT_EQ(sy, 300);
   // Twice the size: halved.
-  SDL_SetWindowSize(platform_internal::Window(), 1600, 1200);
-  platform_internal::WindowToScreen(1598, 1198, sx, sy);
+  SDL_SetWindowSize(game_window::Window(), 1600, 1200);
+  game_window::WindowToScreen(1598, 1198, sx, sy);
   EXPECT_EQ(sx, 799);
   EXPECT_EQ(sy, 599);
   Flip(0);  // the letterboxed copy to a resized window

@@ -3,7 +3,7 @@
 // their repairs; resumes that cannot be played; closes during the closing screens.
 #include "datafiles/bca_archive.h"
 #include "platform/common/errors.h"
-#include "platform/video/pictures/image_font.h"
+#include "platform/video/drawing/image_font.h"
 #include "profiles/profile_manager.h"
 #include "services/save_notices.h"
 #include "puzzle_fixtures.h"

@@ -186,13 +186,13 @@ TEST_F(Hiscores, NumbersAndTextsReadBackAsStored) {
 TEST_F(Hiscores, AScoreAddedWhileTheDiskHoldsTheFileIsWrittenOnceItAnswers) {
   HiscoresPtr store = THiscores::Create(Path());
   SetSavesInBackground(true);
-  platform_internal::HoldSaveFlushes(true);
+  saver_holds::HoldSaveFlushes(true);
   store->add(u"ann", 500, 0, HISCORE_ENDLESS, u"08 Dec 2026", u"level_01.tsc");
   // The saver reaches the held flush (each look costs a yield, not a wait on the clock).
-  for (int look = 0; look < 1000000 && platform_internal::SaveFlushesHeld() == 0; ++look)
+  for (int look = 0; look < 1000000 && saver_holds::SaveFlushesHeld() == 0; ++look)
     std::this_thread::yield();
-  EXPECT_EQ(platform_internal::SaveFlushesHeld(), 1) << "add waited for the disk";
-  platform_internal::HoldSaveFlushes(false);
+  EXPECT_EQ(saver_holds::SaveFlushesHeld(), 1) << "add waited for the disk";
+  saver_holds::HoldSaveFlushes(false);
   SetSavesInBackground(false);
   EXPECT_EQ(Rows(THiscores::Create(Path())->GetScores(HISCORE_ENDLESS, 10)),
             (std::vector<std::string>{"ann 500"}));

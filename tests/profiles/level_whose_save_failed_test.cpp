@@ -39,9 +39,9 @@ const DiskRefusal kDiskRefusals[] = {
      }},
     {"DiskError", "a disk error",
      [](const std::function<void()>& save) {
-       platform_internal::FailSaveFlushes(EIO);
+       saver_holds::FailSaveFlushes(EIO);
        save();
-       platform_internal::FailSaveFlushes(0);
+       saver_holds::FailSaveFlushes(0);
      }},
 };
 
@@ -62,8 +62,8 @@ const Leaving kLeavings[] = {
     // A signal while the main thread is stuck: the watch hands over the files made ready.
     {"Watch", "the watch",
      [] {
-       platform_internal::MakeEndSavesReady();
-       platform_internal::HandOverEndSaves();
+       end_saves::MakeEndSavesReady();
+       end_saves::HandOverEndSaves();
        WaitForSavesUntold(20000);
      }},
 };

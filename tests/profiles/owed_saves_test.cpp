@@ -32,7 +32,7 @@ namespace {
 // Waits, a yield at a time, until a flush of a save is held.
 bool UntilAProfileFlushIsHeld() {
   for (int look = 0; look < 1000000; ++look) {
-    if (platform_internal::SaveFlushesHeld() > 0) return true;
+    if (saver_holds::SaveFlushesHeld() > 0) return true;
     std::this_thread::yield();
   }
   return false;
@@ -49,7 +49,7 @@ TEST(OwedSaves, ProfilesDeletedRenamedOrReadNeverWaitOnTheSaveOfAnotherFile) {
     ASSERT_TRUE(TProfile::CreateNew(Folder() + "/" + name + ".dat", kPortal));
   profile = TProfileManager::Create(Folder(), "dat");
   SetSavesInBackground(true);
-  platform_internal::HoldSaveFlushes(true);
+  saver_holds::HoldSaveFlushes(true);
   ASSERT_TRUE(profile->SelectProfile(u"ann"));
   profile->SetNumber(u"pointsTotal", 325, 1);
   ASSERT_TRUE(UntilAProfileFlushIsHeld());
@@ -58,8 +58,8 @@ TEST(OwedSaves, ProfilesDeletedRenamedOrReadNeverWaitOnTheSaveOfAnotherFile) {
   ASSERT_TRUE(profile->SelectProfile(u"ann"));
   EXPECT_EQ(profile->GetNumber(u"pointsTotal"), 325);
   EXPECT_TRUE(profile->ProfileSaving(u"ann"));
-  EXPECT_EQ(platform_internal::SaveFlushesHeld(), 1) << "the disk's save was waited for";
-  platform_internal::HoldSaveFlushes(false);
+  EXPECT_EQ(saver_holds::SaveFlushesHeld(), 1) << "the disk's save was waited for";
+  saver_holds::HoldSaveFlushes(false);
   FinishSaves();
   SetSavesInBackground(false);
   EXPECT_EQ(PlainText("ann.dat").find("pointsTotal=325"), PlainText("ann.dat").find("pointsTotal"));
@@ -100,7 +100,7 @@ TEST(OwedSaves, AFailureOfAnOwedSaveIsToldOnceUntilItsCauseChanges) {
   ASSERT_NO_FATAL_FAILURE(OpenFilesOfIlse());
   const std::string told = test_support::Output([] {
     auto turn = [](int cause, int level) {
-      platform_internal::FailSaveFlushes(cause);
+      saver_holds::FailSaveFlushes(cause);
       if (level % 5 == 0)
         profile->SetNumber(u"pointsTotal", 300 + level, 1);
       else
@@ -112,7 +112,7 @@ TEST(OwedSaves, AFailureOfAnOwedSaveIsToldOnceUntilItsCauseChanges) {
     turn(ENOSPC, 1);
     turn(0, 1);
     turn(EIO, 0);
-    platform_internal::FailSaveFlushes(0);
+    saver_holds::FailSaveFlushes(0);
   });
   SetSavesInBackground(false);
   const std::string line = "The profile " + Folder() + "/ilse.dat could not be written (";
@@ -132,7 +132,7 @@ TEST(OwedSaves, ADeleteOnAHomeWhoseStatHangsHoldsNoFrameAndIsNamedIfTheGameEnds)
   profile->UpdateList();
   ASSERT_TRUE(profile->SelectProfile(u"bob"));
   ASSERT_TRUE(profile->SelectProfile(u"ilse"));
-  platform_internal::HoldFolderLooks(true);
+  saver_holds::HoldFolderLooks(true);
   std::atomic<bool> deleted{false};
   // Each frame of the screen that waits to delete bob.
   auto frame = [&] {
@@ -145,7 +145,7 @@ TEST(OwedSaves, ADeleteOnAHomeWhoseStatHangsHoldsNoFrameAndIsNamedIfTheGameEnds)
   EXPECT_EQ(FileType(bob), FILETYPE_FILE);
   EXPECT_EQ(FilesAsTheyStand()[bob], SAVE_NOT_CHANGED);
   EXPECT_FALSE(EverySaveOnDisk());
-  platform_internal::HoldFolderLooks(false);
+  saver_holds::HoldFolderLooks(false);
   for (int more = 0; more < 20000 && !deleted; ++more) {
     frame();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "services/save_notices.h"
-#include "platform/video/pictures/image_font.h"
+#include "platform/video/drawing/image_font.h"
 #include "popups_fixtures.h"
 
 namespace popups_test {

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "datafiles/bca_archive.h"
-#include "platform/video/pictures/image_font.h"
+#include "platform/video/drawing/image_font.h"
 #include "popups_fixtures.h"
 #include "game/spells/bonus_manager_a.h"
 

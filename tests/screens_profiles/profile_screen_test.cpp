@@ -364,7 +364,7 @@ TEST_F(ProfileScreen, ANewProfileWaitsForItsFileWhileTheFramesGoOn) {
   for (const Case& c : cases) {
     c.before();
     SetSavesInBackground(true);
-    platform_internal::HoldSaveFlushes(true);
+    saver_holds::HoldSaveFlushes(true);
     int held = 0;
     bool entryOpen = true;
     headless::SetFrameCallback([&](int) {
@@ -373,19 +373,19 @@ TEST_F(ProfileScreen, ANewProfileWaitsForItsFileWhileTheFramesGoOn) {
       // A file handed over reaches the held flush before the frames are counted, however busy
       // the machine (each look costs a yield, not a wait on the clock).
       for (int look = 0; look < 1000000 && SavesPending() &&
-                         platform_internal::SaveFlushesHeld() == 0;
+                         saver_holds::SaveFlushesHeld() == 0;
            ++look)
         std::this_thread::yield();
-      if (platform_internal::SaveFlushesHeld() == 0) return;
+      if (saver_holds::SaveFlushesHeld() == 0) return;
       if (profileLoader->mode != c.entryMode) entryOpen = false;
       if (++held < kHeldFrames) return;
       // The disk answers; the screen hears of it at its next poll.
-      platform_internal::HoldSaveFlushes(false);
+      saver_holds::HoldSaveFlushes(false);
       FinishSaves();
     });
     c.run();
     headless::SetFrameCallback(nullptr);
-    platform_internal::HoldSaveFlushes(false);
+    saver_holds::HoldSaveFlushes(false);
     SetSavesInBackground(false);
     EXPECT_EQ(held, kHeldFrames) << c.name;
     EXPECT_TRUE(entryOpen) << c.name;
@@ -718,11 +718,11 @@ TEST_F(ProfileScreen, DeleteAndRenameOfAProfileBeingSavedKeepTheFramesGoing) {
     Profiles({u"ann", u"bob"});
     OpenList();
     SetSavesInBackground(true);
-    platform_internal::HoldSaveFlushes(true);
+    saver_holds::HoldSaveFlushes(true);
     profile->SetNumber(u"pointsTotal", 325, 1);
-    for (int look = 0; look < 1000000 && platform_internal::SaveFlushesHeld() == 0; ++look)
+    for (int look = 0; look < 1000000 && saver_holds::SaveFlushesHeld() == 0; ++look)
       std::this_thread::yield();
-    ASSERT_EQ(platform_internal::SaveFlushesHeld(), 1) << c.name;
+    ASSERT_EQ(saver_holds::SaveFlushesHeld(), 1) << c.name;
     ClickButton(profileLoader->listMenu, c.button, 1);
     if (*c.typed) headless::TypeAt(In(4), c.typed);
     const int chosen = In(6);
@@ -730,11 +730,11 @@ TEST_F(ProfileScreen, DeleteAndRenameOfAProfileBeingSavedKeepTheFramesGoing) {
     int held = 0;
     // Counted while the choice waits for the file, the profile's save still held.
     headless::SetFrameCallback([&](int frame) {
-      if (held == kHeldFrames || frame <= chosen || platform_internal::SaveFlushesHeld() == 0 ||
+      if (held == kHeldFrames || frame <= chosen || saver_holds::SaveFlushesHeld() == 0 ||
           profileLoader->mode == TProfileLoader::kList)
         return;
       if (++held < kHeldFrames) return;
-      platform_internal::HoldSaveFlushes(false);
+      saver_holds::HoldSaveFlushes(false);
       FinishSaves();
       // The saver thread's look at the folder, which the choice waits on too, is done within the
       // frames that follow however late a busy machine lets that thread run.
@@ -743,7 +743,7 @@ TEST_F(ProfileScreen, DeleteAndRenameOfAProfileBeingSavedKeepTheFramesGoing) {
     });
     Frames(6 + kHeldFrames + 5);
     headless::SetFrameCallback(nullptr);
-    platform_internal::HoldSaveFlushes(false);
+    saver_holds::HoldSaveFlushes(false);
     SetSavesInBackground(false);
     EXPECT_EQ(held, kHeldFrames) << c.name;
     EXPECT_EQ(profileLoader->mode, TProfileLoader::kList) << c.name;

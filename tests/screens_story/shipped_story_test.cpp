@@ -9,7 +9,7 @@
 #include "datafiles/bca_archive.h"
 #include "datafiles/tsc_file.h"
 #include "platform/sound/sound.h"
-#include "platform/video/pictures/image_font.h"
+#include "platform/video/drawing/image_font.h"
 #include "story_fixtures.h"
 
 namespace {

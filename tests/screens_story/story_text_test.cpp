@@ -6,7 +6,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/video/graphics.h"
-#include "platform/video/pictures/image_font.h"
+#include "platform/video/drawing/image_font.h"
 #include "platform/video/pictures/pixmap.h"
 #include "screens/story/draw_story_text.h"
 #include "support/game_fixtures.h"

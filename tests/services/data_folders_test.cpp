@@ -380,17 +380,17 @@ void OpenOptionsSavedByTheSaverThread() {
 // are drawn, or at once when one of them waits in a look.
 TEST(DataFolders, AFolderWhoseStatHangsAfterAFailedSaveHoldsNoFrame) {
   ASSERT_NO_FATAL_FAILURE(OpenOptionsSavedByTheSaverThread());
-  platform_internal::FailSaveFlushes(EIO);
+  saver_holds::FailSaveFlushes(EIO);
   options->SaveOptionsOnly();
   FinishSaves();
-  platform_internal::FailSaveFlushes(0);
+  saver_holds::FailSaveFlushes(0);
   ASSERT_TRUE(SaveOwed(OptionsFilePath()));
   std::string told;
   for (const std::vector<String>& notice : TakeNotices())
     for (const String& line : notice) told += ToUtf8(line) + "\n";
   EXPECT_NE(told.find("The options could not be saved."), std::string::npos) << told;
 
-  platform_internal::HoldFolderLooks(true);
+  saver_holds::HoldFolderLooks(true);
   constexpr int kFrames = 60;
   int frame = 0;
   ASSERT_TRUE(test_support::FramesGoOnWhileLooksHeld(
@@ -402,9 +402,9 @@ TEST(DataFolders, AFolderWhoseStatHangsAfterAFailedSaveHoldsNoFrame) {
       },
       kFrames));
   // The saver waits in its look; nothing it holds counts as saved meanwhile.
-  while (platform_internal::FolderLooksHeld() == 0) std::this_thread::yield();
+  while (saver_holds::FolderLooksHeld() == 0) std::this_thread::yield();
   EXPECT_FALSE(EverySaveOnDisk());
-  platform_internal::HoldFolderLooks(false);
+  saver_holds::HoldFolderLooks(false);
   SetSavesInBackground(false);
   EXPECT_TRUE(EverySaveOnDisk());
   options->Load();

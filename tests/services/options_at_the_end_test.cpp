@@ -55,19 +55,19 @@ TEST(OptionsAtTheEnd, NothingIsHandedOverIntoAFolderTheGameSaidItNoLongerWrites)
   options->SaveOptionsOnly();
   FinishSaves();
   const std::string before = OptionsText();
-  platform_internal::FailSaveFlushes(EIO);
+  saver_holds::FailSaveFlushes(EIO);
   options->startingLevel = 5;
   options->SaveOptionsOnly();
   FinishSaves();
-  platform_internal::FailSaveFlushes(0);
+  saver_holds::FailSaveFlushes(0);
   ASSERT_TRUE(SaveOwed(OptionsFilePath()));
   SetEndSavesMaker(MakeEndSaves);
   options->startingLevel = 7;
-  platform_internal::MakeEndSavesReady();
+  end_saves::MakeEndSavesReady();
   fs::rename(myDocsFolder, myDocsFolder + "-away");
   EXPECT_FALSE(MayWriteUserFolder("the options", OptionsFilePath()));
   fs::rename(myDocsFolder + "-away", myDocsFolder);
-  platform_internal::HandOverEndSaves();
+  end_saves::HandOverEndSaves();
   EXPECT_TRUE(WaitForSavesUntold(20000));
   // A save of another file elsewhere, before which the owed ones would be written.
   SaveInTurn(test_support::TempHome() + "/elsewhere.txt", {'e'}, false, nullptr);

@@ -32,7 +32,7 @@
 #include "platform/files/files.h"
 #include "platform/headless/headless.h"
 #include "platform/video/graphics.h"
-#include "platform/video/pictures/image_font.h"
+#include "platform/video/drawing/image_font.h"
 #include "screens/menu/board_selector.h"
 #include "screens/menu/options_window.h"
 #include "screens/popups/popup_manager.h"

@@ -43,7 +43,7 @@ inline ::testing::AssertionResult ColorNear(uint32_t actual, int r, int g, int b
 // The 800 x 600 back buffer as it is, alpha and all (a capture makes every pixel opaque).
 inline std::vector<uint32_t> BackBufferAsItIs() {
   std::vector<uint32_t> pixels(800 * 600);
-  EXPECT_EQ(SDL_RenderReadPixels(platform_internal::Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888,
+  EXPECT_EQ(SDL_RenderReadPixels(game_window::Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888,
                                  pixels.data(), 800 * 4),
             0);
   return pixels;

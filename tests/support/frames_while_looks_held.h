@@ -28,12 +28,12 @@ inline ::testing::AssertionResult FramesGoOnWhileLooksHeld(const std::function<v
     }
   });
   const std::thread::id gameThread = game.get_id();
-  while (played < frames && platform_internal::FolderLooksHeld(gameThread) == 0)
+  while (played < frames && saver_holds::FolderLooksHeld(gameThread) == 0)
     std::this_thread::yield();
   const int drawn = played;
-  const bool frameHeld = platform_internal::FolderLooksHeld(gameThread) != 0;
+  const bool frameHeld = saver_holds::FolderLooksHeld(gameThread) != 0;
   stop = true;
-  if (frameHeld) platform_internal::HoldFolderLooks(false);
+  if (frameHeld) saver_holds::HoldFolderLooks(false);
   game.join();
   if (frameHeld) {
     SetSavesInBackground(false);

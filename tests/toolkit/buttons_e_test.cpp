@@ -6,7 +6,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/input/input.h"
-#include "platform/video/pictures/image_font.h"
+#include "platform/video/drawing/image_font.h"
 #include "toolkit_fixtures.h"
 
 namespace {

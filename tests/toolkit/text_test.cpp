@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/video/pictures/image_font.h"
+#include "platform/video/drawing/image_font.h"
 #include "toolkit/memo.h"
 #include "toolkit/shadowed_text.h"
 #include "toolkit/text.h"

@@ -95,7 +95,7 @@ void CompareReplay(RunState& s);
 // buffer makes SDL send the calls it queues and the driver finish them: an OpenGL renderer
 // returns from a frame's calls, and even from its present, long before their pixels are there.
 void WaitForRenderer() {
-  SDL_Renderer* r = platform_internal::Renderer();
+  SDL_Renderer* r = game_window::Renderer();
   if (!r) return;
   const SDL_Rect one{0, 0, 1, 1};
   Uint32 pixel = 0;
@@ -109,13 +109,13 @@ int64_t FrameClock(const RunState& s) { return s.inWindow ? MonotonicNs() : Thre
 // the window's size and place. Headless runs take scripted input instead, and their poll makes
 // no look; the window runs make it here, within the frame's time.
 void LookAtTheWindow(const RunState& s) {
-  if (s.inWindow) platform_internal::KeepWindowWithinDisplays();
+  if (s.inWindow) game_window::KeepWindowWithinDisplays();
 }
 
 // The window made the size asked, at the desktop's corner, as a player's enlarged window or a
 // full screen is.
 void SizeTheWindow(const RunState& s) {
-  SDL_Window* window = platform_internal::Window();
+  SDL_Window* window = game_window::Window();
   if (!s.inWindow || !window || s.windowWidth <= 0 || s.windowHeight <= 0) return;
   SDL_SetWindowPosition(window, 0, 0);
   SDL_SetWindowSize(window, s.windowWidth, s.windowHeight);
@@ -125,7 +125,7 @@ void SizeTheWindow(const RunState& s) {
 // The size a window run asked for, where the window has another (a screen smaller than the size
 // cuts it): the window's size as words, or "" where it is as asked or none was asked.
 std::string WindowNotAsAsked(const RunState& s) {
-  SDL_Window* window = platform_internal::Window();
+  SDL_Window* window = game_window::Window();
   if (!s.inWindow || !window || s.windowWidth <= 0 || s.windowHeight <= 0) return "";
   int w = 0, h = 0;
   SDL_GetWindowSize(window, &w, &h);
@@ -139,7 +139,7 @@ void ReplayBlock(RunState& s);
 
 // The back buffer as the game left it, alpha and all, written to the frames' file.
 void WriteFrame(RunState& s) {
-  SDL_Renderer* r = platform_internal::Renderer();
+  SDL_Renderer* r = game_window::Renderer();
   int w = 0, h = 0;
   if (!r || SDL_GetRendererOutputSize(r, &w, &h) != 0 || w <= 0 || h <= 0) return;
   std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
@@ -236,7 +236,7 @@ void FrameShown(int) {
 // Puts a captured picture back into the back buffer as it was, whatever the drawing state; the
 // renderer's clip is kept.
 void Restore(const PixmapPtr& picture) {
-  SDL_Renderer* r = platform_internal::Renderer();
+  SDL_Renderer* r = game_window::Renderer();
   if (!r || !picture) return;
   SDL_Texture* texture = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                            picture->width, picture->height);
@@ -372,7 +372,7 @@ void CountDraws(RunState& s) {
 // driver's own name and version ("llvmpipe (LLVM 15.0.6, 256 bits), 4.5 (Compatibility Profile)
 // Mesa 22.3.6": OpenGL drawn on the CPU).
 std::string DescribeRenderer() {
-  SDL_Renderer* r = platform_internal::Renderer();
+  SDL_Renderer* r = game_window::Renderer();
   SDL_RendererInfo info{};
   if (!r || SDL_GetRendererInfo(r, &info) != 0) return "none";
   std::string text = std::string(info.name ? info.name : "?") +
@@ -425,7 +425,7 @@ void RunScene(const Scene& scene, Pass pass, const RunOptions& options, RunResul
     // A window larger than the screen it opens on is cut to it: its frames would be timed as the
     // size asked. (DISPLAY=:1.1 names the display's second screen, but SDL opens the window on
     // its first.)
-    SDL_Window* window = platform_internal::Window();
+    SDL_Window* window = game_window::Window();
     const int display = window ? SDL_GetWindowDisplayIndex(window) : -1;
     SDL_Rect screen{0, 0, 0, 0};
     if (result.error.empty() && options.InWindow() && options.windowWidth > 0 && display >= 0 &&

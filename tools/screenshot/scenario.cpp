@@ -6,7 +6,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/video/graphics.h"
-#include "platform/video/pictures/image_font.h"
+#include "platform/video/drawing/image_font.h"
 #include "support/board_game.h"
 #include "toolkit/container.h"
 #include "toolkit/spark.h"

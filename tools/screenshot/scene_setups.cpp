@@ -25,7 +25,7 @@
 #include "play/ring/ring_game.h"
 #include "platform/headless/headless.h"
 #include "platform/video/graphics.h"
-#include "platform/video/pictures/image_font.h"
+#include "platform/video/drawing/image_font.h"
 #include "profiles/hiscores.h"
 #include "profiles/profile_manager.h"
 #include "scenario.h"

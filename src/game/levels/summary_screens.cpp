@@ -5,7 +5,7 @@
 #include "game/levels/points_manager.h"
 #include "platform/numbers/random_numbers.h"
 #include "platform/video/graphics.h"
-#include "platform/video/pictures/image_font.h"
+#include "platform/video/drawing/image_font.h"
 #include "toolkit/container.h"
 #include "toolkit/drawing.h"
 #include "toolkit/spark.h"

@@ -7,7 +7,7 @@
 
 #include "platform/common/unzeroed_allocator.h"
 
-namespace platform_internal {
+namespace memory_pages {
 
 // sdl_memory.cpp: SDL's large blocks kept for reuse (before SDL's first call; once is enough).
 void PoolSdlMemory();
@@ -29,6 +29,4 @@ void ReservePopulated(std::vector<T, Allocator>& items, size_t count) {
   items.swap(grown);
 }
 // The allocator that leaves the elements resize() adds unzeroed (unzeroed_allocator.h).
-using ::UnzeroedAllocator;
-
-}  // namespace platform_internal
+}  // namespace memory_pages

@@ -78,7 +78,7 @@ void* SdlMalloc(size_t size) {
   if (void* block = TakeBlock(size)) return block;
   void* block = std::malloc(size);
   // SDL writes a large block whole (a surface's pixels, a triangle's picture) as soon as it has it.
-  if (block) platform_internal::PopulateForWriting(block, size);
+  if (block) memory_pages::PopulateForWriting(block, size);
   return block;
 }
 
@@ -105,7 +105,7 @@ void AfterFork() { ThePool().lock.unlock(); }
 
 }  // namespace
 
-namespace platform_internal {
+namespace memory_pages {
 
 void PopulateForWriting(void* block, size_t bytes) {
 #ifndef MADV_POPULATE_WRITE
@@ -133,4 +133,4 @@ void PoolSdlMemory() {
   });
 }
 
-}  // namespace platform_internal
+}  // namespace memory_pages

@@ -98,11 +98,11 @@ int LockedFolderState(const std::string& folder);
 // asked; FOLDER_NOT_LOCKED when no lock is held on it), without a call to the disk: for a thread
 // that must not wait on a disk that does not answer.
 int LockedFolderStateAsLastSeen(const std::string& folder);
-namespace platform_internal {
+namespace file_locks {
 // For a process that runs several tests one after the other (headless::Restart): every lock this
 // process holds (HoldFileLock, HoldFolderLock) is let go, as the end of a process lets them go.
 void LetGoOfEveryLock();
-}  // namespace platform_internal
+}  // namespace file_locks
 
 std::string StripDir(const std::string& path);  // "a/b/c.png" -> "c.png"
 std::string StripExt(const std::string& path);  // "a/b/c.png" -> "a/b/c"

@@ -17,7 +17,7 @@
 
 #include "platform/files/files.h"
 #include "platform/process/system.h"
-#include "platform/sound/mixing_pass.h"
+#include "platform/files/mixing_pass.h"
 
 namespace {
 std::atomic<int64_t> readsWhileMixing{0};
@@ -54,12 +54,19 @@ int64_t PassStall(int64_t pos, int64_t n) {
   stall.lowestAfter = std::min(stall.lowestAfter, pos);
   return n;
 }
+
+// The sound room's answer to InMixingPass.
+bool (*g_inMixingPass)() = nullptr;
+
 }  // namespace
 
-int64_t platform_internal::MediaReadsWhileMixing() { return readsWhileMixing.load(); }
-void platform_internal::SetMediaReadDelay(int32_t ms) { readDelayMs.store(ms); }
+bool mixing_pass::InMixingPass() { return g_inMixingPass && g_inMixingPass(); }
+void mixing_pass::AnswerInMixingPass(bool (*answer)()) { g_inMixingPass = answer; }
 
-void platform_internal::StallMediaReads(int64_t from) {
+int64_t media_reads::MediaReadsWhileMixing() { return readsWhileMixing.load(); }
+void media_reads::SetMediaReadDelay(int32_t ms) { readDelayMs.store(ms); }
+
+void media_reads::StallMediaReads(int64_t from) {
   Stall& stall = TheStall();
   std::lock_guard<std::mutex> lock(stall.mutex);
   stall.used = true;
@@ -69,13 +76,13 @@ void platform_internal::StallMediaReads(int64_t from) {
   stall.ended.notify_all();
 }
 
-int platform_internal::MediaReadsStalled() {
+int media_reads::MediaReadsStalled() {
   Stall& stall = TheStall();
   std::lock_guard<std::mutex> lock(stall.mutex);
   return stall.waiting;
 }
 
-int64_t platform_internal::LowestMediaReadAfterStall() {
+int64_t media_reads::LowestMediaReadAfterStall() {
   Stall& stall = TheStall();
   std::lock_guard<std::mutex> lock(stall.mutex);
   return stall.lowestAfter;
@@ -115,7 +122,7 @@ std::shared_ptr<MediaFile> MediaFile::Open(const std::string& path, std::string*
 
 size_t MediaFile::ReadAt(int64_t pos, void* buffer, size_t n) const {
   if (pos < 0 || pos >= size_) return 0;
-  if (platform_internal::InMixingPass()) ++readsWhileMixing;
+  if (mixing_pass::InMixingPass()) ++readsWhileMixing;
   if (const int32_t delay = readDelayMs.load(); delay > 0)
     std::this_thread::sleep_for(std::chrono::milliseconds(delay));
   n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(n), size_ - pos));

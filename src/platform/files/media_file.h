@@ -49,7 +49,7 @@ struct MediaCursor {
   }
 };
 
-namespace platform_internal {
+namespace media_reads {
 
 // media_file.cpp, for the tests of the mixer: the reads of media files made by a thread in a
 // mixing pass (none are), and a wait before every read, as a slow disk would make it.
@@ -62,4 +62,4 @@ void StallMediaReads(int64_t from);
 int MediaReadsStalled();
 int64_t LowestMediaReadAfterStall();
 
-}  // namespace platform_internal
+}  // namespace media_reads

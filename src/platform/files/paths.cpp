@@ -365,7 +365,7 @@ int HoldFolderLock(const std::string& folder, const std::string& lockFile) {
   return LOCK_UNAVAILABLE;
 }
 
-void platform_internal::LetGoOfEveryLock() {
+void file_locks::LetGoOfEveryLock() {
   for (const auto& [path, fd] : HeldFiles()) close(fd);
   HeldFiles().clear();
   for (const auto& [path, folder] : HeldFolders()) close(folder.fd);
@@ -373,7 +373,7 @@ void platform_internal::LetGoOfEveryLock() {
 }
 
 namespace {
-// The tests' hold on the looks at locked folders (platform_internal::HoldFolderLooks): a stat that
+// The tests' hold on the looks at locked folders (saver_holds::HoldFolderLooks): a stat that
 // does not answer, and who waits on it.
 struct LookHold {
   std::mutex lock;
@@ -424,14 +424,14 @@ int LockedFolderStateAsLastSeen(const std::string& folder) {
   return found == HeldFolders().end() ? FOLDER_NOT_LOCKED : found->second.seen->load();
 }
 
-void platform_internal::HoldFolderLooks(bool held) {
+void saver_holds::HoldFolderLooks(bool held) {
   LookHold& looks = TheLookHold();
   std::lock_guard<std::mutex> hold(looks.lock);
   looks.held = held;
   looks.changed.notify_all();
 }
 
-int platform_internal::FolderLooksHeld(std::thread::id thread) {
+int saver_holds::FolderLooksHeld(std::thread::id thread) {
   LookHold& looks = TheLookHold();
   std::lock_guard<std::mutex> hold(looks.lock);
   if (thread == std::thread::id()) return static_cast<int>(looks.waiting.size());

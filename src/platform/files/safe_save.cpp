@@ -234,20 +234,20 @@ namespace {
 void (*g_saveObserver)(const std::string&, int) = nullptr;
 }  // namespace
 
-void platform_internal::HoldSaveFlushes(bool held) {
+void saver_holds::HoldSaveFlushes(bool held) {
   FlushHold& flushes = TheFlushHold();
   std::lock_guard<std::mutex> hold(flushes.lock);
   flushes.held = held;
   flushes.changed.notify_all();
 }
 
-int platform_internal::SaveFlushesHeld() {
+int saver_holds::SaveFlushesHeld() {
   FlushHold& flushes = TheFlushHold();
   std::lock_guard<std::mutex> hold(flushes.lock);
   return flushes.waiting;
 }
 
-void platform_internal::FailSaveFlushes(int cause) {
+void saver_holds::FailSaveFlushes(int cause) {
   FlushHold& flushes = TheFlushHold();
   std::lock_guard<std::mutex> hold(flushes.lock);
   flushes.failWith = cause;

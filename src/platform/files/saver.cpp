@@ -631,7 +631,7 @@ void SetSavesInBackground(bool background) {
   saver.changed.notify_all();
 }
 
-void platform_internal::ForgetEverySave() {
+void saver_holds::ForgetEverySave() {
   Saver& saver = TheSaver();
   std::unique_lock<std::mutex> hold(saver.lock);
   // A state not writing is dropped whole, as a deleted file's is; a write under way ends first,

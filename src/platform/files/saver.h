@@ -116,7 +116,7 @@ void SetSavesInBackground(bool background);
 // and a try under way ends first. What is still owed stays named as not saved.
 void NoMoreTriesOfOwedSaves();
 
-namespace platform_internal {
+namespace saver_holds {
 // safe_save.cpp, for the tests of the saver: while held, every flush of a save waits, as on a disk
 // that does not answer, until the hold ends; the flushes that wait now.
 void HoldSaveFlushes(bool held);
@@ -132,4 +132,4 @@ int FolderLooksHeld(std::thread::id thread = std::thread::id());
 // process just started has it. A write under way ends first; then every file's state goes,
 // owed saves and outcomes not yet told included, and the saves are written at once again.
 void ForgetEverySave();
-}  // namespace platform_internal
+}  // namespace saver_holds

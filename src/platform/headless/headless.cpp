@@ -21,7 +21,7 @@
 #include "platform/process/system.h"
 #include "platform/sound/sound.h"
 #include "platform/sound/sound_hold.h"
-#include "platform/video/pictures/image_font.h"
+#include "platform/video/drawing/image_font.h"
 #include "platform/video/window/game_window.h"
 
 namespace {
@@ -119,7 +119,7 @@ void AfterFlip() {
   if (h.enabled) {
     const int32_t step = kFrameSteps[shown % 3];
     h.clock += static_cast<uint32_t>(step);
-    AdvanceChannels(step);
+    sound_hold::AdvanceChannels(step);
   }
   if (h.frameCap > 0 && h.frame > h.frameCap) throw FrameworkError("frame cap reached");
   if (h.callback) {
@@ -160,18 +160,18 @@ void Restart() {
   // The saves and the disk as a process finds them: no flush or look held or failing, no read
   // of a media file slowed or stalled, nobody watching the saves; then no save's state, and no
   // lock held.
-  platform_internal::HoldSaveFlushes(false);
-  platform_internal::FailSaveFlushes(0);
-  platform_internal::HoldFolderLooks(false);
-  platform_internal::SetMediaReadDelay(0);
-  platform_internal::StallMediaReads(-1);
+  saver_holds::HoldSaveFlushes(false);
+  saver_holds::FailSaveFlushes(0);
+  saver_holds::HoldFolderLooks(false);
+  media_reads::SetMediaReadDelay(0);
+  media_reads::StallMediaReads(-1);
   SetSaveObserver(nullptr);
-  platform_internal::ForgetEverySave();
-  platform_internal::LetGoOfEveryLock();
-  platform_internal::ForgetEndHooks();
-  platform_internal::ForgetEndSaves();
+  saver_holds::ForgetEverySave();
+  file_locks::LetGoOfEveryLock();
+  end_hooks::ForgetEndHooks();
+  end_saves::ForgetEndSaves();
   StopAllChannels();
-  platform_internal::RestartScreen();
+  game_window::RestartScreen();
   SetImageFont(nullptr);
   platform_core::RestartInput();
   HeadlessState& h = H();
@@ -188,7 +188,7 @@ void Restart() {
 
 void AdvanceClock(int32_t ms) {
   platform_core::AdvanceVirtualClock(ms);
-  platform_internal::AdvanceChannels(ms);
+  sound_hold::AdvanceChannels(ms);
 }
 
 void SetClockStepPerRead(int32_t ms) { H().stepPerRead = ms; }

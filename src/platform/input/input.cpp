@@ -134,7 +134,7 @@ void SystemButton(int button, bool down) {
 
 void MoveFromWindow(int wx, int wy) {
   int sx = 0, sy = 0;
-  platform_internal::WindowToScreen(wx, wy, sx, sy);
+  game_window::WindowToScreen(wx, wy, sx, sy);
   platform_core::InputMove(sx, sy);
 }
 
@@ -180,7 +180,7 @@ void InputFocus(bool focused) {
 
 }  // namespace platform_core
 
-namespace platform_internal {
+namespace input_events {
 
 void HandleEvent(const SDL_Event& event) {
   using platform_core::InputButton;
@@ -262,7 +262,7 @@ bool Unseen(SDL_Window* window) {
 }  // namespace
 
 void RestWhileUnseen(bool (*endingAsked)()) {
-  SDL_Window* window = DisplayLost() ? nullptr : Window();
+  SDL_Window* window = game_window::DisplayLost() ? nullptr : game_window::Window();
   if (!window || !Unseen(window)) {
     g_unseenPolls = 0;
     return;
@@ -274,15 +274,15 @@ void RestWhileUnseen(bool (*endingAsked)()) {
   // The sound rests too: its mixing and decoding would be most of what the game does meanwhile.
   // The events come one at a time, so that those after the window's return (the focus given
   // back among them) are the next poll's, seen by the screen as they come.
-  HoldSound(true);
+  sound_hold::HoldSound(true);
   SDL_Event event;
   while (Unseen(window) && !Inputs().terminate && !endingAsked())
     if (SDL_WaitEventTimeout(&event, kRestWakeMs) != 0) HandleEvent(event);
-  HoldSound(false);
+  sound_hold::HoldSound(false);
   if (!Unseen(window)) g_unseenPolls = 0;
 }
 
-}  // namespace platform_internal
+}  // namespace input_events
 
 int MouseX() { return Inputs().mouseX; }
 int MouseY() { return Inputs().mouseY; }
@@ -301,12 +301,12 @@ int MouseDown(int button) { return ValidButton(button) && Inputs().buttonDown[bu
 
 void MoveMouse(int x, int y) {
   platform_core::InputMove(x, y);
-  SDL_Window* window = SDL_WasInit(SDL_INIT_VIDEO) ? platform_internal::Window() : nullptr;
+  SDL_Window* window = SDL_WasInit(SDL_INIT_VIDEO) ? game_window::Window() : nullptr;
   if (!window) return;
   // The screen -> window mapping is a scale and an offset: find them from two points.
   int x0, y0, x1, y1;
-  platform_internal::WindowToScreen(0, 0, x0, y0);
-  platform_internal::WindowToScreen(1000, 1000, x1, y1);
+  game_window::WindowToScreen(0, 0, x0, y0);
+  game_window::WindowToScreen(1000, 1000, x1, y1);
   if (x1 == x0 || y1 == y0) return;
   int wx = static_cast<int>((x - x0) * 1000.0 / (x1 - x0));
   int wy = static_cast<int>((y - y0) * 1000.0 / (y1 - y0));

@@ -4,7 +4,7 @@
 #pragma once
 #include <SDL.h>
 
-namespace platform_internal {
+namespace input_events {
 
 // An event of the system's, its window coordinates turned into screen ones.
 void HandleEvent(const SDL_Event& event);
@@ -18,7 +18,7 @@ void BeginEventPoll();
 // loss (see input.cpp).
 void RestWhileUnseen(bool (*endingAsked)());
 
-}  // namespace platform_internal
+}  // namespace input_events
 
 namespace platform_core {
 

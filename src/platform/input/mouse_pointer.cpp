@@ -6,8 +6,8 @@
 #include "platform/process/display_off_limits.h"
 
 void HideMouse() {
-  if (!platform_internal::DisplayOffLimits()) SDL_ShowCursor(SDL_DISABLE);
+  if (!display_access::DisplayOffLimits()) SDL_ShowCursor(SDL_DISABLE);
 }
 void ShowMouse() {
-  if (!platform_internal::DisplayOffLimits()) SDL_ShowCursor(SDL_ENABLE);
+  if (!display_access::DisplayOffLimits()) SDL_ShowCursor(SDL_ENABLE);
 }

@@ -51,7 +51,7 @@ void GiveUpEndSavesInto(const std::string& folder) {
   ready.givenUp.insert(folder);
 }
 
-namespace platform_internal {
+namespace end_saves {
 
 void ForgetEndSaves() {
   ReadySaves& ready = Ready();
@@ -127,4 +127,4 @@ bool InAFolderGivenUp(const char* path) {
   return in;
 }
 
-}  // namespace platform_internal
+}  // namespace end_saves

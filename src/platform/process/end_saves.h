@@ -36,7 +36,7 @@ void SetEndSavesMaker(EndSavesMaker maker);
 // a folder stands at its path again.
 void GiveUpEndSavesInto(const std::string& folder);
 
-namespace platform_internal {
+namespace end_saves {
 // On the main thread, as it lets go of the game (OutsideTheGame): the files are made again (at
 // most ten times a second, and at once after a save was handed over), and kept when they differ
 // from those kept before.
@@ -51,4 +51,4 @@ void ForgetEndSaves();
 // moved or replaced while it ran, so that nothing saved there is on disk where the game keeps it.
 // Allocates nothing; false when it could not look.
 bool InAFolderGivenUp(const char* path);
-}  // namespace platform_internal
+}  // namespace end_saves

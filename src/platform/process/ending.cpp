@@ -42,7 +42,7 @@
 #include "platform/process/end_saves.h"
 #include "platform/process/last_words.h"
 #include "platform/process/process_internal.h"
-#include "platform/process/process_state.h"
+#include "platform/common/process_state.h"
 #include "platform/process/system.h"
 #include "platform/video/window/game_window.h"
 
@@ -373,7 +373,7 @@ constexpr int kGoneWithItsFolder = -1;
 void AddSave(void* context, const char* path, int standing) {
   SavesTold& told = *static_cast<SavesTold*>(context);
   told.anything = true;
-  if (platform_internal::InAFolderGivenUp(path)) standing = kGoneWithItsFolder;
+  if (end_saves::InAFolderGivenUp(path)) standing = kGoneWithItsFolder;
   told.all = told.all && standing == SAVE_SAVED;
   if (standing != told.standing) return;
   told.words.Add(told.first ? told.heading : ", ").Add(path);
@@ -446,7 +446,7 @@ const char* ToldToEnd() {
 // a screen that reads it and goes on (the title's fade-in, the first tutorial) leaves it for
 // the next one. A window that another program took away asks the same.
 void PassOnEndingSignal() {
-  if (g_endingSignal == 0 && !platform_internal::WindowGone()) return;
+  if (g_endingSignal == 0 && !game_window::WindowGone()) return;
   platform_core::InputClose();
   // While the start-up loads, nothing is on screen to answer a close: the options are saved and
   // the program ends at once, on the main thread.
@@ -513,7 +513,7 @@ class MainThreadWork {
     lastQueuedNs_ = queuedNs;
   }
 
-  const platform_internal::TaskFiles task_;
+  const task_state::TaskFiles task_;
   clockid_t clock_{};
   bool readable_ = true;
   int64_t lastUsedNs_ = -1;
@@ -539,7 +539,7 @@ Words& BoundWords() {
 std::atomic<int> g_madeReady{-1};
 
 void HandOverTheSavesMadeReady() {
-  g_madeReady = platform_internal::HandOverEndSaves() ? 1 : 0;
+  g_madeReady = end_saves::HandOverEndSaves() ? 1 : 0;
 }
 
 // How the game the player last saw ended: `words` get it after the sentence's start. The game as
@@ -732,7 +732,7 @@ OutsideTheGame::OutsideTheGame(bool endsAtOnce) {
   if (g_outsideDepth++ == 0) {
     // What the end hooks would save is made ready while the game is still held: should the main
     // thread not come back, the watch writes it.
-    platform_internal::MakeEndSavesReady();
+    end_saves::MakeEndSavesReady();
     GameHeld().unlock();
   }
   if (endsAtOnce_) ++g_endsAtOnceDepth;
@@ -765,10 +765,6 @@ void StartEnding() {
 }
 
 void AnswerEndingSignal() { PassOnEndingSignal(); }
-
-// Nothing asks the display anything once it has gone, or while another thread ends the program
-// (the main thread may be stuck inside a call to it).
-bool DisplayOffLimits() { return DisplayLost() || EndedElsewhere(Now()); }
 
 void TakeTheGameBackToEnd() {
   if (!g_watchOn.load() || !OnMainThread()) return;
@@ -805,21 +801,30 @@ void NoteCloseAsked() {
   if (OnMainThread()) WakeTheEnding();
 }
 
-bool EverySaveStillOnDisk() {
+void SayWithoutWaiting(const std::string& words) { TellWithoutWaiting(words.data(), words.size()); }
+
+}  // namespace platform_internal
+
+// Nothing asks the display anything once it has gone, or while another thread ends the program
+// (the main thread may be stuck inside a call to it).
+bool display_access::DisplayOffLimits() {
+  return game_window::DisplayLost() || EndedElsewhere(Now());
+}
+
+bool last_words::EverySaveStillOnDisk() {
   if (!EverySaveOnDisk()) return false;
   bool gone = false;
   EachSaveAsItStands(
       kRecordWaitMs,
       [](void* context, const char* path, int) {
-        *static_cast<bool*>(context) = *static_cast<bool*>(context) || InAFolderGivenUp(path);
+        *static_cast<bool*>(context) =
+            *static_cast<bool*>(context) || end_saves::InAFolderGivenUp(path);
       },
       &gone);
   return !gone;
 }
 
-void SayWithoutWaiting(const std::string& words) { TellWithoutWaiting(words.data(), words.size()); }
-
-int SayHowTheSavesStand(const char* what, int status) {
+int last_words::SayHowTheSavesStand(const char* what, int status) {
   static Words* words = new Words;
   static Words* saves = new Words;
   *words = Words();
@@ -830,4 +835,3 @@ int SayHowTheSavesStand(const char* what, int status) {
   return ending;
 }
 
-}  // namespace platform_internal

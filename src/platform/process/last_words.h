@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-namespace platform_internal {
+namespace last_words {
 
 // ending.cpp: says on standard error, without waiting, "Mirethorn " and `what`, then how each
 // file handed over to the saver stands; the status of an ending that asked for `status`: 0 only
@@ -15,4 +15,4 @@ bool EverySaveStillOnDisk();
 // than a moment for a standard error that does not take them (they are dropped then).
 void SayWithoutWaiting(const std::string& words);
 
-}  // namespace platform_internal
+}  // namespace last_words

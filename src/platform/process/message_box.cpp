@@ -29,7 +29,7 @@
 #include "platform/process/display_off_limits.h"
 #include "platform/process/last_words.h"
 #include "platform/process/process_internal.h"
-#include "platform/process/process_state.h"
+#include "platform/common/process_state.h"
 #include "platform/process/system.h"
 #include "platform/video/window/game_window.h"
 
@@ -57,7 +57,7 @@ void ForEachChildProcess(Each each) {
       char* end = nullptr;
       const long pid = std::strtol(name, &end, 10);
       long parent = 0;
-      if (pid > 0 && *end == '\0' && platform_internal::ParentOfProcess(pid, parent) &&
+      if (pid > 0 && *end == '\0' && task_state::ParentOfProcess(pid, parent) &&
           parent == self)
         each(static_cast<pid_t>(pid));
     }
@@ -274,13 +274,13 @@ void ShowMessageBox(const String& text, bool serious, int32_t closesAfterMs,
   // An ending that nobody asked for at the window waits on nobody: a signal, a display that has
   // gone, a window another program took away. Nor does a box on a display with no screen
   // switched on, where nobody would see it.
-  if (platform_internal::DisplayOffLimits() || EndingBySignal() || platform_internal::WindowGone() ||
-      platform_internal::DisplayDark()) {
+  if (display_access::DisplayOffLimits() || EndingBySignal() || game_window::WindowGone() ||
+      game_window::DisplayDark()) {
     if (!toldAlready) std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
     return;
   }
   platform_internal::NoteProcessesBeforeBox();
-  SDL_Window* parent = SDL_WasInit(SDL_INIT_VIDEO) ? platform_internal::Window() : nullptr;
+  SDL_Window* parent = SDL_WasInit(SDL_INIT_VIDEO) ? game_window::Window() : nullptr;
   Uint32 flags = serious ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
   int shown = -1;
   {

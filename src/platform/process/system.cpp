@@ -123,13 +123,13 @@ void PollSystem() {
     // and dropped so the queue never fills.
     SDL_Event event;
     OutsideTheGame waiting;
-    if (!headlessRun) platform_internal::BeginEventPoll();
+    if (!headlessRun) input_events::BeginEventPoll();
     while (SDL_PollEvent(&event))
-      if (!headlessRun) platform_internal::HandleEvent(event);
-    if (!headlessRun) platform_internal::RestWhileUnseen([] { return EndingBySignal(); });
+      if (!headlessRun) input_events::HandleEvent(event);
+    if (!headlessRun) input_events::RestWhileUnseen([] { return EndingBySignal(); });
     // The window's size the events just read may have changed is put right before anything is
     // drawn at it.
-    if (!headlessRun) platform_internal::KeepWindowWithinDisplays();
+    if (!headlessRun) game_window::KeepWindowWithinDisplays();
     // The bound of the ending counts from the close, whatever screen reads it, and when.
     if (!headlessRun && platform_core::CloseAsked()) platform_internal::NoteCloseAsked();
   }
@@ -141,7 +141,7 @@ void PollSystem() {
 
 bool platform_internal::EndHooksRunning() { return g_nextHook > 0; }
 
-void platform_internal::ForgetEndHooks() {
+void end_hooks::ForgetEndHooks() {
   EndHooks().clear();
   g_nextHook = 0;
 }
@@ -179,8 +179,8 @@ void RunEndHooks() {
 void End(int status) {
   RunEndHooks();
   // Status 0 only when every file handed over reached the disk; those that did not are named.
-  if (status == 0 && !platform_internal::EverySaveStillOnDisk())
-    status = platform_internal::SayHowTheSavesStand("ended without saving every file.", status);
+  if (status == 0 && !last_words::EverySaveStillOnDisk())
+    status = last_words::SayHowTheSavesStand("ended without saving every file.", status);
   if (headless::Enabled()) throw ProgramEnded(status);
   platform_internal::NoteEndRoutineDone(status);
   std::fflush(stdout);

@@ -82,9 +82,9 @@ void RefuseToStart(const std::string& words);
 // End hooks run once, in the order registered, by End() or by main's error path.
 void OnEnd(std::function<void()> hook);
 void RunEndHooks();
-namespace platform_internal {
+namespace end_hooks {
 // No end hook registered and none run yet, as in a process just started (headless::Restart).
 void ForgetEndHooks();
-}  // namespace platform_internal
+}  // namespace end_hooks
 // Runs the end hooks and exits with the status (throws ProgramEnded with it in headless runs).
 [[noreturn]] void End(int status = 0);

@@ -32,7 +32,7 @@ SoundPtr LoadSound(const std::string& path, int flags, std::string* problem) {
   }
   OggSource source;
   if (file->Size() <= sound_internal::MostBytesInMemory()) {
-    platform_internal::ReservePopulated(source.bytes, static_cast<size_t>(file->Size()));
+    memory_pages::ReservePopulated(source.bytes, static_cast<size_t>(file->Size()));
     source.bytes.resize(static_cast<size_t>(file->Size()));
     source.bytes.resize(file->ReadAt(0, source.bytes.data(), source.bytes.size()));
   } else {

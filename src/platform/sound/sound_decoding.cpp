@@ -492,7 +492,7 @@ bool DecodeWhole(const std::shared_ptr<const EncodedSound>& sound, std::vector<i
   SoundStream stream(sound);
   out.clear();
   const int64_t expected = std::clamp<int64_t>(expectedFrames, 0, kMostWholeFrames);
-  platform_internal::ReservePopulated(out, static_cast<size_t>(expected + kBlock) * kMixChannels);
+  memory_pages::ReservePopulated(out, static_cast<size_t>(expected + kBlock) * kMixChannels);
   int64_t done = 0;
   for (;;) {
     const int64_t end = stream.End();
@@ -505,7 +505,7 @@ bool DecodeWhole(const std::shared_ptr<const EncodedSound>& sound, std::vector<i
       out.clear();
       return false;
     }
-    platform_internal::ReservePopulated(out, static_cast<size_t>(done + kBlock) * kMixChannels);
+    memory_pages::ReservePopulated(out, static_cast<size_t>(done + kBlock) * kMixChannels);
     out.resize(static_cast<size_t>(done + kBlock) * kMixChannels);
     stream.Render(done, kBlock, out.data() + done * kMixChannels);
     done += kBlock;

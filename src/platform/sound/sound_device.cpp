@@ -271,7 +271,7 @@ void EnsureDevice() {
   if (mixer.deviceTried) return;
   mixer.deviceTried = true;
   const bool headless = headless::Enabled();
-  platform_internal::PoolSdlMemory();
+  memory_pages::PoolSdlMemory();
   SDL_AudioDeviceID device = 0;
   const char* driver = nullptr;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
@@ -286,7 +286,7 @@ void EnsureDevice() {
 
 bool AudioDeviceOpen() { return sound_internal::TheMixer().device.load() != 0; }
 
-void platform_internal::HoldSound(bool held) { sound_internal::DeviceKeeper::The().Hold(held); }
+void sound_hold::HoldSound(bool held) { sound_internal::DeviceKeeper::The().Hold(held); }
 
 namespace platform_internal {
 

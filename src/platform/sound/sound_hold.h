@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-namespace platform_internal {
+namespace sound_hold {
 
 // The sound device held still (`held`) or playing again: a game at rest (RestWhileUnseen) plays
 // on where it stopped once its window is back.
@@ -14,4 +14,4 @@ void HoldSound(bool held);
 // with a sound card.
 void AdvanceChannels(int32_t ms);
 
-}  // namespace platform_internal
+}  // namespace sound_hold

@@ -19,7 +19,7 @@
 // A sound's Ogg file: kept in memory, or (a large one) read where it lies as it plays.
 struct OggSource {
   // Read into whole from the file: not zeroed first.
-  std::vector<uint8_t, platform_internal::UnzeroedAllocator<uint8_t>> bytes;
+  std::vector<uint8_t, UnzeroedAllocator<uint8_t>> bytes;
   MediaFilePtr file;
   int64_t Size() const { return file ? file->Size() : static_cast<int64_t>(bytes.size()); }
   size_t ReadAt(int64_t pos, void* dst, size_t n) const;

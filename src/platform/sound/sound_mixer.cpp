@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/sound/mixing_pass.h"
+#include "platform/files/mixing_pass.h"
 #include "platform/sound/sound_hold.h"
 #include "platform/sound/sound_internal.h"
 
@@ -238,9 +238,12 @@ void MixDevicePass(int16_t* out, int frames) {
   if (out && frames > 0) sound_internal::MixPass(out, frames, true);
 }
 
-bool InMixingPass() { return sound_internal::mixing; }
+}  // namespace platform_internal
 
-void AdvanceChannels(int32_t ms) {
+static bool MixingHere() { return sound_internal::mixing; }
+[[maybe_unused]] const bool kMixingAnswered = (mixing_pass::AnswerInMixingPass(MixingHere), true);
+
+void sound_hold::AdvanceChannels(int32_t ms) {
   if (ms <= 0) return;
   // The frames owed are counted from the start, so that 16 and 17 ms steps add up to the rate.
   static int64_t msGone = 0;
@@ -252,8 +255,6 @@ void AdvanceChannels(int32_t ms) {
   framesGone = due;
   sound_internal::MixPass(nullptr, frames, true);
 }
-
-}  // namespace platform_internal
 
 void StopAllChannels() {
   Mixer& mixer = TheMixer();

@@ -13,7 +13,7 @@
 #include "play/ring/ring_scroll.h"
 #include "platform/input/input.h"
 #include "platform/process/system.h"
-#include "platform/video/pictures/image_font.h"
+#include "platform/video/drawing/image_font.h"
 #include "profiles/profile_manager.h"
 #include "toolkit/container.h"
 #include "toolkit/drawing.h"

@@ -8,7 +8,7 @@
 #include "game/levels/level_sequencer.h"
 #include "platform/input/input.h"
 #include "platform/process/system.h"
-#include "platform/video/pictures/image_font.h"
+#include "platform/video/drawing/image_font.h"
 #include "toolkit/font.h"
 
 MapCorePtr map;

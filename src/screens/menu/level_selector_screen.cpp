@@ -4,6 +4,7 @@
 // screen changes the list, the selection and the preview.
 #include "screens/menu/board_selector.h"
 #include "screens/menu/menu_buttons.h"
+#include "screens/menu/menu_keys.h"
 #include "screens/menu/options_window.h"
 #include "screens/title_pictures.h"
 
@@ -34,13 +35,13 @@ constexpr float kCaptionY = 440.0f;
 
 void TOptionsWindow::buildLevelSelectorScreen() {
   const auto& c = captionImages;
-  Add(71, c[kCaptionPlay], 280, 310, 71);
-  Add(72, arrows[kNextArrow], 515, 510, 72);
-  Add(73, arrows[kPreviousArrow], 460, 510, 73);
-  Add(54, c[kSelectorCaptionMainMenu], 280, 500, 54);
-  Add(74, c[kCaptionQuestLevels], 280, 380, 74);
-  Add(75, c[kCaptionTimedLevels], 280, 410, 75);
-  Add(76, c[kCaptionEndlessLevels], 280, 410, 76);
+  Add(menu_keys::kPlay, c[kCaptionPlay], 280, 310, menu_keys::kPlay);
+  Add(menu_keys::kNextLevel, arrows[kNextArrow], 515, 510, menu_keys::kNextLevel);
+  Add(menu_keys::kPreviousLevel, arrows[kPreviousArrow], 460, 510, menu_keys::kPreviousLevel);
+  Add(menu_keys::kBackFromModes, c[kSelectorCaptionMainMenu], 280, 500, menu_keys::kBackFromModes);
+  Add(menu_keys::kQuestLevels, c[kCaptionQuestLevels], 280, 380, menu_keys::kQuestLevels);
+  Add(menu_keys::kTimedLevels, c[kCaptionTimedLevels], 280, 410, menu_keys::kTimedLevels);
+  Add(menu_keys::kEndlessLevels, c[kCaptionEndlessLevels], 280, 410, menu_keys::kEndlessLevels);
   menu_buttons::Centre({71, 72, 73, 54, 74, 75, 76}, buttonGlow);
 }
 

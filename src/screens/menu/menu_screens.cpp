@@ -3,6 +3,7 @@
 // the hosts act on them.
 #include "game/quest_flow.h"
 #include "screens/menu/menu_buttons.h"
+#include "screens/menu/menu_keys.h"
 #include "screens/menu/options_window.h"
 
 namespace {
@@ -39,46 +40,47 @@ void TOptionsWindow::buildMenuScreen() {
   const auto& c = captionImages;
   switch (state) {
     case kMainMenu:
-      Add(61, c[kCaptionPlayQuest], 400, 290, 1);
-      Add(10, c[kCaptionModes], 400, 335, 1);
-      Add(14, c[kCaptionGallery], 400, 375, 2);
-      Add(15, c[kMenusCaptionOptions], 400, 415, 3);
-      Add(11, c[kCaptionExit], 400, 488, 4);
+      Add(menu_keys::kPlayQuest, c[kCaptionPlayQuest], 400, 290, 1);
+      Add(menu_keys::kGameModes, c[kCaptionModes], 400, 335, 1);
+      Add(menu_keys::kGallery, c[kCaptionGallery], 400, 375, 2);
+      Add(menu_keys::kOptions, c[kMenusCaptionOptions], 400, 415, 3);
+      Add(menu_keys::kExit, c[kCaptionExit], 400, 488, 4);
       // Placed by its top-left corner; no growth, no glow: it darkens under the pointer.
-      Add(81, profileChangeImage, 22, 525, 81, kDarkened);
+      Add(menu_keys::kChangeProfile, profileChangeImage,
+          22, 525, menu_keys::kChangeProfile, kDarkened);
       Centre({61, 10, 11, 14, 15}, buttonGlow);
       break;
     case kContinueOrNew: {
       const bool saved = gameState != kGameStateNone;
       const float d = saved ? 0.0f : kNoSavedGameShift;
-      Add(1, c[kCaptionContinue], 400, 290, 1);
-      Add(2, c[kCaptionNewGame], 400, 335 + d, 2);
-      Add(3, c[kMenusCaptionMainMenu], 400, 400 + d, 3);
+      Add(menu_keys::kContinue, c[kCaptionContinue], 400, 290, 1);
+      Add(menu_keys::kNewGame, c[kCaptionNewGame], 400, 335 + d, 2);
+      Add(menu_keys::kBackFromContinue, c[kMenusCaptionMainMenu], 400, 400 + d, 3);
       Centre({1, 2, 3}, buttonGlow);
       if (!saved) menu_buttons::Show(1, false);
       break;
     }
     case kPuzzleSize:
-      Add(51, c[kCaptionEasy], 400, 198, 1);
-      Add(52, c[kCaptionNormal], 400, 243, 2);
-      Add(53, c[kCaptionHard], 400, 288, 3);
-      Add(54, c[kCaptionBack], 400, 358, 3);
+      Add(menu_keys::kEasy, c[kCaptionEasy], 400, 198, 1);
+      Add(menu_keys::kNormal, c[kCaptionNormal], 400, 243, 2);
+      Add(menu_keys::kHard, c[kCaptionHard], 400, 288, 3);
+      Add(menu_keys::kBackFromModes, c[kCaptionBack], 400, 358, 3);
       Centre({51, 52, 53, 54}, buttonGlow);
       break;
     case kModes:
-      Add(62, c[kCaptionTimeAttack], 400, 335, 2);
-      Add(63, c[kCaptionEndless], 400, 380, 3);
-      Add(54, c[kMenusCaptionMainMenu], 400, 470, 3);
+      Add(menu_keys::kTimeAttack, c[kCaptionTimeAttack], 400, 335, 2);
+      Add(menu_keys::kEndless, c[kCaptionEndless], 400, 380, 3);
+      Add(menu_keys::kBackFromModes, c[kMenusCaptionMainMenu], 400, 470, 3);
       Centre({62, 63, 54}, buttonGlow);
       break;
     case kExitConfirm:
-      Add(90, c[kCaptionYes], 360, 400, 90);
-      Add(91, c[kCaptionNo], 440, 400, 91);
+      Add(menu_keys::kExitYes, c[kCaptionYes], 360, 400, menu_keys::kExitYes);
+      Add(menu_keys::kExitNo, c[kCaptionNo], 440, 400, menu_keys::kExitNo);
       Centre({90, 91}, buttonGlow);
       break;
     case kNewGameConfirm:
-      Add(92, c[kCaptionYes], 360, 400, 92);
-      Add(93, c[kCaptionNo], 440, 400, 93);
+      Add(menu_keys::kNewGameYes, c[kCaptionYes], 360, 400, menu_keys::kNewGameYes);
+      Add(menu_keys::kNewGameNo, c[kCaptionNo], 440, 400, menu_keys::kNewGameNo);
       Centre({92, 93}, buttonGlow);
       break;
     default:

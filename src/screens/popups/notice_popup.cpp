@@ -10,7 +10,7 @@
 #include "platform/input/input.h"
 #include "platform/process/system.h"
 #include "platform/video/graphics.h"
-#include "platform/video/pictures/image_font.h"
+#include "platform/video/drawing/image_font.h"
 #include "screens/popups/popup_manager.h"
 #include "screens/scroll_arrows.h"
 #include "toolkit/drawing.h"

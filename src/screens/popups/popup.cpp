@@ -6,7 +6,7 @@
 #include "game/levels/level_manager.h"
 #include "game/spells/bonus_manager_a.h"
 #include "platform/input/input.h"
-#include "platform/video/pictures/image_font.h"
+#include "platform/video/drawing/image_font.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "platform/common/text.h"
 #include "platform/sound/sound.h"
 #include "platform/video/graphics.h"
-#include "platform/video/pictures/image_font.h"
+#include "platform/video/drawing/image_font.h"
 #include "screens/popups/popup.h"
 #include "toolkit/button.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/video/graphics.h"
-#include "platform/video/pictures/image_font.h"
+#include "platform/video/drawing/image_font.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "platform/input/input.h"
 #include "platform/process/system.h"
 #include "platform/video/graphics.h"
-#include "platform/video/pictures/image_font.h"
+#include "platform/video/drawing/image_font.h"
 #include "screens/story/draw_story_text.h"
 #include "screens/title_pictures.h"
 #include "toolkit/image_loaders.h"

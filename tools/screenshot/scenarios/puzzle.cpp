@@ -17,7 +17,7 @@
 #include "platform/input/input.h"
 #include "platform/process/system.h"
 #include "platform/video/graphics.h"
-#include "platform/video/pictures/image_font.h"
+#include "platform/video/drawing/image_font.h"
 #include "scenario.h"
 #include "scene_setups.h"
 #include "toolkit/container.h"

@@ -95,7 +95,7 @@ void Stop() {
 bool Active() { return hooks::recording; }
 
 void Replay(const Recording& recording, int frame, bool present) {
-  SDL_Renderer* r = platform_internal::Renderer();
+  SDL_Renderer* r = game_window::Renderer();
   if (!r || frame < 0 || frame >= recording.frames()) return;
   gfx::EndLightRun();  // the game's drawing so far lies under the replay
   SDL_Texture* backBuffer = SDL_GetRenderTarget(r);

@@ -15,7 +15,7 @@
 #include "platform/video/window/screen_target.h"
 
 using namespace screen_state;
-using platform_internal::Renderer;
+using game_window::Renderer;
 
 namespace {
 

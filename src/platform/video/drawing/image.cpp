@@ -316,7 +316,7 @@ void DrawFrameQuad(const ImagePtr& image, int frame, float sx0, float sy0, float
 
 ImageTexture::~ImageTexture() {
   // Textures of a renderer that is gone were freed with it.
-  if (platform_internal::Renderer() && generation == gfx::Generation() && SDL_WasInit(SDL_INIT_VIDEO)) {
+  if (game_window::Renderer() && generation == gfx::Generation() && SDL_WasInit(SDL_INIT_VIDEO)) {
     if (texture) SDL_DestroyTexture(texture);
     if (maskTexture) SDL_DestroyTexture(maskTexture);
     if (plainTexture) SDL_DestroyTexture(plainTexture);
@@ -330,7 +330,7 @@ namespace gfx {
 int64_t CopiesInOpaqueParts() { return g_copiesInOpaqueParts; }
 
 SDL_Texture* FrameTexture(const ImagePtr& image, int frame, int maskThreshold) {
-  SDL_Renderer* r = platform_internal::Renderer();
+  SDL_Renderer* r = game_window::Renderer();
   if (!r || !ValidFrame(image, frame)) return nullptr;
   if (image->textures.size() < image->frames.size()) image->textures.resize(image->frames.size());
   auto& slot = image->textures[static_cast<size_t>(frame)];

@@ -37,7 +37,7 @@ class BoxReducer {
     // An interlaced picture's sums are cleared into pages made ready at once: page by page, each
     // is a fault of its own, some five thousand of them for the screen.
     const size_t boxes = static_cast<size_t>(f_.outW) * (topDown ? 1 : f_.outH);
-    platform_internal::ReservePopulated(sums_, boxes);
+    memory_pages::ReservePopulated(sums_, boxes);
     sums_.resize(boxes);
     for (uint32_t x = 0; x < f_.w; ++x)
       columns_[f_.x0 + x] = static_cast<uint32_t>(uint64_t{x} * f_.outW / f_.w);

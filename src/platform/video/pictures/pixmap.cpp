@@ -13,9 +13,7 @@
 #include "platform/common/memory.h"
 #include "platform/files/files.h"
 #include "platform/files/media_file.h"
-#include "platform/headless/headless.h"
 #include "platform/video/pictures/picture_decoding.h"
-#include "platform/video/window/game_window.h"
 
 namespace {
 
@@ -135,14 +133,8 @@ Refusal RefusalFor(uint32_t w, uint32_t h, Place place) {
 
 namespace {
 
-void TakeInWindowEvents() {
-  if (headless::Enabled() || !SDL_WasInit(SDL_INIT_VIDEO) ||
-      platform_internal::DisplayLost() || !platform_internal::Window())
-    return;
-  platform_internal::KeepWindowWithinDisplays();
-}
-
-DecodeHeartbeat g_heartbeat = TakeInWindowEvents;
+// Set by the window room (window.cpp) as the program starts.
+DecodeHeartbeat g_heartbeat = nullptr;
 constexpr int64_t kHeartbeatNs = 200 * 1000 * 1000;
 
 }  // namespace
@@ -235,7 +227,7 @@ void TPixmap::Reshape(int w, int h) {
     // old ones are not kept.
     Pixels room;
     room.reserve(count);
-    platform_internal::PopulateForWriting(room.data(), count * sizeof(uint32_t));
+    memory_pages::PopulateForWriting(room.data(), count * sizeof(uint32_t));
     pixels.swap(room);
   }
   pixels.resize(count);
@@ -304,7 +296,7 @@ PixmapPtr CopyPixmap(const PixmapPtr& pixmap) {
   // The copy is written once, into pages made ready at once (an assigned vector keeps the room it
   // has when that is enough): it covers every pixel, so nothing clears them first.
   auto copy = std::make_shared<TPixmap>(0, 0);
-  platform_internal::ReservePopulated(copy->pixels, pixmap->pixels.size());
+  memory_pages::ReservePopulated(copy->pixels, pixmap->pixels.size());
   *copy = *pixmap;
   return copy;
 }

@@ -63,7 +63,7 @@ constexpr int kScreenPlaceHeight = 600;
 constexpr uint64_t kMostPicturePixels = 250000000;
 
 // Called every few hundred milliseconds while a large picture is decoded, on the thread that
-// decodes it. By default the window's events are taken in (kept for the next poll), so that the
+// decodes it. The window room's takes the window's events in (kept for the next poll), so that the
 // desktop sees the game answering; returns the one it replaces.
 using DecodeHeartbeat = void (*)();
 DecodeHeartbeat SetDecodeHeartbeat(DecodeHeartbeat heartbeat);

@@ -46,7 +46,7 @@ int DisplayGone(void* /*display*/) {
   std::fflush(stderr);
   // Said once the saves are done: which files reached the disk. The status is an ending's as any
   // other: 0 when every file handed over reached the disk.
-  const int status = platform_internal::SayHowTheSavesStand("lost its display.", 0);
+  const int status = last_words::SayHowTheSavesStand("lost its display.", 0);
   // Not exit(): the objects it would destroy would talk to the display again.
   _exit(status);
 }
@@ -129,7 +129,7 @@ namespace platform_internal {
 
 void EnsureVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return;
-  PoolSdlMemory();
+  memory_pages::PoolSdlMemory();
   if (headless::DummyVideo()) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
@@ -137,13 +137,13 @@ void EnsureVideo() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) CatchDisplayLoss();
 }
 
-bool DisplayLost() { return g_displayLost; }
-
-bool DisplayDark() { return g_displayDark; }
-
-bool WindowGone() { return TheScreen().windowGone.load(); }
-
 }  // namespace platform_internal
+
+bool game_window::DisplayLost() { return g_displayLost; }
+
+bool game_window::DisplayDark() { return g_displayDark; }
+
+bool game_window::WindowGone() { return TheScreen().windowGone.load(); }
 
 // ---- Why the video does not start --------------------------------------------------------------
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <SDL.h>
 
-namespace platform_internal {
+namespace game_window {
 
 // The game's window and its renderer; null while no screen is open.
 SDL_Window* Window();
@@ -28,4 +28,4 @@ void KeepWindowWithinDisplays();
 // (headless::Restart).
 void RestartScreen();
 
-}  // namespace platform_internal
+}  // namespace game_window

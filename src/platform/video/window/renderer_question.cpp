@@ -16,7 +16,7 @@
 #include <string>
 
 #include "platform/common/steady_time.h"
-#include "platform/process/process_state.h"
+#include "platform/common/process_state.h"
 #include "platform/process/system.h"
 
 extern char** environ;
@@ -55,7 +55,7 @@ constexpr int kAskLookMs = 50;
 // (both 0: not told, a kernel without scheduler statistics).
 void RanAndQueuedMs(pid_t pid, int64_t& ranMs, int64_t& queuedMs) {
   int64_t ranNs = 0, queuedNs = 0;
-  TaskRanAndQueuedNs("/proc/" + std::to_string(pid), ranNs, queuedNs);
+  task_state::TaskRanAndQueuedNs("/proc/" + std::to_string(pid), ranNs, queuedNs);
   ranMs = ranNs / 1000000;
   queuedMs = queuedNs / 1000000;
 }
@@ -117,7 +117,7 @@ bool WaitForTheAnswer(pid_t pid, int in, std::string& told, bool& ending) {
       int64_t ran = 0, queued = 0;
       RanAndQueuedMs(pid, ran, queued);
       const bool ownTimeLeft =
-          waited - (queued - queuedBefore) < kAskMs || TaskRunnable(folder);
+          waited - (queued - queuedBefore) < kAskMs || task_state::TaskRunnable(folder);
       if (ownTimeLeft && ran - ranBefore < kAskMs && waited < kAskMostMs) continue;
       return false;
     }

@@ -623,7 +623,7 @@ void Flip(int sync) {
   gfx::EndLightRun();
   if (BackBufferMade() && !headless::SkippingPixels()) {
     OutsideTheGame waiting;
-    platform_internal::KeepWindowWithinDisplays();
+    game_window::KeepWindowWithinDisplays();
     const SDL_FRect box = gfx::ShowBackBuffer(g_screen.renderer, g_screen.backBuffer, nullptr);
     drawrec::hooks::Present(box);
     SDL_SetRenderTarget(g_screen.renderer, g_screen.backBuffer);
@@ -668,7 +668,7 @@ int DriverSelections() { return g_driverSelections; }
 
 }  // namespace headless
 
-namespace platform_internal {
+namespace game_window {
 
 void RestartScreen() {
   EndGraphics();
@@ -681,4 +681,4 @@ void RestartScreen() {
   headless::ResetModeList();
 }
 
-}  // namespace platform_internal
+}  // namespace game_window

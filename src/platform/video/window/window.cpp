@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/headless/headless.h"
+#include "platform/video/pictures/pixmap.h"
 #include "platform/video/window/window_internal.h"
 
 using namespace screen_state;
@@ -139,13 +140,24 @@ bool FitWithinDisplays(int& x, int& y, int& w, int& h) {
   return true;
 }
 
+// A large picture's decoding takes the window's events in now and then, so that the desktop sees
+// the game answering.
+static void TakeInWindowEvents() {
+  if (headless::Enabled() || !SDL_WasInit(SDL_INIT_VIDEO) || game_window::DisplayLost() ||
+      !game_window::Window())
+    return;
+  game_window::KeepWindowWithinDisplays();
+}
+[[maybe_unused]] const DecodeHeartbeat kHeartbeatSet =
+    (SetDecodeHeartbeat(TakeInWindowEvents), nullptr);
+
 }  // namespace screen_state
 
-namespace platform_internal {
+namespace game_window {
 
 void KeepWindowWithinDisplays() {
   Screen& screen = TheScreen();
-  if (!screen.window || headless::DummyVideo() || platform_internal::WindowGone()) return;
+  if (!screen.window || headless::DummyVideo() || game_window::WindowGone()) return;
   SDL_PumpEvents();
   const uint32_t now = SDL_GetTicks();
   if (static_cast<int32_t>(now - g_managerLooked) >= kManagerLookMs) {
@@ -180,11 +192,11 @@ void KeepWindowWithinDisplays() {
   }
 }
 
-}  // namespace platform_internal
+}  // namespace game_window
 
 // ---- Internal services -------------------------------------------------------------------------
 
-namespace platform_internal {
+namespace game_window {
 
 SDL_Window* Window() { return TheScreen().window; }
 SDL_Renderer* Renderer() { return TheScreen().renderer; }
@@ -205,4 +217,4 @@ void WindowToScreen(int wx, int wy, int& sx, int& sy) {
   sy = static_cast<int>((wy - box.y) / scale);
 }
 
-}  // namespace platform_internal
+}  // namespace game_window

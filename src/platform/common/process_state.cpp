@@ -1,4 +1,4 @@
-#include "platform/process/process_state.h"
+#include "platform/common/process_state.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -32,7 +32,7 @@ const char* FieldsAfterName(const char* stat, size_t length) {
 
 }  // namespace
 
-namespace platform_internal {
+namespace task_state {
 
 std::string StatFieldsAfterName(const std::string& stat) {
   const char* fields = FieldsAfterName(stat.data(), stat.size());
@@ -74,4 +74,4 @@ bool TaskRanAndQueuedNs(const std::string& folder, int64_t& ranNs, int64_t& queu
   return TaskFiles(folder).RanAndQueuedNs(ranNs, queuedNs);
 }
 
-}  // namespace platform_internal
+}  // namespace task_state

@@ -1,7 +1,7 @@
 // TrueType image fonts. FreeType renders each glyph once into a small white image whose alpha is
 // the glyph's coverage; DrawText draws those images with DrawImage, so the current colour, alpha,
 // blend, scale and rotation apply to text as they do to pictures.
-#include "platform/video/pictures/image_font.h"
+#include "platform/video/drawing/image_font.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace platform_internal {
+namespace task_state {
 
 // The fields of a stat line after the name ("pid (name) state ppid ..." gives " state ppid ...").
 // The name may hold anything, ")" too: the fields follow its last ")". "" when there is none.
@@ -35,4 +35,4 @@ class TaskFiles {
 bool TaskRunnable(const std::string& folder);
 bool TaskRanAndQueuedNs(const std::string& folder, int64_t& ranNs, int64_t& queuedNs);
 
-}  // namespace platform_internal
+}  // namespace task_state
