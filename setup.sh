@@ -46,16 +46,16 @@ jobs=$(nproc)
 # places for every four processors, the short tests of each stage run in a lane of their own
 # (tests/CMakeLists.txt) beside the longer ones, half as many at a time as there are processors
 # for the normal tests and half the stage's places for the sanitizer tests, and the fuzzers run
-# after the tests, half as many at a time as there are processors. On fewer, the normal tests
-# get three places a processor (two left them waiting on their slowest for minutes, with a
-# processor idle), the sanitizer tests two, and the fuzzers run beside both test stages, at a
-# lower priority, in the processors the tests leave.
+# beside the sanitizer tests, half as many at a time as there are processors, at a lower priority,
+# in the processors those tests leave. On fewer, the normal tests get three places a processor
+# (two left them waiting on their slowest for minutes, with a processor idle), the sanitizer
+# tests two, and the fuzzers run beside both test stages, all at once, at a lower priority.
 slots=$((2 * jobs))
 if ((jobs > 4)); then
-  sanitizer_slots=$((jobs * 3 / 4)) fuzzers_beside=0
+  sanitizer_slots=$((jobs * 3 / 4)) fuzzers_beside="sanitizer tests"
   short_lane=$((slots / 4)) sanitizer_short_lane=$((sanitizer_slots / 2)) fuzzer_jobs=$((jobs / 2))
 else
-  sanitizer_slots=$slots fuzzers_beside=1 slots=$((3 * jobs))
+  sanitizer_slots=$slots fuzzers_beside="tests" slots=$((3 * jobs))
   short_lane=0 sanitizer_short_lane=0 fuzzer_jobs=
 fi
 # The builds' compilers and generators take their memory in huge pages where the kernel gives
@@ -161,9 +161,8 @@ case "$what" in
       lane=(--resource-spec-file "$(lane_of build "$short_lane")")
       sanitizer_lane=(--resource-spec-file "$(lane_of build-asan "$sanitizer_short_lane")")
     fi
-    if ((fuzzers_beside)); then
-      # Their output goes to build-asan/fuzzers.log, shown when they are done; their processor
-      # time counts in the stage during which they end.
+    # The fuzzers beside a test stage: their output goes to build-asan/fuzzers.log, shown when
+    # they are done; their processor time counts in the stage during which they end.
       # In a session of their own, so that whatever ends this script ends all of them (on_exit).
       # The kernel schedules each session's processes as one group (autogroup), and a nice value
       # orders processes only within their group: the new session's group itself is given the
@@ -173,21 +172,26 @@ case "$what" in
       # gets its normal share back: at the lower priority beside another's work, they had
       # taken a tenth of the processors for minutes while the command waited on nothing else.
       # (sh: the kernel allows one change of the nice of a group a tenth of a second at most.)
-      group_nice='for try in 1 2 3 4 5 6 7 8 9 10; do
-                    { echo "$2" > "/proc/$1/autogroup"; } 2>/dev/null && return 0
-                    [ -e "/proc/$1/autogroup" ] || return 0
-                    sleep 0.2
-                  done'
-      eval "group_nice() { $group_nice; }"
-      stage "tests, the fuzzers beside them"
-      printf -v fuzzers_started '%(%s)T' -1
-      setsid -w sh -c "group_nice() { $group_nice; }"'
-                       group_nice self 10
-                       exec nice -n 10 "$@"' sh "${fuzzers[@]}" > build-asan/fuzzers.log 2>&1 &
-      fuzzers_pid=$!
-    else
-      stage "tests"
-    fi
+    group_nice='for try in 1 2 3 4 5 6 7 8 9 10; do
+                  { echo "$2" > "/proc/$1/autogroup"; } 2>/dev/null && return 0
+                  [ -e "/proc/$1/autogroup" ] || return 0
+                  sleep 0.2
+                done'
+    eval "group_nice() { $group_nice; }"
+    # Starts the stage named, with the fuzzers beside it when they run from that stage on.
+    test_stage() {
+      if [ "$fuzzers_beside" = "$1" ]; then
+        stage "$1, the fuzzers beside them"
+        printf -v fuzzers_started '%(%s)T' -1
+        setsid -w sh -c "group_nice() { $group_nice; }"'
+                         group_nice self 10
+                         exec nice -n 10 "$@"' sh "${fuzzers[@]}" > build-asan/fuzzers.log 2>&1 &
+        fuzzers_pid=$!
+      else
+        stage "$1"
+      fi
+    }
+    test_stage "tests"
     # Each test stage shows a line a test done, with the tests done of all and the time so far
     # (no estimate of the time left: on a busy machine none held), and a failed test's output;
     # ctest's whole output goes to the log its last line names.
@@ -206,29 +210,20 @@ case "$what" in
       watcher_pid=
     }
     progress build -j"$slots" "${lane[@]}"
-    stage "sanitizer tests"
+    test_stage "sanitizer tests"
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
       progress build-asan -j"$sanitizer_slots" "${sanitizer_lane[@]}"
     stage "fuzzers"
-    if ((fuzzers_beside)); then
-      group_nice "$fuzzers_pid" 0
-      watch_fuzzers "$fuzzers_started"
-      fuzzed=0
-      wait "$fuzzers_pid" || fuzzed=$?
-      fuzzers_pid=
-      stop_watching
-      cat build-asan/fuzzers.log
-      if ((fuzzed != 0)); then
-        echo "The fuzzers failed (their logs: the run's folder named above)" >&2
-        exit 1
-      fi
-    else
-      printf -v fuzzers_started '%(%s)T' -1
-      watch_fuzzers "$fuzzers_started"
-      fuzzed=0
-      "${fuzzers[@]}" || fuzzed=$?
-      stop_watching
-      ((fuzzed == 0)) || exit "$fuzzed"
+    group_nice "$fuzzers_pid" 0
+    watch_fuzzers "$fuzzers_started"
+    fuzzed=0
+    wait "$fuzzers_pid" || fuzzed=$?
+    fuzzers_pid=
+    stop_watching
+    cat build-asan/fuzzers.log
+    if ((fuzzed != 0)); then
+      echo "The fuzzers failed (their logs: the run's folder named above)" >&2
+      exit 1
     fi
     stage "done"
     ;;
