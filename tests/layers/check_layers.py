@@ -133,6 +133,14 @@ def check(src):
     return problems
 
 
+def write_tree(src, files):
+    """Writes each of `files` (a path below src: its text) into the scratch tree."""
+    for name, text in files.items():
+        os.makedirs(os.path.join(src, os.path.dirname(name)), exist_ok=True)
+        with open(os.path.join(src, name), "w") as out:
+            out.write(text)
+
+
 def self_test():
     """An upward include in a scratch tree is reported with its file, line and both layers."""
     with tempfile.TemporaryDirectory() as src:
@@ -173,10 +181,7 @@ def self_test():
             "platform/video/window/window.cpp": '#include "platform/sound/sound.h"\n',
             "game/rules.cpp": '#include "platform/sound/sound.h"\n',
         }
-        for name, text in files.items():
-            os.makedirs(os.path.join(src, os.path.dirname(name)), exist_ok=True)
-            with open(os.path.join(src, name), "w") as out:
-                out.write(text)
+        write_tree(src, files)
         clean = check(src)
         if clean:
             print("self-test: rooms that are kept were reported:", *clean, sep="\n  ")
@@ -189,9 +194,7 @@ def self_test():
             "platform/video/window/screen.h": '#pragma once\n',
             "game/more.cpp": '#include "platform/sound/sound_internal.h"\n',
         }
-        for name, text in more.items():
-            with open(os.path.join(src, name), "w") as out:
-                out.write(text)
+        write_tree(src, more)
         found = sorted(check(src))
         expected = sorted([
             'game/more.cpp:1: "platform/sound/sound_internal.h" belongs inside room '
@@ -222,10 +225,7 @@ def self_test():
                                                 '#include "platform/clock/clock.h"\n',
             "game/rules.cpp": '#include "platform/clock/clock.h"\n',
         }
-        for name, text in files.items():
-            os.makedirs(os.path.join(src, os.path.dirname(name)), exist_ok=True)
-            with open(os.path.join(src, name), "w") as out:
-                out.write(text)
+        write_tree(src, files)
         clean = check(src)
         if clean:
             print("self-test: rooms in their order were reported:", *clean, sep="\n  ")
@@ -240,9 +240,7 @@ def self_test():
             "game/rules.cpp": '#include "platform/clock/clock.h"\n'
                               '#include "platform/clock/clock_parts.h"\n',
         }
-        for name, text in more.items():
-            with open(os.path.join(src, name), "w") as out:
-                out.write(text)
+        write_tree(src, more)
         found = sorted(check(src))
         expected = sorted([
             'platform/clock/clock.cpp:3: "platform/video/window/screen.h" runs upward, from room '
