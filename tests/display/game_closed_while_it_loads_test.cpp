@@ -43,10 +43,6 @@ TEST_P(GameClosedWhileItLoads, EndsWithinTenSecondsOfTheClose) {
   EXPECT_EQ(HoldFolderLock(UserFolder(), UserFolder() + "/running.lock"), LOCK_HELD);
 }
 
-INSTANTIATE_TEST_SUITE_P(Disks, GameClosedWhileItLoads, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return std::string(info.param ? "AFlushThatNeverComesBack"
-                                                         : "ADiskThatAnswers");
-                         });
+INSTANTIATE_TEST_SUITE_P(Disks, GameClosedWhileItLoads, ::testing::Bool(), desktop_game::DiskName);
 
 }  // namespace

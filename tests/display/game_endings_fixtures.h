@@ -29,6 +29,11 @@
 
 namespace desktop_game {
 
+// The name of a case of the tests played on two disks: true, a disk whose flush never comes back.
+inline std::string DiskName(const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? "AFlushThatNeverComesBack" : "ADiskThatAnswers";
+}
+
 // How one ending is brought about.
 enum class Way {
   kSignals,

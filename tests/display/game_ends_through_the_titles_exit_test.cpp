@@ -66,10 +66,6 @@ TEST_P(GameEndsThroughTheTitlesExit, WithinTenSecondsOfTheConfirmNamingWhatWasNo
   EXPECT_EQ(HoldFolderLock(UserFolder(), UserFolder() + "/running.lock"), LOCK_HELD);
 }
 
-INSTANTIATE_TEST_SUITE_P(Disks, GameEndsThroughTheTitlesExit, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return std::string(info.param ? "AFlushThatNeverComesBack"
-                                                         : "ADiskThatAnswers");
-                         });
+INSTANTIATE_TEST_SUITE_P(Disks, GameEndsThroughTheTitlesExit, ::testing::Bool(), desktop_game::DiskName);
 
 }  // namespace
