@@ -8,7 +8,9 @@
 // N-th frame and of the frames shot are drawn (for long runs that look at the game's files and
 // messages, not its pictures; a shot after frames left undrawn can differ where a screen draws
 // over what the frame before left).
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,13 +63,24 @@ struct ScriptEnd {
 };
 
 // The scenario's throw-away home folder, made empty: named after the scenario, so that a picture
-// that shows a path in it (a notice naming a player's file) is the same in every run. A run of
-// the same scenario at the same time, or one that left its folder behind, takes the next free
-// number. Empty, with a message, when none can be made.
+// that shows a path in it (a notice naming a player's file) is the same in every run. A run of the
+// same scenario at the same time (another build's tests, another checkout's) waits for it to end
+// rather than take another name: the lock on "<folder>.lock" is held until this process ends, and
+// a folder that a run ended early left behind is emptied. Only where the name belongs to another
+// user does the run take the next free number. Empty, with a message, when none can be made.
 std::string MakeHome(const std::string& scenario) {
   const std::string base = "/tmp/mirethorn-" + scenario;
-  for (int n = 1; n <= 100; ++n) {
-    const std::string path = n == 1 ? base : base + "-" + std::to_string(n);
+  const int lock = open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (lock >= 0) {
+    while (flock(lock, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(base, ec);
+    if (mkdir(base.c_str(), 0700) == 0) return base;  // the lock goes with the process
+    close(lock);
+  }
+  for (int n = 2; n <= 101; ++n) {
+    const std::string path = base + "-" + std::to_string(n);
     if (mkdir(path.c_str(), 0700) == 0) return path;
     if (errno != EEXIST) {
       std::fprintf(stderr, "screenshot: cannot make the home folder %s: %s\n", path.c_str(),
