@@ -38,13 +38,13 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   if (fd < 0) return std::nullopt;
   struct stat st;
   std::string text;
-  bool read = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
-  if (read) {
+  bool whole = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+  if (whole) {
     const size_t size = S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
-    read = ReadToTheEnd(fd, size + kPiece, text);
+    whole = ReadToTheEnd(fd, size + kPiece, text);
   }
   close(fd);
-  if (!read) return std::nullopt;
+  if (!whole) return std::nullopt;
   return text;
 }
 
