@@ -17,6 +17,7 @@
 #include "platform/video/pictures/pixmap.h"
 #include "profiles/profile_manager.h"
 #include "screens/popups/notice_popup.h"
+#include "screens/menu/menu_keys.h"
 #include "screens/menu/options_window.h"
 #include "program/title_screen.h"
 #include "toolkit/button.h"
@@ -31,12 +32,6 @@ namespace {
 // The exit codes of the visit's loop: below kLeave it runs on.
 constexpr int32_t kLeave = 3;
 constexpr int32_t kCloseAsked = 4;
-
-// The difficulty screen's buttons.
-constexpr int32_t kEasy = 51;
-constexpr int32_t kNormal = 52;
-constexpr int32_t kHard = 53;
-constexpr int32_t kBackFromSizes = 54;
 
 // Columns x rows of the three puzzle sizes, smallest first.
 constexpr int32_t kPuzzleSizes[3][2] = {{6, 5}, {8, 6}, {8, 8}};
@@ -281,11 +276,11 @@ int32_t TGallery::playPuzzles() {
     optionsWindow->Draw();
     DrawCursor();
     switch (optionsWindow->result) {
-      case kEasy: size = 1; break;
-      case kNormal: size = 2; break;
-      case kHard: size = 3; break;
+      case menu_keys::kEasy: size = 1; break;
+      case menu_keys::kNormal: size = 2; break;
+      case menu_keys::kHard: size = 3; break;
       // Unflipped; the difficulty screen stays set until the window's next SetState.
-      case kBackFromSizes: return 0;
+      case menu_keys::kBackFromModes: return 0;
       default: break;
     }
     PollSystem();

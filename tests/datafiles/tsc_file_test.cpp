@@ -14,6 +14,7 @@
 #include "datafiles/tsc_file.h"
 #include "datafiles_test_util.h"
 #include "platform/files/files.h"
+#include "support/file_text.h"
 #include "support/hiscore_table.h"
 #include "support/test_support.h"
 
@@ -42,13 +43,10 @@ double ThreadCpuSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-std::string HomePath(const std::string& name) { return test_support::TempHome() + "/" + name; }
+using test_support::FileBytes;
+using test_support::Unreadable;
 
-std::vector<uint8_t> FileBytes(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  EXPECT_TRUE(LoadBytes(path, bytes)) << path;
-  return bytes;
-}
+std::string HomePath(const std::string& name) { return test_support::TempHome() + "/" + name; }
 
 }  // namespace
 
@@ -559,7 +557,7 @@ TEST(TscFile, SavesToAFileThatLoadsBackEvenInUtf16) {
   SetTSCNumberKey(file, u"Profile", u"score", 1e-6f, 0);
   const std::string path = HomePath("profile.tsc");
   SaveTSCFile(file, path);
-  const std::vector<uint8_t> bytes = FileBytes(path);
+  const std::vector<uint8_t> bytes = FileBytes(path, Unreadable::kFails);
   ASSERT_GE(bytes.size(), 2u);
   EXPECT_EQ(bytes[0], 0xFF);
   EXPECT_EQ(bytes[1], 0xFE);
@@ -575,7 +573,7 @@ TEST(TscFile, EmptyStoreSavesNoBytesAndLoadsBack) {
   EXPECT_TRUE(file->keys->IsEmpty());
   SetTSCNumberKey(file, u"", u"outside", 1, 0);  // keys outside every group are not written
   SaveTSCFile(file, path);
-  EXPECT_TRUE(FileBytes(path).empty());
+  EXPECT_TRUE(FileBytes(path, Unreadable::kFails).empty());
   TSCFilePtr loaded = CreateTSCFile();
   LoadTSCFile(loaded, path);
   EXPECT_TRUE(loaded->keys->IsEmpty());
@@ -609,8 +607,9 @@ TEST(TscFile, DefaultOptionsFileMatchesItsGoldenBytes) {
   SetTSCStringKey(file, u"Settings", u"lastProfile", u"morvell", 0);
   const std::string path = HomePath("options.tsc");
   SaveTSCFile(file, path);
-  EXPECT_EQ(FileBytes(path),
-            FileBytes(test_support::SourceDir() + "/tests/datafiles/options_default.tsc"));
+  EXPECT_EQ(FileBytes(path, Unreadable::kFails),
+            FileBytes(test_support::SourceDir() + "/tests/datafiles/options_default.tsc",
+                      Unreadable::kFails));
   TSCFilePtr loaded = CreateTSCFile();
   LoadTSCFile(loaded, path);
   EXPECT_EQ(GetTSCNumberKey(loaded, u"Settings", u"soundVol", 0), 0.7f);

@@ -60,7 +60,7 @@ TEST_F(DisplayChanges, NoScreenSwitchedOnEndsTheStartAtOnceWithoutAMessageBox) {
   game_ = -1;
   ASSERT_TRUE(WIFEXITED(raw)) << "died of signal " << WTERMSIG(raw);
   EXPECT_EQ(WEXITSTATUS(raw), 255);
-  const std::string told = ReadText(errors);
+  const std::string told = test_support::FileText(errors);
   EXPECT_NE(told.find("Mirethorn cannot open its window.\nThe display to show the game on "
                       "(DISPLAY=" + display_->Name() +
                       ") opens, but has no screen switched on: No available displays."),

@@ -33,7 +33,7 @@ TEST_P(GameClosedWhileItLoads, EndsWithinTenSecondsOfTheClose) {
   const int status = EndedWith(20000, signal);
   std::printf("ended %lld ms after the close, status %d\n", static_cast<long long>(tookMs_),
               status);
-  const std::string told = ReadText(home_ + "-stderr");
+  const std::string told = test_support::FileText(home_ + "-stderr");
   std::printf("%s", told.c_str());
   EXPECT_EQ(signal, 0);
   EXPECT_EQ(status, diskStops ? 255 : 0) << told;

@@ -89,7 +89,7 @@ class EndingSeenFromOutside {
     if (exited_) return;
     std::error_code ec;
     for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid_) + "/task", ec)) {
-      const std::string status = ReadText(task.path() / "status");
+      const std::string status = test_support::FileText(task.path() / "status");
       // The exit has every other thread called to die by a SIGKILL of its own; a thread that
       // has died already is a zombie.
       const std::string state = Field(status, "State:");
@@ -323,7 +323,7 @@ class GameEndings : public GameOnADesktop {
     for (const auto& entry : fs::directory_iterator(reports.parent_path(), error)) {
       if (entry.path().filename().string().rfind(prefix, 0) != 0) continue;
       ADD_FAILURE() << "a sanitizer reported in the game (" << entry.path().filename().string()
-                    << "):\n" << ReadText(entry.path());
+                    << "):\n" << test_support::FileText(entry.path());
       fs::remove(entry.path(), error);
     }
   }
@@ -362,7 +362,7 @@ class GameEndings : public GameOnADesktop {
       names += entry.path().filename().string() + " ";
     return names.empty() ? "none" : names;
   }
-  std::string Options() const { return ReadText(UserFolder() + "/data/options.tsc"); }
+  std::string Options() const { return test_support::FileText(UserFolder() + "/data/options.tsc"); }
   // A profile file that cannot be read, as the scan at start-up meets it.
   void DamagedProfile() {
     fs::create_directories(UserFolder() + "/profiles-levelpack");

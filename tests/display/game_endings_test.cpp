@@ -69,7 +69,7 @@ TEST_F(GameEndings, AClosedStandardOutputNeverEndsTheGame) {
   EXPECT_EQ(EndedWith(20000, signal), 0)
       << (signal ? "died of signal " + std::to_string(signal) : std::string("did not end"));
   const std::string options =
-      ReadText(home_ + "/Library/Preferences/.Glyphor/data/options.tsc");
+      test_support::FileText(home_ + "/Library/Preferences/.Glyphor/data/options.tsc");
   EXPECT_NE(options.find("lastProfile=\"eve\""), std::string::npos) << options;
 }
 

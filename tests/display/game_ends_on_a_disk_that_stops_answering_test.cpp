@@ -46,7 +46,7 @@ TEST_P(GameEndsOnADiskThatStopsAnswering, WithinTenSecondsNamingWhatWasNotSaved)
   EXPECT_EQ(signal, 0);
   EXPECT_EQ(status, 255);
   EXPECT_LE(tookMs_, kEndsWithinMs);
-  const std::string told = ReadText(home_ + "-stderr");
+  const std::string told = test_support::FileText(home_ + "-stderr");
   std::printf("%s", told.c_str());
   const size_t notSaved = told.find("Not saved: ");
   ASSERT_NE(notSaved, std::string::npos) << told;

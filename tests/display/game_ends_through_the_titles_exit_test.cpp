@@ -35,7 +35,7 @@ TEST_P(GameEndsThroughTheTitlesExit, WithinTenSecondsOfTheConfirmNamingWhatWasNo
   ASSERT_TRUE(Shows(kTitle, kActsWithinMs, true)) << "the title's menu did not show";
   const std::string options = UserFolder() + "/data/options.tsc";
   // The first start's options are on disk before the title shows.
-  const std::string before = ReadText(options);
+  const std::string before = test_support::FileText(options);
   if (diskStops) std::ofstream(stallFrom) << "stop";
   SendClick(400, 488, 80, false);  // Exit
   WorkedOn(600, kSettleWorkSeconds);  // the confirm fades in
@@ -47,9 +47,9 @@ TEST_P(GameEndsThroughTheTitlesExit, WithinTenSecondsOfTheConfirmNamingWhatWasNo
               status);
   EXPECT_EQ(signal, 0);
   EXPECT_LE(tookMs_, kEndsWithinMs);
-  const std::string told = ReadText(home_ + "-stderr");
+  const std::string told = test_support::FileText(home_ + "-stderr");
   std::printf("%s", told.c_str());
-  const std::string after = ReadText(options);
+  const std::string after = test_support::FileText(options);
   EXPECT_EQ(after.rfind("Settings{", 0), 0u) << after;
   EXPECT_NE(after.find("lastProfile=\"ann\""), std::string::npos) << after;
   if (diskStops) {

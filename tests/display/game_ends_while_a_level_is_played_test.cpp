@@ -93,7 +93,7 @@ TEST_P(GameEndsWhileALevelIsPlayed, TheLevelInProgressIsSavedInTheProfile) {
   }
   std::printf("ended %lld ms after the ending began\n", static_cast<long long>(tookMs_));
   if (ending.way == Way::kBusyInTheDisplay) {
-    const std::string told = ReadText(home_ + "-stderr");
+    const std::string told = test_support::FileText(home_ + "-stderr");
     EXPECT_EQ(told.find("saves and ends"), std::string::npos) << told;
   }
 
@@ -108,7 +108,7 @@ TEST_P(GameEndsWhileALevelIsPlayed, TheLevelInProgressIsSavedInTheProfile) {
       << atStart->GetNumber(u"levelTime") << ")";
   // The options were written at the end too: they name the profile.
   const std::string options =
-      ReadText(home_ + "/Library/Preferences/.Glyphor/data/options.tsc");
+      test_support::FileText(home_ + "/Library/Preferences/.Glyphor/data/options.tsc");
   EXPECT_NE(options.find("lastProfile=\"ann\""), std::string::npos) << options;
 }
 

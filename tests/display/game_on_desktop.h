@@ -27,6 +27,7 @@
 
 #include "support/build_facts.h"
 #include "support/colours.h"
+#include "support/file_text.h"
 #include "support/process_time.h"
 #include "support/virtual_display.h"
 #include "x_desktop.h"
@@ -40,14 +41,6 @@ using x_desktop::Xdotool;
 
 // The game folder played: the built one, or MIRETHORN_CLICKS_GAME_DIR (another build's folder,
 // to compare two builds of the game under the same road).
-// The whole of the file at `path` ("" when it cannot be read).
-inline std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 inline std::string GameDir() {
   const char* other = getenv("MIRETHORN_CLICKS_GAME_DIR");
   return other && *other ? other : build_facts::kWindowGameDir;
@@ -190,8 +183,8 @@ class GameOnADesktop : public ::testing::Test {
       if (HasFailure()) {
         std::error_code error;
         if (fs::file_size(home_ + "-stderr", error) > 0 && !error) {
-          std::ifstream said(home_ + "-stderr");
-          std::cout << "the game's standard error:\n" << said.rdbuf() << std::flush;
+          std::cout << "the game's standard error:\n"
+                    << test_support::FileText(home_ + "-stderr") << std::flush;
         }
       }
       fs::remove_all(home_);

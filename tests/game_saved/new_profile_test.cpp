@@ -22,6 +22,7 @@
 #include "platform/video/graphics.h"
 #include "profiles/profile_manager.h"
 #include "services/options.h"
+#include "support/file_text.h"
 #include "support/process_fixtures.h"
 
 using namespace modes;
@@ -263,8 +264,8 @@ TEST_F(NewProfile, AGameEndedAtAnyStepOfItsSaveLeavesTheProfileWhole) {
           change.make();
           return 0;
         });
-        std::vector<uint8_t> left;
-        LoadBytes(profile_test::Folder() + "/" + change.file, left);
+        const std::vector<uint8_t> left =
+            test_support::FileBytes(profile_test::Folder() + "/" + change.file);
         EXPECT_NE(std::find(change.whole.begin(), change.whole.end(), left), change.whole.end())
             << change.name << ", signal " << sig << " at step " << step;
         profile_test::WriteRaw("anna.dat", questBefore);

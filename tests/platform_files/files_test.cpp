@@ -13,6 +13,7 @@
 
 #include "platform/common/errors.h"
 #include "platform/files/files.h"
+#include "support/file_text.h"
 #include "support/test_support.h"
 
 namespace {
@@ -26,11 +27,8 @@ void WriteRaw(const std::string& path, const std::vector<uint8_t>& bytes) {
   CloseFile(s);
 }
 
-std::vector<uint8_t> ReadRaw(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  EXPECT_TRUE(LoadBytes(path, bytes)) << path;
-  return bytes;
-}
+using test_support::FileBytes;
+using test_support::Unreadable;
 
 TEST(Files, BackslashesAndLetterCaseStillFindTheFile) {
   ASSERT_TRUE(CreateDir(Home() + "/Data/Sub", true));
@@ -72,9 +70,9 @@ TEST(Files, FoldersAreCreatedListedRenamedAndDeleted) {
   EXPECT_FALSE(ReadDir(top + "/none"));
 
   EXPECT_TRUE(RenameFile(top + "/b/y.dat", top + "/b/z.dat"));  // replaces the target
-  EXPECT_EQ(ReadRaw(top + "/b/z.dat"), (std::vector<uint8_t>{3}));
+  EXPECT_EQ(FileBytes(top + "/b/z.dat", Unreadable::kFails), (std::vector<uint8_t>{3}));
   EXPECT_TRUE(CopyFile(top + "/b/z.dat", top + "/copy.dat"));
-  EXPECT_EQ(ReadRaw(top + "/copy.dat"), (std::vector<uint8_t>{3}));
+  EXPECT_EQ(FileBytes(top + "/copy.dat", Unreadable::kFails), (std::vector<uint8_t>{3}));
   EXPECT_TRUE(DeleteFile(top + "/copy.dat"));
   EXPECT_FALSE(DeleteFile(top + "/copy.dat"));
   EXPECT_FALSE(DeleteFile(top + "/b"));
@@ -96,7 +94,7 @@ TEST(Files, RenamingToAnotherLetterCaseOfTheSameNameTakesTheNewName) {
   // The folder is still found by the letter-case rule; the name keeps its case as written.
   EXPECT_TRUE(RenameFile(Home() + "/PROFILES/bob.DAT", Home() + "/Profiles\\BOB.dat"));
   EXPECT_EQ(LoadDir(dir), (std::vector<std::string>{"BOB.dat"}));
-  EXPECT_EQ(ReadRaw(dir + "/BOB.dat"), (std::vector<uint8_t>{7}));
+  EXPECT_EQ(FileBytes(dir + "/BOB.dat", Unreadable::kFails), (std::vector<uint8_t>{7}));
   EXPECT_TRUE(RenameFile(dir + "/BOB.dat", dir + "/BOB.dat"));
   EXPECT_EQ(LoadDir(dir), (std::vector<std::string>{"BOB.dat"}));
 }
@@ -182,7 +180,7 @@ TEST(Files, StreamsRoundTripLittleEndianValues) {
   ASSERT_TRUE(file);
   check(file);
   CloseFile(file);
-  EXPECT_EQ(ReadRaw(Home() + "/rw.bin"), bytes);
+  EXPECT_EQ(FileBytes(Home() + "/rw.bin", Unreadable::kFails), bytes);
 }
 
 TEST(Files, BanksPeekPokeAndRefuseOffsetsOutside) {
@@ -259,7 +257,7 @@ TEST(Files, SaveTextWritesBytesOrUtf16AndReadsBack) {
   for (const Case& c : cases) {
     const std::string path = Home() + "/saved.tsc";
     ASSERT_TRUE(SaveText(c.text, path));
-    EXPECT_EQ(ReadRaw(path), c.bytes);
+    EXPECT_EQ(FileBytes(path, Unreadable::kFails), c.bytes);
     EXPECT_EQ(LoadText(path), c.text);
   }
 }
@@ -269,7 +267,7 @@ TEST(Files, SaveBytesSafelyReplacesTheFileAndLeavesNoTemporary) {
   ASSERT_TRUE(CreateDir(dir));
   ASSERT_TRUE(SaveBytesSafely(dir + "/f.dat", {1, 2, 3}));
   ASSERT_TRUE(SaveBytesSafely(dir + "/f.dat", {4}));
-  EXPECT_EQ(ReadRaw(dir + "/f.dat"), (std::vector<uint8_t>{4}));
+  EXPECT_EQ(FileBytes(dir + "/f.dat", Unreadable::kFails), (std::vector<uint8_t>{4}));
   EXPECT_EQ(LoadDir(dir), (std::vector<std::string>{"f.dat"}));
 
   // A target that cannot be written fails and leaves everything as it was.
@@ -310,7 +308,7 @@ TEST(Files, AFileWithANameOfAnyLengthIsSavedAgain) {
     const std::string path = dir + "/" + name;
     WriteRaw(path, {1});
     ASSERT_TRUE(SaveBytesSafely(path, {2, 3})) << std::strerror(errno);
-    EXPECT_EQ(ReadRaw(path), (std::vector<uint8_t>{2, 3}));
+    EXPECT_EQ(FileBytes(path, Unreadable::kFails), (std::vector<uint8_t>{2, 3}));
     EXPECT_EQ(LoadDir(dir), (std::vector<std::string>{name}));
     ASSERT_TRUE(DeleteFile(path));
   }
@@ -334,7 +332,7 @@ TEST(Files, ASaveThroughALinkReplacesTheFileItLeadsToAndKeepsTheLink) {
     struct stat st;
     ASSERT_EQ(lstat((dir + "/" + link).c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link became a plain file";
-    EXPECT_EQ(ReadRaw(synced + "/alice.dat"), bytes);
+    EXPECT_EQ(FileBytes(synced + "/alice.dat", Unreadable::kFails), bytes);
     ASSERT_EQ(stat((synced + "/alice.dat").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
   }
@@ -359,7 +357,7 @@ TEST(Files, AWriteTheFileSizeLimitStopsIsAFailedSaveThatKeepsTheOldFile) {
   EXPECT_FALSE(SaveBytesSafely(path, std::vector<uint8_t>(4096, 7)));
   EXPECT_EQ(errno, EFBIG);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
-  EXPECT_EQ(ReadRaw(path), (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(FileBytes(path, Unreadable::kFails), (std::vector<uint8_t>{1, 2, 3}));
   EXPECT_EQ(LoadDir(dir), (std::vector<std::string>{"limited.dat"}));
   EXPECT_TRUE(SaveBytesSafely(path, std::vector<uint8_t>(4096, 7)));
   EXPECT_EQ(FileSize(path), 4096);
@@ -401,7 +399,7 @@ TEST(Files, OnlyRegularFilesAreOpenedReadOrReplaced) {
   ASSERT_EQ(symlink("plain.dat", (dir + "/link.dat").c_str()), 0);
   EXPECT_TRUE(RegularFile(file));
   EXPECT_TRUE(RegularFile(dir + "/link.dat"));
-  EXPECT_EQ(ReadRaw(dir + "/link.dat"), (std::vector<uint8_t>{7}));
+  EXPECT_EQ(FileBytes(dir + "/link.dat", Unreadable::kFails), (std::vector<uint8_t>{7}));
   EXPECT_TRUE(OpenFile(file));
 }
 

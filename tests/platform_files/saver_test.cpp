@@ -11,21 +11,13 @@
 #include <vector>
 
 #include "platform/process/end_saves.h"
+#include "support/file_text.h"
 
 namespace {
 
 std::string Scratch() {
   const char* home = std::getenv("HOME");
   return std::string(home ? home : "/tmp") + "/saver-test.dat";
-}
-
-std::vector<uint8_t> Bytes(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return bytes;
-  for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) bytes.push_back(static_cast<uint8_t>(c));
-  std::fclose(file);
-  return bytes;
 }
 
 // Waits, a yield at a time, until the saver sits in the held flush of its first save.
@@ -53,7 +45,7 @@ TEST(Saver, ASaveThatGivesWayToANewerOneLeavesOneOutcomeToTell) {
   FinishSaves();
   SetSavesInBackground(false);
   EXPECT_EQ(told, (std::vector<int>{0, -1, -1, 0}));
-  EXPECT_EQ(Bytes(Scratch()), (std::vector<uint8_t>{'3'}));
+  EXPECT_EQ(test_support::FileBytes(Scratch()), (std::vector<uint8_t>{'3'}));
 }
 
 // The files made ready for an ending, handed over by the watch: each is written after a save of
@@ -77,8 +69,8 @@ TEST(Saver, FilesMadeReadyForAnEndingFollowOlderSavesAndNeverReplaceANewerOne) {
   saver_holds::HoldSaveFlushes(false);
   EXPECT_TRUE(WaitForSavesUntold(20000));
   EXPECT_EQ(told, -1) << "an outcome was told on the watch";
-  EXPECT_EQ(Bytes(older), (std::vector<uint8_t>{'r'}));
-  EXPECT_EQ(Bytes(newer), (std::vector<uint8_t>{'n'}));
+  EXPECT_EQ(test_support::FileBytes(older), (std::vector<uint8_t>{'r'}));
+  EXPECT_EQ(test_support::FileBytes(newer), (std::vector<uint8_t>{'n'}));
   SetSavesInBackground(false);
   EXPECT_EQ(told, 0);
 }

@@ -14,6 +14,7 @@
 
 #include "platform/files/files.h"
 #include "platform/files/saver.h"
+#include "support/file_text.h"
 
 namespace {
 
@@ -22,10 +23,9 @@ std::string Scratch(const std::string& name) {
   return std::string(home ? home : "/tmp") + "/" + name;
 }
 
+// The file's bytes, "-" when there is none.
 std::string Text(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  if (!LoadBytes(path, bytes)) return "-";
-  return std::string(bytes.begin(), bytes.end());
+  return test_support::ReadWholeFile(path).value_or("-");
 }
 
 // Waits, a yield at a time, until `count` flushes of saves are held (or the yields run out).

@@ -19,16 +19,12 @@
 #include "platform/files/files.h"
 #include "platform/files/media_file.h"
 #include "support/drawing_fixtures.h"
+#include "support/file_text.h"
 #include "support/game_fixtures.h"
 #include "support/test_support.h"
 
 namespace gfx_test {
 namespace {
-
-std::vector<uint8_t> ReadBytesFrom(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // An RGB PNG (no alpha channel) of w x h pixels given as R, G, B bytes.
 void WriteRgbPng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb) {
@@ -89,9 +85,9 @@ TEST(PictureFiles, PathsAreMatchedWithoutRegardToCase) {
 
 TEST(PictureFiles, DamagedOrMissingFilesGiveNull) {
   ASSERT_TRUE(SavePixmapPNG(SolidPixmap(20, 20, Opaque(1, 2, 3)), HomeFile("whole.png")));
-  std::vector<uint8_t> whole = ReadBytesFrom(HomeFile("whole.png"));
+  std::vector<uint8_t> whole = test_support::FileBytes(HomeFile("whole.png"));
   WriteJpeg(HomeFile("whole.jpg"), 8, 8, 1, 2, 3);
-  std::vector<uint8_t> jpeg = ReadBytesFrom(HomeFile("whole.jpg"));
+  std::vector<uint8_t> jpeg = test_support::FileBytes(HomeFile("whole.jpg"));
   const std::vector<std::vector<uint8_t>> damaged = {
       {},
       {'h', 'e', 'l', 'l', 'o'},

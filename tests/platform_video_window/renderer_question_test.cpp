@@ -18,6 +18,7 @@
 
 #include "platform/process/process_internal.h"
 #include "platform/video/window/renderer_question.h"
+#include "support/file_text.h"
 #include "support/test_support.h"
 
 namespace {
@@ -51,16 +52,11 @@ std::string Helper(const std::string& name, const std::string& body) {
   return path;
 }
 
-std::string Read(const std::string& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Whether the process group of the helper that noted its id at `helper`.pid has gone. A killed
 // grandchild is reaped by whoever adopts it, which on a busy machine may wait its turn for a
 // while: it is given up to half a minute (a group that was never killed stays for good).
 bool HelperGone(const std::string& helper) {
-  const pid_t pid = std::stoi("0" + Read(helper + ".pid"));
+  const pid_t pid = std::stoi("0" + test_support::FileText(helper + ".pid"));
   if (pid <= 0) return false;
   for (int look = 0; look < 3000 && kill(-pid, 0) == 0; ++look)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -125,8 +121,8 @@ TEST(RendererQuestion, OnlyAHelpersAnswerInTimeCountsAndItHoldsNoneOfTheGamesDes
     EXPECT_EQ(renderer, c.renderer);
     // The bound: a second of the helper's own time, six in all however busy the machine.
     EXPECT_LT(tookMs, 7000);
-    EXPECT_EQ(Read(helper + ".fds").find("held-by-the-game"), std::string::npos)
-        << Read(helper + ".fds");
+    EXPECT_EQ(test_support::FileText(helper + ".fds").find("held-by-the-game"), std::string::npos)
+        << test_support::FileText(helper + ".fds");
     // Nothing the helper started is left: its shell and the shell's sleep.
     EXPECT_TRUE(HelperGone(helper));
   }
@@ -143,7 +139,7 @@ TEST(RendererQuestion, ASignalThatEndsTheGameEndsTheWait) {
     // The signal comes while the helper waits: once it has noted its id (on a busy machine its
     // start may take longer than any time the clock could give it).
     std::thread([helper] {
-      for (int look = 0; look < 3000 && Read(helper + ".pid").empty(); ++look)
+      for (int look = 0; look < 3000 && test_support::FileText(helper + ".pid").empty(); ++look)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       kill(getpid(), SIGTERM);

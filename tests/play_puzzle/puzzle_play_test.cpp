@@ -5,6 +5,7 @@
 #include "platform/files/files.h"
 #include "profiles/profile_manager.h"
 #include "puzzle_fixtures.h"
+#include "screens/menu/menu_keys.h"
 #include "screens/menu/options_window.h"
 #include "toolkit/button.h"
 
@@ -15,7 +16,8 @@ constexpr uint32_t kPictureColour = Argb(255, 30, 60, 200);
 constexpr uint32_t kMenuLit = Argb(255, 250, 0, 250);
 constexpr uint32_t kHintLit = Argb(255, 0, 250, 250);
 // The short in-game menu's buttons as the pause menu builds them: key and top-left corner.
-constexpr int32_t kResume = 20, kMainMenu = 23, kQuit = 24;
+constexpr int32_t kResume = menu_keys::kPauseResume, kMainMenu = menu_keys::kPauseMainMenu,
+                  kQuit = menu_keys::kPauseQuit;
 constexpr int kMenuButtonX = 340;
 int MenuButtonY(int32_t key) { return 200 + 40 * (key - kResume); }
 

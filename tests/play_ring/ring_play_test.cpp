@@ -6,6 +6,7 @@
 
 #include "platform/common/errors.h"
 #include "ring_fixtures.h"
+#include "screens/menu/menu_keys.h"
 #include "screens/menu/options_window.h"
 #include "toolkit/dim.h"
 
@@ -29,12 +30,14 @@ void AddPopups() {
   });
 }
 
-// The menu window with the four buttons of its short in-game screen (keys 20, 22, 23, 24), each
+// The menu window with the four buttons of its short in-game screen (resume, options, main
+// menu, quit), each
 // a 100 x 30 box at (350, 230 + 40 n).
 void MakeMenuWindow() {
   optionsWindow = std::make_shared<TOptionsWindow>();
   int n = 0;
-  for (int key : {20, 22, 23, 24}) {
+  for (int key : {menu_keys::kPauseResume, menu_keys::kPauseOptions, menu_keys::kPauseMainMenu,
+                  menu_keys::kPauseQuit}) {
     data->Add(ButtonPtr(CreateImageButton(test_support::SolidImage(100, 30, Argb(255, 90, 90, 90)),
                                           CreateDim(350, 230.0f + 40.0f * n, 0, 0, 0, 1, 1, 0),
                                           key, 1.0f, 2)),
@@ -42,7 +45,12 @@ void MakeMenuWindow() {
     ++n;
   }
 }
-int MenuButtonY(int key) { return key == 20 ? 245 : key == 22 ? 285 : key == 23 ? 325 : 365; }
+int MenuButtonY(int key) {
+  return key == menu_keys::kPauseResume    ? 245
+         : key == menu_keys::kPauseOptions ? 285
+         : key == menu_keys::kPauseMainMenu ? 325
+                                           : 365;
+}
 
 int PlayExpectingEnd(int32_t fromProfile) {
   try {
@@ -289,7 +297,7 @@ TEST_F(RingPlay, TheMenuHoldsBothClocksAndEscapeResumesFromTheOptionsScreenToo) 
       case 1:  // in the menu: five minutes pass, then the options screen
         if (optionsWindow->state != TOptionsWindow::kShortInGameMenu) break;
         headless::AdvanceClock(300000);
-        headless::MouseMoveAt(frame, 400, MenuButtonY(22));
+        headless::MouseMoveAt(frame, 400, MenuButtonY(menu_keys::kPauseOptions));
         headless::MouseClickAt(frame + 1, 1);
         at = frame + 10;
         stage = 2;
@@ -325,7 +333,9 @@ TEST_F(RingPlay, TheMenusChoicesEndTheLevelAndACloseBeatsResume) {
     bool close;
     int32_t result;  // of Play; -1: the program ended
     bool profileSaved;
-  } cases[] = {{23, false, 1, true}, {24, false, -1, false}, {20, true, -1, false}};
+  } cases[] = {{menu_keys::kPauseMainMenu, false, 1, true},
+               {menu_keys::kPauseQuit, false, -1, false},
+               {menu_keys::kPauseResume, true, -1, false}};
   for (const Case& c : cases) {
     MakeRing();
     MakeMenuWindow();

@@ -24,6 +24,7 @@
 #include "platform/headless/headless.h"
 #include "platform/input/input.h"
 #include "screens/map/map_core.h"
+#include "screens/menu/menu_keys.h"
 #include "screens/menu/options_window.h"
 #include "screens/popups/popup.h"
 #include "screens/popups/popup_manager.h"
@@ -73,18 +74,6 @@ constexpr int kPointerPatience = 8;
 constexpr const char* kPuzzleShot = "puzzle-05.tsc";
 constexpr const char* kRingShot = "ring-05.tsc";
 
-// Title menu keys (the menu window's buttons in `data`).
-constexpr int32_t kContinueKey = 1;
-constexpr int32_t kModesKey = 10;
-constexpr int32_t kExitKey = 11;
-constexpr int32_t kOptionsKey = 15;
-constexpr int32_t kCreditsKey = 13;
-constexpr int32_t kPlayQuestKey = 61;
-constexpr int32_t kTimeAttackKey = 62;
-constexpr int32_t kEndlessKey = 63;
-constexpr int32_t kSelectorPlayKey = 71;
-constexpr int32_t kExitYesKey = 90;
-constexpr int32_t kInGameMainMenuKey = 23;
 
 bool ButtonShown(const ButtonPtr& button) {
   return button && button->visible != 0 && button->enabled != 0 && button->dim;
@@ -443,10 +432,10 @@ bool Player::Summary(int frame) {
 
 bool Player::InGameMenu(int frame) {
   if (!menuAsked_ || !optionsWindow || optionsWindow->state != TOptionsWindow::kInGameMenu) return false;
-  ButtonPtr mainMenu = data ? data->GetButton(kInGameMainMenuKey) : nullptr;
+  ButtonPtr mainMenu = data ? data->GetButton(menu_keys::kPauseMainMenu) : nullptr;
   if (!ButtonShown(mainMenu)) return false;
   if (optionsWindow->alpha < 1.0f) return true;
-  ClickButtonKey(frame, kInGameMainMenuKey);
+  ClickButtonKey(frame, menu_keys::kPauseMainMenu);
   menuAsked_ = false;
   modeLeft_ = true;
   modeStartFrame_ = -1;
@@ -677,8 +666,8 @@ bool Player::Title(int frame) {
   };
   switch (stage_) {
     case Stage::kStartUp:
-      if (state == TOptionsWindow::kMainMenu && on(kPlayQuestKey)) {
-        ClickButtonKey(frame, kPlayQuestKey);
+      if (state == TOptionsWindow::kMainMenu && on(menu_keys::kPlayQuest)) {
+        ClickButtonKey(frame, menu_keys::kPlayQuest);
         stage_ = Stage::kQuest;
         Note("play quest");
         return true;
@@ -689,7 +678,7 @@ bool Player::Title(int frame) {
       // main menu while a level plays, so only a title that runs again (its choice cleared)
       // counts.
       if (titleScreen->choice == TTitleScreen::kNoChoice && state == TOptionsWindow::kMainMenu &&
-          on(kPlayQuestKey) && questPlayed_) {
+          on(menu_keys::kPlayQuest) && questPlayed_) {
         ++levelsDone_;
         Note("back on the title after " + LevelName());
         if (sequencer && sequencer->currentLevel < sequencer->lastLevel)
@@ -700,13 +689,13 @@ bool Player::Title(int frame) {
       }
       return false;
     case Stage::kCredits:
-      if (state == TOptionsWindow::kMainMenu && on(kOptionsKey) && !creditsAsked_) {
-        ClickButtonKey(frame, kOptionsKey);
+      if (state == TOptionsWindow::kMainMenu && on(menu_keys::kOptions) && !creditsAsked_) {
+        ClickButtonKey(frame, menu_keys::kOptions);
         return true;
       }
-      if (state == TOptionsWindow::kOptions && on(kCreditsKey) && !creditsAsked_) {
+      if (state == TOptionsWindow::kOptions && on(menu_keys::kCredits) && !creditsAsked_) {
         creditsAsked_ = true;
-        ClickButtonKey(frame, kCreditsKey);
+        ClickButtonKey(frame, menu_keys::kCredits);
         Note("credits");
         // Every page is written and held to its end; nothing is clicked meanwhile.
         Wait(frame, kCreditsFrames);
@@ -722,7 +711,7 @@ bool Player::Title(int frame) {
     case Stage::kEndless:
     case Stage::kTimeAttack: {
       const bool endless = stage_ == Stage::kEndless;
-      const int32_t modeKey = endless ? kEndlessKey : kTimeAttackKey;
+      const int32_t modeKey = endless ? menu_keys::kEndless : menu_keys::kTimeAttack;
       if (modeStep_ >= 2) {
         Note(std::string(endless ? "endless" : "time attack") + " left twice");
         stage_ = endless ? Stage::kTimeAttack : Stage::kExit;
@@ -731,11 +720,11 @@ bool Player::Title(int frame) {
         return true;
       }
       if (state == TOptionsWindow::kOptions) {
-        ClickButtonKey(frame, 46);  // back to the main menu
+        ClickButtonKey(frame, menu_keys::kBackFromOptions);  // back to the main menu
         return true;
       }
-      if (state == TOptionsWindow::kMainMenu && on(kModesKey)) {
-        ClickButtonKey(frame, kModesKey);
+      if (state == TOptionsWindow::kMainMenu && on(menu_keys::kGameModes)) {
+        ClickButtonKey(frame, menu_keys::kGameModes);
         return true;
       }
       if (state == TOptionsWindow::kModes && on(modeKey)) {
@@ -743,14 +732,14 @@ bool Player::Title(int frame) {
         ClickButtonKey(frame, modeKey);
         return true;
       }
-      if (state == TOptionsWindow::kLevelSelector && on(kSelectorPlayKey)) {
-        ClickButtonKey(frame, kSelectorPlayKey);
+      if (state == TOptionsWindow::kLevelSelector && on(menu_keys::kPlay)) {
+        ClickButtonKey(frame, menu_keys::kPlay);
         modeLeft_ = false;
         Note(std::string(endless ? "endless" : "time attack") + " on the first selector level");
         return true;
       }
-      if (state == TOptionsWindow::kContinueOrNew && on(kContinueKey)) {
-        ClickButtonKey(frame, kContinueKey);
+      if (state == TOptionsWindow::kContinueOrNew && on(menu_keys::kContinue)) {
+        ClickButtonKey(frame, menu_keys::kContinue);
         modeLeft_ = false;
         Note(std::string(endless ? "endless" : "time attack") + " resumed");
         return true;
@@ -758,12 +747,12 @@ bool Player::Title(int frame) {
       return false;
     }
     case Stage::kExit:
-      if (state == TOptionsWindow::kMainMenu && on(kExitKey)) {
-        ClickButtonKey(frame, kExitKey);
+      if (state == TOptionsWindow::kMainMenu && on(menu_keys::kExit)) {
+        ClickButtonKey(frame, menu_keys::kExit);
         return true;
       }
-      if (state == TOptionsWindow::kExitConfirm && on(kExitYesKey)) {
-        ClickButtonKey(frame, kExitYesKey);
+      if (state == TOptionsWindow::kExitConfirm && on(menu_keys::kExitYes)) {
+        ClickButtonKey(frame, menu_keys::kExitYes);
         stage_ = Stage::kDone;
         Note("exit confirmed");
         return true;

@@ -22,6 +22,7 @@
 #include "platform/files/files.h"
 #include "profiles/hiscores.h"
 #include "profiles/profile_fixtures.h"
+#include "support/file_text.h"
 #include "support/game_fixtures.h"
 #include "support/process_fixtures.h"
 
@@ -33,11 +34,8 @@ namespace {
 std::map<std::string, std::vector<uint8_t>> KeptFiles() {
   std::map<std::string, std::vector<uint8_t>> files;
   for (const std::string& dir : {Folder(), myDocsFolder + "/data"})
-    for (const std::string& name : LoadDir(dir)) {
-      std::vector<uint8_t> bytes;
-      LoadBytes(dir + "/" + name, bytes);
-      files[dir + "/" + name] = bytes;
-    }
+    for (const std::string& name : LoadDir(dir))
+      files[dir + "/" + name] = test_support::FileBytes(dir + "/" + name);
   return files;
 }
 
@@ -139,7 +137,7 @@ TEST(FailedSaves, AReadOnlyOrFullFolderKeepsEveryFileTellsOnceAndSavesAgainWhenF
       return again == 3 ? 0 : 96;
     });
     EXPECT_EQ(child.status, 0) << child.out << child.err;
-    const std::string told = app_test::ReadText(home + "/told.txt");
+    const std::string told = test_support::FileText(home + "/told.txt");
     for (const char* expected :
          {"Your profile could not be saved.", "The hiscores could not be saved.",
           "The options could not be saved.", r.cause, "ilse.dat", "hiscores.dat",
@@ -240,7 +238,7 @@ TEST(FailedSaves, AUserFolderGoneFromUnderTheGameGetsNothingMoreAndOneNotice) {
     std::map<std::string, std::string> files;
     if (!fs::exists(folder)) return files;
     for (const auto& entry : fs::recursive_directory_iterator(folder))
-      if (entry.is_regular_file()) files[entry.path()] = app_test::ReadText(entry.path());
+      if (entry.is_regular_file()) files[entry.path()] = test_support::FileText(entry.path());
     return files;
   };
   for (const FolderChange& c : changes) {

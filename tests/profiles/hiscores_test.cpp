@@ -11,6 +11,7 @@
 #include "platform/files/files.h"
 #include "platform/files/saver.h"
 #include "profiles/hiscores.h"
+#include "support/file_text.h"
 #include "support/game_fixtures.h"
 #include "support/test_support.h"
 
@@ -23,9 +24,7 @@ class Hiscores : public testing::Test {
   void SetUp() override { GetDataFolders(); }
   static std::string Path() { return myDocsFolder + "/data/hiscores.dat"; }
   static std::string Read(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    EXPECT_TRUE(LoadBytes(path, bytes)) << path;
-    return std::string(bytes.begin(), bytes.end());
+    return test_support::FileText(path, test_support::Unreadable::kFails);
   }
   // Writes a file as it stands (no safe write).
   static void WriteRaw(const std::string& path, const std::string& text) {

@@ -22,6 +22,7 @@
 #include "profiles/profile_fixtures.h"
 #include "services/options.h"
 #include "services/save_notices.h"
+#include "support/file_text.h"
 #include "support/game_fixtures.h"
 #include "support/test_support.h"
 
@@ -35,9 +36,7 @@ using Entry = std::tuple<unsigned, std::string, int64_t, uint64_t>;
 Entry Look(const std::string& path) {
   struct stat st;
   if (lstat(path.c_str(), &st) != 0) return {0, "", 0, 0};
-  std::vector<uint8_t> bytes;
-  if (S_ISREG(st.st_mode)) LoadBytes(path, bytes);
-  return {st.st_mode, std::string(bytes.begin(), bytes.end()),
+  return {st.st_mode, S_ISREG(st.st_mode) ? test_support::FileText(path) : std::string(),
           static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
           static_cast<uint64_t>(st.st_ino)};
 }

@@ -15,6 +15,7 @@
 #include "platform/process/system.h"
 #include "profiles/hiscores.h"
 #include "profiles/profile_manager.h"
+#include "support/file_text.h"
 
 namespace profile_test {
 
@@ -45,10 +46,9 @@ inline void WriteRaw(const std::string& name, const std::vector<uint8_t>& bytes)
   CloseFile(out);
 }
 
+// The bytes of a file of the profile folder, which must be there.
 inline std::vector<uint8_t> ReadRaw(const std::string& name) {
-  std::vector<uint8_t> bytes;
-  EXPECT_TRUE(LoadBytes(Folder() + "/" + name, bytes)) << name;
-  return bytes;
+  return test_support::FileBytes(Folder() + "/" + name, test_support::Unreadable::kFails);
 }
 
 // Every file of the profile folder with its bytes.

@@ -170,12 +170,12 @@ TEST(DesktopWindow, TheGameDrawsItsTitleInSoftwareWhereOpenGLIsDrawnOnTheProcess
       int status = 0;
       waitpid(game, &status, 0);
     }
-    EXPECT_FALSE(ended) << "the game ended: " << app_test::ReadText(log);
+    EXPECT_FALSE(ended) << "the game ended: " << test_support::FileText(log);
     EXPECT_GE(share, 0.6) << "the window did not show the title; the game said: "
-                          << app_test::ReadText(log);
+                          << test_support::FileText(log);
 
     // The renderer the game opened its window with (one screen, in a window of 800 x 600).
-    const std::string opened = app_test::ReadText(report);
+    const std::string opened = test_support::FileText(report);
     EXPECT_NE(opened.find(std::string(" ") + c.renderer + " 800 x 600" + c.why), std::string::npos)
         << "the game opened: " << opened
         << (std::string(c.renderer) == "accelerated"

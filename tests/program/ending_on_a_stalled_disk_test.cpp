@@ -117,7 +117,7 @@ TEST_P(EndingOnAStalledDisk, EachEndingSavesOnOneThreadAndTellsWhatTheDiskHolds)
   for (const char* words : stall.notTold)
     EXPECT_EQ(result.err.find(words), std::string::npos) << stall.name << "\n" << result.err;
   // The end's file is whole, and differs from the start's by the level it starts at.
-  const std::string written = app_test::ReadText(options);
+  const std::string written = test_support::FileText(options);
   EXPECT_EQ(written != app_test::kDefaultOptionsFile, stall.optionsReplaced) << stall.name;
   EXPECT_EQ(written.rfind("Settings{", 0), 0u) << stall.name << ": " << written;
   EXPECT_EQ(written.substr(written.size() - std::min<size_t>(written.size(), 2)), "}\n")

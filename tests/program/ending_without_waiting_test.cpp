@@ -211,9 +211,9 @@ Ended RunStalledGame(const std::string& exe, std::vector<std::string> env, const
   const int64_t end = SteadyMs();
   if (raw != -1 && WIFEXITED(raw)) ended.status = WEXITSTATUS(raw);
   if (raw != -1 && WIFSIGNALED(raw)) ended.status = 128 + WTERMSIG(raw);
-  const std::string signalled = app_test::ReadText(mark);
+  const std::string signalled = test_support::FileText(mark);
   if (!signalled.empty()) ended.afterMs = end - std::strtoll(signalled.c_str(), nullptr, 10);
-  if (!full) ended.err = app_test::ReadText(errFile);
+  if (!full) ended.err = test_support::FileText(errFile);
   return ended;
 }
 
@@ -244,7 +244,7 @@ TEST_P(EndingWithoutWaiting, EndsWithinTenSecondsWithWhatItHadSaved) {
     const Ended before = RunStalledGame(game + "/mirethorn", env, err, nullptr);
     ASSERT_EQ(before.status, 0) << before.err;
   }
-  const std::string optionsBefore = app_test::ReadText(options);
+  const std::string optionsBefore = test_support::FileText(options);
   std::vector<std::string> stalled = env;
   for (std::string setting : stall.env) {
     // "@folder": the user folder's own path.
@@ -276,7 +276,7 @@ TEST_P(EndingWithoutWaiting, EndsWithinTenSecondsWithWhatItHadSaved) {
     }
   }
   // The options file is whole: the end's, or the one on disk before.
-  const std::string written = app_test::ReadText(options);
+  const std::string written = test_support::FileText(options);
   if (stall.options == UnwaitedEnding::kNone) {
     EXPECT_FALSE(fs::exists(options)) << stall.name << ": " << written;
     return;

@@ -25,7 +25,6 @@
 
 namespace {
 
-using app_test::ReadText;
 
 constexpr int64_t kMB = int64_t{1} << 20;
 
@@ -49,7 +48,8 @@ std::string PaddedTo(const std::string& head, int64_t size) {
 
 // Whether the file at `path` holds exactly `text`; told by sizes and beginnings, not megabytes.
 testing::AssertionResult Holds(const std::string& path, const std::string& text) {
-  const std::string held = FileType(path) == FILETYPE_FILE ? ReadText(path) : "(no file)";
+  const std::string held =
+      FileType(path) == FILETYPE_FILE ? test_support::FileText(path) : "(no file)";
   if (held == text) return testing::AssertionSuccess();
   return testing::AssertionFailure() << path << " holds " << held.size() << " bytes, \""
                                      << held.substr(0, 40) << "\"..., not " << text.size()

@@ -25,6 +25,7 @@
 #include "platform/input/input.h"
 #include "profiles/profile_manager.h"
 #include "screens/map/map_core.h"
+#include "screens/menu/menu_keys.h"
 #include "screens/menu/options_window.h"
 #include "screens/profiles/profile_loader.h"
 #include "program/title_screen.h"
@@ -44,9 +45,6 @@ namespace fs = std::filesystem;
 constexpr int kRunFrames = 8000;
 // The summary's phase that waits for a click.
 constexpr int32_t kSummaryWaitsForClick = 8;
-// Menu window buttons: the main menu's quest entry, the continue entry of continue-or-new.
-constexpr int kPlayQuestButton = 61;
-constexpr int kContinueButton = 1;
 // Frames between two scripted inputs, so that each is read before the next.
 constexpr int kInputGap = 10;
 // Frames before an input that had no effect is given again.
@@ -139,9 +137,9 @@ class Player {
       headless::CloseRequestAt(frame + 1);
       next_ = frame + kRunFrames;
     } else if (state == TOptionsWindow::kMainMenu) {
-      ClickButton(frame, data->GetButton(kPlayQuestButton));
+      ClickButton(frame, data->GetButton(menu_keys::kPlayQuest));
     } else if (state == TOptionsWindow::kContinueOrNew) {
-      ClickButton(frame, data->GetButton(kContinueButton));
+      ClickButton(frame, data->GetButton(menu_keys::kContinue));
     }
   }
 

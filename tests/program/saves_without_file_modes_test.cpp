@@ -43,7 +43,7 @@ TEST(SavesWithoutFileModes, AFirstStartMakesTheProfileAndSavesTheOptions) {
   const std::string folder = app_test::UserFolder(home);
   const std::string profile = folder + "/profiles-levelpack/ann.dat";
   EXPECT_TRUE(fs::exists(profile) && fs::file_size(profile) > 0) << result.err;
-  EXPECT_NE(app_test::ReadText(folder + "/data/options.tsc").find("lastProfile=\"ann\""),
+  EXPECT_NE(test_support::FileText(folder + "/data/options.tsc").find("lastProfile=\"ann\""),
             std::string::npos);
   for (const auto& entry : fs::recursive_directory_iterator(folder))
     EXPECT_EQ(entry.path().string().find(kSaveTemporaryMark), std::string::npos) << entry.path();

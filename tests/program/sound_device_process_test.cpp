@@ -112,7 +112,7 @@ TEST(SoundDeviceProcess, AGameStoppedForFiveSecondsKeepsItsDeviceWithoutAWord) {
   done = true;
   reader.join();
   close(server);
-  const std::string told = app_test::ReadText(err);
+  const std::string told = test_support::FileText(err);
   EXPECT_EQ(told.find("sound device"), std::string::npos) << told;
 }
 

@@ -16,7 +16,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using app_test::ReadText;
 
 // An Ogg page of `body` bytes (one packet), marked as the stream's last when `last`, with its
 // checksum: Ogg's CRC-32, unreflected, with neither a start nor an end value.
@@ -62,10 +61,10 @@ TEST(StartUpGameFiles, TheStartChecksEveryPictureSoundAndFontTheManifestsNameAnd
 // whether PNG or JPEG and at any size, as the picture loader takes it. The files are made from
 // the built ones.
 TEST(StartUpGameFiles, AFileDamagedAtItsHeadOrTailOrOfAnotherKindIsFound) {
-  const std::string png = ReadText("gfx/gui/LC.png");
-  const std::string jpg = ReadText("gfx/gui/doors-left-1.jpg");
-  const std::string ogg = ReadText("sfx/game-song-1.ogg");
-  const std::string ttf = ReadText("gfx/fonts/Lombardic.ttf");
+  const std::string png = test_support::FileText("gfx/gui/LC.png");
+  const std::string jpg = test_support::FileText("gfx/gui/doors-left-1.jpg");
+  const std::string ogg = test_support::FileText("sfx/game-song-1.ogg");
+  const std::string ttf = test_support::FileText("gfx/fonts/Lombardic.ttf");
   ASSERT_FALSE(png.empty() || jpg.empty() || ogg.empty() || ttf.empty());
   std::string oggNotEnded = ogg;  // the last page's mark of the stream's end cleared
   oggNotEnded[oggNotEnded.rfind("OggS") + 5] &= ~0x04;

@@ -134,7 +134,7 @@ TEST(StartUpProcess, FailuresEndTheProgramWithTheirStatusAndText) {
         << c.name;
     EXPECT_EQ(fs::exists(UserFolder(home)), c.userFolder) << c.name;
     if (c.options) {
-      const std::string written = app_test::ReadText(UserFolder(home) + "/data/options.tsc");
+      const std::string written = test_support::FileText(UserFolder(home) + "/data/options.tsc");
       EXPECT_NE(written.find(c.options), std::string::npos) << c.name << ": " << written;
     }
   }
@@ -211,7 +211,7 @@ std::map<std::string, std::string> FilesIn(const std::string& folder) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(folder))
     if (fs::is_regular_file(entry.symlink_status()))
-      files[entry.path()] = app_test::ReadText(entry.path());
+      files[entry.path()] = test_support::FileText(entry.path());
   return files;
 }
 
@@ -283,7 +283,8 @@ TEST(StartUpProcess, ASecondCopyOnTheSameHomeSaysSoAndWritesNothingUntilTheFirst
       fs::remove(options);
       const pid_t pid = StartCopy(exe, env, c.asPlayer, err);
       for (int i = 0; i < 600 && !fs::exists(options); ++i) usleep(50000);
-      EXPECT_TRUE(fs::exists(options)) << "the first copy did not start: " << app_test::ReadText(err);
+      EXPECT_TRUE(fs::exists(options))
+          << "the first copy did not start: " << test_support::FileText(err);
       return pid;
     };
 
@@ -291,7 +292,7 @@ TEST(StartUpProcess, ASecondCopyOnTheSameHomeSaysSoAndWritesNothingUntilTheFirst
     const std::map<std::string, std::string> before = FilesIn(folder);
     // The second copy must end on its own; one that plays on beside the first is stopped.
     const int status = EndedWith(StartCopy(exe, env, c.asPlayer, err));
-    const std::string said = app_test::ReadText(err);
+    const std::string said = test_support::FileText(err);
     EXPECT_EQ(status, 255) << (status == -1 ? "the second copy plays on beside the first" : said);
     EXPECT_NE(said.find("Mirethorn is already running for the player's files in\n" + folder),
               std::string::npos)
@@ -319,7 +320,7 @@ TEST(StartUpProcess, WithoutLocksTheGameSaysSoAndEndsBeforeWriting) {
   fs::copy_file(build_facts::kGameExecutable, game + "/mirethorn");
   const pid_t pid = StartCopy(game + "/mirethorn", env, false, err, build_facts::kNoFlockLibrary);
   const int status = EndedWith(pid);
-  const std::string said = app_test::ReadText(err);
+  const std::string said = test_support::FileText(err);
   EXPECT_EQ(status, 255) << (status == -1 ? "the game plays on without a lock" : said);
   EXPECT_NE(said.find("Mirethorn cannot lock the folder of the player's files\n" +
                       UserFolder(home) + "\n(Operation not supported)"),
@@ -388,7 +389,7 @@ TEST(StartUpProcess, AGameFileCutToHalfOrMissingIsNamedAndNothingIsWritten) {
       if (damage.missing) {
         fs::remove(path);
       } else {
-        const std::string bytes = app_test::ReadText(path);
+        const std::string bytes = test_support::FileText(path);
         std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2);
       }
     }
@@ -397,7 +398,7 @@ TEST(StartUpProcess, AGameFileCutToHalfOrMissingIsNamedAndNothingIsWritten) {
     const int status = EndedWith(StartCopy(game + "/mirethorn", {"HOME=" + home, "SDL_VIDEODRIVER=dummy",
                                                                  "SDL_AUDIODRIVER=dummy"},
                                            false, errFile));
-    const std::string err = app_test::ReadText(errFile);
+    const std::string err = test_support::FileText(errFile);
     EXPECT_EQ(status, 255) << (status == -1 ? "the game played on" : err);
     EXPECT_NE(err.find(named + "\n"), std::string::npos) << err;
     EXPECT_EQ(err.find("BBError"), std::string::npos) << err;
@@ -489,7 +490,8 @@ TEST(StartUpProcess, AUserFolderGoneFromUnderARunningGameGetsNothingMoreFromIt) 
     const std::string& folder = copy.folder;
     if (!copy.inLevel || !fs::exists(folder + "/profiles-levelpack/ann.dat")) {
       StopCopy(copy.pid);
-      ADD_FAILURE() << "the first copy did not reach the level as ann: " << app_test::ReadText(copy.err1);
+      ADD_FAILURE() << "the first copy did not reach the level as ann: "
+                    << test_support::FileText(copy.err1);
       continue;
     }
     c.change(folder);
@@ -497,7 +499,7 @@ TEST(StartUpProcess, AUserFolderGoneFromUnderARunningGameGetsNothingMoreFromIt) 
       const int status =
           EndedWith(StartCopy(build_facts::kScreenshotRunner, copy.env, false, copy.err2, "",
                               {"--script", secondScript, copy.shots, "--sparse", "10"}));
-      EXPECT_EQ(status, 0) << app_test::ReadText(copy.err2);
+      EXPECT_EQ(status, 0) << test_support::FileText(copy.err2);
       EXPECT_TRUE(fs::exists(folder + "/profiles-levelpack/tess.dat"));
     }
     const std::map<std::string, std::string> atPath = FilesIn(folder);
@@ -505,7 +507,7 @@ TEST(StartUpProcess, AUserFolderGoneFromUnderARunningGameGetsNothingMoreFromIt) 
         fs::exists(folder + "-moved") ? FilesIn(folder + "-moved") : atPath;
     kill(copy.pid, SIGCONT);
     const int status = EndedWith(copy.pid);
-    const std::string said = app_test::ReadText(copy.err1);
+    const std::string said = test_support::FileText(copy.err1);
     // Its files are not where it keeps them: the status says so, and the words name them.
     EXPECT_EQ(status, 255) << said;
     EXPECT_NE(said.find("Not on disk where the game keeps it (its folder was deleted, moved or "

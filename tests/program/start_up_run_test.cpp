@@ -36,7 +36,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using app_test::ReadText;
 using app_test::UserFolder;
 
 using app_test::kDefaultOptionsFile;
@@ -63,7 +62,7 @@ TEST_F(StartUpRun, FirstStartInAFreshHomeReachesTheFirstProfileEntry) {
   const std::string user = UserFolder(test_support::TempHome());
   EXPECT_EQ(myDocsFolder, user);
   EXPECT_EQ(FileType(user + "/profiles-levelpack"), FILETYPE_DIR);
-  EXPECT_EQ(ReadText(user + "/data/options.tsc"), kDefaultOptionsFile);
+  EXPECT_EQ(test_support::FileText(user + "/data/options.tsc"), kDefaultOptionsFile);
   EXPECT_EQ(FileType(user + "/data/hiscores.dat"), FILETYPE_FILE);
   EXPECT_EQ(Boxes(), 0u);
   EXPECT_EQ(AppTitle, u"Mirethorn");
@@ -85,7 +84,7 @@ TEST_F(StartUpRun, FirstStartInAFreshHomeReachesTheFirstProfileEntry) {
   DeleteFile(user + "/data/options.tsc");
   EXPECT_THROW(RunGame(), ProgramEnded);
   EXPECT_TRUE(entryShown);
-  EXPECT_EQ(ReadText(user + "/data/options.tsc"),
+  EXPECT_EQ(test_support::FileText(user + "/data/options.tsc"),
             "Settings{\n\tscreenMode=0.00000000\n\tmusicVol=0.500000000\n"
             "\tsoundVol=0.699999988\n\tstartingLevel=0.00000000\n}\n");
   EXPECT_EQ(profile->profiles->Count(), 0);
@@ -144,8 +143,8 @@ TEST_F(StartUpRun, SurvivesADamagedOptionsFile) {
   const std::string damaged = "Settings{\n\tscreenMode=\"unterminated\n";
   ASSERT_TRUE(SaveBytesSafely(OptionsFilePath(), std::vector<uint8_t>(damaged.begin(), damaged.end())));
   test_support::Output([] { StartUp(); });
-  EXPECT_EQ(ReadText(OptionsFilePath() + ".bad"), damaged);
-  EXPECT_EQ(ReadText(OptionsFilePath()), kDefaultOptionsFile);
+  EXPECT_EQ(test_support::FileText(OptionsFilePath() + ".bad"), damaged);
+  EXPECT_EQ(test_support::FileText(OptionsFilePath()), kDefaultOptionsFile);
   EXPECT_EQ(Boxes(), 0u);
   ASSERT_TRUE(deltaTime);
 }
@@ -216,7 +215,7 @@ TEST_F(StartUpRun, FailuresThatEndTheStartUp) {
     }
     EXPECT_EQ(fs::exists(UserFolder(home)), c.userFolder) << c.name;
     if (c.options) {
-      const std::string written = ReadText(UserFolder(home) + "/data/options.tsc");
+      const std::string written = test_support::FileText(UserFolder(home) + "/data/options.tsc");
       EXPECT_NE(written.find(c.options), std::string::npos) << c.name << ": " << written;
     }
   }

@@ -26,6 +26,7 @@
 #include "profiles/hiscores.h"
 #include "profiles/profile_manager.h"
 #include "screens/menu/board_selector.h"
+#include "screens/menu/menu_keys.h"
 #include "screens/menu/options_window.h"
 #include "screens/popups/popup_manager.h"
 #include "program/title_screen.h"
@@ -93,7 +94,9 @@ class SelectorThroughTheTitle : public testing::Test {
     return [] { return points->levelActive != 0 && timeManager->paused == 0; };
   }
   static std::function<bool()> Paused() {
-    return [] { return timeManager->paused != 0 && data->GetButton(20) != nullptr; };
+    return [] {
+      return timeManager->paused != 0 && data->GetButton(menu_keys::kPauseResume) != nullptr;
+    };
   }
   // A click on the button of `key` of the screen on show: onto it now, the click a frame later.
   static std::function<void(int)> Click(int key, std::function<void()> before = nullptr) {
@@ -132,10 +135,10 @@ TEST_F(SelectorThroughTheTitle, ItOpensPerModeStepsSwitchesListsAndGoesBack) {
   std::vector<std::string> seen;
   auto note = [&](const std::string& what) { seen.push_back(what); };
   const std::vector<Step> steps = {
-      {Shows(W::kMainMenu), Click(10)},
-      {Shows(W::kModes), Click(62)},
+      {Shows(W::kMainMenu), Click(menu_keys::kGameModes)},
+      {Shows(W::kModes), Click(menu_keys::kTimeAttack)},
       {Shows(W::kLevelSelector),
-       Click(72,
+       Click(menu_keys::kNextLevel,
              [&] {
                EXPECT_EQ(boardSelector->mode, Sel::kTimedLevels);
                EXPECT_TRUE(ButtonShown(75));
@@ -144,22 +147,23 @@ TEST_F(SelectorThroughTheTitle, ItOpensPerModeStepsSwitchesListsAndGoesBack) {
                EXPECT_TRUE(boardSelector->previewShown());
                note("time attack");
              })},
-      {[] { return boardSelector->selectedIndex == 1; }, Click(75)},  // the list on show
-      {Shows(W::kLevelSelector), Click(73,
+      // the list on show
+      {[] { return boardSelector->selectedIndex == 1; }, Click(menu_keys::kTimedLevels)},
+      {Shows(W::kLevelSelector), Click(menu_keys::kPreviousLevel,
                                        [&] {
                                          EXPECT_EQ(boardSelector->mode, Sel::kTimedLevels);
                                          EXPECT_EQ(boardSelector->selectedIndex, 1);
                                          note("75 did nothing");
                                        })},
-      {[] { return boardSelector->selectedIndex == 0; }, Click(74)},
+      {[] { return boardSelector->selectedIndex == 0; }, Click(menu_keys::kQuestLevels)},
       {[] { return boardSelector->mode == Sel::kQuestLevels; },
-       Click(54,
+       Click(menu_keys::kBackFromModes,
              [&] {
                EXPECT_EQ(ToUtf8(boardSelector->SelectedLevelName()), "level_01.tsc");
                note("quest levels");
              })},
-      {Shows(W::kMainMenu), Click(10)},
-      {Shows(W::kModes), Click(63)},
+      {Shows(W::kMainMenu), Click(menu_keys::kGameModes)},
+      {Shows(W::kModes), Click(menu_keys::kEndless)},
       {Shows(W::kLevelSelector),
        Close([&] {
          EXPECT_EQ(boardSelector->mode, Sel::kEndlessLevels);
@@ -177,16 +181,16 @@ TEST_F(SelectorThroughTheTitle, ItOpensPerModeStepsSwitchesListsAndGoesBack) {
 // Endless or time attack: the second board of the mode's list played, paused, resumed,
 // restarted, left for the title with the game saved, continued, and quit by a close request.
 void PlayTheSecondBoard(SelectorThroughTheTitle& t, int mode) {
-  const int modeKey = mode == Sel::kEndlessLevels ? 63 : 62;
+  const int modeKey = mode == Sel::kEndlessLevels ? menu_keys::kEndless : menu_keys::kTimeAttack;
   const std::string second =
       mode == Sel::kEndlessLevels ? "level_endless_02.tsc" : "level_timed_02.tsc";
   std::vector<std::string> seen;
   using T = SelectorThroughTheTitle;
   const std::vector<Step> steps = {
-      {T::Shows(W::kMainMenu), T::Click(10)},
+      {T::Shows(W::kMainMenu), T::Click(menu_keys::kGameModes)},
       {T::Shows(W::kModes), T::Click(modeKey)},
-      {T::Shows(W::kLevelSelector), T::Click(72)},
-      {[] { return boardSelector->selectedIndex == 1; }, T::Click(71)},
+      {T::Shows(W::kLevelSelector), T::Click(menu_keys::kNextLevel)},
+      {[] { return boardSelector->selectedIndex == 1; }, T::Click(menu_keys::kPlay)},
       {T::InGame(), T::Key(KEY_ESCAPE,
                            [&] {
                              // The chosen board at its full size: nothing of the preview stays.
@@ -200,23 +204,23 @@ void PlayTheSecondBoard(SelectorThroughTheTitle& t, int mode) {
                              EXPECT_LT(board->originY, 60 + 8 * 32);
                              seen.push_back("played");
                            })},
-      {T::Paused(), T::Click(20)},
+      {T::Paused(), T::Click(menu_keys::kPauseResume)},
       {T::InGame(), T::Key(KEY_ESCAPE, [&] { seen.push_back("resumed"); })},
-      {T::Paused(), T::Click(21)},
+      {T::Paused(), T::Click(menu_keys::kPauseRestart)},
       {T::InGame(), T::Key(KEY_ESCAPE,
                            [&] {
                              EXPECT_LT(timeManager->elapsed, 1000) << "the time starts afresh";
                              seen.push_back("restarted");
                            })},
-      {T::Paused(), T::Click(23)},
-      {T::Shows(W::kMainMenu), T::Click(10,
+      {T::Paused(), T::Click(menu_keys::kPauseMainMenu)},
+      {T::Shows(W::kMainMenu), T::Click(menu_keys::kGameModes,
                                         [&] {
                                           points->levelActive = 0;  // to see the next game start
                                           seen.push_back("title");
                                         })},
       {T::Shows(W::kModes), T::Click(modeKey)},
       // The game was saved: continue or new game first.
-      {T::Shows(W::kContinueOrNew), T::Click(1)},
+      {T::Shows(W::kContinueOrNew), T::Click(menu_keys::kContinue)},
       {T::InGame(), T::Key(KEY_ESCAPE,
                            [&] {
                              EXPECT_EQ(ToUtf8(level->fileName), second);
@@ -240,11 +244,11 @@ TEST_F(SelectorThroughTheTitle, ATimeAttackGameStartsOnTheChosenBoardPausesResum
 TEST_F(SelectorThroughTheTitle, PlayOnAnEmptyListReturnsAtOnceWithoutASavedGame) {
   profile->SetList(u"revealedLevels", CreateList<String>(), 0);
   const std::vector<Step> steps = {
-      {Shows(W::kMainMenu), Click(10)},
-      {Shows(W::kModes), Click(62)},
-      {Shows(W::kLevelSelector), Click(74)},
+      {Shows(W::kMainMenu), Click(menu_keys::kGameModes)},
+      {Shows(W::kModes), Click(menu_keys::kTimeAttack)},
+      {Shows(W::kLevelSelector), Click(menu_keys::kQuestLevels)},
       {[] { return boardSelector->mode == Sel::kQuestLevels; },
-       Click(71, [] { EXPECT_EQ(boardSelector->SelectedLevelName(), u""); })},
+       Click(menu_keys::kPlay, [] { EXPECT_EQ(boardSelector->SelectedLevelName(), u""); })},
       {[] { return optionsWindow->state == W::kMainMenu; },
        Close([] {
          EXPECT_EQ(level->fileName, u"") << "no game was loaded";
@@ -261,11 +265,11 @@ TEST_F(SelectorThroughTheTitle, PlayOnAnEmptyListResumesTheSavedGameOfTheMode) {
   profile->SetString(u"endlessLevel", FromUtf8(saved), 0);
   bool resumed = false;
   const std::vector<Step> steps = {
-      {Shows(W::kMainMenu), Click(10)},
-      {Shows(W::kModes), Click(63)},
-      {Shows(W::kContinueOrNew), Click(2)},  // a new game: the selector
-      {Shows(W::kLevelSelector), Click(74)},
-      {[] { return boardSelector->mode == Sel::kQuestLevels; }, Click(71)},
+      {Shows(W::kMainMenu), Click(menu_keys::kGameModes)},
+      {Shows(W::kModes), Click(menu_keys::kEndless)},
+      {Shows(W::kContinueOrNew), Click(menu_keys::kNewGame)},  // a new game: the selector
+      {Shows(W::kLevelSelector), Click(menu_keys::kQuestLevels)},
+      {[] { return boardSelector->mode == Sel::kQuestLevels; }, Click(menu_keys::kPlay)},
       {InGame(), Key(KEY_ESCAPE, [&] { resumed = ToUtf8(level->fileName) == saved; })},
       {Paused(), Close()},
   };
@@ -294,11 +298,12 @@ TEST_F(SelectorThroughTheTitle, PlayOnALevelThatCannotBePlayedKeepsTheSelectorAf
   bool shownAfterPlay = false;
   testing::internal::CaptureStdout();
   const std::vector<Step> steps = {
-      {Shows(W::kMainMenu), Click(10)},
-      {Shows(W::kModes), Click(63)},
-      {Shows(W::kLevelSelector), Click(73)},  // back from the first entry: the last, ours
+      {Shows(W::kMainMenu), Click(menu_keys::kGameModes)},
+      {Shows(W::kModes), Click(menu_keys::kEndless)},
+      // back from the first entry: the last, ours
+      {Shows(W::kLevelSelector), Click(menu_keys::kPreviousLevel)},
       {[] { return ToUtf8(boardSelector->SelectedLevelName()).ends_with("/holes.tsc"); },
-       Click(71)},
+       Click(menu_keys::kPlay)},
       {[&] { return ++framesAfterPlay > 30; },
        [&](int frame) {
          shownAfterPlay = noticeShown();

@@ -18,6 +18,7 @@
 #include "platform/input/input.h"
 #include "platform/process/system.h"
 #include "profiles/profile_manager.h"
+#include "screens/menu/menu_keys.h"
 #include "screens/menu/options_window.h"
 #include "screens/menu/board_selector.h"
 #include "program/title_screen.h"
@@ -152,7 +153,7 @@ TEST_F(TitleScreen, AClickOnPlayQuestWithoutAQuestStartsANewOneAndCleansUp) {
   headless::SetFrameCallback([&](int) {
     if (!clicked && optionsWindow->alpha >= 1.0f) {
       clicked = true;
-      ClickMenuButton(61, 1);
+      ClickMenuButton(menu_keys::kPlayQuest, 1);
     }
   });
   EXPECT_FALSE(Show());
@@ -169,7 +170,7 @@ TEST_F(TitleScreen, ACloseRequestInTheMenuQuitsOverAChoiceOfTheSameFrame) {
   headless::SetFrameCallback([&](int) {
     if (!clicked && optionsWindow->alpha >= 1.0f) {
       clicked = true;
-      ClickMenuButton(61, 1);
+      ClickMenuButton(menu_keys::kPlayQuest, 1);
       headless::CloseRequestAt(In(2));  // the frame of the click
     }
   });
@@ -244,27 +245,27 @@ TEST_F(TitleScreen, TheLevelSelectorOffersTheModesOwnListAndSwitchesOnlyToAnothe
     return b && b->visible == 1 && b->enabled == 1;
   };
   optionsWindow->SetState(TOptionsWindow::kMainMenu, 1, 229, 200);
-  run({10, 62});
+  run({menu_keys::kGameModes, menu_keys::kTimeAttack});
   EXPECT_EQ(boardSelector->mode, TBoardSelector::kTimedLevels);
-  EXPECT_TRUE(shown(75));
-  EXPECT_FALSE(shown(76));
+  EXPECT_TRUE(shown(menu_keys::kTimedLevels));
+  EXPECT_FALSE(shown(menu_keys::kEndlessLevels));
   const String first = boardSelector->SelectedLevelName();
   EXPECT_NE(first, u"");
-  run({72});
+  run({menu_keys::kNextLevel});
   EXPECT_NE(boardSelector->SelectedLevelName(), first);
-  run({75});  // the list shown: nothing changes
+  run({menu_keys::kTimedLevels});  // the list shown: nothing changes
   EXPECT_NE(boardSelector->SelectedLevelName(), first);
-  run({73});
+  run({menu_keys::kPreviousLevel});
   EXPECT_EQ(boardSelector->SelectedLevelName(), first);
-  run({74});
+  run({menu_keys::kQuestLevels});
   EXPECT_EQ(boardSelector->mode, TBoardSelector::kQuestLevels);
-  run({54});  // leaving the selector takes its buttons away
-  EXPECT_FALSE(data->GetButton(75));
-  EXPECT_FALSE(data->GetButton(76));
-  run({10, 63});
+  run({menu_keys::kBackFromModes});  // leaving the selector takes its buttons away
+  EXPECT_FALSE(data->GetButton(menu_keys::kTimedLevels));
+  EXPECT_FALSE(data->GetButton(menu_keys::kEndlessLevels));
+  run({menu_keys::kGameModes, menu_keys::kEndless});
   EXPECT_EQ(boardSelector->mode, TBoardSelector::kEndlessLevels);
-  EXPECT_FALSE(shown(75));
-  EXPECT_TRUE(shown(76));
+  EXPECT_FALSE(shown(menu_keys::kTimedLevels));
+  EXPECT_TRUE(shown(menu_keys::kEndlessLevels));
 }
 
 TEST_F(TitleScreen, AfterAGameTheTitleMusicIsBackAsTheMenusMusic) {

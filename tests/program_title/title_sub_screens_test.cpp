@@ -13,6 +13,7 @@
 #include "platform/process/system.h"
 #include "profiles/hiscores.h"
 #include "profiles/profile_manager.h"
+#include "screens/menu/menu_keys.h"
 #include "screens/menu/options_window.h"
 #include "program/title_screen.h"
 #include "program_title/title_fixtures.h"
@@ -217,7 +218,7 @@ TEST_F(TitleSubScreens, AClickOnTheMenuWhileAnIdleScreenFadesBackActsOnceTheFade
       // beforehand, ends its display at once.
       if (menuShown && optionsWindow->state == TOptionsWindow::kMainMenu && screens < c.screen &&
           ended == screens) {
-        ButtonPtr options = data->GetButton(15);
+        ButtonPtr options = data->GetButton(menu_keys::kOptions);
         ASSERT_TRUE(options);
         headless::MouseMoveAt(frame, static_cast<int>(options->dim->x),
                               static_cast<int>(options->dim->y));
@@ -278,13 +279,13 @@ TEST_F(TitleSubScreens, AClickOnTheOptionsWhileTheCreditsFadeBackActsOnceTheFade
     switch (step) {
       case 0:  // the main menu: Options
         if (menuShown && optionsWindow->state == TOptionsWindow::kMainMenu) {
-          click(15, frame);
+          click(menu_keys::kOptions, frame);
           step = 1;
         }
         break;
       case 1:  // the options: Credits, their pages ended by an Enter hit beforehand
         if (menuShown && optionsWindow->state == TOptionsWindow::kOptions) {
-          click(13, frame);
+          click(menu_keys::kCredits, frame);
           headless::KeyPressAt(frame + 1, KEY_ENTER);
           step = 2;
         }
@@ -296,7 +297,7 @@ TEST_F(TitleSubScreens, AClickOnTheOptionsWhileTheCreditsFadeBackActsOnceTheFade
       case 3:
         ++fadeFrames;
         EXPECT_EQ(optionsWindow->state, TOptionsWindow::kOptions);
-        if (fadeFrames == 25) click(12, frame);
+        if (fadeFrames == 25) click(menu_keys::kHiscores, frame);
         if (optionsWindow->alpha >= 1.0f) {
           fadeEnd = frame;
           step = 4;
@@ -361,10 +362,10 @@ TEST_F(TitleSubScreens, FromTheOptionsBothScreensRunAndReturnToTheOptions) {
       wait = 5;
     };
     switch (step) {
-      case 0: if (menuShown) { click(15, frame); next(); } break;
-      case 1: if (menuShown && optionsWindow->state == TOptionsWindow::kOptions) { click(12, frame); next(); } break;
+      case 0: if (menuShown) { click(menu_keys::kOptions, frame); next(); } break;
+      case 1: if (menuShown && optionsWindow->state == TOptionsWindow::kOptions) { click(menu_keys::kHiscores, frame); next(); } break;
       case 2: if (hiscores) { headless::KeyPressAt(frame + 1, KEY_ENTER); next(); } break;
-      case 3: if (menuShown) { statesAfter.push_back(optionsWindow->state); click(13, frame); next(); } break;
+      case 3: if (menuShown) { statesAfter.push_back(optionsWindow->state); click(menu_keys::kCredits, frame); next(); } break;
       case 4: if (credits) { headless::KeyPressAt(frame + 1, KEY_ENTER); next(); } break;
       case 5: if (menuShown) { statesAfter.push_back(optionsWindow->state); headless::CloseRequestAt(frame + 1); next(); } break;
       default: break;

@@ -10,6 +10,7 @@
 #include "services/song_manager.h"
 #include "game/pieces/blocks_manager.h"
 #include "menu_fixtures.h"
+#include "screens/menu/menu_keys.h"
 #include "screens/menu/volume_bar.h"
 
 namespace {
@@ -176,10 +177,10 @@ TEST_F(OptionsScreens, TheBoxFollowsTheScreenMode) {
       SCOPED_TRACE(testing::Message() << "state " << state << " mode " << mode);
       options->screenMode = mode;
       Open(state, 1);
-      EXPECT_EQ(Button(44)->visible, mode == 1 ? 1 : 0);
-      EXPECT_EQ(Button(44)->enabled, mode == 1 ? 1 : 0);
-      EXPECT_EQ(Button(45)->visible, mode == 1 ? 0 : 1);
-      EXPECT_EQ(Button(45)->enabled, mode == 1 ? 0 : 1);
+      EXPECT_EQ(Button(menu_keys::kTickedBox)->visible, mode == 1 ? 1 : 0);
+      EXPECT_EQ(Button(menu_keys::kTickedBox)->enabled, mode == 1 ? 1 : 0);
+      EXPECT_EQ(Button(menu_keys::kEmptyBox)->visible, mode == 1 ? 0 : 1);
+      EXPECT_EQ(Button(menu_keys::kEmptyBox)->enabled, mode == 1 ? 0 : 1);
     }
   }
 }
@@ -193,18 +194,18 @@ TEST_F(OptionsScreens, TheBoxSwitchesBothWaysAndSwapsInTheSameFrame) {
     PointAt(474, boxY);
     HostFrame();
     headless::MouseClickAt(headless::FrameNumber(), 1);
-    EXPECT_EQ(HostFrame(), 45);
+    EXPECT_EQ(HostFrame(), menu_keys::kEmptyBox);
     EXPECT_EQ(CurrentGraphics()->depth, 32);
     EXPECT_EQ(options->screenMode, 1);
-    EXPECT_EQ(Button(44)->visible, 1);
-    EXPECT_EQ(Button(45)->visible, 0);
+    EXPECT_EQ(Button(menu_keys::kTickedBox)->visible, 1);
+    EXPECT_EQ(Button(menu_keys::kEmptyBox)->visible, 0);
     HostFrame();
     headless::MouseClickAt(headless::FrameNumber(), 1);
-    EXPECT_EQ(HostFrame(), 44);
+    EXPECT_EQ(HostFrame(), menu_keys::kTickedBox);
     EXPECT_EQ(CurrentGraphics()->depth, 0);
     EXPECT_EQ(options->screenMode, 0);
-    EXPECT_EQ(Button(44)->visible, 0);
-    EXPECT_EQ(Button(45)->visible, 1);
+    EXPECT_EQ(Button(menu_keys::kTickedBox)->visible, 0);
+    EXPECT_EQ(Button(menu_keys::kEmptyBox)->visible, 1);
   }
 }
 
@@ -227,14 +228,15 @@ TEST_F(OptionsScreens, AFailedSwitchToFullScreenChangesNothingAndSaysSo) {
     PointAt(474, 408);
     HostFrame();
     headless::MouseClickAt(headless::FrameNumber(), 1);
-    const std::string out = test_support::Output([] { EXPECT_EQ(HostFrame(), 45); });
+    const std::string out =
+        test_support::Output([] { EXPECT_EQ(HostFrame(), menu_keys::kEmptyBox); });
     EXPECT_NE(out.find("Full screen could not be opened; the game stays in its window."),
               std::string::npos);
     ASSERT_TRUE(CurrentGraphics());
     EXPECT_EQ(CurrentGraphics()->depth, 0);
     EXPECT_EQ(options->screenMode, 2);
-    EXPECT_EQ(Button(45)->visible, 1);
-    EXPECT_EQ(Button(44)->visible, 0);
+    EXPECT_EQ(Button(menu_keys::kEmptyBox)->visible, 1);
+    EXPECT_EQ(Button(menu_keys::kTickedBox)->visible, 0);
     headless::ResetModeList();
   }
 }
@@ -259,10 +261,14 @@ TEST_F(OptionsScreens, BackReturnsWithinUpdateKeepingTheAlpha) {
     mouse->fetchState();
     optionsWindow->Update();
     const float alpha = optionsWindow->alpha;
-    EXPECT_EQ(optionsWindow->result, 46);
+    EXPECT_EQ(optionsWindow->result, menu_keys::kBackFromOptions);
     EXPECT_EQ(optionsWindow->state, c.after);
-    for (int key : {40, 41, 42, 43, 44, 45, 46}) EXPECT_EQ(Items(key), 0) << key;
-    EXPECT_EQ(Items(c.after == 0 ? 61 : 40), c.after == 0 ? 1 : 0);
+    for (int key : {menu_keys::kMusicDown, menu_keys::kMusicUp, menu_keys::kSoundDown,
+                    menu_keys::kSoundUp, menu_keys::kTickedBox, menu_keys::kEmptyBox,
+                    menu_keys::kBackFromOptions})
+      EXPECT_EQ(Items(key), 0) << key;
+    EXPECT_EQ(Items(c.after == 0 ? menu_keys::kPlayQuest : menu_keys::kMusicDown),
+              c.after == 0 ? 1 : 0);
     EXPECT_NEAR(app_test::MixedLevel(), kClickLevel * options->soundVol, 1.0);
     optionsWindow->Draw();
     Flip();

@@ -21,6 +21,7 @@
 #include "platform/sound/sound.h"
 #include "profiles/profile_manager.h"
 #include "screens/menu/in_game_menu.h"
+#include "screens/menu/menu_keys.h"
 #include "screens/menu/options_window.h"
 #include "screens/menu/volume_bar.h"
 #include "screens/tutorial/tutorial.h"
@@ -99,8 +100,10 @@ class PauseMenu : public testing::Test {
   // What the menu must leave behind, whatever closed it: none of its buttons or those of the
   // in-game options, no music lent, and nothing for the game's next frame to act on.
   static void ExpectLeftClean() {
-    for (int key = 20; key <= 25; ++key) EXPECT_FALSE(data->GetButton(key)) << key;
-    for (int key = 40; key <= 46; ++key) EXPECT_FALSE(data->GetButton(key)) << key;
+    for (int key = menu_keys::kPauseResume; key <= menu_keys::kPauseHelp; ++key)
+      EXPECT_FALSE(data->GetButton(key)) << key;
+    for (int key = menu_keys::kMusicDown; key <= menu_keys::kBackFromOptions; ++key)
+      EXPECT_FALSE(data->GetButton(key)) << key;
     EXPECT_EQ(optionsWindow->levelMusic, nullptr);
     EXPECT_EQ(mouse->hit1, 0);
     // The game's next frame.
@@ -275,7 +278,8 @@ TEST_F(PauseMenu, HelpShowsTheBossTutorialOnABossLevelElseTheMainOneAndTheMenuSt
       if (tutorial->bossValues[0] > 0.0f) boss = true;
       if (tutorial->demoAngle > 0.0f) main = true;
       if (n == 40)
-        menuBack = optionsWindow->state == TOptionsWindow::kInGameMenu && data->GetButton(20);
+        menuBack = optionsWindow->state == TOptionsWindow::kInGameMenu &&
+                   data->GetButton(menu_keys::kPauseResume);
     });
     Click(1, kHelp);
     if (c.closeInTutorial) {

@@ -9,14 +9,10 @@
 
 #include "platform/files/files.h"
 #include "popups_fixtures.h"
+#include "support/file_text.h"
 
 namespace popups_test {
 namespace {
-
-std::vector<uint8_t> ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
   return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
@@ -35,7 +31,7 @@ std::string Out(const std::string& name) { return test_support::TempHome() + "/"
 
 TEST(BmpWriter, WritesTheHeaderFieldsOfTheTable) {
   ASSERT_EQ(SaveImageBMP(Gradient(3, 2), Out("a.bmp")), 0);
-  const std::vector<uint8_t> b = ReadAll(Out("a.bmp"));
+  const std::vector<uint8_t> b = test_support::FileBytes(Out("a.bmp"));
   ASSERT_EQ(b.size(), 54u + 2 * 12);
   EXPECT_EQ(b[0], 'B');
   EXPECT_EQ(b[1], 'M');
@@ -54,7 +50,7 @@ TEST(BmpWriter, RowsArePaddedToFourBytesAndStoredBottomUp) {
   for (int w = 1; w <= 4; ++w) {
     const int rowLength = (w * 3 + 3) / 4 * 4;
     ASSERT_EQ(SaveImageBMP(Gradient(w, 2), Out("w.bmp")), 0);
-    const std::vector<uint8_t> b = ReadAll(Out("w.bmp"));
+    const std::vector<uint8_t> b = test_support::FileBytes(Out("w.bmp"));
     ASSERT_EQ(b.size(), static_cast<size_t>(54 + 2 * rowLength)) << w;
     EXPECT_EQ(U32(b, 34), static_cast<uint32_t>(2 * rowLength)) << w;
     for (int fileRow = 0; fileRow < 2; ++fileRow) {
@@ -75,7 +71,7 @@ TEST(BmpWriter, AnImageOfHeightZeroIsTheHeaderAlone) {
   flat->width = 5;
   flat->frames.push_back(CreatePixmap(5, 0));
   ASSERT_EQ(SaveImageBMP(flat, Out("flat.bmp")), 0);
-  const std::vector<uint8_t> b = ReadAll(Out("flat.bmp"));
+  const std::vector<uint8_t> b = test_support::FileBytes(Out("flat.bmp"));
   ASSERT_EQ(b.size(), 54u);
   EXPECT_EQ(U32(b, 2), 54u);
   EXPECT_EQ(U32(b, 34), 0u);
@@ -84,18 +80,18 @@ TEST(BmpWriter, AnImageOfHeightZeroIsTheHeaderAlone) {
 TEST(BmpWriter, AlphaIsDropped) {
   ASSERT_EQ(SaveImageBMP(Gradient(3, 3, 255), Out("opaque.bmp")), 0);
   ASSERT_EQ(SaveImageBMP(Gradient(3, 3, 40), Out("faint.bmp")), 0);
-  EXPECT_EQ(ReadAll(Out("opaque.bmp")), ReadAll(Out("faint.bmp")));
+  EXPECT_EQ(test_support::FileBytes(Out("opaque.bmp")), test_support::FileBytes(Out("faint.bmp")));
 }
 
 TEST(BmpWriter, AFailureIsReportedAndLeavesNoPartialFile) {
   const std::string target = Out("keep.bmp");
   ASSERT_EQ(SaveImageBMP(Gradient(2, 2), target), 0);
-  const std::vector<uint8_t> before = ReadAll(target);
+  const std::vector<uint8_t> before = test_support::FileBytes(target);
   // No frame-0 pixmap: nothing happens to the file there.
   auto empty = std::make_shared<TImage>();
   EXPECT_EQ(SaveImageBMP(empty, target), -1);
   EXPECT_EQ(SaveImageBMP(ImagePtr(), target), -1);
-  EXPECT_EQ(ReadAll(target), before);
+  EXPECT_EQ(test_support::FileBytes(target), before);
   // A destination that cannot be opened.
   EXPECT_EQ(SaveImageBMP(Gradient(2, 2), Out("missing/folder/x.bmp")), -1);
   EXPECT_FALSE(std::filesystem::exists(Out("missing")));
@@ -115,10 +111,10 @@ TEST(BmpWriter, AFileNamedLikeTheTemporarySurvives) {
     std::ofstream(name, std::ios::binary) << "the player's own";
   ASSERT_EQ(SaveImageBMP(Gradient(2, 2), target), 0);
   for (const std::string& name : {target + ".part", target + ".tmp"}) {
-    const std::vector<uint8_t> kept = ReadAll(name);
+    const std::vector<uint8_t> kept = test_support::FileBytes(name);
     EXPECT_EQ(std::string(kept.begin(), kept.end()), "the player's own") << name;
   }
-  EXPECT_EQ(ReadAll(target).size(), 54u + 2 * 8);
+  EXPECT_EQ(test_support::FileBytes(target).size(), 54u + 2 * 8);
 }
 
 TEST(BmpWriter, WritesIntoAGivenStream) {

@@ -287,7 +287,7 @@ TEST(DataFolders, TheStartRemovesWhatItsCutShortSavesLeftAndNothingElse) {
   left.push_back(folderNamed);
   left.push_back(linkNamed);
   EXPECT_EQ(standing(all), left);
-  EXPECT_EQ(app_test::ReadText(folder + "/profiles-levelpack/dora.dat"), "the player's");
+  EXPECT_EQ(test_support::FileText(folder + "/profiles-levelpack/dora.dat"), "the player's");
 }
 
 // A save that flushed its temporary whole but did not see its rename reach the disk (a power cut
@@ -332,7 +332,7 @@ TEST(DataFolders, TheStartPutsAWholeTemporaryInItsFilesPlaceOnlyWhenItReadsWhole
   const std::string out = test_support::OutputAndErrors([] {
     ASSERT_EQ(LockUserFolder([](const std::string&, const std::string& temporary, std::string& why) {
                 why = "no profile";
-                return app_test::ReadText(temporary).rfind("Profile{", 0) == 0;
+                return test_support::FileText(temporary).rfind("Profile{", 0) == 0;
               }),
               LOCK_HELD);
   });
@@ -341,7 +341,7 @@ TEST(DataFolders, TheStartPutsAWholeTemporaryInItsFilesPlaceOnlyWhenItReadsWhole
     EXPECT_FALSE(fs::exists(file + c.temporary)) << c.file;
     EXPECT_EQ(fs::exists(file + c.temporary + ".bad"), c.asideAfter) << c.file;
     if (c.after) {
-      EXPECT_EQ(app_test::ReadText(file), c.after) << c.file;
+      EXPECT_EQ(test_support::FileText(file), c.after) << c.file;
     } else {
       EXPECT_FALSE(fs::exists(file)) << c.file;
     }
@@ -422,7 +422,7 @@ TEST(DataFolders, AUserFolderTheSaverFindsGoneIsToldAsGoneNotAsAFailedSave) {
   FinishSaves();
   TakeNotices();
   const std::string moved = myDocsFolder + "-moved";
-  const std::string before = app_test::ReadText(OptionsFilePath());
+  const std::string before = test_support::FileText(OptionsFilePath());
   fs::rename(myDocsFolder, moved);
   testing::internal::CaptureStderr();
   options->startingLevel = 4;
@@ -438,7 +438,7 @@ TEST(DataFolders, AUserFolderTheSaverFindsGoneIsToldAsGoneNotAsAFailedSave) {
     for (const String& line : notice) told += ToUtf8(line) + "\n";
   EXPECT_EQ(Count(told, "Nothing more is saved there"), 1u) << told;
   EXPECT_EQ(told.find("could not be saved"), std::string::npos) << told;
-  EXPECT_EQ(app_test::ReadText(moved + "/data/options.tsc"), before);
+  EXPECT_EQ(test_support::FileText(moved + "/data/options.tsc"), before);
   EXPECT_FALSE(fs::exists(myDocsFolder));
   SetSavesInBackground(false);
 }

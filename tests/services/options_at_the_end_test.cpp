@@ -15,15 +15,12 @@
 #include "services/data_folders.h"
 #include "services/options.h"
 #include "services/save_notices.h"
+#include "support/file_text.h"
 #include "support/game_fixtures.h"
 #include "support/test_support.h"
 
 namespace {
-std::string OptionsText() {
-  std::vector<uint8_t> bytes;
-  LoadBytes(OptionsFilePath(), bytes);
-  return std::string(bytes.begin(), bytes.end());
-}
+std::string OptionsText() { return test_support::FileText(OptionsFilePath()); }
 }  // namespace
 
 // The game ended just after the first profile was confirmed, before the disk had its file: the

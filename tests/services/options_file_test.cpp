@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_text.h"
 #include "support/process_fixtures.h"
 #include "services/data_folders.h"
 #include "services/graphics_mode.h"
@@ -32,9 +33,7 @@ class OptionsFile : public testing::Test {
   }
   static std::string Path() { return myDocsFolder + "/data/options.tsc"; }
   static std::string Read(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    EXPECT_TRUE(LoadBytes(path, bytes)) << path;
-    return std::string(bytes.begin(), bytes.end());
+    return test_support::FileText(path, test_support::Unreadable::kFails);
   }
   static void Write(const std::string& text) {
     ASSERT_TRUE(SaveBytesSafely(Path(), std::vector<uint8_t>(text.begin(), text.end())));

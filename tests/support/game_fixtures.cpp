@@ -1,3 +1,4 @@
+#include "support/file_text.h"
 #include "support/game_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -145,7 +146,7 @@ std::vector<uint8_t> PictureClaimingSize(bool jpeg, uint32_t width, uint32_t hei
   }
   const std::string path = TempHome() + "/claiming.png";
   EXPECT_TRUE(SavePixmapPNG(SolidPixmap(16, 16, 0xFF808080u), path));
-  EXPECT_TRUE(LoadBytes(path, bytes));
+  bytes = FileBytes(path, Unreadable::kFails);
   // IHDR follows the signature: length, type, width, height, ..., its CRC over type and data.
   bigEndian(&bytes[16], width, 4);
   bigEndian(&bytes[20], height, 4);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "../../tools/bcapack/bca_encoder.h"
+#include "support/file_text.h"
 #include "support/test_support.h"
 
 namespace app_test {
@@ -80,30 +81,6 @@ inline std::string UserFolder(const std::string& home) {
   return home + "/Library/Preferences/.Glyphor";
 }
 
-// A plain file is read whole into its string at once: a child's output can be a gigabyte (a load
-// that prints for seconds), which a string stream copies again at every doubling and once more
-// at the end. Anything else (a pipe) is read as it comes.
-inline std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::error_code error;
-  const uintmax_t size = fs::is_regular_file(path, error) ? fs::file_size(path, error) : 0;
-  if (!error && size > 0) {
-    std::string text(static_cast<size_t>(size), '\0');
-    in.read(text.data(), static_cast<std::streamsize>(size));
-    text.resize(static_cast<size_t>(in.gcount()));
-    // A file that grew since its size was taken is read to its end too.
-    if (in) {
-      std::stringstream rest;
-      rest << in.rdbuf();
-      text += rest.str();
-    }
-    return text;
-  }
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // What a child process left: its exit status (-1 when it did not exit normally) and output.
 struct ChildResult {
   int status = -1;
@@ -138,8 +115,8 @@ inline ChildResult RunForked(const std::function<int()>& body, Output output = O
   ChildResult result;
   int raw = 0;
   if (pid > 0 && waitpid(pid, &raw, 0) == pid && WIFEXITED(raw)) result.status = WEXITSTATUS(raw);
-  if (output == Output::kKept) result.out = ReadText(out);
-  result.err = ReadText(err);
+  if (output == Output::kKept) result.out = test_support::FileText(out);
+  result.err = test_support::FileText(err);
   return result;
 }
 

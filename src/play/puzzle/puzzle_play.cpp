@@ -12,6 +12,7 @@
 #include "platform/input/input.h"
 #include "platform/process/system.h"
 #include "profiles/profile_manager.h"
+#include "screens/menu/menu_keys.h"
 #include "screens/menu/options_window.h"
 #include "screens/popups/notice_popup.h"
 #include "screens/popups/popup_manager.h"
@@ -27,11 +28,6 @@ constexpr int32_t kInfoShowSound = 3;
 // Fonts of the summary in the shared container.
 constexpr int kRowFontId = 4000;
 constexpr int kTitleFontId = 4001;
-// Keys of the short in-game menu's buttons.
-constexpr int32_t kResumeKey = 20;
-constexpr int32_t kOptionsKey = 22;
-constexpr int32_t kMainMenuKey = 23;
-constexpr int32_t kQuitKey = 24;
 // The two buttons of the play screen: hit areas inclusive, hover pictures' corners.
 struct ScreenButton {
   int32_t left, right, top, bottom;
@@ -264,12 +260,12 @@ int32_t TPuzzleManager::ShowInGameMenuPuzzle(const ImagePtr& background, const H
     if (KeyHit(KEY_ESCAPE) != 0) break;
     if (AppTerminate() != 0) r = kMainMenu;
     const int32_t result = optionsWindow->result;
-    if (result == kResumeKey) break;
-    if (result == kOptionsKey)
+    if (result == menu_keys::kPauseResume) break;
+    if (result == menu_keys::kPauseOptions)
       optionsWindow->SetState(TOptionsWindow::kInGameOptions, 0, TOptionsWindow::kOriginX,
                               TOptionsWindow::kOriginY);
-    if (result == kMainMenuKey) r = kMainMenu;
-    if (result == kQuitKey) r = kEndProgram;
+    if (result == menu_keys::kPauseMainMenu) r = kMainMenu;
+    if (result == menu_keys::kPauseQuit) r = kEndProgram;
     if (r != kPlayOn) break;
   }
   FlushKeys();

@@ -7,18 +7,9 @@
 #include "play/ring/ring_game.h"
 #include "platform/input/input.h"
 #include "platform/process/system.h"
+#include "screens/menu/menu_keys.h"
 #include "screens/menu/options_window.h"
 #include "toolkit/spark.h"
-
-namespace {
-
-// Keys of the short in-game menu's buttons.
-constexpr int32_t kRingResumeKey = 20;
-constexpr int32_t kRingOptionsKey = 22;
-constexpr int32_t kRingMainMenuKey = 23;
-constexpr int32_t kRingQuitKey = 24;
-
-}  // namespace
 
 int32_t TRingGame::ShowInGameMenuRG() {
   int32_t result = kMenuResume;
@@ -51,12 +42,12 @@ int32_t TRingGame::ShowInGameMenuRG() {
     if (KeyHit(KEY_ESCAPE) != 0) break;
     if (AppTerminate() != 0) result = kMenuQuit;
     const int32_t clicked = optionsWindow ? optionsWindow->result : 0;
-    if (clicked == kRingResumeKey) break;
-    if (clicked == kRingOptionsKey)
+    if (clicked == menu_keys::kPauseResume) break;
+    if (clicked == menu_keys::kPauseOptions)
       optionsWindow->SetState(TOptionsWindow::kInGameOptions, 0, TOptionsWindow::kOriginX,
                               TOptionsWindow::kOriginY);
-    if (clicked == kRingMainMenuKey) result = kMenuMainMenu;
-    if (clicked == kRingQuitKey) result = kMenuQuit;
+    if (clicked == menu_keys::kPauseMainMenu) result = kMenuMainMenu;
+    if (clicked == menu_keys::kPauseQuit) result = kMenuQuit;
     if (result != kMenuResume) break;
   }
   // Both clocks resume where they stood.

@@ -18,18 +18,18 @@
 #include "platform/process/system.h"
 #include "platform/video/graphics.h"
 #include "screens/menu/menu_buttons.h"
+#include "screens/menu/menu_keys.h"
 #include "screens/menu/options_window.h"
 #include "screens/tutorial/tutorial.h"
 
 namespace {
 
-// Keys of the pause menus' buttons.
-constexpr int32_t kMenuResumeKey = 20;
-constexpr int32_t kRestartKey = 21;
-constexpr int32_t kMenuOptionsKey = 22;
-constexpr int32_t kMenuMainMenuKey = 23;
-constexpr int32_t kMenuQuitKey = 24;  // present under its key, but never shown nor reported
-constexpr int32_t kHelpKey = 25;
+using menu_keys::kPauseHelp;
+using menu_keys::kPauseMainMenu;
+using menu_keys::kPauseOptions;
+using menu_keys::kPauseQuit;
+using menu_keys::kPauseRestart;
+using menu_keys::kPauseResume;
 
 // Caption entries (captionImages) of the pause menus.
 constexpr int kCaptionMainMenu = 6;
@@ -49,15 +49,15 @@ struct MenuRow {
 };
 
 const std::vector<MenuRow> kInGameRows = {
-    {kMenuResumeKey, kCaptionResume, 400, 240},     {kRestartKey, kCaptionRestart, 400, 270},
-    {kMenuOptionsKey, kCaptionOptions, 400, 300},   {kHelpKey, kCaptionHelp, 400, 330},
-    {kMenuMainMenuKey, kCaptionMainMenu, 400, 360}, {kMenuQuitKey, kCaptionQuitGame, 400, 380},
+    {kPauseResume, kCaptionResume, 400, 240},     {kPauseRestart, kCaptionRestart, 400, 270},
+    {kPauseOptions, kCaptionOptions, 400, 300},   {kPauseHelp, kCaptionHelp, 400, 330},
+    {kPauseMainMenu, kCaptionMainMenu, 400, 360}, {kPauseQuit, kCaptionQuitGame, 400, 380},
 };
 const std::vector<MenuRow> kShortRows = {
-    {kMenuResumeKey, kCaptionResume, 400, 240},
-    {kMenuOptionsKey, kCaptionOptions, 400, 270},
-    {kMenuMainMenuKey, kCaptionMainMenu, 400, 330},
-    {kMenuQuitKey, kCaptionQuitGame, 400, 375},
+    {kPauseResume, kCaptionResume, 400, 240},
+    {kPauseOptions, kCaptionOptions, 400, 270},
+    {kPauseMainMenu, kCaptionMainMenu, 400, 330},
+    {kPauseQuit, kCaptionQuitGame, 400, 375},
 };
 
 // The choice of the pause loop: still open, or how it closes.
@@ -93,18 +93,18 @@ Choice ShowHelp() {
 
 Choice ActOnResult(int32_t result) {
   switch (result) {
-    case kMenuResumeKey:
+    case kPauseResume:
       return kResume;
-    case kRestartKey:
+    case kPauseRestart:
       return kRestart;
-    case kMenuOptionsKey:
+    case kPauseOptions:
       // The in-game options, without a new fade-in; their back button comes back here.
       optionsWindow->SetState(TOptionsWindow::kInGameOptions, 0, TOptionsWindow::kOriginX,
                               TOptionsWindow::kOriginY);
       return kOpen;
-    case kMenuMainMenuKey:
+    case kPauseMainMenu:
       return kMainMenu;
-    case kHelpKey:
+    case kPauseHelp:
       return ShowHelp();
     default:
       return kOpen;
@@ -122,7 +122,7 @@ void TOptionsWindow::buildInGameMenuScreen() {
                                       row.x, row.y, row.key);
   for (const auto& [key, button] : made)
     if (button) button->setView(1, 1, buttonGlow);
-  if (made[kMenuQuitKey]) made[kMenuQuitKey]->setState(0, 0);
+  if (made[kPauseQuit]) made[kPauseQuit]->setState(0, 0);
 }
 
 int32_t showInGameMenu(int32_t caller) {

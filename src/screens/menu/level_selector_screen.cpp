@@ -42,7 +42,10 @@ void TOptionsWindow::buildLevelSelectorScreen() {
   Add(menu_keys::kQuestLevels, c[kCaptionQuestLevels], 280, 380, menu_keys::kQuestLevels);
   Add(menu_keys::kTimedLevels, c[kCaptionTimedLevels], 280, 410, menu_keys::kTimedLevels);
   Add(menu_keys::kEndlessLevels, c[kCaptionEndlessLevels], 280, 410, menu_keys::kEndlessLevels);
-  menu_buttons::Centre({71, 72, 73, 54, 74, 75, 76}, buttonGlow);
+  menu_buttons::Centre({menu_keys::kPlay, menu_keys::kNextLevel, menu_keys::kPreviousLevel,
+                        menu_keys::kBackFromModes, menu_keys::kQuestLevels, menu_keys::kTimedLevels,
+                        menu_keys::kEndlessLevels},
+                       buttonGlow);
 }
 
 // After the buttons, which leave the opacity at 1: the tick, the caption, and last the preview.

@@ -48,7 +48,9 @@ void TOptionsWindow::buildMenuScreen() {
       // Placed by its top-left corner; no growth, no glow: it darkens under the pointer.
       Add(menu_keys::kChangeProfile, profileChangeImage,
           22, 525, menu_keys::kChangeProfile, kDarkened);
-      Centre({61, 10, 11, 14, 15}, buttonGlow);
+      Centre({menu_keys::kPlayQuest, menu_keys::kGameModes, menu_keys::kExit, menu_keys::kGallery,
+              menu_keys::kOptions},
+             buttonGlow);
       break;
     case kContinueOrNew: {
       const bool saved = gameState != kGameStateNone;
@@ -56,8 +58,8 @@ void TOptionsWindow::buildMenuScreen() {
       Add(menu_keys::kContinue, c[kCaptionContinue], 400, 290, 1);
       Add(menu_keys::kNewGame, c[kCaptionNewGame], 400, 335 + d, 2);
       Add(menu_keys::kBackFromContinue, c[kMenusCaptionMainMenu], 400, 400 + d, 3);
-      Centre({1, 2, 3}, buttonGlow);
-      if (!saved) menu_buttons::Show(1, false);
+      Centre({menu_keys::kContinue, menu_keys::kNewGame, menu_keys::kBackFromContinue}, buttonGlow);
+      if (!saved) menu_buttons::Show(menu_keys::kContinue, false);
       break;
     }
     case kPuzzleSize:
@@ -65,23 +67,24 @@ void TOptionsWindow::buildMenuScreen() {
       Add(menu_keys::kNormal, c[kCaptionNormal], 400, 243, 2);
       Add(menu_keys::kHard, c[kCaptionHard], 400, 288, 3);
       Add(menu_keys::kBackFromModes, c[kCaptionBack], 400, 358, 3);
-      Centre({51, 52, 53, 54}, buttonGlow);
+      Centre({menu_keys::kEasy, menu_keys::kNormal, menu_keys::kHard, menu_keys::kBackFromModes},
+             buttonGlow);
       break;
     case kModes:
       Add(menu_keys::kTimeAttack, c[kCaptionTimeAttack], 400, 335, 2);
       Add(menu_keys::kEndless, c[kCaptionEndless], 400, 380, 3);
       Add(menu_keys::kBackFromModes, c[kMenusCaptionMainMenu], 400, 470, 3);
-      Centre({62, 63, 54}, buttonGlow);
+      Centre({menu_keys::kTimeAttack, menu_keys::kEndless, menu_keys::kBackFromModes}, buttonGlow);
       break;
     case kExitConfirm:
       Add(menu_keys::kExitYes, c[kCaptionYes], 360, 400, menu_keys::kExitYes);
       Add(menu_keys::kExitNo, c[kCaptionNo], 440, 400, menu_keys::kExitNo);
-      Centre({90, 91}, buttonGlow);
+      Centre({menu_keys::kExitYes, menu_keys::kExitNo}, buttonGlow);
       break;
     case kNewGameConfirm:
       Add(menu_keys::kNewGameYes, c[kCaptionYes], 360, 400, menu_keys::kNewGameYes);
       Add(menu_keys::kNewGameNo, c[kCaptionNo], 440, 400, menu_keys::kNewGameNo);
-      Centre({92, 93}, buttonGlow);
+      Centre({menu_keys::kNewGameYes, menu_keys::kNewGameNo}, buttonGlow);
       break;
     default:
       break;

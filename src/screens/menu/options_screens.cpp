@@ -9,6 +9,7 @@
 #include "game/pieces/blocks_manager.h"
 #include "platform/common/text.h"
 #include "screens/menu/menu_buttons.h"
+#include "screens/menu/menu_keys.h"
 #include "screens/menu/options_window.h"
 #include "screens/menu/volume_bar.h"
 #include "toolkit/button.h"
@@ -20,15 +21,13 @@ using menu_buttons::Add;
 using menu_buttons::Centre;
 using menu_buttons::Show;
 
-constexpr int32_t kMusicDown = 40;
-constexpr int32_t kMusicUp = 41;
-constexpr int32_t kSoundDown = 42;
-constexpr int32_t kSoundUp = 43;
-constexpr int32_t kTickedBox = 44;  // shown while full screen: a click goes to a window
-constexpr int32_t kEmptyBox = 45;   // shown while in a window: a click goes full screen
-constexpr int32_t kBack = 46;
-constexpr int32_t kOptionsHiscores = 12;
-constexpr int32_t kOptionsCredits = 13;
+using menu_keys::kBackFromOptions;
+using menu_keys::kEmptyBox;
+using menu_keys::kMusicDown;
+using menu_keys::kMusicUp;
+using menu_keys::kSoundDown;
+using menu_keys::kSoundUp;
+using menu_keys::kTickedBox;
 
 constexpr int kOptionsCaptionMainMenu = 6;
 constexpr int kCaptionBackToGame = 18;
@@ -87,17 +86,19 @@ void TOptionsWindow::buildOptionsScreen() {
   Add(kTickedBox, tickedBox, fx + kBoxDx, at.boxY, kTickedBox);
   Add(kEmptyBox, emptyBox, fx + kBoxDx, at.boxY, kEmptyBox);
   if (state == kOptions) {
-    Add(kOptionsHiscores, captionImages[kCaptionHiscores], kOptionsCentreX, kHiscoresY,
-        kOptionsHiscores);
-    Add(kOptionsCredits, captionImages[kCaptionCredits], kOptionsCentreX, kCreditsY,
-        kOptionsCredits);
-    Add(kBack, captionImages[kOptionsCaptionMainMenu], kOptionsCentreX, at.backY, kBack);
+    Add(menu_keys::kHiscores, captionImages[kCaptionHiscores], kOptionsCentreX, kHiscoresY,
+        menu_keys::kHiscores);
+    Add(menu_keys::kCredits, captionImages[kCaptionCredits], kOptionsCentreX, kCreditsY,
+        menu_keys::kCredits);
+    Add(kBackFromOptions, captionImages[kOptionsCaptionMainMenu], kOptionsCentreX, at.backY,
+        kBackFromOptions);
   } else {
-    Add(kBack, captionImages[kCaptionBackToGame], kOptionsCentreX, at.backY, kBack);
+    Add(kBackFromOptions, captionImages[kCaptionBackToGame], kOptionsCentreX, at.backY,
+        kBackFromOptions);
   }
   Centre({kMusicDown, kMusicUp, kSoundDown, kSoundUp, kTickedBox, kEmptyBox}, nullptr);
-  if (state == kOptions) Centre({kOptionsHiscores, kOptionsCredits}, nullptr);
-  Centre({kBack}, buttonGlow);
+  if (state == kOptions) Centre({menu_keys::kHiscores, menu_keys::kCredits}, nullptr);
+  Centre({kBackFromOptions}, buttonGlow);
   const bool full = options && options->screenMode == kFullScreenMode;
   Show(full ? kEmptyBox : kTickedBox, false);
 }
@@ -125,7 +126,7 @@ void TOptionsWindow::actOnOptionsClick() {
     case kEmptyBox:
       switchToFullScreen();
       break;
-    case kBack:
+    case kBackFromOptions:
       SetState(state == kOptions ? kMainMenu : context, 0, kOriginX, kOriginY);
       break;
     default:

@@ -5,6 +5,7 @@
 
 #include "services/sfx.h"
 #include "screens/menu/menu_buttons.h"
+#include "screens/menu/menu_keys.h"
 #include "toolkit/button.h"
 #include "toolkit/container.h"
 
@@ -36,22 +37,41 @@ using Keys = std::vector<int32_t>;
 
 const Keys kNoKeys;
 
+namespace keys = menu_keys;
+
 // Poll order per state, the key table of the window.
 const Keys kPollKeys[TOptionsWindow::kStateCount] = {
-    {10, 11, 14, 15, 61, 81},              // 0 main menu
-    {40, 41, 42, 43, 44, 45, 46, 12, 13},  // 1 options
-    {20, 21, 22, 23, 24, 25},              // 2 in-game menu
-    {1, 2, 3},                             // 3 continue or new game
-    {51, 52, 53, 54},                      // 4 puzzle size
-    {62, 63, 54},                          // 5 modes
-    {71, 72, 73, 74, 75, 76, 54},          // 6 level selector
-    {40, 41, 42, 43, 44, 45, 46},          // 7 in-game options
-    {20, 22, 23, 24},                      // 8 short in-game menu
-    {90, 91},                              // 9 exit confirmation
-    {92, 93},                              // 10 new-game confirmation
+    // 0 main menu
+    {keys::kGameModes, keys::kExit, keys::kGallery, keys::kOptions, keys::kPlayQuest,
+     keys::kChangeProfile},
+    // 1 options
+    {keys::kMusicDown, keys::kMusicUp, keys::kSoundDown, keys::kSoundUp, keys::kTickedBox,
+     keys::kEmptyBox, keys::kBackFromOptions, keys::kHiscores, keys::kCredits},
+    // 2 in-game menu
+    {keys::kPauseResume, keys::kPauseRestart, keys::kPauseOptions, keys::kPauseMainMenu,
+     keys::kPauseQuit, keys::kPauseHelp},
+    // 3 continue or new game
+    {keys::kContinue, keys::kNewGame, keys::kBackFromContinue},
+    // 4 puzzle size
+    {keys::kEasy, keys::kNormal, keys::kHard, keys::kBackFromModes},
+    // 5 modes
+    {keys::kTimeAttack, keys::kEndless, keys::kBackFromModes},
+    // 6 level selector
+    {keys::kPlay, keys::kNextLevel, keys::kPreviousLevel, keys::kQuestLevels, keys::kTimedLevels,
+     keys::kEndlessLevels, keys::kBackFromModes},
+    // 7 in-game options
+    {keys::kMusicDown, keys::kMusicUp, keys::kSoundDown, keys::kSoundUp, keys::kTickedBox,
+     keys::kEmptyBox, keys::kBackFromOptions},
+    // 8 short in-game menu
+    {keys::kPauseResume, keys::kPauseOptions, keys::kPauseMainMenu, keys::kPauseQuit},
+    // 9 exit confirmation
+    {keys::kExitYes, keys::kExitNo},
+    // 10 new-game confirmation
+    {keys::kNewGameYes, keys::kNewGameNo},
 };
 // The main menu draws its large play button last, over its neighbours.
-const Keys kMainMenuDrawKeys = {10, 11, 14, 15, 81, 61};
+const Keys kMainMenuDrawKeys = {keys::kGameModes, keys::kExit,          keys::kGallery,
+                                keys::kOptions,   keys::kChangeProfile, keys::kPlayQuest};
 
 bool KnownState(int32_t s) { return s >= 0 && s < TOptionsWindow::kStateCount; }
 

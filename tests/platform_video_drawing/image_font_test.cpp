@@ -8,7 +8,7 @@
 
 #include "platform/video/graphics.h"
 #include "platform/video/drawing/image_font.h"
-#include "platform_video_pictures/image_font_fixtures.h"
+#include "platform_video_drawing/image_font_fixtures.h"
 #include "support/test_support.h"
 
 namespace {
