@@ -22,6 +22,7 @@
 #include "program/title_screen.h"
 #include "scenario.h"
 #include "screens/menu/board_selector.h"
+#include "screens/menu/menu_keys.h"
 #include "screens/menu/options_window.h"
 #include "screens/popups/notice_popup.h"
 #include "support/board_game.h"
@@ -79,7 +80,7 @@ bool OpenSelector(const std::vector<std::pair<std::string, std::string>>& custom
   optionsWindow->SetState(TOptionsWindow::kModes, 1, TOptionsWindow::kOriginX,
                           TOptionsWindow::kOriginY);
   optionsWindow->alpha = 1.0f;
-  optionsWindow->result = 62;
+  optionsWindow->result = menu_keys::kTimeAttack;
   titleScreen->runCommands();
   return true;
 }

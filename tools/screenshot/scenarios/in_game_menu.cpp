@@ -15,6 +15,7 @@
 #include "platform/process/system.h"
 #include "platform/video/graphics.h"
 #include "scenario.h"
+#include "screens/menu/menu_keys.h"
 #include "screens/menu/options_window.h"
 #include "support/board_game.h"
 #include "support/scripted_player.h"
@@ -43,7 +44,8 @@ void PauseAGame(screenshot::Context& ctx, std::function<void(int)> inMenu, int c
   test_support::ScriptedPlayer player(false);
   player.onFrame = [&](int frame) {
     if (frame == first + kPlayFrames) headless::KeyPressAt(frame, KEY_ESCAPE);
-    if (opened == 0 && optionsWindow->state == TOptionsWindow::kInGameMenu && data->GetButton(20)) {
+    if (opened == 0 && optionsWindow->state == TOptionsWindow::kInGameMenu &&
+        data->GetButton(menu_keys::kPauseResume)) {
       opened = frame;
       inMenu(frame);
       headless::CloseRequestAt(frame + closeAt);

@@ -14,6 +14,7 @@
 #include "screens/menu/board_selector.h"
 #include "screens/menu/options_window.h"
 #include "program/title_screen.h"
+#include "screens/menu/menu_keys.h"
 #include "support/board_game.h"
 
 namespace {
@@ -35,7 +36,7 @@ void OpenForTimeAttack() {
   optionsWindow->SetState(TOptionsWindow::kModes, 1, TOptionsWindow::kOriginX,
                           TOptionsWindow::kOriginY);
   optionsWindow->alpha = 1.0f;
-  optionsWindow->result = 62;
+  optionsWindow->result = menu_keys::kTimeAttack;
   titleScreen->runCommands();
 }
 
