@@ -23,6 +23,7 @@
 #include "play/ring/ring_game.h"
 #include "program/gallery.h"
 #include "program/loading.h"
+#include "program/main_loop.h"
 #include "program/title_screen.h"
 #include "screens/hiscores/hiscores_screen.h"
 #include "screens/map/map_core.h"
@@ -56,10 +57,15 @@ Numbers Now() {
   return Numbers{offsetX1, offsetX2, offsetX3, offsetY, spaceY, TPuzzleButton::gridWidth};
 }
 Numbers g_built;
+// The quest's level loop the program starts with (a test may put a recording one there).
+std::function<int32_t(int32_t)> g_builtQuestLevelLoop;
 
 }  // namespace
 
-void NoteTheGameAsBuilt() { g_built = Now(); }
+void NoteTheGameAsBuilt() {
+  g_built = Now();
+  g_builtQuestLevelLoop = questLevelLoop;
+}
 
 void FreshGame() {
   // The screens and loops first, then what they hold; what the process starts with made anew
@@ -114,4 +120,5 @@ void FreshGame() {
   offsetY = g_built.offsetY;
   spaceY = g_built.spaceY;
   TPuzzleButton::gridWidth = g_built.gridWidth;
+  questLevelLoop = g_builtQuestLevelLoop;
 }
