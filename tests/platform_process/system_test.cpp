@@ -25,6 +25,7 @@
 #include "platform/process/process_internal.h"
 #include "platform/process/system.h"
 #include "platform/video/graphics.h"
+#include "support/process_fixtures.h"
 
 namespace {
 
@@ -146,28 +147,63 @@ TEST(System, StartupEntersTheExecutablesFolder) {
   ASSERT_TRUE(ChangeDir(before));
 }
 
-// A process the game starts (SDL shows its message boxes from one) is ended by a signal as
-// any program is: the game's handlers and the signals its thread blocks are not passed on.
+// The signals a run of this program was started with ignored, as "1,2," (set by the test below
+// for the runs it starts); unset in a run started otherwise.
+constexpr const char* kIgnoredAtStart = "MIRETHORN_TEST_IGNORED_AT_START";
+
+// A process the game starts (SDL shows its message boxes from one) is ended by a signal as any
+// program is: the game's handlers and the signals its thread blocks are not passed on. A signal
+// the game was started with ignored (under nohup, or in the background of a shell) stays ignored
+// in it and in what it starts. Each case runs in a new run of this program started so, whatever
+// the one who started the tests ignores.
 TEST(System, AProcessTheGameStartsIsEndedBySignals) {
-  const std::string before = CurrentDir();
-  PlatformStartup(0, nullptr);
-  ASSERT_TRUE(ChangeDir(before));
   const int kSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGPIPE};
-  for (int sig : kSignals) {
-    sigset_t blocked, was;
-    sigemptyset(&blocked);
-    sigaddset(&blocked, sig);
-    pthread_sigmask(SIG_BLOCK, &blocked, &was);
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-      raise(sig);
-      _exit(1);
+  if (const char* ignored = std::getenv(kIgnoredAtStart)) {
+    const std::string before = CurrentDir();
+    PlatformStartup(0, nullptr);
+    ASSERT_TRUE(ChangeDir(before));
+    for (int sig : kSignals) {
+      const bool keptIgnored =
+          ("," + std::string(ignored)).find("," + std::to_string(sig) + ",") != std::string::npos;
+      sigset_t blocked, was;
+      sigemptyset(&blocked);
+      sigaddset(&blocked, sig);
+      pthread_sigmask(SIG_BLOCK, &blocked, &was);
+      std::fflush(nullptr);
+      const pid_t child = fork();
+      if (child == 0) {
+        raise(sig);
+        _exit(1);
+      }
+      pthread_sigmask(SIG_SETMASK, &was, nullptr);
+      int raw = 0;
+      ASSERT_EQ(waitpid(child, &raw, 0), child);
+      if (keptIgnored)
+        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << strsignal(sig) << " not ignored";
+      else
+        EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == sig) << strsignal(sig);
     }
-    pthread_sigmask(SIG_SETMASK, &was, nullptr);
-    int raw = 0;
-    ASSERT_EQ(waitpid(child, &raw, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == sig) << strsignal(sig);
+    return;
+  }
+  const testing::TestInfo* self = testing::UnitTest::GetInstance()->current_test_info();
+  const std::string filter =
+      std::string("--gtest_filter=") + self->test_suite_name() + "." + self->name();
+  // As from a terminal; as under nohup, in the background of a shell without job control.
+  const std::vector<std::vector<int>> kIgnoredStarts = {{}, {SIGHUP, SIGINT}};
+  for (const std::vector<int>& ignored : kIgnoredStarts) {
+    std::string setting = std::string(kIgnoredAtStart) + "=";
+    for (int sig : ignored) setting += std::to_string(sig) + ",";
+    const app_test::ChildResult run = app_test::RunForked([&] {
+      for (int sig : kSignals) signal(sig, SIG_DFL);
+      for (int sig : ignored) signal(sig, SIG_IGN);
+      putenv(const_cast<char*>(setting.c_str()));
+      char exe[] = "/proc/self/exe";
+      char* argv[] = {exe, const_cast<char*>(filter.c_str()), nullptr};
+      execv(exe, argv);
+      std::perror("execv");
+      return 122;
+    });
+    EXPECT_EQ(run.status, 0) << setting << ":\n" << run.out << run.err;
   }
 }
 
