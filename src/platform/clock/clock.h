@@ -4,7 +4,7 @@
 #include <cstdint>
 
 // A 32-bit millisecond clock that never starts near 0. Differences: ElapsedMs. In headless runs
-// it reads the virtual clock, which only Flip, Delay and the tests move.
+// it reads the virtual clock, which only Flip, Delay, the tests and a step per reading move.
 int32_t MilliSecs();
 // later - earlier, taken as unsigned 32-bit and read as signed 32-bit.
 inline int32_t ElapsedMs(int32_t later, int32_t earlier) {
