@@ -27,7 +27,6 @@
 
 #include "platform/files/media_file.h"
 #include "platform/headless/headless.h"
-#include "platform/headless/headless_run.h"
 #include "platform/sound/sound_internal.h"
 #include "platform_sound/ogg_fixtures.h"
 #include "support/game_fixtures.h"
@@ -819,7 +818,7 @@ TEST(Sound, HeadlessChannelsMoveOnWithTheVirtualClock) {
   EXPECT_EQ(ChannelPlaying(paused), 1);
   // Frames shown move it too, by their 16 and 17 ms.
   ResumeChannel(paused);
-  for (int i = 0; i < 4; ++i) platform_internal::AfterFlip();
+  for (int i = 0; i < 4; ++i) CountFrameShown();
   EXPECT_EQ(ChannelPlaying(paused), 0);
   EXPECT_EQ(ChannelPlaying(loops), 1);
 }

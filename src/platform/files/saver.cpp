@@ -16,8 +16,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/clock/run_mode.h"
 #include "platform/files/files.h"
-#include "platform/headless/headless.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
-// Headless runs: the virtual clock, the input script, the frame callback and cap, and the
-// record of message boxes. (Display modes and capture belong to the screen:
-// video/window/screen.cpp.)
+// Headless runs: the input script, the frame callback and cap, sparse drawing, and the record of
+// message boxes, each set in the lower room that asks for it as Enable starts the run. (The
+// virtual clock and the frame count belong to the clock: clock/clock.cpp; display modes and
+// capture to the screen: video/window/screen.cpp.)
 #include "platform/headless/headless.h"
 
 #include <stdlib.h>
@@ -9,16 +10,18 @@
 #include <functional>
 #include <vector>
 
+#include "platform/clock/clock.h"
+#include "platform/clock/run_mode.h"
 #include "platform/common/errors.h"
 #include "platform/common/text.h"
 #include "platform/files/files.h"
 #include "platform/files/media_file.h"
 #include "platform/files/saver.h"
-#include "platform/headless/headless_run.h"
 #include "platform/input/input_events.h"
 #include "platform/numbers/random_numbers.h"
 #include "platform/process/end_saves.h"
 #include "platform/process/system.h"
+#include "platform/process/system_stand_ins.h"
 #include "platform/sound/sound.h"
 #include "platform/sound/sound_hold.h"
 #include "platform/video/drawing/image_font.h"
@@ -26,9 +29,7 @@
 
 namespace {
 
-constexpr uint32_t kVirtualClockStart = 0x40000000u;
 constexpr int32_t kFixedSeed = 0x1f2e3d4c;
-constexpr int32_t kFrameSteps[3] = {16, 17, 17};
 
 enum class Kind { Move, Button, Wheel, Key, Char, Close, Focus };
 
@@ -41,11 +42,7 @@ struct ScheduledEvent {
 };
 
 struct HeadlessState {
-  bool enabled = false;
   bool keepDisplay = false;
-  uint32_t clock = kVirtualClockStart;
-  int32_t stepPerRead = 0;  // ms the clock moves on after each reading; 0: only Flip moves it
-  int frame = 0;
   std::vector<ScheduledEvent> script;
   std::function<void(int)> callback;
   int frameCap = 0;
@@ -77,19 +74,7 @@ void Apply(const ScheduledEvent& e) {
   }
 }
 
-}  // namespace
-
-namespace platform_core {
-
-int32_t VirtualClock() {
-  HeadlessState& h = H();
-  const auto reading = static_cast<int32_t>(h.clock);
-  h.clock += static_cast<uint32_t>(h.stepPerRead);
-  return reading;
-}
-
-void AdvanceVirtualClock(int32_t ms) { H().clock += static_cast<uint32_t>(ms); }
-
+// PollSystem in headless runs: the script's events due by `frame` are fed to the input.
 void RunInputScript(int frame) {
   // Events apply in the order they were given; events added while applying wait for the next poll.
   std::vector<ScheduledEvent>& script = H().script;
@@ -105,56 +90,58 @@ void RunInputScript(int frame) {
                script.end());
 }
 
+// Notify in headless runs: the box is recorded instead of shown (headless::MessageBoxes).
 void RecordMessageBox(const String& text, bool serious) {
   H().boxes.push_back(headless::MessageBox{text, serious});
 }
 
-}  // namespace platform_core
-
-namespace platform_internal {
-
-void AfterFlip() {
+// At each frame's end, once the virtual clock has moved on by `movedMs`: the sound's channels move
+// on with it, the frame cap is enforced, the frame callback runs.
+void EndFrame(int32_t movedMs) {
   HeadlessState& h = H();
-  const int shown = h.frame++;
-  if (h.enabled) {
-    const int32_t step = kFrameSteps[shown % 3];
-    h.clock += static_cast<uint32_t>(step);
-    sound_hold::AdvanceChannels(step);
-  }
-  if (h.frameCap > 0 && h.frame > h.frameCap) throw FrameworkError("frame cap reached");
+  sound_hold::AdvanceChannels(movedMs);
+  const int shown = FramesShown();
+  if (h.frameCap > 0 && shown > h.frameCap) throw FrameworkError("frame cap reached");
   if (h.callback) {
     std::function<void(int)> callback = h.callback;  // the callback may replace itself
-    callback(h.frame);
+    callback(shown);
   }
 }
 
-}  // namespace platform_internal
+// Whether the frame being drawn leaves its pixels alone.
+bool SkipsPixels() {
+  const HeadlessState& h = H();
+  if (h.sparseEvery <= 0) return false;
+  // The frame being drawn is the one the next Flip shows.
+  const int drawing = FramesShown() + 1;
+  return drawing != h.drawRequested && drawing % h.sparseEvery != 0;
+}
+
+// The virtual clock, the frame count and the random seed as a headless run starts them.
+void StartClockAndSeed() {
+  virtual_clock::Start();
+  SeedRnd(kFixedSeed);
+}
+
+}  // namespace
 
 namespace headless {
 
 void KeepDisplay() { H().keepDisplay = true; }
-
-bool DummyVideo() { return H().enabled && !H().keepDisplay; }
-
-// The virtual clock, the frame count and the random seed as a headless run starts them.
-static void StartClockAndSeed(HeadlessState& h) {
-  h.clock = kVirtualClockStart;
-  h.frame = 0;
-  SeedRnd(kFixedSeed);
-}
 
 void Enable() {
   if (!H().keepDisplay) setenv("SDL_VIDEODRIVER", "dummy", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   // Ctrl+C ends a headless run at once instead of becoming a close request nobody reads.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  HeadlessState& h = H();
-  h.enabled = true;
+  run_mode::SwitchToHeadless(H().keepDisplay);
   SetFailedOpenObserver([](const std::string& path) { H().failedOpens.push_back(path); });
-  StartClockAndSeed(h);
+  SetFrameEndHook(EndFrame);
+  run_mode::SetPixelSkip(SkipsPixels);
+  system_stand_ins::SetScriptedInput(RunInputScript);
+  system_stand_ins::SetBoxRecord(RecordMessageBox);
+  StartClockAndSeed();
 }
-
-bool Enabled() { return H().enabled; }
 
 void Restart() {
   // The saves and the disk as a process finds them: no flush or look held or failing, no read
@@ -175,7 +162,6 @@ void Restart() {
   SetImageFont(nullptr);
   platform_core::RestartInput();
   HeadlessState& h = H();
-  h.stepPerRead = 0;
   h.script.clear();
   h.callback = nullptr;
   h.frameCap = 0;
@@ -183,17 +169,17 @@ void Restart() {
   h.failedOpens.clear();
   h.sparseEvery = 0;
   h.drawRequested = -1;
-  StartClockAndSeed(h);
+  StartClockAndSeed();
 }
 
 void AdvanceClock(int32_t ms) {
-  platform_core::AdvanceVirtualClock(ms);
+  virtual_clock::Advance(ms);
   sound_hold::AdvanceChannels(ms);
 }
 
-void SetClockStepPerRead(int32_t ms) { H().stepPerRead = ms; }
+void SetClockStepPerRead(int32_t ms) { virtual_clock::SetStepPerRead(ms); }
 
-int FrameNumber() { return H().frame; }
+int FrameNumber() { return FramesShown(); }
 
 void MouseMoveAt(int frame, int x, int y) { Add(frame, Kind::Move, x, y); }
 void MouseButtonAt(int frame, int button, bool down) { Add(frame, Kind::Button, button, down); }
@@ -223,14 +209,6 @@ const std::vector<std::string>& FailedOpens() { return H().failedOpens; }
 
 void SetSparseDrawing(int every) { H().sparseEvery = std::max(every, 0); }
 
-void DrawNextFrame() { H().drawRequested = H().frame + 1; }
-
-bool SkippingPixels() {
-  const HeadlessState& h = H();
-  if (!h.enabled || h.sparseEvery <= 0) return false;
-  // The frame being drawn is the one the next Flip shows.
-  const int drawing = h.frame + 1;
-  return drawing != h.drawRequested && drawing % h.sparseEvery != 0;
-}
+void DrawNextFrame() { H().drawRequested = FramesShown() + 1; }
 
 }  // namespace headless

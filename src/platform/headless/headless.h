@@ -4,15 +4,22 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "platform/clock/clock.h"
+#include "platform/clock/run_mode.h"
 #include "platform/common/text.h"
 #include "platform/video/graphics.h"
+#include "platform/video/window/headless_screen.h"
+
+// Whether the run is headless, with the dummy video, and whether the frame being drawn leaves
+// its pixels alone: headless::Enabled, DummyVideo and SkippingPixels (clock/run_mode.h). The
+// back buffer's capture, the made-up display modes and the failures of Graphics:
+// video/window/headless_screen.h.
 
 namespace headless {
 
 // Switches the platform to headless mode: dummy video and audio drivers, the virtual clock,
 // the input script, recorded message boxes, End throwing ProgramEnded, a fixed random seed.
 void Enable();
-bool Enabled();
 // Puts the platform back as Enable left it in a process just started, for a process that runs
 // several tests one after the other: no end hook or end saves, the screen and the sound's
 // channels closed, the clock, the frame count, the random seed, the input and the drawing state
@@ -28,8 +35,6 @@ void Restart();
 // instead of the dummy video driver and the software renderer. Everything else stays headless.
 // Call before Enable; for the bench's timing on a desktop's renderer.
 void KeepDisplay();
-// True while headless drawing goes to the dummy video driver (headless, the display not kept).
-bool DummyVideo();
 
 // The virtual clock: each Flip advances it by one frame (16, 17, 17 ms in turn).
 void AdvanceClock(int32_t ms);
@@ -62,12 +67,6 @@ void SetFrameCap(int frames);
 void SetSparseDrawing(int every);
 // Draws the frame after the one just shown in full, so that a capture after it shows it whole.
 void DrawNextFrame();
-// True while the frame being drawn leaves its pixels alone.
-bool SkippingPixels();
-
-// Back-buffer capture.
-PixmapPtr CaptureBackBuffer();
-bool CaptureBackBufferPNG(const std::string& path);
 
 // Message boxes shown with Notify.
 struct MessageBox {
@@ -79,13 +78,5 @@ const std::vector<MessageBox>& MessageBoxes();
 // Files that a read was asked of but that could not be opened, as the game named them, in
 // order (headless runs only).
 const std::vector<std::string>& FailedOpens();
-
-// Display modes and failures of Graphics, for tests of the mode search.
-void SetModeList(const std::vector<GraphicsMode>& modes);
-void ResetModeList();
-// The next `count` calls of Graphics answer null.
-void FailGraphics(int count);
-int GraphicsCalls();  // how many times Graphics was called
-int DriverSelections();  // how many times SetGraphicsDriver was called
 
 }  // namespace headless

@@ -32,11 +32,11 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/clock/run_mode.h"
 #include "platform/common/errors.h"
 #include "platform/common/steady_time.h"
 #include "platform/files/files.h"
 #include "platform/files/saver.h"
-#include "platform/headless/headless.h"
 #include "platform/input/input_events.h"
 #include "platform/process/display_off_limits.h"
 #include "platform/process/end_saves.h"

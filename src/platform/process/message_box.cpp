@@ -23,17 +23,19 @@
 #include <utility>
 #include <vector>
 
+#include "platform/clock/run_mode.h"
 #include "platform/common/text.h"
-#include "platform/headless/headless.h"
-#include "platform/headless/headless_run.h"
 #include "platform/process/display_off_limits.h"
 #include "platform/process/last_words.h"
 #include "platform/process/process_internal.h"
 #include "platform/common/process_state.h"
 #include "platform/process/system.h"
+#include "platform/process/system_stand_ins.h"
 #include "platform/video/window/game_window.h"
 
 namespace {
+
+system_stand_ins::BoxRecord g_boxRecord = nullptr;
 
 // Each process the game started, passed to `each`: SDL shows a message box from a child, the
 // only process the game starts. /proc is read into buffers of its own, without allocating: the
@@ -259,7 +261,7 @@ std::string WrappedForABox(const std::string& text) {
 void ShowMessageBox(const String& text, bool serious, int32_t closesAfterMs,
                     bool toldAlready = false) {
   if (headless::Enabled()) {
-    platform_core::RecordMessageBox(text, serious);
+    if (g_boxRecord) g_boxRecord(text, serious);
     return;
   }
   const std::string title = ToUtf8(AppTitle);
@@ -336,6 +338,12 @@ void Notify(const String& text, bool serious) {
 
 void NotifyAtEnd(const String& text, bool serious) {
   ShowMessageBox(text, serious, platform_internal::kEndingBoxMs);
+}
+
+system_stand_ins::BoxRecord system_stand_ins::SetBoxRecord(BoxRecord record) {
+  const BoxRecord before = g_boxRecord;
+  g_boxRecord = record;
+  return before;
 }
 
 void RefuseToStart(const std::string& words) {

@@ -1,4 +1,4 @@
-// Clock, system events and the end of the program.
+// System events, end hooks and the end of the program.
 #include "platform/process/system.h"
 
 #include <SDL.h>
@@ -25,15 +25,16 @@
 #include <thread>
 #include <vector>
 
+#include "platform/clock/clock.h"
+#include "platform/clock/run_mode.h"
 #include "platform/common/errors.h"
 #include "platform/common/text.h"
 #include "platform/files/files.h"
 #include "platform/files/saver.h"
-#include "platform/headless/headless.h"
-#include "platform/headless/headless_run.h"
 #include "platform/input/input_events.h"
 #include "platform/process/last_words.h"
 #include "platform/process/process_internal.h"
+#include "platform/process/system_stand_ins.h"
 #include "platform/video/window/game_window.h"
 
 String AppTitle = u"Mirethorn";
@@ -41,14 +42,13 @@ std::string AppFile;
 
 namespace {
 
-// Readings start far from 0, so that 0 can mean "never".
-constexpr uint32_t kClockStart = 0x40000000u;
-
 std::vector<std::function<void()>>& EndHooks() {
   static std::vector<std::function<void()>> hooks;
   return hooks;
 }
 size_t g_nextHook = 0;
+
+system_stand_ins::ScriptedInput g_scriptedInput = nullptr;
 
 }  // namespace
 
@@ -88,34 +88,6 @@ void PlatformStartup(int argc, char** argv) {
     std::fprintf(stderr, "Cannot enter the folder %s\n", dir.c_str());
 }
 
-int32_t MilliSecs() {
-  if (headless::Enabled()) return platform_core::VirtualClock();
-  static const auto start = std::chrono::steady_clock::now();
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                  start)
-                .count();
-  return static_cast<int32_t>(kClockStart + static_cast<uint32_t>(ms));
-}
-
-int64_t WallClockMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
-void Delay(int32_t ms) {
-  if (ms <= 0) return;
-  if (headless::Enabled()) {
-    platform_core::AdvanceVirtualClock(ms);
-    return;
-  }
-  struct timespec ts;
-  ts.tv_sec = ms / 1000;
-  ts.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
-  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-  }
-}
-
 void PollSystem() {
   const bool headlessRun = headless::Enabled();
   if (SDL_WasInit(SDL_INIT_VIDEO)) {
@@ -136,7 +108,13 @@ void PollSystem() {
   // What became of the saves the saver finished meanwhile is told here, on the main thread.
   TellFinishedSaves();
   platform_internal::AnswerEndingSignal();
-  if (headlessRun) platform_core::RunInputScript(headless::FrameNumber());
+  if (headlessRun && g_scriptedInput) g_scriptedInput(FramesShown());
+}
+
+system_stand_ins::ScriptedInput system_stand_ins::SetScriptedInput(ScriptedInput input) {
+  const ScriptedInput before = g_scriptedInput;
+  g_scriptedInput = input;
+  return before;
 }
 
 bool platform_internal::EndHooksRunning() { return g_nextHook > 0; }

@@ -1,9 +1,10 @@
-// The process: start-up, the clock, the poll of the system's events, message boxes, end hooks
-// and the end of the program.
+// The process: start-up, the poll of the system's events, message boxes, end hooks and the end
+// of the program. (The clock, which the process's callers take from here too: clock/clock.h.)
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <string>
+#include "platform/clock/clock.h"
 #include "platform/common/text.h"
 
 // The window title and the title of message boxes. Default "Mirethorn".
@@ -49,20 +50,6 @@ class OutsideTheGame {
 // loads (a stretch that `endsAtOnce`), a signal that asked the program to end ends it here, on
 // the main thread, with the options saved. Anywhere else it does nothing.
 void EndIfAskedWhileLoading();
-
-// A 32-bit millisecond clock that never starts near 0. Differences: ElapsedMs.
-int32_t MilliSecs();
-// later - earlier, taken as unsigned 32-bit and read as signed 32-bit.
-inline int32_t ElapsedMs(int32_t later, int32_t earlier) {
-  return static_cast<int32_t>(static_cast<uint32_t>(later) - static_cast<uint32_t>(earlier));
-}
-// The reading `ms` milliseconds before `reading`, wrapped like the clock: a clock moved on by a
-// pause, or set back by a saved elapsed time.
-inline int32_t ClockBefore(int32_t reading, int32_t ms) { return ElapsedMs(reading, ms); }
-// Wall-clock milliseconds, different on every run (for seeding).
-int64_t WallClockMs();
-// Sleeps (real time; in headless runs it advances the virtual clock instead).
-void Delay(int32_t ms);
 
 // Pumps the system's events into the input state.
 void PollSystem();

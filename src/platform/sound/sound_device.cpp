@@ -11,8 +11,8 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/clock/run_mode.h"
 #include "platform/common/memory.h"
-#include "platform/headless/headless.h"
 #include "platform/sound/sound_hold.h"
 #include "platform/sound/sound_internal.h"
 

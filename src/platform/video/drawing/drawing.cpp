@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/headless/headless.h"
+#include "platform/clock/run_mode.h"
 #include "platform/video/drawing/draw_recorder.h"
 #include "platform/video/drawing/light_run.h"
 #include "platform/video/drawing/drawing_internal.h"

@@ -11,9 +11,9 @@
 #include <cstring>
 #include <string>
 
+#include "platform/clock/run_mode.h"
 #include "platform/common/errors.h"
 #include "platform/common/memory.h"
-#include "platform/headless/headless.h"
 #include "platform/process/last_words.h"
 #include "platform/process/system.h"
 #include "platform/video/window/window_internal.h"

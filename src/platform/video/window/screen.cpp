@@ -12,13 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless.h"
-#include "platform/headless/headless_run.h"
+#include "platform/clock/clock.h"
+#include "platform/clock/run_mode.h"
 #include "platform/process/system.h"
 #include "platform/video/drawing/draw_recorder.h"
 #include "platform/video/drawing/draw_state.h"
 #include "platform/video/drawing/light_run.h"
 #include "platform/video/window/game_window.h"
+#include "platform/video/window/headless_screen.h"
 #include "platform/video/window/linear_stretch.h"
 #include "platform/video/window/renderer_question.h"
 #include "platform/video/window/window_internal.h"
@@ -635,7 +636,7 @@ void Flip(int sync) {
   }
   if (sync != 0 && !headless::Enabled()) PaceFrame();
   ++g_screen.flips;
-  platform_internal::AfterFlip();
+  CountFrameShown();
 }
 
 // ---- Headless services -------------------------------------------------------------------------

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/headless/headless.h"
+#include "platform/clock/run_mode.h"
 #include "platform/video/pictures/pixmap.h"
 #include "platform/video/window/window_internal.h"
 
