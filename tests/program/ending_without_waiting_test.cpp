@@ -71,6 +71,16 @@ const UnwaitedEnding kUnwaitedEndings[] = {
      "watch saves, its words are given up",
      {"STALL_OPEN_MS=-1", "STALL_ERR_WRITE_MS=-1"}, false, false, 0, UnwaitedEnding::kReplaced,
      {}, {}},
+    // A log file on a slow disk, or a machine too busy to run the words' writer at once: the
+    // last words are waited for within the ending's time, not given up after a tenth of a second.
+    {"StandardErrorAFileSlowToTakeTheLastWords",
+     "standard error a file whose writes take 400 ms, a load that works 15 s: the last words "
+     "reach it",
+     {"STALL_OPEN_BUSY_MS=15000", "STALL_ERR_WRITE_MS=400"}, false, false, 0,
+     UnwaitedEnding::kReplaced,
+     {"was still busy when its time ran out; it ended with the game as it last showed it.",
+      "Saved: "},
+     {}},
     {"NoThreadFromTheSignalOn",
      "no thread to be had from the signal on, a load that never comes back: saved all the same",
      {"STALL_OPEN_MS=-1", "STALL_NO_THREADS=1"}, false, false, 0, UnwaitedEnding::kReplaced,

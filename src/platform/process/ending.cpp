@@ -106,11 +106,18 @@ constexpr int32_t kGiveUpMs = 4000;
 // over at the last moment); none is waited for beyond it.
 constexpr int32_t kBoundMs = 6500;
 constexpr int32_t kLastSavesMs = 500;
-// How long the last words wait for the record of the saves, and for standard error to take them.
+// How long the last words wait for the record of the saves.
 constexpr int32_t kRecordWaitMs = 50;
+// How long words said during play wait for standard error to take them, and the last words:
+// those go out of a file's writer thread that a machine loaded far past its processors may not
+// run for a while, and they are all that tells what reached the disk, so they are given longer,
+// still within the README's ten seconds (the bound ends the program by kBoundMs + kLastSavesMs).
 constexpr int32_t kWordsWaitMs = 100;
+constexpr int32_t kLastWordsWaitMs = 1000;
 // How long the bound gives the watch that is saying its last words before it ends the program.
-constexpr int32_t kLastWordsMs = 150;
+constexpr int32_t kLastWordsMs = kLastWordsWaitMs + 150;
+static_assert(kBoundMs + kLastSavesMs + kLastWordsMs <= 8500,
+              "the last words leave the program a second and a half of its ten");
 
 // ---- Signals that end the program ----
 
@@ -215,9 +222,9 @@ class Words {
 // shares with whoever started it stays as it is); a socket sent to without waiting. A file (or
 // anything else poll cannot tell of) may hold a write for as long as its disk does not answer
 // (a home on a network disk that stops): its words are written by a thread of their own, parked
-// from the start, and whoever hands them over waits for it at most kWordsWaitMs. Words that
-// standard error does not take within kWordsWaitMs are given up: nobody reads them, and the
-// ending does not wait for anybody.
+// from the start, and whoever hands them over waits for it at most kWordsWaitMs (the last words
+// kLastWordsWaitMs). Words that standard error does not take within that time are given up:
+// nobody reads them, and the ending does not wait for anybody.
 struct WordsOut {
   int fd = STDERR_FILENO;
   bool socket = false;
@@ -228,8 +235,8 @@ WordsOut g_wordsOut;
 
 // The thread that writes the words to a standard error that may hold a write for ever. It takes
 // one text at a time, into room of its own: a text handed over while it is still held in an
-// earlier write is dropped, and a caller that gave up waiting leaves it nothing to read that the
-// caller frees.
+// earlier write waits for it within its own time, else is dropped, and a caller that gave up
+// waiting leaves it nothing to read that the caller frees.
 class WordsWriter {
  public:
   bool Start();
@@ -297,14 +304,18 @@ void WordsWriter::Run() {
 }
 
 void WordsWriter::Write(const char* text, size_t size, int32_t ms) {
-  bool free = false;
-  if (!busy_.compare_exchange_strong(free, true)) return;
+  const int64_t giveUpAt = SteadyMs() + ms;
+  const struct timespec look {0, 1000000L};
+  // An earlier text the writer has not finished (or, on a loaded machine, not yet begun) is
+  // waited for within the same time.
+  for (bool free = false; !busy_.compare_exchange_strong(free, true); free = false) {
+    if (SteadyMs() >= giveUpAt) return;
+    nanosleep(&look, nullptr);
+  }
   const uint64_t number = ++handed_;
   size_ = std::min(size, kRoom);
   std::memcpy(text_, text, size_);
   sem_post(&wakes_);
-  const int64_t giveUpAt = SteadyMs() + ms;
-  const struct timespec look {0, 1000000L};
   while (written_.load() != number && SteadyMs() < giveUpAt) nanosleep(&look, nullptr);
 }
 
@@ -326,13 +337,13 @@ void OpenWordsOut() {
   }
 }
 
-// Writes `text` to standard error without waiting longer than kWordsWaitMs in all.
-void TellWithoutWaiting(const char* text, size_t size) {
+// Writes `text` to standard error without waiting longer than `waitMs` in all.
+void TellWithoutWaiting(const char* text, size_t size, int32_t waitMs = kWordsWaitMs) {
   if (g_wordsOut.byWriter) {
-    TheWordsWriter().Write(text, size, kWordsWaitMs);
+    TheWordsWriter().Write(text, size, waitMs);
     return;
   }
-  const int64_t giveUpAt = SteadyMs() + kWordsWaitMs;
+  const int64_t giveUpAt = SteadyMs() + waitMs;
   while (size > 0) {
     const int64_t left = giveUpAt - SteadyMs();
     if (g_wordsOut.mayWait) {
@@ -429,7 +440,7 @@ using TellAfter = void (*)(Words& words, bool allSaved);
   if (after) after(words, ending == 0);
   words.Add(saves.Text(), saves.Size()).Add("\n");
   g_lastStatus = ending;
-  TellWithoutWaiting(words.Text(), words.Size());
+  TellWithoutWaiting(words.Text(), words.Size(), kLastWordsWaitMs);
   // A box still showing is a process of its own that shares the user folder's lock: it goes too.
   if (g_inMessageBox.load()) platform_internal::CloseMessageBoxes();
   _exit(ending);
@@ -831,7 +842,7 @@ int last_words::SayHowTheSavesStand(const char* what, int status) {
   *saves = Words();
   const int ending = AddSavesAsTheyStand(*saves, status);
   words->Add("Mirethorn ").Add(what).Add(saves->Text(), saves->Size()).Add("\n");
-  TellWithoutWaiting(words->Text(), words->Size());
+  TellWithoutWaiting(words->Text(), words->Size(), kLastWordsWaitMs);
   return ending;
 }
 
