@@ -66,17 +66,20 @@ struct ScriptEnd {
 // that shows a path in it (a notice naming a player's file) is the same in every run. A run of the
 // same scenario at the same time (another build's tests, another checkout's) waits for it to end
 // rather than take another name: the lock on "<folder>.lock" is held until this process ends, and
-// a folder that a run ended early left behind is emptied. Only where the name belongs to another
-// user does the run take the next free number. Empty, with a message, when none can be made.
+// a folder that a run ended early left behind is emptied. Where the name belongs to another user
+// (a run of theirs left its lock or folder in /tmp), the run takes the same name with its user's
+// number, held the same way, so that this user's runs too show one path; only where that too is
+// taken does it take the next free number. Empty, with a message, when none can be made.
 std::string MakeHome(const std::string& scenario) {
   const std::string base = "/tmp/mirethorn-" + scenario;
-  const int lock = open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (lock >= 0) {
+  for (const std::string& name : {base, base + "-u" + std::to_string(getuid())}) {
+    const int lock = open((name + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lock < 0) continue;
     while (flock(lock, LOCK_EX) != 0 && errno == EINTR) {
     }
     std::error_code ec;
-    std::filesystem::remove_all(base, ec);
-    if (mkdir(base.c_str(), 0700) == 0) return base;  // the lock goes with the process
+    std::filesystem::remove_all(name, ec);
+    if (mkdir(name.c_str(), 0700) == 0) return name;  // the lock goes with the process
     close(lock);
   }
   for (int n = 2; n <= 101; ++n) {
