@@ -14,7 +14,8 @@
 
 #include "platform/clock/clock.h"
 #include "platform/clock/run_mode.h"
-#include "platform/process/system.h"
+#include "platform/common/app_identity.h"
+#include "platform/common/program_ending.h"
 #include "platform/video/drawing/draw_recorder.h"
 #include "platform/video/drawing/draw_state.h"
 #include "platform/video/drawing/light_run.h"
