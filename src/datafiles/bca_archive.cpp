@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "platform/common/app_identity.h"
 #include "platform/common/errors.h"
 #include "platform/process/system.h"
 

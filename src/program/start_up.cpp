@@ -40,6 +40,8 @@
 #include "play/puzzle/puzzle_manager.h"
 #include "game/spells/ring_emiter.h"
 #include "play/ring/ring_game.h"
+#include "platform/common/app_identity.h"
+#include "platform/common/program_ending.h"
 #include "platform/common/errors.h"
 #include "platform/files/files.h"
 #include "platform/input/mouse_pointer.h"

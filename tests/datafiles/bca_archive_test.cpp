@@ -7,10 +7,10 @@
 #include "datafiles/lp_check.h"
 #include "datafiles/tsc_file.h"
 #include "datafiles_test_util.h"
+#include "platform/common/app_identity.h"
 #include "platform/common/errors.h"
 #include "platform/files/files.h"
 #include "platform/headless/headless.h"
-#include "platform/process/system.h"
 #include "support/test_support.h"
 
 using datafiles_test::BuildArchive;

@@ -26,7 +26,7 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 def read_table(path):
     """The layer names of the table, bottom first, and the rooms of the platform, bottom first."""
-    layers, rooms, owed = [], [], set()
+    layers, rooms = [], []
     with open(path, encoding="utf-8") as table:
         for line in table:
             line = line.split("#", 1)[0].strip()
@@ -35,11 +35,9 @@ def read_table(path):
             words = line.split()
             if words[0] == "room" and len(words) > 1:
                 rooms.append(words[1].rstrip("/"))
-            elif words[0] == "owed" and len(words) > 2:
-                owed.add((words[1], words[2]))
             else:
                 layers.append(words[0])
-    return layers, rooms, owed
+    return layers, rooms
 
 
 def layer_of(path, layers):
@@ -66,8 +64,7 @@ def internal_namespace(path):
 
 def check(src):
     """The upward includes of the tree, as report lines (empty when the tree keeps its layers)."""
-    layers, rooms, owed = read_table(os.path.join(src, "layers.txt"))
-    still_owed = set()
+    layers, rooms = read_table(os.path.join(src, "layers.txt"))
     rank = {name: i for i, name in enumerate(layers)}
     room_rank = {name: i for i, name in enumerate(rooms)}
     platform = "platform"
@@ -117,9 +114,6 @@ def check(src):
                             continue
                         if (own == platform and room in room_rank and folder_rel in room_rank and
                                 room_rank[room] > room_rank[folder_rel]):
-                            if (rel, named) in owed:
-                                still_owed.add((rel, named))
-                                continue
                             problems.append(f"{rel}:{number}: \"{target}\" runs upward, from "
                                             f"room {folder_rel} to room {room}")
                             continue
@@ -128,8 +122,6 @@ def check(src):
                             problems.append(f"{rel}:{number}: \"{target}\" declares namespace "
                                             f"{inside[1]} (its line {inside[0]}), yet "
                                             f"{folder_rel} includes it from outside room {room}")
-    for rel, named in sorted(owed - still_owed):
-        problems.append(f"{rel}: owes \"{named}\" no more: take its line out of layers.txt")
     return problems
 
 

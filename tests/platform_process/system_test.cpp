@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/app_identity.h"
 #include "platform/common/errors.h"
 #include "platform/files/files.h"
 #include "platform/files/saver.h"

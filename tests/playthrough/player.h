@@ -133,7 +133,6 @@ class Player {
   int levelsDone_ = 0;
   int32_t lastSummaryTotal_ = -1;
   int lastSummaryLevel_ = -1;  // the quest level whose summary total was read
-  bool summaryClicked_ = false;
   bool mapEntered_ = false;  // the map's fade-in was seen and it has not finished since
   bool questPlayed_ = false;  // a quest level was seen in play
 
@@ -155,7 +154,6 @@ class Player {
   bool menuAsked_ = false;
   bool modeLeft_ = false;    // a mode game was left by its menu and none started since
   bool creditsAsked_ = false;
-  int creditsFrames_ = 0;
 
   const void* okClicked_ = nullptr;  // the popup whose OK was clicked last
   int okClickedAt_ = 0;              // and the frame of the click

@@ -8,6 +8,7 @@
 #include <string>
 #include <tuple>
 
+#include "platform/common/errors.h"
 #include "platform/files/files.h"
 #include "platform/files/saver.h"
 #include "platform/process/end_saves.h"

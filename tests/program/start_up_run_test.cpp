@@ -24,6 +24,7 @@
 #include "program/start_up.h"
 #include "game/levels/level_sequencer.h"
 #include "game/saved/new_profile.h"
+#include "platform/common/app_identity.h"
 #include "platform/common/errors.h"
 #include "platform/files/files.h"
 #include "platform/headless/headless.h"

@@ -14,6 +14,7 @@
 #include "support/build_facts.h"
 #include "support/fresh_game.h"
 #include "support/game_fixtures.h"
+#include "platform/common/app_identity.h"
 #include "platform/headless/headless.h"
 #include "datafiles/bca_archive.h"
 #include "platform/process/system.h"

@@ -51,8 +51,8 @@
 #include <vector>
 
 #include "harness.h"
+#include "platform/common/app_identity.h"
 #include "platform/headless/headless.h"
-#include "platform/process/system.h"
 #include "startup.h"
 #include "program/layer_links.h"
 #include "support/build_facts.h"

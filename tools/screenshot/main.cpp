@@ -30,11 +30,11 @@
 
 #include "support/build_facts.h"
 #include "program/main_loop.h"
+#include "platform/common/app_identity.h"
 #include "platform/common/errors.h"
 #include "platform/common/text.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/input_script.h"
-#include "platform/process/system.h"
 #include "scenario.h"
 #include "program/layer_links.h"
 

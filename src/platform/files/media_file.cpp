@@ -15,8 +15,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/common/program_ending.h"
 #include "platform/files/files.h"
-#include "platform/process/system.h"
 #include "platform/files/mixing_pass.h"
 
 namespace {

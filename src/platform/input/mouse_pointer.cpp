@@ -3,11 +3,11 @@
 
 #include <SDL.h>
 
-#include "platform/process/display_off_limits.h"
+#include "platform/video/window/game_window.h"
 
 void HideMouse() {
-  if (!display_access::DisplayOffLimits()) SDL_ShowCursor(SDL_DISABLE);
+  if (!game_window::DisplayOffLimits()) SDL_ShowCursor(SDL_DISABLE);
 }
 void ShowMouse() {
-  if (!display_access::DisplayOffLimits()) SDL_ShowCursor(SDL_ENABLE);
+  if (!game_window::DisplayOffLimits()) SDL_ShowCursor(SDL_ENABLE);
 }

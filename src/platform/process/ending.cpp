@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 #include <memory>
@@ -34,11 +35,11 @@
 
 #include "platform/clock/run_mode.h"
 #include "platform/common/errors.h"
+#include "platform/common/program_ending.h"
 #include "platform/common/steady_time.h"
 #include "platform/files/files.h"
 #include "platform/files/saver.h"
 #include "platform/input/input_events.h"
-#include "platform/process/display_off_limits.h"
 #include "platform/process/end_saves.h"
 #include "platform/process/last_words.h"
 #include "platform/process/process_internal.h"
@@ -731,27 +732,24 @@ void CatchEndingSignals() {
   }
 }
 
+// ---- The ending's answers to the other rooms (common/program_ending.h) ----
 
-}  // namespace
+bool AskedBySignal() { return g_endingSignal != 0; }
 
-bool EndingBySignal() { return g_endingSignal != 0; }
-
-OutsideTheGame::OutsideTheGame(bool endsAtOnce) {
-  if (!g_watchOn.load() || !OnMainThread() || Now() >= Stage::kMainThreadEnds) return;
-  counted_ = true;
-  endsAtOnce_ = endsAtOnce;
+bool EnterOutsideTheGame(bool endsAtOnce) {
+  if (!g_watchOn.load() || !OnMainThread() || Now() >= Stage::kMainThreadEnds) return false;
   if (g_outsideDepth++ == 0) {
     // What the end hooks would save is made ready while the game is still held: should the main
     // thread not come back, the watch writes it.
     end_saves::MakeEndSavesReady();
     GameHeld().unlock();
   }
-  if (endsAtOnce_) ++g_endsAtOnceDepth;
+  if (endsAtOnce) ++g_endsAtOnceDepth;
+  return true;
 }
 
-OutsideTheGame::~OutsideTheGame() {
-  if (!counted_) return;
-  if (endsAtOnce_) --g_endsAtOnceDepth;
+void LeaveOutsideTheGame(bool endsAtOnce) {
+  if (endsAtOnce) --g_endsAtOnceDepth;
   if (--g_outsideDepth != 0) return;
   const Stage stage = Now();
   // Took back to end the program (TakeTheGameBackToEnd): the game is held already.
@@ -762,11 +760,38 @@ OutsideTheGame::~OutsideTheGame() {
   GameHeld().lock();
 }
 
-void EndIfAskedWhileLoading() {
+void EndIfAskedBetweenLoads() {
   if (g_endingSignal != 0 && g_endsAtOnceDepth.load() > 0 && OnMainThread() &&
       Now() < Stage::kMainThreadEnds)
     End();
 }
+
+// Nothing asks the display anything while another thread ends the program (the main thread may
+// be stuck inside a call to it).
+bool AnotherThreadEnds() { return EndedElsewhere(Now()); }
+
+// The display has gone: the end hooks save the game, and the last words tell which files reached
+// the disk. The status is an ending's as any other: 0 when every file handed over reached it.
+void EndWithoutTeardown(const char* what) {
+  RunEndHooks();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  // Not exit(): the objects it would destroy would talk to the display again.
+  _exit(last_words::SayHowTheSavesStand(what, 0));
+}
+
+// Given as the program starts, before anything can ask.
+constexpr program_ending::Answers kAnswers{
+    .endingBySignal = AskedBySignal,
+    .enterOutside = EnterOutsideTheGame,
+    .leaveOutside = LeaveOutsideTheGame,
+    .endIfAskedWhileLoading = EndIfAskedBetweenLoads,
+    .endedElsewhere = AnotherThreadEnds,
+    .endAtOnce = EndWithoutTeardown,
+};
+[[maybe_unused]] const bool kEndingAnswered = (program_ending::SetAnswers(kAnswers), true);
+
+}  // namespace
 
 namespace platform_internal {
 
@@ -812,15 +837,7 @@ void NoteCloseAsked() {
   if (OnMainThread()) WakeTheEnding();
 }
 
-void SayWithoutWaiting(const std::string& words) { TellWithoutWaiting(words.data(), words.size()); }
-
 }  // namespace platform_internal
-
-// Nothing asks the display anything once it has gone, or while another thread ends the program
-// (the main thread may be stuck inside a call to it).
-bool display_access::DisplayOffLimits() {
-  return game_window::DisplayLost() || EndedElsewhere(Now());
-}
 
 bool last_words::EverySaveStillOnDisk() {
   if (!EverySaveOnDisk()) return false;
@@ -846,3 +863,6 @@ int last_words::SayHowTheSavesStand(const char* what, int status) {
   return ending;
 }
 
+void last_words::SayWithoutWaiting(const std::string& words) {
+  TellWithoutWaiting(words.data(), words.size());
+}

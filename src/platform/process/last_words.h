@@ -1,4 +1,5 @@
-// The ending's last words, for the rooms that end the program themselves (the display lost).
+// The ending's last words, for the process's sources that say them as the program ends: the end
+// routine, the display lost (common/program_ending.h's EndAtOnce), the boxes shown at the end.
 #pragma once
 #include <string>
 

@@ -24,8 +24,9 @@
 #include <vector>
 
 #include "platform/clock/run_mode.h"
+#include "platform/common/app_identity.h"
+#include "platform/common/program_ending.h"
 #include "platform/common/text.h"
-#include "platform/process/display_off_limits.h"
 #include "platform/process/last_words.h"
 #include "platform/process/process_internal.h"
 #include "platform/common/process_state.h"
@@ -270,13 +271,13 @@ void ShowMessageBox(const String& text, bool serious, int32_t closesAfterMs,
   // its own bound, a signal, the ending's bound): the program may end before the box gives the
   // main thread back. Said without waiting on a standard error that does not take them.
   if (closesAfterMs > 0 && !toldAlready) {
-    platform_internal::SayWithoutWaiting(title + ": " + message + "\n");
+    last_words::SayWithoutWaiting(title + ": " + message + "\n");
     toldAlready = true;
   }
   // An ending that nobody asked for at the window waits on nobody: a signal, a display that has
   // gone, a window another program took away. Nor does a box on a display with no screen
   // switched on, where nobody would see it.
-  if (display_access::DisplayOffLimits() || EndingBySignal() || game_window::WindowGone() ||
+  if (game_window::DisplayOffLimits() || EndingBySignal() || game_window::WindowGone() ||
       game_window::DisplayDark()) {
     if (!toldAlready) std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
     return;

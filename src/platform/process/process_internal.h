@@ -1,5 +1,6 @@
 // What the process's sources (the ending, the message boxes, the clock and end hooks) share, and
-// no other room includes. (What the ending tells the other rooms: display_off_limits.h and last_words.h.)
+// no other room includes. (What the ending tells the other rooms: common/program_ending.h; its last
+// words: last_words.h.)
 #pragma once
 #include <cstdint>
 #include <functional>

@@ -27,7 +27,9 @@
 
 #include "platform/clock/clock.h"
 #include "platform/clock/run_mode.h"
+#include "platform/common/app_identity.h"
 #include "platform/common/errors.h"
+#include "platform/common/program_ending.h"
 #include "platform/common/text.h"
 #include "platform/files/files.h"
 #include "platform/files/saver.h"
@@ -36,9 +38,6 @@
 #include "platform/process/process_internal.h"
 #include "platform/process/system_stand_ins.h"
 #include "platform/video/window/game_window.h"
-
-String AppTitle = u"Mirethorn";
-std::string AppFile;
 
 namespace {
 

@@ -1,5 +1,6 @@
 // The process: start-up, the poll of the system's events, message boxes, end hooks and the end
-// of the program. (The clock, which the process's callers take from here too: clock/clock.h.)
+// of the program. (The clock, which the process's callers take from here too: clock/clock.h. What
+// the other rooms ask of the ending: common/program_ending.h.)
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -7,54 +8,19 @@
 #include "platform/clock/clock.h"
 #include "platform/common/text.h"
 
-// The window title and the title of message boxes. Default "Mirethorn".
-extern String AppTitle;
-// The executable's path (argv[0] made absolute at start-up); "" until known.
-extern std::string AppFile;
-
 // Called by main before anything else: descriptors 0, 1 and 2 that are closed are opened on
 // /dev/null, so that no file, socket or display connection the program opens later lands on one
 // of them and takes its prints.
 void KeepStandardStreamsTaken();
 // Called first by main after that: catches the signals that end the program (and starts the
 // watch that ends it in time), makes the executable's folder the working directory, remembers
-// AppFile.
+// AppFile (common/app_identity.h).
 void PlatformStartup(int argc, char** argv);
-
-// True once a signal has asked the program to end (see PlatformStartup). From then on no message
-// box is shown: what it would say goes to standard error, and nobody is waited for.
-bool EndingBySignal();
-
-// A stretch in which the main thread changes nothing that the end hooks save: it waits on the
-// display or a message box, or loads the start-up's pictures and sounds. As one begins, what the
-// end hooks would save is made ready (end_saves.h). A signal that ends the program and finds the
-// main thread still inside one after the watch's bound, waiting there without working (a display
-// that does not answer, a disk that does not), has those files written by the watch, and the
-// main thread kept out of the game should it come back; one that works on ends the game itself.
-// In a stretch that `endsAtOnce` (the start-up's loads, with no screen to answer a close) the
-// main thread's next poll of the system's events ends the program, with the options saved. Only
-// the main thread's stretches count; they nest. Nothing happens in headless runs.
-class OutsideTheGame {
- public:
-  explicit OutsideTheGame(bool endsAtOnce = false);
-  ~OutsideTheGame();
-  OutsideTheGame(const OutsideTheGame&) = delete;
-  OutsideTheGame& operator=(const OutsideTheGame&) = delete;
-
- private:
-  bool counted_ = false;
-  bool endsAtOnce_ = false;
-};
-
-// Called before each picture, sound or font file is opened: between two steps of the start-up's
-// loads (a stretch that `endsAtOnce`), a signal that asked the program to end ends it here, on
-// the main thread, with the options saved. Anywhere else it does nothing.
-void EndIfAskedWhileLoading();
 
 // Pumps the system's events into the input state.
 void PollSystem();
-// A modal message box titled AppTitle (recorded instead of shown in headless runs). Shown by an
-// end hook, it is bounded as NotifyAtEnd's.
+// A modal message box titled AppTitle (common/app_identity.h), recorded instead of shown in
+// headless runs. Shown by an end hook, it is bounded as NotifyAtEnd's.
 void Notify(const String& text, bool serious = false);
 // As Notify, for a program that ends once the box is closed: its words go to standard error as
 // it shows, whoever closes it; nobody is waited for for ever (a box left on a screen nobody looks

@@ -9,6 +9,7 @@
 #include "services/options.h"
 #include "game/levels/level_sequencer.h"
 #include "game/levels/points_manager.h"
+#include "game/quest_flow.h"
 #include "play/game_modes.h"
 #include "platform/headless/headless.h"
 #include "platform/input/input.h"

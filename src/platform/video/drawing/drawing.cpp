@@ -1,4 +1,4 @@
-// The global drawing state and how it draws, shapes, and reading the back buffer.
+// How the drawing state draws, the drawing state set and read, the screen cleared, and shapes.
 #include "platform/video/graphics.h"
 
 #include <SDL.h>
@@ -19,9 +19,6 @@ using game_window::Renderer;
 
 namespace {
 
-// The drawing state, the drawing room's own (gfx::State).
-gfx::DrawState g_state;
-
 // A shape in the drawing state's colour: the renderer ready with colour and blend, or null.
 SDL_Renderer* BeginShape() {
   SDL_Renderer* r = gfx::BeginDraw();
@@ -39,6 +36,7 @@ constexpr int kMostFanPoints = 180;
 // A filled shape given by points relative to the drawing position (handle already subtracted),
 // drawn as a triangle fan after rotation, scale and origin.
 void FillFan(const float* lx, const float* ly, int count, float x, float y) {
+  const gfx::DrawState& state = gfx::State();
   SDL_Renderer* r = gfx::BeginDraw();
   if (!r || count < 3 || count > kMostFanPoints) return;
   gfx::BlendSetup b = gfx::CurrentBlend(false);
@@ -48,7 +46,7 @@ void FillFan(const float* lx, const float* ly, int count, float x, float y) {
   for (int i = 0; i < count; ++i) {
     float tx, ty;
     gfx::Transform(lx[i], ly[i], tx, ty);
-    verts[i].position = SDL_FPoint{x + g_state.originX + tx, y + g_state.originY + ty};
+    verts[i].position = SDL_FPoint{x + state.originX + tx, y + state.originY + ty};
     verts[i].color = b.color;
     verts[i].tex_coord = SDL_FPoint{0, 0};
   }
@@ -68,7 +66,6 @@ void FillFan(const float* lx, const float* ly, int count, float x, float y) {
 
 namespace gfx {
 
-DrawState& State() { return g_state; }
 Uint8 Clamp255(int v) { return static_cast<Uint8>(std::clamp(v, 0, 255)); }
 
 SDL_Renderer* BeginDraw() {
@@ -82,6 +79,21 @@ namespace {
 bool g_clearWaits = false;
 SDL_Color g_clearColour{0, 0, 0, 255};
 int64_t g_clearsLeftOut = 0;
+
+// The back buffer goes: the clear left waiting goes with it, and the run of light and the blended
+// copies forget what they made for its renderer (`rendererAlive`: the renderer is still there).
+void DropWaiting(bool rendererAlive) {
+  g_clearWaits = false;
+  TheLightRun().Drop(rendererAlive);
+  TheQuadBlender().Drop(rendererAlive);
+}
+
+// The screen has what the drawing left waiting laid before it shows, reads or clips the back
+// buffer anew, and dropped with the back buffer; the draw recorder's frame ends as it is shown.
+[[maybe_unused]] const bool kDrawingHooksSet =
+    (SetDrawingHooks({.settle = EndLightRun, .drop = DropWaiting,
+                      .frameShown = drawrec::hooks::Present}),
+     true);
 
 }  // namespace
 
@@ -104,7 +116,6 @@ void SettleClear(bool drawingCoversTheScreen) {
 }
 
 bool ClearWaits() { return g_clearWaits; }
-void ForgetClear() { g_clearWaits = false; }
 int64_t ClearsLeftOut() { return g_clearsLeftOut; }
 
 SDL_Renderer* BeginLightDraw(bool mayCoverTheScreen) {
@@ -170,12 +181,13 @@ bool BlendTintedCopy(const TPixmap& pixels, SDL_Point corner, SDL_Color color) {
 }
 
 BlendSetup CurrentBlend(bool textured) {
+  const gfx::DrawState& state = gfx::State();
   BlendSetup s;
-  float a = std::clamp(g_state.alpha, 0.0f, 1.0f);
-  if (std::isnan(g_state.alpha)) a = 0.0f;
+  float a = std::clamp(state.alpha, 0.0f, 1.0f);
+  if (std::isnan(state.alpha)) a = 0.0f;
   Uint8 alpha8 = static_cast<Uint8>(std::lround(a * 255.0f));
-  s.color = SDL_Color{Clamp255(g_state.r), Clamp255(g_state.g), Clamp255(g_state.b), alpha8};
-  switch (g_state.blend) {
+  s.color = SDL_Color{Clamp255(state.r), Clamp255(state.g), Clamp255(state.b), alpha8};
+  switch (state.blend) {
     case MASKBLEND:
       // Pixels whose alpha (times the drawing alpha) is below one half are left out; the rest
       // are drawn opaque.
@@ -221,21 +233,17 @@ BlendSetup CurrentBlend(bool textured) {
   return s;
 }
 
-SDL_Rect SoftwareCopyRect(const SDL_FRect& box) {
-  return SDL_Rect{static_cast<int>(box.x), static_cast<int>(box.y), static_cast<int>(box.w),
-                  static_cast<int>(box.h)};
-}
-
 void Transform(float lx, float ly, float& x, float& y) {
-  if (g_state.rotation == 0.0f) {
-    x = lx * g_state.scaleX;
-    y = ly * g_state.scaleY;
+  const gfx::DrawState& state = gfx::State();
+  if (state.rotation == 0.0f) {
+    x = lx * state.scaleX;
+    y = ly * state.scaleY;
     return;
   }
-  double rad = static_cast<double>(g_state.rotation) * M_PI / 180.0;
+  double rad = static_cast<double>(state.rotation) * M_PI / 180.0;
   float c = static_cast<float>(std::cos(rad)), s = static_cast<float>(std::sin(rad));
-  x = c * g_state.scaleX * lx - s * g_state.scaleY * ly;
-  y = s * g_state.scaleX * lx + c * g_state.scaleY * ly;
+  x = c * state.scaleX * lx - s * state.scaleY * ly;
+  y = s * state.scaleX * lx + c * state.scaleY * ly;
 }
 
 }  // namespace gfx
@@ -243,106 +251,150 @@ void Transform(float lx, float ly, float& x, float& y) {
 // ---- Drawing state -----------------------------------------------------------------------------
 
 void SetColor(int r, int g, int b) {
-  g_state.r = std::clamp(r, 0, 255);
-  g_state.g = std::clamp(g, 0, 255);
-  g_state.b = std::clamp(b, 0, 255);
+  gfx::DrawState& state = gfx::State();
+  state.r = std::clamp(r, 0, 255);
+  state.g = std::clamp(g, 0, 255);
+  state.b = std::clamp(b, 0, 255);
 }
 void GetColor(int& r, int& g, int& b) {
-  r = g_state.r;
-  g = g_state.g;
-  b = g_state.b;
+  const gfx::DrawState& state = gfx::State();
+  r = state.r;
+  g = state.g;
+  b = state.b;
 }
-void SetAlpha(float alpha) { g_state.alpha = alpha; }
-float GetAlpha() { return g_state.alpha; }
-void SetBlend(int mode) { g_state.blend = mode; }
-int GetBlend() { return g_state.blend; }
+void SetAlpha(float alpha) { gfx::State().alpha = alpha; }
+float GetAlpha() { return gfx::State().alpha; }
+void SetBlend(int mode) { gfx::State().blend = mode; }
+int GetBlend() { return gfx::State().blend; }
 void SetScale(float sx, float sy) {
-  g_state.scaleX = sx;
-  g_state.scaleY = sy;
+  gfx::DrawState& state = gfx::State();
+  state.scaleX = sx;
+  state.scaleY = sy;
 }
 void GetScale(float& sx, float& sy) {
-  sx = g_state.scaleX;
-  sy = g_state.scaleY;
+  const gfx::DrawState& state = gfx::State();
+  sx = state.scaleX;
+  sy = state.scaleY;
 }
-void SetRotation(float degrees) { g_state.rotation = degrees; }
-float GetRotation() { return g_state.rotation; }
+void SetRotation(float degrees) { gfx::State().rotation = degrees; }
+float GetRotation() { return gfx::State().rotation; }
 void SetTransform(float rotation, float sx, float sy) {
   SetRotation(rotation);
   SetScale(sx, sy);
 }
 void SetOrigin(float x, float y) {
-  g_state.originX = x;
-  g_state.originY = y;
+  gfx::DrawState& state = gfx::State();
+  state.originX = x;
+  state.originY = y;
 }
 void GetOrigin(float& x, float& y) {
-  x = g_state.originX;
-  y = g_state.originY;
+  const gfx::DrawState& state = gfx::State();
+  x = state.originX;
+  y = state.originY;
 }
 void SetHandle(float x, float y) {
-  g_state.handleX = x;
-  g_state.handleY = y;
+  gfx::DrawState& state = gfx::State();
+  state.handleX = x;
+  state.handleY = y;
 }
 void GetHandle(float& x, float& y) {
-  x = g_state.handleX;
-  y = g_state.handleY;
+  const gfx::DrawState& state = gfx::State();
+  x = state.handleX;
+  y = state.handleY;
 }
 void SetMaskColor(int r, int g, int b) {
-  g_state.maskR = std::clamp(r, 0, 255);
-  g_state.maskG = std::clamp(g, 0, 255);
-  g_state.maskB = std::clamp(b, 0, 255);
+  gfx::DrawState& state = gfx::State();
+  state.maskR = std::clamp(r, 0, 255);
+  state.maskG = std::clamp(g, 0, 255);
+  state.maskB = std::clamp(b, 0, 255);
 }
 void GetMaskColor(int& r, int& g, int& b) {
-  r = g_state.maskR;
-  g = g_state.maskG;
-  b = g_state.maskB;
+  const gfx::DrawState& state = gfx::State();
+  r = state.maskR;
+  g = state.maskG;
+  b = state.maskB;
 }
 
 void SetViewport(int x, int y, int width, int height) {
-  g_state.fullViewport = false;
-  g_state.viewX = x;
-  g_state.viewY = y;
-  g_state.viewW = width;
-  g_state.viewH = height;
+  gfx::DrawState& state = gfx::State();
+  state.fullViewport = false;
+  state.viewX = x;
+  state.viewY = y;
+  state.viewW = width;
+  state.viewH = height;
   ApplyClip();
 }
 
 void GetViewport(int& x, int& y, int& width, int& height) {
-  if (g_state.fullViewport) {
+  const gfx::DrawState& state = gfx::State();
+  if (state.fullViewport) {
     x = y = 0;
     width = ScreenW();
     height = ScreenH();
     return;
   }
-  x = g_state.viewX;
-  y = g_state.viewY;
-  width = g_state.viewW;
-  height = g_state.viewH;
+  x = state.viewX;
+  y = state.viewY;
+  width = state.viewW;
+  height = state.viewH;
 }
 
 void ResetDrawingState() {
+  gfx::DrawState& state = gfx::State();
   gfx::DrawState fresh;
-  fresh.maskR = g_state.maskR;
-  fresh.maskG = g_state.maskG;
-  fresh.maskB = g_state.maskB;
-  fresh.clsR = g_state.clsR;
-  fresh.clsG = g_state.clsG;
-  fresh.clsB = g_state.clsB;
-  g_state = fresh;
+  fresh.maskR = state.maskR;
+  fresh.maskG = state.maskG;
+  fresh.maskB = state.maskB;
+  fresh.clsR = state.clsR;
+  fresh.clsG = state.clsG;
+  fresh.clsB = state.clsB;
+  state = fresh;
   ApplyClip();
+}
+
+// 
+
+void Cls() {
+  SDL_Renderer* r = gfx::BeginDraw();
+  if (!r) return;
+  const gfx::DrawState& state = gfx::State();
+  const SDL_Color colour{gfx::Clamp255(state.clsR), gfx::Clamp255(state.clsG),
+                         gfx::Clamp255(state.clsB), 255};
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(r, colour.r, colour.g, colour.b, 255);
+  SDL_Rect view = ViewRect();
+  if (view.w == ScreenW() && view.h == ScreenH()) {
+    if (drawrec::hooks::recording) drawrec::hooks::Clear(r, nullptr);
+    // Most screens then copy a background over all of it.
+    gfx::ClearLater(colour);
+  } else {
+    // Only the viewport is cleared.
+    if (drawrec::hooks::recording) drawrec::hooks::Clear(r, &view);
+    SDL_RenderFillRect(r, &view);
+  }
+}
+
+void SetClsColor(int r, int g, int b) {
+  gfx::DrawState& state = gfx::State();
+  state.clsR = std::clamp(r, 0, 255);
+  state.clsG = std::clamp(g, 0, 255);
+  state.clsB = std::clamp(b, 0, 255);
 }
 
 // ---- Shapes ------------------------------------------------------------------------------------
 
 void DrawRect(float x, float y, float width, float height) {
-  float hx = g_state.handleX, hy = g_state.handleY;
+  const gfx::DrawState& state = gfx::State();
+  float hx = state.handleX, hy = state.handleY;
   const float lx[4] = {-hx, width - hx, width - hx, -hx};
   const float ly[4] = {-hy, -hy, height - hy, height - hy};
   FillFan(lx, ly, 4, x, y);
 }
 
 void DrawOval(float x, float y, float width, float height) {
+  const gfx::DrawState& state = gfx::State();
   float rx = width / 2.0f, ry = height / 2.0f;
-  float cx = rx - g_state.handleX, cy = ry - g_state.handleY;
+  float cx = rx - state.handleX, cy = ry - state.handleY;
   int segments =
       std::clamp(static_cast<int>((std::fabs(rx) + std::fabs(ry)) * 1.5f), 12, kMostFanPoints);
   float lx[kMostFanPoints], ly[kMostFanPoints];
@@ -355,24 +407,27 @@ void DrawOval(float x, float y, float width, float height) {
 }
 
 void DrawLine(float x1, float y1, float x2, float y2) {
+  const gfx::DrawState& state = gfx::State();
   SDL_Renderer* r = BeginShape();
   if (!r) return;
   float ax, ay, bx, by;
-  gfx::Transform(-g_state.handleX, -g_state.handleY, ax, ay);
-  gfx::Transform(x2 - x1 - g_state.handleX, y2 - y1 - g_state.handleY, bx, by);
-  float ox = x1 + g_state.originX, oy = y1 + g_state.originY;
+  gfx::Transform(-state.handleX, -state.handleY, ax, ay);
+  gfx::Transform(x2 - x1 - state.handleX, y2 - y1 - state.handleY, bx, by);
+  float ox = x1 + state.originX, oy = y1 + state.originY;
   if (drawrec::hooks::recording) drawrec::hooks::Line(r, ox + ax, oy + ay, ox + bx, oy + by);
   SDL_RenderDrawLineF(r, ox + ax, oy + ay, ox + bx, oy + by);
 }
 
 void Plot(float x, float y) {
+  const gfx::DrawState& state = gfx::State();
   SDL_Renderer* r = BeginShape();
   if (!r) return;
-  if (drawrec::hooks::recording) drawrec::hooks::Point(r, x + g_state.originX, y + g_state.originY);
-  SDL_RenderDrawPointF(r, x + g_state.originX, y + g_state.originY);
+  if (drawrec::hooks::recording) drawrec::hooks::Point(r, x + state.originX, y + state.originY);
+  SDL_RenderDrawPointF(r, x + state.originX, y + state.originY);
 }
 
 void DrawPixmap(const PixmapPtr& pixmap, int x, int y) {
+  const gfx::DrawState& state = gfx::State();
   SDL_Renderer* r = gfx::BeginDraw();
   if (!r || !pixmap || pixmap->width <= 0 || pixmap->height <= 0) return;
   SDL_Texture* tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
@@ -380,41 +435,9 @@ void DrawPixmap(const PixmapPtr& pixmap, int x, int y) {
   if (!tex) return;
   SDL_UpdateTexture(tex, nullptr, pixmap->pixels.data(), pixmap->Pitch());
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-  SDL_Rect dst{x + static_cast<int>(g_state.originX), y + static_cast<int>(g_state.originY),
+  SDL_Rect dst{x + static_cast<int>(state.originX), y + static_cast<int>(state.originY),
                pixmap->width, pixmap->height};
   if (drawrec::hooks::recording) drawrec::hooks::Pixmap(r, pixmap, dst);
   SDL_RenderCopy(r, tex, nullptr, &dst);
   SDL_DestroyTexture(tex);
-}
-
-// ---- Reading the back buffer -------------------------------------------------------------------
-
-PixmapPtr GrabPixmap(int x, int y, int width, int height) {
-  auto out = std::make_shared<TPixmap>(0, 0);
-  out->hadAlpha = false;  // the screen has no alpha of its own
-  GrabPixmap(x, y, width, height, *out);
-  return out;
-}
-
-void GrabPixmap(int x, int y, int width, int height, TPixmap& into) {
-  // Every pixel is written below: read from the screen, or cleared.
-  into.Reshape(width, height);
-  auto clear = [&into] { std::fill(into.pixels.begin(), into.pixels.end(), 0u); };
-  if (!BackBufferMade()) return clear();
-  gfx::EndLightRun();
-  SDL_Rect want{x, y, into.width, into.height};
-  SDL_Rect screen{0, 0, ScreenW(), ScreenH()};
-  SDL_Rect part;
-  if (!SDL_IntersectRect(&want, &screen, &part)) return clear();
-  // What lies off the screen reads as clear.
-  if (part.w != want.w || part.h != want.h) clear();
-  // Read straight into the pixmap's rows: a frame grabbed each frame costs one picture's memory,
-  // not two.
-  uint32_t* first = &into.pixels[static_cast<size_t>(part.y - y) * into.width + (part.x - x)];
-  if (SDL_RenderReadPixels(Renderer(), &part, SDL_PIXELFORMAT_ARGB8888, first, into.Pitch()) != 0)
-    return clear();
-  for (int row = 0; row < part.h; ++row) {
-    uint32_t* line = first + static_cast<size_t>(row) * into.width;
-    for (int col = 0; col < part.w; ++col) line[col] |= 0xFF000000u;
-  }
 }

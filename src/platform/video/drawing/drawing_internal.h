@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/video/drawing/draw_state.h"
+#include "platform/video/draw_state.h"
 #include "platform/video/graphics.h"
 
 // The renderer's copy of one image frame. Textures belong to one renderer; when the renderer is
@@ -33,10 +33,25 @@ struct ImageTexture {
 
 namespace gfx {
 
-// The renderer as BeginDraw (draw_state.h) gives it, for an additive copy that may join the run of light (light_run.h): the run is left
-// open, and the caller ends it (EndLightRun) before anything it sends to SDL itself. With
-// `mayCoverTheScreen` a clear left waiting (ClearLater) waits on too, and the caller settles it
-// (SettleClear) before anything it draws.
+// A colour component cut to 0..255.
+Uint8 Clamp255(int v);
+
+// The renderer, with the back buffer as its target and the viewport's clip applied, or null when
+// no screen is open or the viewport is empty (nothing can be drawn).
+SDL_Renderer* BeginDraw();
+// The whole back buffer cleared to `colour`, left waiting until the next drawing, read, change of
+// the clip or shown frame: a picture that then covers every pixel of the screen as it stands
+// (a background) makes it needless, and it is never done (a pass over every pixel a frame).
+void ClearLater(SDL_Color colour);
+// Lays the clear left waiting and the open run of light onto the back buffer, if any: before
+// anything else is drawn, the back buffer is read, the clip changes or the frame is shown (the
+// screen asks it through the hooks the room sets, screen_target.h).
+void EndLightRun();
+
+// The renderer as BeginDraw gives it, for an additive copy that may join the run of light
+// (light_run.h): the run is left open, and the caller ends it (EndLightRun) before anything it
+// sends to SDL itself. With `mayCoverTheScreen` a clear left waiting (ClearLater) waits on too,
+// and the caller settles it (SettleClear) before anything it draws.
 SDL_Renderer* BeginLightDraw(bool mayCoverTheScreen = false);
 // The clear left waiting, if any, done now; or forgotten, where the drawing about to be sent
 // covers every pixel of the back buffer with pixels of its own, whatever was under them.

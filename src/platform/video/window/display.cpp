@@ -14,8 +14,7 @@
 #include "platform/clock/run_mode.h"
 #include "platform/common/errors.h"
 #include "platform/common/memory.h"
-#include "platform/process/last_words.h"
-#include "platform/process/system.h"
+#include "platform/common/program_ending.h"
 #include "platform/video/window/window_internal.h"
 
 using namespace screen_state;
@@ -36,19 +35,13 @@ namespace {
 // Xlib calls this when the connection to the X server breaks (the server ended, the session
 // closed), inside whatever X call met it: on the main thread, while events are polled or a frame
 // is shown, so the game's state is whole. Xlib ends the program when it returns, and would lose
-// the game in progress: the end hooks save it first. Nothing asks the display anything after
-// this; a second loss met by an end hook ends the program at once.
+// the game in progress: the end hooks save it first, and the last words say which files reached
+// the disk. Nothing asks the display anything after this; a second loss met by an end hook ends
+// the program at once.
 int DisplayGone(void* /*display*/) {
   if (g_displayLost) _exit(kFailureStatus);
   g_displayLost = true;
-  RunEndHooks();
-  std::fflush(stdout);
-  std::fflush(stderr);
-  // Said once the saves are done: which files reached the disk. The status is an ending's as any
-  // other: 0 when every file handed over reached the disk.
-  const int status = last_words::SayHowTheSavesStand("lost its display.", 0);
-  // Not exit(): the objects it would destroy would talk to the display again.
-  _exit(status);
+  program_ending::EndAtOnce("lost its display.");
 }
 
 // Xlib's report of a request the X server refused (XErrorEvent, whose layout is Xlib's ABI).
@@ -142,6 +135,10 @@ void EnsureVideo() {
 bool game_window::DisplayLost() { return g_displayLost; }
 
 bool game_window::DisplayDark() { return g_displayDark; }
+
+bool game_window::DisplayOffLimits() {
+  return g_displayLost || program_ending::EndedElsewhere();
+}
 
 bool game_window::WindowGone() { return TheScreen().windowGone.load(); }
 

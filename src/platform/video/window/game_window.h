@@ -1,6 +1,6 @@
 // What the window room offers the rest of the platform: the game's window and its renderer, the
-// window's pixels turned into the screen's, whether the display and the window are still there,
-// and the window kept on the displays.
+// window's pixels turned into the screen's, whether the display and the window are still there
+// and may be asked, and the window kept on the displays.
 #pragma once
 #include <SDL.h>
 
@@ -13,6 +13,9 @@ SDL_Renderer* Renderer();
 void WindowToScreen(int wx, int wy, int& sx, int& sy);
 // True once the X server has gone: nothing may ask it anything any more.
 bool DisplayLost();
+// True once the display has gone, and while another thread ends the program (the main thread may
+// be stuck inside a call to it): nothing asks the display anything then.
+bool DisplayOffLimits();
 // True once DisplayProblem found the display open but with no screen switched on: a message box
 // shown on it would wait for its bound, unseen.
 bool DisplayDark();

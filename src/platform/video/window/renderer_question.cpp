@@ -15,9 +15,9 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/common/steady_time.h"
 #include "platform/common/process_state.h"
-#include "platform/process/system.h"
+#include "platform/common/program_ending.h"
+#include "platform/common/steady_time.h"
 
 extern char** environ;
 

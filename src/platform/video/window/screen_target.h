@@ -1,6 +1,7 @@
 // What the screen offers the drawing room: the back buffer it draws into, through the window's
 // renderer (game_window.h's Renderer), the screen's size and the viewport's place on it, which
-// renderer draws, and the back buffer shown.
+// renderer draws, the back buffer shown, and the hooks by which the screen has the drawing settle
+// what it left waiting.
 #pragma once
 #include <SDL.h>
 
@@ -15,6 +16,20 @@ int ScreenH();
 SDL_Rect ViewRect();
 // The viewport made the renderer's clip (the open run of light laid through the old one first).
 void ApplyClip();
+
+// What the drawing does at the back buffer's moments, as the screen asks it: `settle` lays what
+// the drawing left waiting (a clear, a run of light) before the back buffer is shown, read, or
+// clipped anew; `drop` forgets it, and what the drawing made for the renderer, as the back buffer
+// goes (`rendererAlive`: the renderer is still there to free it with); `frameShown` ends the
+// frame once the back buffer has been shown at `box` (the draw recorder's frame). The drawing
+// room sets them as the program starts (drawing.cpp); until then nothing was drawn, and each does
+// nothing.
+struct DrawingHooks {
+  void (*settle)() = nullptr;
+  void (*drop)(bool rendererAlive) = nullptr;
+  void (*frameShown)(const SDL_FRect& box) = nullptr;
+};
+void SetDrawingHooks(const DrawingHooks& hooks);
 
 }  // namespace screen_state
 

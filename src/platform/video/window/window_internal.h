@@ -49,8 +49,9 @@ std::string X11DisplayName(SDL_Window* window);
 
 }  // namespace platform_internal
 
-// The screen's state and the helpers its pieces share: the screen itself (screen.cpp), its window
-// (window.cpp) and the display (display.cpp). Each is defined in the one named.
+// The screen's state and the helpers its pieces share: the screen itself (screen.cpp), the renderer
+// chosen (renderer_choice.cpp), the back buffer shown (back_buffer.cpp), its window (window.cpp)
+// and the display (display.cpp). Each is defined in the one named.
 namespace screen_state {
 
 // The screen, kept in one place (screen.cpp): the window, its renderer and the back buffer drawn
@@ -81,8 +82,20 @@ struct Screen {
   uint64_t flips = 0;
 };
 Screen& TheScreen();
+// screen.cpp: lays what the drawing left waiting (the hook's settle, screen_target.h) before the
+// back buffer is shown, read or clipped anew.
+void SettleDrawing();
 
-// Where the back buffer lands in the window's output: scaled to fit, centred, bars around.
+// renderer_choice.cpp: the renderer for a new window of `width` x `height`: SDL's first choice, or
+// its software renderer where that draws the game better, into pixels shared with the X server
+// where it can (Screen::backSurface, set then).
+SDL_Renderer* MakeRenderer(SDL_Window* window, int width, int height);
+// renderer_choice.cpp: with the environment variable MIRETHORN_SCREEN_FILE set, the screen just
+// opened is added to that file (the renderer, its size, and why the game chose it).
+void ReportScreen(SDL_Renderer* renderer, int width, int height);
+
+// back_buffer.cpp: where the back buffer lands in the window's output: scaled to fit, centred,
+// bars around.
 SDL_FRect Letterbox(int outW, int outH);
 
 // window.cpp: the part of the first display that windows may use (without panels); false when
