@@ -204,7 +204,9 @@ TEST(OwedSaves, ADeleteOrRenameOnAHomeWhoseListingHangsHoldsNoFrameAndIsNamedIfT
     }
     EXPECT_TRUE(made);
     EXPECT_EQ(FileType(left), FILETYPE_NONE);
-    if (!c.made.empty()) EXPECT_EQ(FileType(Folder() + "/" + c.made), FILETYPE_FILE);
+    if (!c.made.empty()) {
+      EXPECT_EQ(FileType(Folder() + "/" + c.made), FILETYPE_FILE);
+    }
     EXPECT_EQ(FilesAsTheyStand().count(left), 0u);
   }
   // Another player's file of the name in capitals, as the saver listed it: refused, untouched.
