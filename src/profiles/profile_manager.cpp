@@ -602,9 +602,17 @@ bool TProfileManager::IsProfileFileName(const std::string& entry) const {
 }
 
 bool TProfileManager::FolderHolds(const std::string& fileName, const std::string& except) const {
-  const std::string wanted = LowerPath(fileName);
+  std::vector<std::string> names;
   DirPtr dir = ReadDir(ResolvePath(directory));
   for (std::string entry = NextFile(dir); !entry.empty(); entry = NextFile(dir))
+    names.push_back(std::move(entry));
+  return NamesHold(names, fileName, except);
+}
+
+bool TProfileManager::NamesHold(const std::vector<std::string>& names, const std::string& fileName,
+                                const std::string& except) const {
+  const std::string wanted = LowerPath(fileName);
+  for (const std::string& entry : names)
     if (entry != except && LowerPath(entry) == wanted && IsProfileFileName(entry)) return true;
   return false;
 }
@@ -657,7 +665,16 @@ int32_t TProfileManager::RenameProfile(const String& oldName, const String& newN
   {
     // The old name is the one the folder listed; the new one was checked to be a plain name.
     PathsAsWritten asListed;
-    if (FolderHolds(newFile, StripDir(found->path))) {
+    // The folder as the saver thread listed it in its look: a home whose listing does not answer
+    // holds that thread, never this one.
+    std::vector<std::string> names;
+    if (!FolderListedForTheChange(found->path, names)) {
+      ChangeMade(found->path);
+      Print("The profile " + found->path + " could not be renamed to " + newFile +
+            ": its folder could not be listed.");
+      return 0;
+    }
+    if (NamesHold(names, newFile, StripDir(found->path))) {
       ChangeMade(found->path);
       return 0;
     }

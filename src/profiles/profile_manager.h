@@ -187,8 +187,11 @@ class TProfileManager {
   // Whether a folder entry is a profile file of this manager's extension, as the scan takes it
   // (the extension in its own letter case: "DORA.DAT" is no profile).
   bool IsProfileFileName(const std::string& entry) const;
-  // Whether a profile file of the folder other than `except` is `fileName`, letter case ignored.
+  // Whether a profile file of the folder other than `except` is `fileName`, letter case ignored:
+  // as the folder is listed now, or among the folder's `names` as listed before.
   bool FolderHolds(const std::string& fileName, const std::string& except) const;
+  bool NamesHold(const std::vector<std::string>& names, const std::string& fileName,
+                 const std::string& except) const;
   ProfilePtr Find(const String& name) const;
 };
 

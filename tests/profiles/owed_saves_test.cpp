@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -154,4 +155,73 @@ TEST(OwedSaves, ADeleteOnAHomeWhoseStatHangsHoldsNoFrameAndIsNamedIfTheGameEnds)
   EXPECT_TRUE(deleted);
   EXPECT_EQ(FileType(bob), FILETYPE_NONE);
   EXPECT_EQ(FilesAsTheyStand().count(bob), 0u);
+}
+
+// The player confirms bob's delete, then cid's new name, on a home whose stat answers (from a
+// cache) while a listing of it stops answering: the frames go on, none waiting on the folder
+// (the saver thread lists it for the change), the file stays as it was, and an ending meanwhile
+// names it as left as it was; once the home answers the change is made. The saver's listing
+// still refuses a name another file of the folder has in another letter case. Bound by frames:
+// each change ends once they are drawn, or at once when one waits in a listing.
+TEST(OwedSaves, ADeleteOrRenameOnAHomeWhoseListingHangsHoldsNoFrameAndIsNamedIfTheGameEnds) {
+  ASSERT_NO_FATAL_FAILURE(OpenFilesOfIlse());
+  for (const char* name : {"bob", "cid"})
+    ASSERT_TRUE(TProfile::CreateNew(Folder() + "/" + name + ".dat", kPortal));
+  profile->UpdateList();
+  const struct {
+    const char16_t* name;
+    std::function<int32_t()> change;
+    std::string left;  // the file the change takes away
+    std::string made;  // the file it makes ("": none)
+  } changes[] = {
+      {u"bob", [] { return profile->DeleteProfile(u"bob"); }, "bob.dat", ""},
+      {u"cid", [] { return profile->RenameProfile(u"cid", u"dora"); }, "cid.dat", "dora.dat"},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.left);
+    const std::string left = Folder() + "/" + c.left;
+    saver_holds::HoldFolderListings(true);
+    std::atomic<bool> made{false};
+    // Each frame of the screen that waits to make the change.
+    auto frame = [&] {
+      if (!made && !profile->ChangeWaitsForTheDisk(c.name)) made = c.change() == 1;
+      TellFinishedSaves();
+    };
+    // The first frame asks for the look; the saver then waits in its listing (or, listing
+    // nothing, has looked already).
+    frame();
+    while (saver_holds::FolderLooksHeld() == 0 && profile->ChangeWaitsForTheDisk(c.name))
+      std::this_thread::yield();
+    ASSERT_TRUE(test_support::FramesGoOnWhileLooksHeld(frame, 60));
+    EXPECT_FALSE(made);
+    EXPECT_EQ(FileType(left), FILETYPE_FILE);
+    EXPECT_EQ(FilesAsTheyStand()[left], SAVE_NOT_CHANGED);
+    EXPECT_FALSE(EverySaveOnDisk());
+    saver_holds::HoldFolderListings(false);
+    for (int more = 0; more < 20000 && !made; ++more) {
+      frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(made);
+    EXPECT_EQ(FileType(left), FILETYPE_NONE);
+    if (!c.made.empty()) {
+      EXPECT_EQ(FileType(Folder() + "/" + c.made), FILETYPE_FILE);
+    }
+    EXPECT_EQ(FilesAsTheyStand().count(left), 0u);
+  }
+  // Another player's file of the name in capitals, as the saver listed it: refused, untouched.
+  ASSERT_NO_FATAL_FAILURE(WriteRaw("EVA.dat", Scrambled(ProfileText("Mirethorn"))));
+  bool answered = false;
+  int32_t answer = -1;
+  for (int more = 0; more < 20000 && !answered; ++more) {
+    if (!profile->ChangeWaitsForTheDisk(u"dora")) {
+      answer = profile->RenameProfile(u"dora", u"eva");
+      answered = true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  SetSavesInBackground(false);
+  EXPECT_EQ(answer, 0);
+  EXPECT_EQ(FileType(Folder() + "/dora.dat"), FILETYPE_FILE);
+  EXPECT_EQ(PlainText("EVA.dat"), ProfileText("Mirethorn"));
 }

@@ -378,24 +378,26 @@ namespace {
 struct LookHold {
   std::mutex lock;
   std::condition_variable changed;
-  bool held = false;
+  bool held = false;          // stats and listings
+  bool listingsHeld = false;  // listings alone
   std::vector<std::thread::id> waiting;
 };
 LookHold& TheLookHold() {
   static LookHold* hold = new LookHold;
   return *hold;
 }
-void WaitWhileLooksHeld() {
+void WaitWhileLooksHeld(bool listing) {
   LookHold& looks = TheLookHold();
   std::unique_lock<std::mutex> hold(looks.lock);
-  if (!looks.held) return;
+  const auto held = [&looks, listing] { return looks.held || (listing && looks.listingsHeld); };
+  if (!held()) return;
   looks.waiting.push_back(std::this_thread::get_id());
-  looks.changed.wait(hold, [&looks] { return !looks.held; });
+  looks.changed.wait(hold, [&held] { return !held(); });
   looks.waiting.erase(std::find(looks.waiting.begin(), looks.waiting.end(), std::this_thread::get_id()));
 }
 
 int LookAtLockedFolder(const HeldFolder& folder) {
-  WaitWhileLooksHeld();
+  WaitWhileLooksHeld(false);
   // The path as it was found at the lock, not matched again: another folder whose name differs
   // only in letter case is another folder. Gone only when it is: nothing there (ENOENT, or
   // ENOTDIR for a part of it), no folder, or another folder; any other error tells nothing.
@@ -428,6 +430,14 @@ void saver_holds::HoldFolderLooks(bool held) {
   LookHold& looks = TheLookHold();
   std::lock_guard<std::mutex> hold(looks.lock);
   looks.held = held;
+  if (!held) looks.listingsHeld = false;
+  looks.changed.notify_all();
+}
+
+void saver_holds::HoldFolderListings(bool held) {
+  LookHold& looks = TheLookHold();
+  std::lock_guard<std::mutex> hold(looks.lock);
+  looks.listingsHeld = held;
   looks.changed.notify_all();
 }
 
@@ -480,8 +490,22 @@ class TDir {
   size_t next = 0;
 };
 
+namespace {
+// Whether `path` is a locked folder or lies in one.
+bool InALockedFolder(const std::string& path) {
+  for (const auto& [asked, folder] : HeldFolders())
+    if (path.compare(0, folder.resolved.size(), folder.resolved) == 0 &&
+        (path.size() == folder.resolved.size() || path[folder.resolved.size()] == '/'))
+      return true;
+  return false;
+}
+}  // namespace
+
 DirPtr ReadDir(const std::string& path) {
-  DIR* d = opendir(ResolvePath(path).c_str());
+  const std::string resolved = ResolvePath(path);
+  // A listing of a locked folder's own is a look at it, held as a stat is.
+  if (InALockedFolder(resolved)) WaitWhileLooksHeld(true);
+  DIR* d = opendir(resolved.c_str());
   if (!d) return nullptr;
   auto dir = std::make_shared<TDir>();
   while (dirent* e = readdir(d)) dir->names.emplace_back(e->d_name);

@@ -68,8 +68,9 @@ bool MayMove(SaveState from, SaveState to) {
   return false;
 }
 
-// The look at a file's folder before the player's change of it (a delete, a rename), made by the
-// saver thread so that the main thread never waits on a disk that does not answer. It moves
+// The look at a file's folder before the player's change of it (a delete, a rename): a stat of
+// the locked folders above it and a listing of its own, made by the saver thread so that the
+// main thread never waits on a disk that does not answer. It moves
 // kNone -> kAsked (ReadyToChange, on the main thread) -> kLooking -> kLooked (the saver thread,
 // once the file's saves are done), and back to kNone as the change is made or dropped
 // (ChangeMade, DropOwedSave, not while kLooking). While a change is asked its owed save is not
@@ -94,6 +95,8 @@ struct FileSave {
   int tellCause = 0;
   bool untold = false;
   Look look = Look::kNone;  // the player's change of the file waits on the look at its folder
+  bool listed = false;      // the look listed the file's folder: its names are `names`
+  std::vector<std::string> names;
 };
 
 // The one way from state to state. A move the table does not allow is a fault of the saver: it
@@ -331,16 +334,44 @@ std::pair<const std::string, FileSave>* NextLookAsked(Saver& saver) {
   return nullptr;
 }
 
-// Looks at the folders of `entry` on this thread, as before a write: MayWriteUserFolder then
-// reads what it saw, without a call to the disk on the main thread. Takes and lets go of `hold`.
+// The names in the folder of `path` (the path taken as written, as the game's folder listed it).
+// False when the folder could not be listed. Memory that runs out lists nothing.
+bool ListFolderOf(const std::string& path, std::vector<std::string>& names) {
+  names.clear();
+  try {
+    PathsAsWritten asListed;
+    DirPtr dir = ReadDir(ExtractDir(path));
+    if (!dir) return false;
+    for (std::string entry = NextFile(dir); !entry.empty(); entry = NextFile(dir))
+      names.push_back(std::move(entry));
+    return true;
+  } catch (const std::bad_alloc&) {
+    names.clear();
+    return false;
+  }
+}
+
+// Looks at the folders of `entry` on this thread, as before a write, and lists the file's own:
+// MayWriteUserFolder then reads what it saw, and the change what it listed, without a call to
+// the disk on the main thread. Takes and lets go of `hold`.
 void LookBeforeTheChange(Saver& saver, std::unique_lock<std::mutex>& hold,
                          std::pair<const std::string, FileSave>& entry) {
   entry.second.look = Look::kLooking;
   hold.unlock();
-  FolderCause(entry.first);
+  std::vector<std::string> names;
+  const bool listed = FolderCause(entry.first) == 0 && ListFolderOf(entry.first, names);
   hold.lock();
+  entry.second.listed = listed;
+  entry.second.names.swap(names);
   entry.second.look = Look::kLooked;
   saver.changed.notify_all();
+}
+
+// The look is over: what it listed goes. Called with the saver's lock held.
+void EndLook(FileSave& file) {
+  file.look = Look::kNone;
+  file.listed = false;
+  file.names = std::vector<std::string>();
 }
 
 // The saver thread: writes what waits, oldest hand-over first; then looks at the folders of the
@@ -519,7 +550,7 @@ bool DropOwedSave(const std::string& path, std::vector<uint8_t>& bytes) {
   const bool owed = Owed(file);
   if (owed) bytes = std::move(file.bytes);
   if (file.state == SaveState::kWaits && !owed) {
-    file.look = Look::kNone;
+    EndLook(file);
   } else {
     saver.files.erase(found);
   }
@@ -619,8 +650,22 @@ void ChangeMade(const std::string& path) {
   const auto found = saver.files.find(path);
   if (found == saver.files.end()) return;
   saver.changed.wait(hold, [&found] { return found->second.look != Look::kLooking; });
-  found->second.look = Look::kNone;
+  EndLook(found->second);
   saver.changed.notify_all();
+}
+
+bool FolderListedForTheChange(const std::string& path, std::vector<std::string>& names) {
+  Saver& saver = TheSaver();
+  {
+    std::lock_guard<std::mutex> hold(saver.lock);
+    const auto found = saver.files.find(path);
+    if (ThreadWrites(saver) && found != saver.files.end() && found->second.look == Look::kLooked) {
+      names = found->second.names;
+      return found->second.listed;
+    }
+  }
+  // Without a saver thread, or not waiting for its look, the caller lists the folder itself.
+  return ListFolderOf(path, names);
 }
 
 void SetSavesInBackground(bool background) {

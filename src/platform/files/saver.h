@@ -90,12 +90,18 @@ void KeepRoomToHandOver(const std::vector<std::string>& paths);
 bool WaitForSavesUntold(int32_t ms);
 
 // Before the player's change of `path` (a profile deleted or renamed): true once every save of
-// it handed over is finished and the saver thread has looked at its folders since the first call
-// (what MayWriteUserFolder then reads, with no call to the disk on the caller's thread; without
-// a saver thread the caller looks itself). Until then the change waits, the caller's frames go
-// on, no owed save of the file is tried again, and the last words of an ending name the file as
-// not changed. ChangeMade (or DropOwedSave) ends the wait.
+// it handed over is finished and the saver thread has looked at its folders and listed the
+// file's own since the first call (what MayWriteUserFolder and FolderListedForTheChange then
+// read, with no call to the disk on the caller's thread; without a saver thread the caller looks
+// itself). A home whose stat or listing does not answer holds the saver alone: until then the
+// change waits, the caller's frames go on, no owed save of the file is tried again, and the last
+// words of an ending name the file as not changed. ChangeMade (or DropOwedSave) ends the wait.
 bool ReadyToChange(const std::string& path);
+// Once ReadyToChange(path) said true: the names the saver thread listed in the folder of `path`
+// (taken as written) in that look; without a saver thread, or for a caller that did not wait for
+// its look, listed now on the caller's thread. False, no names, when the folder was found gone
+// or could not be listed.
+bool FolderListedForTheChange(const std::string& path, std::vector<std::string>& names);
 // The change of `path` asked for with ReadyToChange was made, or refused.
 void ChangeMade(const std::string& path);
 
@@ -123,10 +129,14 @@ void HoldSaveFlushes(bool held);
 int SaveFlushesHeld();
 // While not 0, every flush of a file a save writes fails with this cause, as a disk's error.
 void FailSaveFlushes(int cause);
-// paths.cpp: while held, every look at a locked folder (LockedFolderState) waits, as a stat on a
-// home that does not answer, until the hold ends; the looks that wait now on `thread` (any
-// thread: the default id).
+// paths.cpp: while held, every look at a locked folder (LockedFolderState) and every listing of
+// it or of a folder in it (ReadDir) waits, as a stat or a listing on a home that does not answer,
+// until the hold ends (false also ends the hold of listings alone); the looks that wait now on
+// `thread` (any thread: the default id).
 void HoldFolderLooks(bool held);
+// As HoldFolderLooks, for the listings alone: a home whose stat answers (from a cache) while a
+// listing of it does not.
+void HoldFolderListings(bool held);
 int FolderLooksHeld(std::thread::id thread = std::thread::id());
 // For a process that runs several tests one after the other (headless::Restart): the saver as a
 // process just started has it. A write under way ends first; then every file's state goes,
