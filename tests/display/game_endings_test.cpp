@@ -107,6 +107,33 @@ unsigned long GamesMessageBox() {
   return 0;
 }
 
+// The box at the end closed by the player: its words said as it showed, and after them how the
+// files stand, so that the last word on standard error is true of the disk (the saver went on
+// while the box waited, and a failure the box told may have been made good meanwhile).
+TEST_F(GameEndings, ABoxClosedAtTheEndIsFollowedByHowTheFilesStand) {
+  EmptyHome();
+  DamagedProfile();
+  StartGameWith({}, true, -1, true);
+  ASSERT_NE(window_, 0ul) << "the game's window did not show";
+  ASSERT_TRUE(Shows(kNameEntry, kStartsWithinMs)) << "no name to enter";
+  CloseWindow();
+  unsigned long box = 0;
+  const Waiting shows(game_, kStartsWithinMs);
+  while ((box = GamesMessageBox()) == 0 && !shows.Over()) SDL_Delay(100);
+  ASSERT_NE(box, 0ul) << "no box showed at the end\n" << TakeErr();
+  x_desktop::AskToClose(box);
+  int signal = 0;
+  EXPECT_EQ(EndedWith(20000, signal), 0)
+      << (signal ? "died of signal " + std::to_string(signal) : std::string("did not end"));
+  const std::string told = TakeErr();
+  const size_t boxWords = told.find("The profile \"zed\" could not be read");
+  const size_t after = told.find("Mirethorn ended once its message was closed, with every file on disk.");
+  ASSERT_NE(boxWords, std::string::npos) << told;
+  ASSERT_NE(after, std::string::npos) << told;
+  EXPECT_LT(boxWords, after) << told;
+  EXPECT_NE(told.find("options.tsc", after), std::string::npos) << told;
+}
+
 // Where the window `id` stands in the window manager's stacking, from the bottom (-1: not
 // there).
 int StackedAt(unsigned long id) {

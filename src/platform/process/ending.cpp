@@ -170,6 +170,7 @@ std::atomic<int> g_lastStatus{kFailureStatus};  // the status of the last words 
 // the signal. Steady clock readings in ms (0: none).
 std::atomic<int64_t> g_boxShownAt{0};   // the box at the end that shows now
 std::atomic<int64_t> g_boxWaitedMs{0};  // what the boxes at the end closed so far showed, in all
+std::atomic<bool> g_boxShowedAtEnd{false};  // a box showed once the game was told to end
 std::atomic<int64_t> g_signalAt{0};     // the signal that asked the program to end
 static_assert(std::atomic<int64_t>::is_always_lock_free, "the signal handler notes the moment");
 
@@ -828,7 +829,10 @@ void NoteMessageBoxShown(bool shown) {
   g_inMessageBox = shown;
   const int64_t now = SteadyMs();
   // Only a box that shows once the game was told to end, and not by a signal, waits on the player.
-  if (shown && g_woken.load() && g_endingSignal == 0) g_boxShownAt = now;
+  if (shown && g_woken.load() && g_endingSignal == 0) {
+    g_boxShownAt = now;
+    g_boxShowedAtEnd = true;
+  }
   const int64_t at = shown ? 0 : g_boxShownAt.exchange(0);
   if (at != 0) g_boxWaitedMs += PlayersTime(at, now);
 }
@@ -838,6 +842,8 @@ void NoteCloseAsked() {
 }
 
 }  // namespace platform_internal
+
+bool last_words::ABoxShowedAtTheEnd() { return g_boxShowedAtEnd.load(); }
 
 bool last_words::EverySaveStillOnDisk() {
   if (!EverySaveOnDisk()) return false;

@@ -12,6 +12,9 @@ int SayHowTheSavesStand(const char* what, int status);
 // ending.cpp: true when every file handed over to the saver reached the disk and stands where
 // the game keeps it (none in a folder found deleted, moved or replaced since).
 bool EverySaveStillOnDisk();
+// ending.cpp: true when a message box showed once the game was told to end (its words, told as
+// it showed, may say a file was not saved that the saver wrote while it waited on the player).
+bool ABoxShowedAtTheEnd();
 // ending.cpp: says `words` on standard error as the last words go out: without waiting longer
 // than a moment for a standard error that does not take them (they are dropped then).
 void SayWithoutWaiting(const std::string& words);

@@ -158,6 +158,10 @@ void End(int status) {
   // Status 0 only when every file handed over reached the disk; those that did not are named.
   if (status == 0 && !last_words::EverySaveStillOnDisk())
     status = last_words::SayHowTheSavesStand("ended without saving every file.", status);
+  else if (status == 0 && last_words::ABoxShowedAtTheEnd())
+    // The box's words stand on standard error above: what became of the files since is told.
+    last_words::SayHowTheSavesStand("ended once its message was closed, with every file on disk.",
+                                    status);
   if (headless::Enabled()) throw ProgramEnded(status);
   platform_internal::NoteEndRoutineDone(status);
   std::fflush(stdout);
