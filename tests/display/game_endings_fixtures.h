@@ -368,6 +368,18 @@ class GameEndings : public GameOnADesktop {
     fs::create_directories(UserFolder() + "/profiles-levelpack");
     std::ofstream(UserFolder() + "/profiles-levelpack/zed.dat") << "no profile {{ at all\n";
   }
+  // A first start beside a damaged profile, its window closed over the name entry: the end
+  // shows the profile's notice in a box.
+  ::testing::AssertionResult ClosedWithTheDamagedProfilesNoticeWaiting() {
+    EmptyHome();
+    DamagedProfile();
+    StartGameWith({}, true, -1, true);
+    if (window_ == 0) return ::testing::AssertionFailure() << "the game's window did not show";
+    if (!Shows(kNameEntry, kStartsWithinMs))
+      return ::testing::AssertionFailure() << "no name to enter";
+    CloseWindow();
+    return ::testing::AssertionSuccess();
+  }
 
   // A first start over an empty home on the stalled disk (stalled_disk_preload.c): once a file
   // stands at `stallFrom`, every flush waits for ever, as a network home that stops answering.

@@ -25,12 +25,7 @@ using namespace desktop_game;  // NOLINT: the road's screens and the fixture
 // to read it, longer than the bound of an ending that waits on nobody; a signal then closes it at
 // once, and the game ends within ten seconds of the signal, the words said once.
 TEST_F(GameEndings, ABoxAtTheEndWaitsOnThePlayerNotOnASignal) {
-  EmptyHome();
-  DamagedProfile();
-  StartGameWith({}, true, -1, true);
-  ASSERT_NE(window_, 0ul) << "the game's window did not show";
-  ASSERT_TRUE(Shows(kNameEntry, kStartsWithinMs)) << "no name to enter";
-  CloseWindow();
+  ASSERT_TRUE(ClosedWithTheDamagedProfilesNoticeWaiting());
   // Longer than the bound of an ending without a box (6.5 s), well within the box's minute.
   SDL_Delay(9000);
   ASSERT_EQ(waitpid(game_, nullptr, WNOHANG), 0)
@@ -111,12 +106,7 @@ unsigned long GamesMessageBox() {
 // files stand, so that the last word on standard error is true of the disk (the saver went on
 // while the box waited, and a failure the box told may have been made good meanwhile).
 TEST_F(GameEndings, ABoxClosedAtTheEndIsFollowedByHowTheFilesStand) {
-  EmptyHome();
-  DamagedProfile();
-  StartGameWith({}, true, -1, true);
-  ASSERT_NE(window_, 0ul) << "the game's window did not show";
-  ASSERT_TRUE(Shows(kNameEntry, kStartsWithinMs)) << "no name to enter";
-  CloseWindow();
+  ASSERT_TRUE(ClosedWithTheDamagedProfilesNoticeWaiting());
   unsigned long box = 0;
   const Waiting shows(game_, kStartsWithinMs);
   while ((box = GamesMessageBox()) == 0 && !shows.Over()) SDL_Delay(100);
