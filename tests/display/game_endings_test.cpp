@@ -117,7 +117,8 @@ TEST_F(GameEndings, ABoxClosedAtTheEndIsFollowedByHowTheFilesStand) {
       << (signal ? "died of signal " + std::to_string(signal) : std::string("did not end"));
   const std::string told = TakeErr();
   const size_t boxWords = told.find("The profile \"zed\" could not be read");
-  const size_t after = told.find("Mirethorn ended once its message was closed, with every file on disk.");
+  const size_t after =
+      told.find("Mirethorn ended once its message was closed, with every file on disk.");
   ASSERT_NE(boxWords, std::string::npos) << told;
   ASSERT_NE(after, std::string::npos) << told;
   EXPECT_LT(boxWords, after) << told;

@@ -73,7 +73,8 @@ struct ScriptEnd {
 std::string MakeHome(const std::string& scenario) {
   const std::string base = "/tmp/mirethorn-" + scenario;
   for (const std::string& name : {base, base + "-u" + std::to_string(getuid())}) {
-    const int lock = open((name + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int lock =
+        open((name + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lock < 0) continue;
     while (flock(lock, LOCK_EX) != 0 && errno == EINTR) {
     }
