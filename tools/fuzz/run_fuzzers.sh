@@ -91,9 +91,10 @@ finish() {
 }
 trap finish EXIT
 trap 'exit 143' TERM INT
-mkdir -p "$artifacts" "$corpus"
+# Every target's corpus folder at once, before the seeds are copied: the command's line while it
+# waits counts the targets by them.
+mkdir -p "$artifacts" "$corpus" "${all[@]/#/$corpus/}"
 for t in "${all[@]}"; do
-  mkdir -p "$corpus/$t"
   [ -d "tools/fuzz/corpus/$t" ] || continue
   kept_seeds="${FUZZ_KEPT_SEEDS:-0}"
   mapfile -t kept < <(find "tools/fuzz/corpus/$t" -type f | sort)
