@@ -5,19 +5,22 @@
 // first X server it opened, Xlib's handlers are the process's, and a display found gone ends the
 // process as it ends the game (with the status of its saves, 0 when nothing was owed). So this
 // main runs no test itself. It lists the tests the flags choose (GoogleTest's filter, the disabled
-// ones only when asked), runs them in GoogleTest's shuffled order of a printed seed when asked,
-// as many times as asked, each alone in a new process of this program, and counts a test as
+// ones only when asked), runs them in a shuffled order of a printed seed when asked, as many
+// times as asked, each alone in a new process of this program with the signals of a player's
+// terminal (whatever the runner ignores or blocks), and counts a test as
 // passed only when that process says so: one that ended before its test did (a display lost,
 // any `_exit`) has failed, whatever its status. A listing (`--gtest_list_tests`, as CTest asks
 // for it) is GoogleTest's own.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -79,6 +82,13 @@ int RunSelf(const std::vector<std::string>& args, const std::string& verdict, in
   argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
+    // A test starts as from a player's terminal, whatever the one who runs the tests ignores or
+    // holds (nohup ignores the hang-up, a shell's job in the background the interrupt and the
+    // quit): the games it starts, which inherit that, are told a signal as a player's would be.
+    for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE}) std::signal(signal, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     if (out >= 0) dup2(out, STDOUT_FILENO);
     // The flags below choose the one test; no variable of the environment chooses others.
     for (const char* name : {"GTEST_FILTER", "GTEST_SHUFFLE", "GTEST_REPEAT", "GTEST_RANDOM_SEED",

@@ -1,10 +1,12 @@
 // The window tests' main (window_test_main.cpp): each test in a process of its own, however the
 // program is run, and a test whose process ends before the test does counted as failed.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -65,6 +67,43 @@ TEST(WindowTestMain, ATestWhoseProcessEndedBeforeItHasFailed) {
     ++passed;
   // The other test, alone in its process, and each round's count.
   EXPECT_EQ(passed, 4u) << out;
+}
+
+// What a test that runs alone sees of the signals a terminal sends (only the test below runs it):
+// none ignored, none blocked.
+TEST(WindowTestMain, DISABLED_SeesTheSignalsOfAPlayersTerminal) {
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  ASSERT_EQ(sigprocmask(SIG_BLOCK, nullptr, &blocked), 0);
+  for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE}) {
+    struct sigaction action {};
+    ASSERT_EQ(sigaction(signal, nullptr, &action), 0);
+    EXPECT_EQ(action.sa_handler, SIG_DFL) << "signal " << signal;
+    EXPECT_FALSE(sigismember(&blocked, signal)) << "signal " << signal;
+  }
+}
+
+// A test's process gets the signals of a player's terminal, even from a runner that ignores the
+// hang-up (nohup), the interrupt and the quit (a shell's job in the background) and blocks the
+// termination: the games it starts inherit them.
+TEST(WindowTestMain, ATestStartsWithTheSignalsOfAPlayersTerminalWhateverItsRunnerIgnores) {
+  struct sigaction ignore {}, was[3];
+  ignore.sa_handler = SIG_IGN;
+  const int ignored[] = {SIGHUP, SIGINT, SIGQUIT};
+  for (int i = 0; i < 3; ++i) sigaction(ignored[i], &ignore, &was[i]);
+  sigset_t term, mask;
+  sigemptyset(&term);
+  sigaddset(&term, SIGTERM);
+  sigprocmask(SIG_BLOCK, &term, &mask);
+  std::string out;
+  const int status = RunSelf(
+      "--gtest_also_run_disabled_tests "
+      "--gtest_filter=WindowTestMain.DISABLED_SeesTheSignalsOfAPlayersTerminal",
+      out);
+  sigprocmask(SIG_SETMASK, &mask, nullptr);
+  for (int i = 0; i < 3; ++i) sigaction(ignored[i], &was[i], nullptr);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("[  PASSED  ] 1 test."), std::string::npos) << out;
 }
 
 }  // namespace
