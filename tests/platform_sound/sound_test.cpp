@@ -223,6 +223,7 @@ double ResidentMb() {
 // rate, and one made of two streams was refused once it passed five minutes. A damaged one says
 // so.
 TEST(Sound, LongSongsStreamWholeDamagedOrChainedInBoundedMemory) {
+  test_support::BoundMemoryFromHere();
   const std::vector<uint8_t> song = LongSong(2 * 3600, 7);
   std::vector<uint8_t> flipped = song;
   flipped[flipped.size() / 2] ^= 0x10;

@@ -63,6 +63,7 @@ struct Size {
 // 670 x 494 or so: a 3840 x 2160 photo came out 960 x 540, a 12,000 x 9,000 one 750 x 562),
 // nothing of the rest shows, and a few megabytes do it whatever the size.
 TEST(PictureDecoding, ThePlaceIsCoveredByThePicturesMiddle) {
+  test_support::BoundMemoryFromHere();
   const Size kScreen{800, 600}, kBoard{670, 494};
   const struct {
     Size picture;

@@ -127,6 +127,7 @@ std::vector<std::pair<std::string, std::string>> UnreadablePictures() {
 // Such files are refused unread: the link into /proc was read until memory ran out, the large
 // file whole into memory.
 TEST(PictureFiles, PicturesPastTheBoundOrNotPlainFilesAreRefusedUnread) {
+  test_support::BoundMemoryFromHere();
   for (const auto& [path, problem] : UnreadablePictures()) EXPECT_FALSE(LoadPixmap(path)) << path;
   EXPECT_LT(test_support::PeakResidentMb(), 200.0);
 }
@@ -136,6 +137,7 @@ TEST(PictureFiles, PicturesPastTheBoundOrNotPlainFilesAreRefusedUnread) {
 // their data goes, and are damaged, in bounded memory (refused from the header they took
 // gigabytes). Each refusal says what was wrong.
 TEST(PictureFiles, DamagedHugeAndUnreadablePicturesSayWhy) {
+  test_support::BoundMemoryFromHere();
   const std::vector<uint8_t> jpeg = test_support::JpegBytes(64, 64, 0xFF336699u);
   std::vector<std::pair<std::string, std::string>> cases = UnreadablePictures();
   const struct {

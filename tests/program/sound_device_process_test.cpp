@@ -26,23 +26,40 @@
 namespace {
 
 // Waits while the game at `pid` works: until `done` holds, or the game has used `cpuSeconds` of
-// processor time, or 60 s have gone (a game that stopped working).
+// processor time, or has had 60 s of its own time (see OwnTime: a game that stopped working; a
+// busy machine that keeps it waiting its turn does not count). Ten minutes on the clock are only
+// a guard against a test that hangs.
 template <typename Done>
 bool WaitOnGame(pid_t pid, double cpuSeconds, Done done) {
   const double from = CpuSeconds(pid);
-  for (int i = 0; i < 6000 && !done(); ++i) {
-    if (CpuSeconds(pid) - from > cpuSeconds) break;
+  OwnTime own({pid});
+  const auto start = std::chrono::steady_clock::now();
+  while (!done()) {
+    if (CpuSeconds(pid) - from > cpuSeconds || own.Seconds() > 60.0 ||
+        std::chrono::steady_clock::now() - start > std::chrono::minutes(10))
+      break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return done();
+}
+
+// Waits until the game at `pid` has had `seconds` of its own time (see OwnTime), or it is gone.
+void GameRuns(pid_t pid, double seconds) {
+  OwnTime own({pid});
+  const auto start = std::chrono::steady_clock::now();
+  while (own.Seconds() < seconds && kill(pid, 0) == 0 &&
+         std::chrono::steady_clock::now() - start < std::chrono::minutes(10))
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 // The game stopped for 5 s by SIGSTOP and let go on by SIGCONT, while its device plays: the device
 // stood still with the rest of the process, and is not lost. The game said "lost its sound device
 // (it stopped playing)" and took SDL's audio down and up again. The card is a FIFO that the test
 // reads, as a sound server takes a client's sound: it stops reading half a second before the stop
-// and goes on a second after it, so that the device's passes, held by the full pipe, cannot come
-// before the keeper's first look after the stop.
+// and goes on once the game has had a third of a second of its own after it, so that the device's
+// passes, held by the full pipe, cannot come before the keeper's first look after the stop (it
+// looks ten times a second). Each wait counts the game's own time, not the clock's: on a busy
+// machine the game may wait its turn for seconds, and the keeper with it.
 TEST(SoundDeviceProcess, AGameStoppedForFiveSecondsKeepsItsDeviceWithoutAWord) {
   std::signal(SIGPIPE, SIG_IGN);
   const std::string home = test_support::TempHome() + "/player";
@@ -88,22 +105,19 @@ TEST(SoundDeviceProcess, AGameStoppedForFiveSecondsKeepsItsDeviceWithoutAWord) {
   EXPECT_TRUE(plays);
   if (plays) {
     reading = false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    GameRuns(game, 0.5);
     kill(game, SIGSTOP);
     std::this_thread::sleep_for(std::chrono::seconds(5));
     kill(game, SIGCONT);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    reading = true;
-    // The keeper looks ten times a second: within three more seconds of the game's running it
-    // has looked many times, and the device has passed on.
+    GameRuns(game, 0.3);
     const int64_t resumed = heard;
+    reading = true;
+    // The keeper looks ten times a second: within three more seconds of the game's own it has
+    // looked many times, and the device has passed on.
     const double cpu = CpuSeconds(game);
-    const auto from = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - from < std::chrono::seconds(3) ||
-           CpuSeconds(game) - cpu < 0.05) {
-      if (std::chrono::steady_clock::now() - from > std::chrono::seconds(60)) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    GameRuns(game, 3.0);
+    WaitOnGame(game, 30.0, [&] { return CpuSeconds(game) - cpu >= 0.05; });
+    WaitOnGame(game, 30.0, [&] { return heard - resumed > 64 * 1024; });
     EXPECT_GT(heard - resumed, 64 * 1024);
   }
   kill(game, SIGTERM);

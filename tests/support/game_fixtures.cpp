@@ -2,6 +2,7 @@
 #include "support/game_fixtures.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -16,6 +17,9 @@
 #include "platform/files/files.h"
 #include "support/picture_bytes.h"
 #include "support/test_support.h"
+
+// The sanitizers' runtime defines it; in a program without it, it is null.
+extern "C" void __sanitizer_purge_allocator() __attribute__((weak));
 
 namespace test_support {
 
@@ -235,6 +239,12 @@ bool ResetPeakResident() {
   g_peakReset = refs && std::fputs("5", refs) >= 0;
   if (refs && std::fclose(refs) != 0) g_peakReset = false;
   return g_peakReset;
+}
+
+void BoundMemoryFromHere() {
+  if (&__sanitizer_purge_allocator != nullptr) __sanitizer_purge_allocator();
+  else malloc_trim(0);
+  ResetPeakResident();
 }
 
 double PeakResidentMb() {

@@ -73,6 +73,12 @@ RowPainter MiddleMarked(int w, int h, int placeW, int placeH);
 double PeakResidentMb();
 // Sets the peak back to the resident size now; false where the kernel does not allow it.
 bool ResetPeakResident();
+// For a test that bounds the peak: gives back to the system the memory that the tests before it
+// in this process freed (glibc's free lists; the sanitizers' allocator its quarantine of freed
+// blocks, 256 MB of them, and its caches), then sets the peak back to what the process holds, as
+// a process just started holds only its own. The test main does not do it for every test: the
+// memory given back is faulted in again by the next, which on this kind of machine costs dear.
+void BoundMemoryFromHere();
 
 // The screen pixel (x, y) as it is now; 0 when it cannot be read.
 uint32_t ScreenPixel(int x, int y);

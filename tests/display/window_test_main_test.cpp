@@ -1,0 +1,109 @@
+// The window tests' main (window_test_main.cpp): each test in a process of its own, however the
+// program is run, and a test whose process ends before the test does counted as failed.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// Runs this program with `args`, its output and errors read into `out`; its exit status.
+int RunSelf(const std::string& args, std::string& out) {
+  char self[4096] = {};
+  if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return -1;
+  std::fflush(nullptr);
+  FILE* run = popen(("'" + std::string(self) + "' " + args + " 2>&1").c_str(), "r");
+  if (!run) return -1;
+  char buffer[4096];
+  size_t n = 0;
+  while ((n = fread(buffer, 1, sizeof buffer, run)) > 0) out.append(buffer, n);
+  const int status = pclose(run);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Whatever the flags, the process a test runs in runs that test alone.
+TEST(WindowTestMain, EachTestRunsAloneInItsProcess) {
+  EXPECT_EQ(testing::UnitTest::GetInstance()->test_to_run_count(), 1);
+  // Nor did a round before it run in this process.
+  static int rounds = 0;
+  EXPECT_EQ(++rounds, 1);
+}
+
+// A test whose process ends within it, with status 0, as a display found gone ends the game
+// when nothing was owed. Only the test below runs it.
+TEST(WindowTestMain, DISABLED_EndsItsProcessWithinTheTest) {
+  std::fflush(nullptr);
+  _exit(0);
+}
+
+// A test whose process ended before the test did has failed, whatever the status, and so has
+// the program that ran it; the tests around it still run, each alone.
+TEST(WindowTestMain, ATestWhoseProcessEndedBeforeItHasFailed) {
+  std::string out;
+  const int status = RunSelf(
+      "--gtest_also_run_disabled_tests --gtest_repeat=2 --gtest_shuffle --gtest_random_seed=7 "
+      "'--gtest_filter=WindowTestMain.DISABLED_EndsItsProcessWithinTheTest:"
+      "WindowTestMain.EachTestRunsAloneInItsProcess'",
+      out);
+  EXPECT_EQ(status, 1) << out;
+  const std::string failed =
+      "[  FAILED  ] WindowTestMain.DISABLED_EndsItsProcessWithinTheTest: its process ended with "
+      "status 0, before the test had ended";
+  size_t told = 0;
+  for (size_t at = out.find(failed); at != std::string::npos; at = out.find(failed, at + 1)) ++told;
+  EXPECT_EQ(told, 2u) << out;
+  EXPECT_NE(out.find("Note: Randomizing tests' orders with a seed of 7 ."), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("Note: Randomizing tests' orders with a seed of 8 ."), std::string::npos)
+      << out;
+  size_t passed = 0;
+  for (size_t at = out.find("[  PASSED  ] 1 test.\n"); at != std::string::npos;
+       at = out.find("[  PASSED  ] 1 test.\n", at + 1))
+    ++passed;
+  // The other test, alone in its process, and each round's count.
+  EXPECT_EQ(passed, 4u) << out;
+}
+
+// What a test that runs alone sees of the signals a terminal sends (only the test below runs it):
+// none ignored, none blocked.
+TEST(WindowTestMain, DISABLED_SeesTheSignalsOfAPlayersTerminal) {
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  ASSERT_EQ(sigprocmask(SIG_BLOCK, nullptr, &blocked), 0);
+  for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE}) {
+    struct sigaction action {};
+    ASSERT_EQ(sigaction(signal, nullptr, &action), 0);
+    EXPECT_EQ(action.sa_handler, SIG_DFL) << "signal " << signal;
+    EXPECT_FALSE(sigismember(&blocked, signal)) << "signal " << signal;
+  }
+}
+
+// A test's process gets the signals of a player's terminal, even from a runner that ignores the
+// hang-up (nohup), the interrupt and the quit (a shell's job in the background) and blocks the
+// termination: the games it starts inherit them.
+TEST(WindowTestMain, ATestStartsWithTheSignalsOfAPlayersTerminalWhateverItsRunnerIgnores) {
+  struct sigaction ignore {}, was[3];
+  ignore.sa_handler = SIG_IGN;
+  const int ignored[] = {SIGHUP, SIGINT, SIGQUIT};
+  for (int i = 0; i < 3; ++i) sigaction(ignored[i], &ignore, &was[i]);
+  sigset_t term, mask;
+  sigemptyset(&term);
+  sigaddset(&term, SIGTERM);
+  sigprocmask(SIG_BLOCK, &term, &mask);
+  std::string out;
+  const int status = RunSelf(
+      "--gtest_also_run_disabled_tests "
+      "--gtest_filter=WindowTestMain.DISABLED_SeesTheSignalsOfAPlayersTerminal",
+      out);
+  sigprocmask(SIG_SETMASK, &mask, nullptr);
+  for (int i = 0; i < 3; ++i) sigaction(ignored[i], &was[i], nullptr);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("[  PASSED  ] 1 test."), std::string::npos) << out;
+}
+
+}  // namespace
