@@ -54,6 +54,9 @@ slots=$((2 * jobs))
 if ((jobs > 4)); then
   sanitizer_slots=$((jobs * 3 / 4)) fuzzers_beside="sanitizer tests"
   short_lane=$((slots / 4)) sanitizer_short_lane=$((sanitizer_slots / 2)) fuzzer_jobs=$((jobs / 2))
+  # The normal tests' long ones mostly wait on their X servers and games (the stage kept half the
+  # processors busy): three places a processor, so that none of them starts late.
+  slots=$((3 * jobs))
 else
   sanitizer_slots=$slots fuzzers_beside="tests" slots=$((3 * jobs))
   short_lane=0 sanitizer_short_lane=0 fuzzer_jobs=
