@@ -40,25 +40,24 @@ if ((${#missing[@]})); then
 fi
 
 jobs=$(nproc)
-# CTest's places for the tests: two a processor (most of the longer tests wait, on their X
-# servers, games or children). On more than four processors, where many processes faulting in
-# their memory at once slow each other (tests/costs/README.md): the sanitizer tests get three
-# places for every four processors, the short tests of each stage run in a lane of their own
-# (tests/CMakeLists.txt) beside the longer ones, half as many at a time as there are processors
-# for the normal tests and half the stage's places for the sanitizer tests, and the fuzzers run
-# beside the sanitizer tests, half as many at a time as there are processors, at a lower priority,
-# in the processors those tests leave. On fewer, the normal tests get three places a processor
-# (two left them waiting on their slowest for minutes, with a processor idle), the sanitizer
-# tests two, and the fuzzers run beside both test stages, all at once, at a lower priority.
-slots=$((2 * jobs))
+# CTest's places for the tests: the normal tests get three a processor (most of the longer tests
+# wait, on their X servers, games or children: with two, on 8 processors the last of them started
+# half way through the stage with half the processors idle, and on 2 the stage waited on its
+# slowest for minutes with a processor idle). On more than four processors, where many processes
+# faulting in their memory at once slow each other (tests/costs/README.md): the sanitizer tests
+# get three places for every four processors, the short tests of each stage run in a lane of
+# their own (tests/CMakeLists.txt) beside the longer ones, half as many at a time as there are
+# processors for the normal tests and half the stage's places for the sanitizer tests, and the
+# fuzzers run beside the sanitizer tests, half as many at a time as there are processors, at a
+# lower priority, in the processors those tests leave. On fewer, the sanitizer tests get two
+# places a processor, and the fuzzers run beside both test stages, all at once, at a lower
+# priority.
+slots=$((3 * jobs))
 if ((jobs > 4)); then
   sanitizer_slots=$((jobs * 3 / 4)) fuzzers_beside="sanitizer tests"
-  short_lane=$((slots / 4)) sanitizer_short_lane=$((sanitizer_slots / 2)) fuzzer_jobs=$((jobs / 2))
-  # The normal tests' long ones mostly wait on their X servers and games (the stage kept half the
-  # processors busy): three places a processor, so that none of them starts late.
-  slots=$((3 * jobs))
+  short_lane=$((jobs / 2)) sanitizer_short_lane=$((sanitizer_slots / 2)) fuzzer_jobs=$((jobs / 2))
 else
-  sanitizer_slots=$slots fuzzers_beside="tests" slots=$((3 * jobs))
+  sanitizer_slots=$((2 * jobs)) fuzzers_beside="tests"
   short_lane=0 sanitizer_short_lane=0 fuzzer_jobs=
 fi
 # The builds' compilers and generators take their memory in huge pages where the kernel gives
