@@ -58,7 +58,7 @@ TEST_F(BoardImage, WithoutRecentringTheCellSizeAndOriginStay) {
   EXPECT_EQ(board->originX, 10);
   EXPECT_EQ(board->usedWidth, 5);  // the extents are measured all the same
   EXPECT_EQ(ImageWidth(board->boardImage), 480);
-  board->createSmallBoardImage();
+  board->createSmallBoardImage(0);
   EXPECT_EQ(board->originY, 20);
   EXPECT_EQ(board->cellSize, 32);
 }
@@ -94,7 +94,7 @@ TEST_F(BoardImage, HolesOfTheShapeAreCutFromTheBackground) {
   GetMaskColor(r, g, b);
   EXPECT_EQ((std::vector<int>{r, g, b}), (std::vector<int>{255, 0, 255}));
 
-  board->createSmallBoardImage();  // the preview: 32-pixel cells over 15 cells
+  board->createSmallBoardImage(0);  // the preview: 32-pixel cells over 15 cells
   EXPECT_EQ(board->ghostImage, board->ghostImage32);
   EXPECT_EQ(ImageWidth(board->boardImage), 480);
   check(board->boardImage, {{31, 0, false}, {32, 0, true}, {64, 0, false}, {96, 0, true},
@@ -102,19 +102,27 @@ TEST_F(BoardImage, HolesOfTheShapeAreCutFromTheBackground) {
                             {12 * 32, 12 * 32, false}});
 }
 
+// The board in play takes the number of the level loaded last, the preview the one it is given;
+// a number below 0 counts down from the ninth picture.
 TEST_F(BoardImage, BackgroundPictureFollowsTheLevelNumber) {
   struct Case {
     int level, picture;
   };
-  for (const Case& c : {Case{0, 1}, Case{9, 1}, Case{17, 9}, Case{4, 5}}) {
+  for (const Case& c : {Case{0, 1}, Case{9, 1}, Case{17, 9}, Case{4, 5}, Case{-1, 9}, Case{-9, 1},
+                        Case{-13, 6}, Case{INT32_MIN, 8}}) {
+    SCOPED_TRACE(c.level);
     SavePicture("gfx/bg/deski/deska-" + std::to_string(c.picture) + ".jpg", 480, 480,
                 0xFF000000u | static_cast<uint32_t>(c.picture * 20), false);
+    const std::string path = bundleDir + "gfx/bg/deski/deska-" + std::to_string(c.picture) + ".jpg";
     level->levelNumber = c.level;
     board->createBoardImage(1);
-    EXPECT_EQ(board->backgroundPath,
-              bundleDir + "gfx/bg/deski/deska-" + std::to_string(c.picture) + ".jpg");
+    EXPECT_EQ(board->backgroundPath, path);
+    ASSERT_TRUE(board->boardImage);
     EXPECT_EQ(ReadPixel(board->boardImage->frames[0], 5, 5) & 255u,
               static_cast<uint32_t>(c.picture * 20));
+    level->levelNumber = c.level + 1;
+    board->createSmallBoardImage(c.level);
+    EXPECT_EQ(board->backgroundPath, path);
   }
 }
 

@@ -1,7 +1,8 @@
 // The level selector's lists and preview: the quest levels of the profile, the list files with
 // the custom-levels folder (any kind of entry, nothing that hangs), AddLevel, the stepping with
-// wrap-around, and the preview built into the board: where it lands, its fade in single
-// precision, one rebuild for many steps, and nothing drawn when no preview could be built.
+// wrap-around, and the preview built into the board: where it lands, on the picture its game is
+// played on, its fade in single precision, one rebuild for many steps, and nothing drawn when no
+// preview could be built.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +20,8 @@
 #include "game/saved/new_profile.h"
 #include "platform/files/files.h"
 #include "platform/headless/headless.h"
+#include "platform/input/input.h"
+#include "play/game_modes.h"
 #include "profiles/profile_manager.h"
 #include "screens/menu/board_selector.h"
 #include "support/board_game.h"
@@ -261,11 +264,12 @@ TEST_F(BoardSelector, ThePreviewCentresTheUsedCellsOnItsPointAtThirteenPixels) {
     EXPECT_EQ(board->alpha, 1.0f);
     EXPECT_EQ(selector_->previewAlpha, 0.0f);
   }
-  // The board picture follows the level last played, not the level previewed.
-  EXPECT_EQ(board->backgroundPath, "gfx/bg/deski/deska-1.jpg");
+  // The board picture is that of the previewed level's number, whatever level was played last.
+  EXPECT_EQ(board->backgroundPath, "gfx/bg/deski/deska-5.jpg");
   level->levelNumber = 12;
   selector_->LoadMiniBoard();
-  EXPECT_EQ(board->backgroundPath, "gfx/bg/deski/deska-4.jpg");
+  EXPECT_EQ(board->backgroundPath, "gfx/bg/deski/deska-5.jpg");
+  EXPECT_EQ(level->levelNumber, 12);
   // Runes only where the level says "Read" = "1".
   EXPECT_EQ(board->runeIds[0][0], 0);
   UseLevels({WriteFile(home + "/runes.tsc", LevelText(4, 4, "1"))});
@@ -277,6 +281,72 @@ TEST_F(BoardSelector, ThePreviewCentresTheUsedCellsOnItsPointAtThirteenPixels) {
   EXPECT_TRUE(selector_->previewShown());
   EXPECT_GT(UsableCells(), 0);
   EXPECT_TRUE(headless::MessageBoxes().empty());
+}
+
+// The selector after a quest level, an endless and a time-attack game previews each chosen
+// level on the board picture its game is then played on, and leaves the number of the level in
+// play to the game in progress.
+TEST_F(BoardSelector, ThePreviewIsOnTheBoardPictureTheChosenLevelIsThenPlayedOn) {
+  // A player's own level numbered below 0, after the shipped ones in both lists.
+  std::string below = LevelText(5, 5);
+  below.replace(below.find("Number = 40"), 11, "Number = -3");
+  WriteFile(CustomLevelsFolder() + "/below.tsc", below);
+  headless::SetFrameCap(headless::FrameNumber() + 1000);
+
+  // The picture a game on the level plays on, as its first frame shows it; the player then
+  // leaves through the pause menu.
+  const auto played = [](int32_t (*game)(const String&), const String& name) {
+    std::string path;
+    const int start = headless::FrameNumber();
+    headless::SetFrameCallback([&](int shown) {
+      if (shown == start + 1) {
+        path = board->backgroundPath;
+        headless::KeyPressAt(shown, KEY_ESCAPE);
+      }
+      if (shown == start + 6) test_support::ChooseInGameMenu(shown, 3);
+    });
+    game(name);
+    headless::SetFrameCallback(nullptr);
+    return path;
+  };
+
+  // First a quest level in play, as the quest sets it up.
+  level->Set(u"level_01.tsc");
+  level->Load(0);
+  board->createBoardImage(1);
+  const std::string questBoard = board->backgroundPath;
+
+  struct Case {
+    const char* name;
+    int32_t list;
+    int entry;  // -1: the last
+    int32_t (*game)(const String&);
+  };
+  const Case cases[] = {
+      {"the endless list's first level", TBoardSelector::kEndlessLevels, 0, goEndless},
+      {"the time-attack list's first level", TBoardSelector::kTimedLevels, 0, goTimeAtack},
+      {"a level numbered below 0", TBoardSelector::kEndlessLevels, -1, goEndless},
+      {"a quest level again", TBoardSelector::kQuestLevels, 0, goTimeAtack},
+  };
+  std::vector<std::string> pictures = {questBoard};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t numberInPlay = level->levelNumber;
+    selector_->LoadList(c.list);
+    ASSERT_FALSE(selector_->levels->IsEmpty());
+    if (c.entry < 0) selector_->selectedIndex = selector_->levels->Count() - 1;
+    selector_->LoadMiniBoard();
+    ASSERT_TRUE(selector_->previewShown());
+    const std::string previewed = board->backgroundPath;
+    EXPECT_NE(board->boardImage, nullptr);
+    EXPECT_EQ(level->levelNumber, numberInPlay) << "the game in progress keeps its level's";
+    EXPECT_EQ(previewed, played(c.game, selector_->SelectedLevelName()));
+    pictures.push_back(previewed);
+  }
+  // Each game here is played on another picture than the one before it.
+  EXPECT_EQ(pictures, (std::vector<std::string>{"gfx/bg/deski/deska-2.jpg", "gfx/bg/deski/deska-4.jpg",
+                                                "gfx/bg/deski/deska-3.jpg", "gfx/bg/deski/deska-7.jpg",
+                                                "gfx/bg/deski/deska-2.jpg"}));
 }
 
 TEST_F(BoardSelector, TheFadeStepsInSinglePrecisionAndManyStepsCostOneRebuild) {

@@ -73,17 +73,19 @@ void TBoardManager::createBoardImage(int32_t recentre) {
     originY = 300 - GetMiddleY();
   }
   // The background is 480 pixels square: a kept 40-pixel cell size covers 12 cells, not 15.
-  buildImage(std::min(14, 480 / cellSize - 1));
+  buildImage(std::min(14, 480 / cellSize - 1), level ? level->levelNumber : 0);
 }
 
-void TBoardManager::createSmallBoardImage() {
+void TBoardManager::createSmallBoardImage(int32_t levelNumber) {
   cellSize = 32;
-  buildImage(480 / 32 - 1);
+  buildImage(480 / 32 - 1, levelNumber);
 }
 
-void TBoardManager::buildImage(int32_t lastCell) {
+void TBoardManager::buildImage(int32_t lastCell, int32_t levelNumber) {
   ghostImage = cellSize == 40 ? ghostImage40 : ghostImage32;
-  const int32_t number = (level ? level->levelNumber : 0) % 9 + 1;
+  // One of the nine pictures by the level's number. A player's own level may number itself
+  // below 0: the pictures then count down from the ninth (-1 the ninth, -9 the first).
+  const int32_t number = (levelNumber % 9 + 9) % 9 + 1;
   backgroundPath = bundleDir + "gfx/bg/deski/deska-" + std::to_string(number) + ".jpg";
   // Magenta stays the mask colour afterwards, with or without a board image: pictures loaded
   // later count on it.

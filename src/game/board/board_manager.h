@@ -110,9 +110,11 @@ class TBoardManager : public TRSA {
   // Level shape and pre-placed runes.
   void setLine(int32_t row, const String& text);
   void loadBoard(const TSCFilePtr& tsc);
-  // Board image, cell size and centring.
+  // Board image, cell size and centring. The picture behind the board is chosen by a level's
+  // number: the level last loaded for play (`level`) for the board in play, the previewed
+  // level's own for the level selector's preview.
   void createBoardImage(int32_t recentre);
-  void createSmallBoardImage();
+  void createSmallBoardImage(int32_t levelNumber);
   void loadSfx();
   void loadRunes(const TSCFilePtr& tsc);
   // Frame pieces listed by the level file.
@@ -172,7 +174,7 @@ class TBoardManager : public TRSA {
   int32_t MouseOnBoard();
 
  private:
-  void buildImage(int32_t lastCell);
+  void buildImage(int32_t lastCell, int32_t levelNumber);
 };
 using BoardManagerPtr = std::shared_ptr<TBoardManager>;
 

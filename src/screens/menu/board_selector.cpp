@@ -266,7 +266,10 @@ void TBoardSelector::LoadMiniBoard() {
     board->loadRunes(tsc);
     board->loadFrame(tsc);
     board->buildFrame();
-    board->createSmallBoardImage();
+    // On the picture the game will play the level on: the one of the level's own number, as
+    // the level loader reads it, whatever game was played before. The level manager keeps the
+    // number of the level last loaded for play, for the game in progress.
+    board->createSmallBoardImage(GetTSCWholeNumberKey(tsc, kLevelSettingsGroup, u"Number", 0));
     resetParams();
     board->originX = kPreviewMiddleX - board->GetMiddleX();
     board->originY = kPreviewMiddleY - board->GetMiddleY();

@@ -42,8 +42,9 @@ class TBoardSelector {
   // it exactly; 1 when added, 0 when present or when no profile is current.
   virtual int32_t AddLevel(const String& name);
   // Builds the preview of the selected entry into `board`: the archive entry of that name, else
-  // the plain file the name leads to. A list or an entry that gives no preview leaves nothing to
-  // draw (never the board as the last game or preview left it).
+  // the plain file the name leads to, on the board picture of the level's own number, the one a
+  // game on it is played on. A list or an entry that gives no preview leaves nothing to draw
+  // (never the board as the last game or preview left it). The level manager is left alone.
   virtual void LoadMiniBoard();
   // The board's preview size and look: cell size 13, scale 13/32, opacity 1; previewAlpha 0.
   virtual void resetParams();
