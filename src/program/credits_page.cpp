@@ -1,6 +1,7 @@
 // The credits lines and pages.
 #include "program/credits_page.h"
 
+#include "services/data_folders.h"
 #include "platform/process/system.h"
 #include "toolkit/dim.h"
 #include "toolkit/font.h"
@@ -14,6 +15,16 @@ constexpr int32_t kScreenCentreY = 300;
 // The sparks of a written character drift down slowly.
 constexpr double kSparkFallLow = 0.0;
 constexpr double kSparkFallHigh = 0.2;
+
+// The glyph strip of the text font and of the credits, and its glyphs in strip order: the text
+// font's thirty-six, then those only the credits write with. The strip is drawn in this order.
+const char* const kLetterStrip = "gfx/fonts/small-letters3.png";
+const char16_t* const kCreditsLetters =
+    u"abcdefghijklmnopqrstuvwxyz0123456789.,-ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+constexpr float kLetterLineHeight = 32.0f;
+constexpr int32_t kLetterSpacing = 3;
+
+FontPtr LineFont(const FontPtr& font) { return font ? font : fonts[1]; }
 
 }  // namespace
 
@@ -44,12 +55,17 @@ int32_t TCreditsText::Update() {
   return 0;
 }
 
+FontPtr CreateCreditsFont() {
+  return CreateFont(FromPath(bundleDir + kLetterStrip), kCreditsLetters, kLetterLineHeight,
+                    kLetterSpacing);
+}
+
 void TCreditsPage::AddTitle(const String& text) {
-  title = TCreditsText::Create(text, TextFont(fonts[1]), 0);
+  title = TCreditsText::Create(text, TextFont(LineFont(font)), 0);
 }
 
 void TCreditsPage::AddField(const String& text) {
-  fields->AddLast(TCreditsText::Create(text, TextFont(fonts[1]), 0));
+  fields->AddLast(TCreditsText::Create(text, TextFont(LineFont(font)), 0));
 }
 
 void TCreditsPage::Prepare() {

@@ -13,6 +13,7 @@
 
 #include "platform/common/list.h"
 #include "platform/common/text.h"
+#include "toolkit/font.h"
 #include "toolkit/text.h"
 
 class TCreditsText;
@@ -48,12 +49,13 @@ class TCreditsPage {
   int32_t fieldCount = 0;   // taken by Prepare
   int32_t lineSpacing = 40; // pixels from one field to the next
   int32_t titleGap = 30;    // extra pixels between the title and the first field
+  FontPtr font;             // the lines' font, set before AddTitle; null: the text font fonts[1]
 
   ~TCreditsPage() = default;
 
-  // The title line (a second call replaces the first); the text font fonts[1].
+  // The title line (a second call replaces the first), in `font`.
   void AddTitle(const String& text);
-  // One more field line, below the others.
+  // One more field line, below the others, in `font`.
   void AddField(const String& text);
   // Counts the fields and places every line: the block of 40n + 70 pixels centred on y 300.
   void Prepare();
@@ -61,13 +63,18 @@ class TCreditsPage {
   int32_t Update(float alpha);
 };
 
-// The credits as the credits screen shows them: sixteen pages of a title and its fields, lower
-// case, only the letters a to z, digits and spaces (the glyphs of the text font).
+// The credits as the credits screen shows them: sixteen pages of a title and its fields, written
+// in the letters of the credits' font.
 struct CreditsPageText {
   const char16_t* title;
   std::vector<const char16_t*> fields;
 };
 const std::vector<CreditsPageText>& CreditsTable();
+
+// The credits' font: the text font's glyph strip, cut with the letters that follow its lower case
+// and digits there (the text font, fonts[1], leaves them out): the dot, the comma, the hyphen and
+// the capitals. Made afresh from the game folder at each call.
+FontPtr CreateCreditsFont();
 
 // The alpha of a page `t` ms after it began: 1 up to 4000 ms, then down to 0 at 4500 ms; below 0
 // (-1) when the page is not drawn at all.

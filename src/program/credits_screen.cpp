@@ -14,7 +14,7 @@ constexpr int32_t kPageWrittenMs = 4000;  // drawn at alpha 1 up to here
 constexpr int32_t kPageFadeMs = 500;      // then fading to 0
 constexpr int32_t kPageMs = 5000;         // the next page after more than this
 
-constexpr const char16_t* kTeam = u"the mirethorn team";
+constexpr const char16_t* kTeam = u"The Mirethorn team";
 
 }  // namespace
 
@@ -27,36 +27,41 @@ float CreditsPageAlpha(int32_t t) {
 
 const std::vector<CreditsPageText>& CreditsTable() {
   static const std::vector<CreditsPageText> table = {
-      {u"created by", {kTeam}},
-      {u"team leader", {kTeam}},
-      {u"programing",
-       {kTeam, u"sdl2 under the zlib licence", u"freetype under the freetype licence"}},
-      {u"graphics",
-       {kTeam, u"cairo under lgpl 2 1 or mpl 1 1", u"libpng under the libpng licence"}},
-      {u"music", {kTeam, u"libvorbis and libogg bsd 3 clause"}},
-      {u"design", {kTeam, u"blankenburg font ofl 1 1", u"gotico antiqua font ofl 1 1"}},
-      {u"director of production", {kTeam}},
-      {u"associate producer", {kTeam}},
-      {u"story", {kTeam}},
-      {u"qa supervisor", {kTeam}},
-      {u"qa team",
-       {kTeam, u"googletest bsd 3 clause licence", u"libfuzzer apache 2 0 with llvm exception"}},
-      {u"director of digital sales", {kTeam}},
-      {u"director of digital distribution", {kTeam}},
-      {u"business development manager", {kTeam}},
-      {u"special thanks to",
-       {u"cardo font ofl 1 1", u"junicode font ofl 1 1", u"dejavu fonts bitstream vera licence"}},
-      {u"special thanks to",
-       {u"libjpeg turbo ijg bsd and zlib licences", u"zlib under the zlib licence",
-        u"espeak ng under the gpl 3 or later", u"and beta testers"}},
+      {u"Created by", {kTeam}},
+      {u"Team leader", {kTeam}},
+      {u"Programming",
+       {kTeam, u"SDL2 under the zlib licence", u"FreeType under the FreeType licence"}},
+      {u"Graphics",
+       {kTeam, u"Cairo under the LGPL 2.1 or MPL 1.1", u"libpng under the libpng licence"}},
+      {u"Music", {kTeam, u"libvorbis and libogg under the BSD 3-clause licence"}},
+      {u"Design",
+       {kTeam, u"Blankenburg font under the OFL 1.1", u"Gotico-Antiqua font under the OFL 1.1"}},
+      {u"Director of production", {kTeam}},
+      {u"Associate producer", {kTeam}},
+      {u"Story", {kTeam}},
+      {u"QA supervisor", {kTeam}},
+      {u"QA team",
+       {kTeam, u"GoogleTest under the BSD 3-clause licence",
+        u"libFuzzer under Apache 2.0 with LLVM exceptions"}},
+      {u"Director of digital sales", {kTeam}},
+      {u"Director of digital distribution", {kTeam}},
+      {u"Business development manager", {kTeam}},
+      {u"Special thanks to",
+       {u"Cardo font under the OFL 1.1", u"Junicode font under the OFL 1.1",
+        u"DejaVu fonts under the Bitstream Vera licence"}},
+      {u"Special thanks to",
+       {u"libjpeg-turbo under the IJG, BSD and zlib licences", u"zlib under the zlib licence",
+        u"eSpeak NG under the GPL 3 or later", u"and beta testers"}},
   };
   return table;
 }
 
 int32_t TTitleScreen::showCredits() {
   std::vector<CreditsPagePtr> pages;
+  const FontPtr font = CreateCreditsFont();
   for (const CreditsPageText& text : CreditsTable()) {
     CreditsPagePtr page = std::make_shared<TCreditsPage>();
+    page->font = font;
     page->AddTitle(text.title);
     for (const char16_t* field : text.fields) page->AddField(field);
     page->Prepare();

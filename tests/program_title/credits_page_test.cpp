@@ -1,5 +1,6 @@
 // The credits lines and pages on the virtual clock: one character per step strictly after 20 ms
-// with seven sparks, the fixed left edge, the page layout, and the credits' own texts.
+// with seven sparks, the fixed left edge, the page layout, and the credits' own texts in their
+// own font.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -120,7 +121,14 @@ TEST_F(CreditsPage, APageShowsFullyFourSecondsThenFadesForHalfASecond) {
     EXPECT_EQ(CreditsPageAlpha(c.t), c.alpha) << c.t;
 }
 
-TEST_F(CreditsPage, EveryCreditsLineUsesTheFontsGlyphsAndFitsTheScreen) {
+// Every credits line is drawn as written: each character a glyph of its own in the credits'
+// font (none drawn as the space another character falls back to), and the line within the
+// screen. The credits' font is cut from the shipped strip, one glyph a letter.
+TEST_F(CreditsPage, EveryCreditsLineIsDrawnAsWrittenInTheCreditsFontAndFitsTheScreen) {
+  const FontPtr font = CreateCreditsFont();
+  ASSERT_TRUE(font);
+  const std::u16string letters = u"abcdefghijklmnopqrstuvwxyz0123456789.,-ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  EXPECT_EQ(font->letters->Count(), static_cast<int>(letters.size()) + 1) << "and the space";
   ASSERT_EQ(CreditsTable().size(), 16u);
   int fields = 0;
   for (const CreditsPageText& page : CreditsTable()) {
@@ -128,15 +136,22 @@ TEST_F(CreditsPage, EveryCreditsLineUsesTheFontsGlyphsAndFitsTheScreen) {
     for (const char16_t* f : page.fields) lines.push_back(f);
     fields += static_cast<int>(page.fields.size());
     for (const String& line : lines) {
+      SCOPED_TRACE(ToUtf8(line));
       EXPECT_FALSE(line.empty());
-      for (char16_t ch : line)
-        EXPECT_TRUE((ch >= u'a' && ch <= u'z') || (ch >= u'0' && ch <= u'9') || ch == u' ')
-            << ToUtf8(line);
-      EXPECT_LT(WidthOf(line), 760.0f) << ToUtf8(line);
+      for (char16_t ch : line) {
+        const LetterPtr letter = font->GetLetter(String(1, ch));
+        ASSERT_TRUE(letter);
+        EXPECT_EQ(letter->char_, String(1, ch));
+        EXPECT_TRUE(ch == u' ' || letter->image) << "a glyph for " << ToUtf8(String(1, ch));
+      }
+      const float width = CreateText(line, CreateDim(0, 0), TextFont(font))->Width();
+      EXPECT_LT(width, 760.0f);
     }
   }
   EXPECT_EQ(fields, 30);
-  EXPECT_EQ(String(CreditsTable()[2].title), u"programing");
+  // The licences read as their names and versions are written.
+  EXPECT_EQ(String(CreditsTable()[3].fields[1]), u"Cairo under the LGPL 2.1 or MPL 1.1");
+  EXPECT_EQ(String(CreditsTable()[10].fields[2]), u"libFuzzer under Apache 2.0 with LLVM exceptions");
   EXPECT_EQ(String(CreditsTable()[15].fields.back()), u"and beta testers");
 }
 

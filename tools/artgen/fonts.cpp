@@ -43,7 +43,10 @@ const StripFont kAlfabet = {"gfx/fonts/alfabet-maly.png", "abcdefghijklmnopqrstu
                             {{"enter your", 188}, {"name", 78}, {"do you really", 248}, {"want delete", 190},
                              {"you can not", 210}, {"delete last", 196}, {"profile", 122}, {"create more", 212},
                              {"profiles", 134}, {"name exist", 162}, {"hello", 94}}};
-const StripFont kSmall = {"gfx/fonts/small-letters3.png", "abcdefghijklmnopqrstuvwxyz0123456789", 32, 3, 512, 24, 24, 1};
+// The text font. The game's text font cuts the lower case and the digits alone; the credits cut
+// the strip whole, with the punctuation and the capitals after them (program/credits_page.cpp).
+const StripFont kSmall = {"gfx/fonts/small-letters3.png",
+                          "abcdefghijklmnopqrstuvwxyz0123456789.,-ABCDEFGHIJKLMNOPQRSTUVWXYZ", 32, 3, 512, 24, 24, 1};
 
 std::vector<std::string> utf8Chars(const std::string& s) {
     std::vector<std::string> out;
