@@ -426,6 +426,120 @@ int LockedFolderStateAsLastSeen(const std::string& folder) {
   return found == HeldFolders().end() ? FOLDER_NOT_LOCKED : found->second.seen->load();
 }
 
+namespace {
+// The folder of `path` (taken as written: "/" alone separates its parts) for a change made in it,
+// as a descriptor the caller closes, and the file's name in it. A path in a locked folder is
+// followed from the descriptor that holds the folder's lock, once the folder is seen still at its
+// path: another folder put in its place is never touched, nor is the locked one once it was
+// found gone from there (CHANGE_FOLDER_GONE, as LockedFolderState then tells). A path in no
+// locked folder is followed as it stands.
+int FolderOfTheChange(const std::string& path, int& dirFd, std::string& name) {
+  dirFd = -1;
+  const size_t slash = path.rfind('/');
+  name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  HeldFolder* locked = nullptr;
+  for (auto& [asked, held] : HeldFolders()) {
+    const std::string& at = held.resolved;
+    if (path.size() > at.size() + 1 && path.compare(0, at.size(), at) == 0 &&
+        path[at.size()] == '/' && (!locked || at.size() > locked->resolved.size()))
+      locked = &held;
+  }
+  int base = AT_FDCWD;
+  if (locked) {
+    const int state = LookAtLockedFolder(*locked);
+    const int cause = errno;
+    locked->seen->store(state);
+    if (state == FOLDER_GONE) return CHANGE_FOLDER_GONE;
+    if (state != FOLDER_STILL_THERE) {
+      errno = cause;
+      return CHANGE_FAILED;
+    }
+    base = locked->fd;
+    const size_t inside = locked->resolved.size() + 1;
+    folder = slash >= inside ? path.substr(inside, slash - inside) : ".";
+  }
+  if (name.empty() || name == "." || name == "..") {
+    errno = EINVAL;
+    return CHANGE_FAILED;
+  }
+  dirFd = openat(base, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  return dirFd >= 0 ? CHANGE_MADE : CHANGE_FAILED;
+}
+
+// Whether `a` and `b` of the folder `dirFd` are one file: two names of it, or one name on a file
+// system that ignores letter case.
+bool NamesOfOneFile(int dirFd, const char* a, const char* b) {
+  struct stat first, second;
+  return fstatat(dirFd, a, &first, AT_SYMLINK_NOFOLLOW) == 0 &&
+         fstatat(dirFd, b, &second, AT_SYMLINK_NOFOLLOW) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+std::atomic<bool> g_renamesWithoutReplacingRefused{false};
+
+// Renames `from` to `to` in `dirFd`, never over another file.
+int RenameWithoutReplacing(int dirFd, const char* from, const char* to) {
+  int cause = EINVAL;
+  if (!g_renamesWithoutReplacingRefused.load()) {
+    if (renameat2(dirFd, from, dirFd, to, RENAME_NOREPLACE) == 0) return CHANGE_MADE;
+    cause = errno;
+  }
+  // A file system that cannot rename so (a network one): a second name made, which is never made
+  // over a file, and then the first taken away.
+  if (cause == EINVAL || cause == ENOSYS) {
+    if (linkat(dirFd, from, dirFd, to, 0) == 0) {
+      if (unlinkat(dirFd, from, 0) == 0) return CHANGE_MADE;
+      cause = errno;
+      unlinkat(dirFd, to, 0);
+      errno = cause;
+      return CHANGE_FAILED;
+    }
+    cause = errno;
+  }
+  if (cause == EEXIST) {
+    // The file itself under a name that differs only in letter case: it takes the name as written.
+    if (!NamesOfOneFile(dirFd, from, to)) return CHANGE_NAME_TAKEN;
+    return renameat(dirFd, from, dirFd, to) == 0 ? CHANGE_MADE : CHANGE_FAILED;
+  }
+  errno = cause;
+  return CHANGE_FAILED;
+}
+}  // namespace
+
+void file_changes::RefuseRenamesWithoutReplacing(bool refused) {
+  g_renamesWithoutReplacingRefused = refused;
+}
+
+int DeleteFileInPlace(const std::string& path) {
+  int dirFd = -1;
+  std::string name;
+  const int found = FolderOfTheChange(path, dirFd, name);
+  if (found != CHANGE_MADE) return found;
+  const bool deleted = unlinkat(dirFd, name.c_str(), 0) == 0;
+  const int cause = errno;
+  close(dirFd);
+  errno = cause;
+  return deleted ? CHANGE_MADE : CHANGE_FAILED;
+}
+
+int RenameFileInPlace(const std::string& path, const std::string& newName) {
+  if (newName.empty() || newName.find('/') != std::string::npos || newName == "." ||
+      newName == "..") {
+    errno = EINVAL;
+    return CHANGE_FAILED;
+  }
+  int dirFd = -1;
+  std::string name;
+  const int found = FolderOfTheChange(path, dirFd, name);
+  if (found != CHANGE_MADE) return found;
+  const int renamed = RenameWithoutReplacing(dirFd, name.c_str(), newName.c_str());
+  const int cause = errno;
+  close(dirFd);
+  errno = cause;
+  return renamed;
+}
+
 void saver_holds::HoldFolderLooks(bool held) {
   LookHold& looks = TheLookHold();
   std::lock_guard<std::mutex> hold(looks.lock);
