@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -292,6 +293,51 @@ std::string HomeDir() {
 }
 
 namespace {
+// The descriptors that hold this process's locks, for the children it forks: SDL shows a message
+// box from a child, which would keep the player's folder locked for as long as the box shows,
+// also after the game was killed. Each child closes its copies as it is made (its parent's keep
+// the locks). A child may not allocate or wait there: a fixed table, each entry with the file its
+// descriptor was opened on, so that a descriptor let go since, whose number now names another
+// file (the pipe SDL's child answers through), is left open.
+struct LockDescriptor {
+  std::atomic<int> fd{-1};
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+constexpr int kMostLockDescriptors = 16;
+LockDescriptor g_lockDescriptors[kMostLockDescriptors];
+
+bool DescriptorOnFile(int fd, dev_t device, ino_t inode) {
+  struct stat st;
+  return fstat(fd, &st) == 0 && st.st_dev == device && st.st_ino == inode;
+}
+
+void CloseLockDescriptorsInChild() {
+  for (LockDescriptor& lock : g_lockDescriptors) {
+    const int fd = lock.fd.load(std::memory_order_acquire);
+    if (fd >= 0 && DescriptorOnFile(fd, lock.device, lock.inode)) close(fd);
+  }
+}
+
+// Notes `fd` as one that holds a lock, on the thread that took it.
+void NoteLockDescriptor(int fd) {
+  static const bool closedInChildren =
+      pthread_atfork(nullptr, nullptr, CloseLockDescriptorsInChild) == 0;
+  struct stat st;
+  if (!closedInChildren || fstat(fd, &st) != 0) return;
+  for (LockDescriptor& lock : g_lockDescriptors) {
+    const int was = lock.fd.load(std::memory_order_relaxed);
+    // A free entry, or one whose descriptor was let go: its number given again, or no longer
+    // open on its file.
+    if (was >= 0 && was != fd && DescriptorOnFile(was, lock.device, lock.inode)) continue;
+    lock.fd.store(-1, std::memory_order_release);
+    lock.device = st.st_dev;
+    lock.inode = st.st_ino;
+    lock.fd.store(fd, std::memory_order_release);
+    return;
+  }
+}
+
 // The files this process locked (HoldFileLock), by their resolved path, each with the descriptor
 // that holds its lock for the rest of the run.
 // Never destroyed, as the folders' below: the saver thread may still look at them while the
@@ -315,6 +361,7 @@ int HoldFileLock(const std::string& path) {
   if (fd < 0) return LOCK_UNAVAILABLE;
   if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
     held.emplace(p, fd);
+    NoteLockDescriptor(fd);
     return LOCK_HELD;  // the descriptor stays open for the rest of the run
   }
   const int cause = errno;
@@ -351,6 +398,7 @@ int HoldFolderLock(const std::string& folder, const std::string& lockFile) {
     const int fd = open(p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) {
       held[folder] = HeldFolder{p, fd};
+      NoteLockDescriptor(fd);
     } else {
       cause = errno;
       if (fd >= 0) close(fd);
