@@ -637,9 +637,11 @@ int32_t TProfileManager::DeleteProfile(const String& name) {
   if (deleted && DropOwedSave(found->path, owed)) NoteSaveWentThrough(found->path);
   if (!deleted) {
     ChangeMade(found->path);
-    if (change != CHANGE_FOLDER_GONE ||
-        !RefusedForAFolderGone("the deletion of " + ProfileWhat(found->path), found->path))
-      Print("The profile " + found->path + " could not be deleted.");
+    // The folder gone, what stands at its path now (if anything) is not the game's to list.
+    if (change == CHANGE_FOLDER_GONE &&
+        RefusedForAFolderGone("the deletion of " + ProfileWhat(found->path), found->path))
+      return 0;
+    Print("The profile " + found->path + " could not be deleted.");
   }
   UpdateList();
   return deleted ? 1 : 0;

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "profiles/profile_fixtures.h"
-#include "support/game_fixtures.h"
 
 using namespace profile_test;
 
@@ -38,16 +37,22 @@ std::string ReplaceTheUserFolder(const std::string& name) {
   return aside;
 }
 
+// What another program did between the look and the call.
+enum class Since { kNameTaken, kFolderReplaced, kFolderRemoved };
 struct AfterTheLook {
   const char* id;
   int32_t (*change)();
-  bool folderReplaced;  // else a file made at the new name
+  Since since;
 };
 const AfterTheLook kAfterTheLook[] = {
-    {"ARenameToANameTakenSince", [] { return profile->RenameProfile(u"cid", u"dora"); }, false},
+    {"ARenameToANameTakenSince", [] { return profile->RenameProfile(u"cid", u"dora"); },
+     Since::kNameTaken},
     {"ARenameInAFolderReplacedSince", [] { return profile->RenameProfile(u"cid", u"dora"); },
-     true},
-    {"ADeleteInAFolderReplacedSince", [] { return profile->DeleteProfile(u"cid"); }, true},
+     Since::kFolderReplaced},
+    {"ADeleteInAFolderReplacedSince", [] { return profile->DeleteProfile(u"cid"); },
+     Since::kFolderReplaced},
+    {"ADeleteInAFolderRemovedSince", [] { return profile->DeleteProfile(u"cid"); },
+     Since::kFolderRemoved},
 };
 void PrintTo(const AfterTheLook& c, std::ostream* out) { *out << c.id; }
 
@@ -55,9 +60,10 @@ void PrintTo(const AfterTheLook& c, std::ostream* out) { *out << c.id; }
 
 class ProfileChangesInTheLockedFolder : public testing::TestWithParam<AfterTheLook> {};
 
-// Between the look and the call another program made a file of the new name, or replaced the
-// user folder with another: the change is refused, as for a name taken, and every file stays as
-// it stands. The folder replaced is told on standard error, as a change in a folder gone is.
+// Between the look and the call another program made a file of the new name, or replaced or
+// removed the user folder: the change is refused, as for a name taken, and every file stays as
+// it stands. A folder gone is told on standard error, as a change in a folder gone is, and the
+// game plays on.
 TEST_P(ProfileChangesInTheLockedFolder, WhatCameAfterTheLookIsNeverTouched) {
   const AfterTheLook& c = GetParam();
   ASSERT_NO_FATAL_FAILURE(OpenFilesOfIlse());
@@ -65,25 +71,29 @@ TEST_P(ProfileChangesInTheLockedFolder, WhatCameAfterTheLookIsNeverTouched) {
   profile->UpdateList();
   ASSERT_TRUE(LookedFor(u"cid"));
   std::string aside;
-  if (c.folderReplaced) {
+  if (c.since == Since::kNameTaken) {
+    ASSERT_NO_FATAL_FAILURE(WriteRaw("dora.dat", Scrambled(ProfileText("Elsewhere"))));
+  } else if (c.since == Since::kFolderReplaced) {
     aside = ReplaceTheUserFolder("cid.dat");
   } else {
-    ASSERT_NO_FATAL_FAILURE(WriteRaw("dora.dat", Scrambled(ProfileText("Elsewhere"))));
+    ASSERT_TRUE(DeleteDir(myDocsFolder, true));
   }
   const auto before = FolderContent();
   testing::internal::CaptureStderr();
-  const int32_t answer = c.change();
+  int32_t answer = -1;
+  EXPECT_NO_THROW(answer = c.change());
   const std::string told = testing::internal::GetCapturedStderr();
   SetSavesInBackground(false);
   EXPECT_EQ(answer, 0);
   EXPECT_EQ(FolderContent(), before);
-  if (c.folderReplaced) {
+  if (c.since == Since::kNameTaken) {
+    EXPECT_EQ(PlainText("dora.dat"), ProfileText("Elsewhere"));
+    return;
+  }
+  EXPECT_NE(told.find("moved or replaced while the game was running"), std::string::npos) << told;
+  if (c.since == Since::kFolderReplaced) {
     EXPECT_EQ(FileType(aside + "/profiles-levelpack/cid.dat"), FILETYPE_FILE);
     EXPECT_EQ(FileType(aside + "/profiles-levelpack/dora.dat"), FILETYPE_NONE);
-    EXPECT_NE(told.find("moved or replaced while the game was running"), std::string::npos)
-        << told;
-  } else {
-    EXPECT_EQ(PlainText("dora.dat"), ProfileText("Elsewhere"));
   }
 }
 
