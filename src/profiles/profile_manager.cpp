@@ -630,15 +630,17 @@ int32_t TProfileManager::DeleteProfile(const String& name) {
   // file's saves go on); one owed would too: none is tried again from now on.
   ReadyToChange(found->path);
   FinishSavesOf(found->path);
-  bool deleted = false;
-  {
-    PathsAsWritten asListed;
-    deleted = DeleteFile(found->path);
-  }
+  // Only in the folder the game locked, and only while it stands where the game found it.
+  const int change = DeleteFileInPlace(found->path);
+  const bool deleted = change == CHANGE_MADE;
   std::vector<uint8_t> owed;
   if (deleted && DropOwedSave(found->path, owed)) NoteSaveWentThrough(found->path);
   if (!deleted) {
     ChangeMade(found->path);
+    // The folder gone, what stands at its path now (if anything) is not the game's to list.
+    if (change == CHANGE_FOLDER_GONE &&
+        RefusedForAFolderGone("the deletion of " + ProfileWhat(found->path), found->path))
+      return 0;
     Print("The profile " + found->path + " could not be deleted.");
   }
   UpdateList();
@@ -661,7 +663,7 @@ int32_t TProfileManager::RenameProfile(const String& oldName, const String& newN
   FinishSavesOf(found->path);
   // Another player's file (or a damaged or foreign one) is never replaced; a change of letter
   // case of the profile's own name is allowed.
-  bool renamed = false;
+  int change = CHANGE_FAILED;
   {
     // The old name is the one the folder listed; the new one was checked to be a plain name.
     PathsAsWritten asListed;
@@ -679,11 +681,16 @@ int32_t TProfileManager::RenameProfile(const String& oldName, const String& newN
       return 0;
     }
     newPath = ExtractDir(found->path) + "/" + newFile;
-    renamed = RenameFile(found->path, newPath);
+    // A file made under the new name since that listing is kept, and the name refused as taken;
+    // the change is made only in the folder the game locked, while it stands where it was found.
+    change = RenameFileInPlace(found->path, newFile);
   }
-  if (!renamed) {
+  if (change != CHANGE_MADE) {
     ChangeMade(found->path);
-    Print("The profile " + found->path + " could not be renamed to " + newFile + ".");
+    if (change == CHANGE_NAME_TAKEN) return 0;
+    if (change != CHANGE_FOLDER_GONE ||
+        !RefusedForAFolderGone("the new name of " + ProfileWhat(found->path), found->path))
+      Print("The profile " + found->path + " could not be renamed to " + newFile + ".");
     return 0;
   }
   // A save of the old name that failed is owed under the new one: the player's progress goes

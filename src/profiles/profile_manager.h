@@ -132,11 +132,15 @@ class TProfileManager {
   // memory without a save are lost.
   int32_t UpdateList();
   // 1 when the file of the profile named `name` was deleted (then the folder is scanned again),
-  // 0 when there is no such profile or the file could not be deleted.
+  // 0 when there is no such profile or the file could not be deleted. A change is made only in
+  // the user folder the game locked: one deleted, moved or replaced since touches nothing, and
+  // is told as any write refused for a folder gone.
   int32_t DeleteProfile(const String& name);
   // 1 when the profile `oldName` now has the file of `newName` (then the folder is scanned
   // again); 0, touching nothing, when there is no such profile, the new name is refused or
-  // another file of the folder has it (letter case ignored), or the rename failed.
+  // another file of the folder has it (letter case ignored; one made at the new name since the
+  // folder was listed too: nothing is renamed over a file), the user folder is gone (as for
+  // DeleteProfile), or the rename failed.
   int32_t RenameProfile(const String& oldName, const String& newName);
   // True while a save of the profile named `name` is on its way to the disk: Delete and Rename
   // wait for it, and a screen draws its frames meanwhile.

@@ -3,18 +3,23 @@
 // ends the game; a termination closes a second copy's
 // "already running" box at once, and that box stays above the first copy's window while it
 // shows; the refusal of a user folder behind a link to nowhere fits the desktop; a signal while
-// the game loads ends it promptly. The program, tests_game_endings, holds every way the game
-// ends: each file of display/ that includes game_endings_fixtures.h.
+// the game loads ends it promptly; a game killed while its box shows takes the box with it. The
+// program, tests_game_endings, holds every way the game ends: each file of display/ that
+// includes game_endings_fixtures.h.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "display/game_endings_fixtures.h"
+#include "platform/files/files.h"
+#include "services/data_folders.h"
 
 namespace {
 
@@ -123,6 +128,52 @@ TEST_F(GameEndings, ABoxClosedAtTheEndIsFollowedByHowTheFilesStand) {
   ASSERT_NE(after, std::string::npos) << told;
   EXPECT_LT(boxWords, after) << told;
   EXPECT_NE(told.find("options.tsc", after), std::string::npos) << told;
+}
+
+// Whether the process `pid` is gone, or as good as gone: dead, or with a kill on its way that
+// nothing can stop.
+bool ProcessGone(pid_t pid) {
+  const std::string status = test_support::FileText("/proc/" + std::to_string(pid) + "/status");
+  const size_t state = status.find("\nState:");
+  if (state == std::string::npos) return true;
+  const size_t letter = status.find_first_not_of(" \t", state + 7);
+  if (letter == std::string::npos || status[letter] == 'Z' || status[letter] == 'X') return true;
+  for (const char* pending : {"\nSigPnd:", "\nShdPnd:"}) {
+    const size_t at = status.find(pending);
+    if (at != std::string::npos &&
+        ((std::strtoull(status.c_str() + at + 8, nullptr, 16) >> (SIGKILL - 1)) & 1) != 0)
+      return true;
+  }
+  return false;
+}
+
+// The game killed (SIGKILL: the system out of memory, a session's last step, `kill -9`) while
+// its box at the end shows: the box goes with it, and a next start gets the user folder's lock,
+// which the box's process never held.
+TEST_F(GameEndings, AGameKilledWhileItsBoxShowsTakesTheBoxAndLeavesTheFolderFree) {
+  ASSERT_TRUE(ClosedWithTheDamagedProfilesNoticeWaiting());
+  unsigned long box = 0;
+  const Waiting shows(game_, kStartsWithinMs);
+  while ((box = GamesMessageBox()) == 0 && !shows.Over()) SDL_Delay(100);
+  ASSERT_NE(box, 0ul) << "no box showed at the end\n" << TakeErr();
+  const std::vector<pid_t> boxProcesses = ChildrenOf(game_);
+  ASSERT_FALSE(boxProcesses.empty());
+  kill(game_, SIGKILL);
+  waitpid(game_, nullptr, 0);
+  game_ = -1;
+  // The kernel sends the box its end as the game's exit, before the game can be waited for:
+  // a few looks are to spare.
+  for (pid_t p : boxProcesses) {
+    bool gone = ProcessGone(p);
+    for (int look = 0; look < 50 && !gone; ++look) {
+      SDL_Delay(20);
+      gone = ProcessGone(p);
+    }
+    EXPECT_TRUE(gone) << "the message box's process " << p << " outlives the game";
+    if (!gone) kill(p, SIGKILL);
+  }
+  EXPECT_EQ(HoldFolderLock(UserFolder(), UserFolder() + "/" + kUserFolderLock), LOCK_HELD);
+  file_locks::LetGoOfEveryLock();
 }
 
 // Where the window `id` stands in the window manager's stacking, from the bottom (-1: not

@@ -98,6 +98,26 @@ int LockedFolderState(const std::string& folder);
 // asked; FOLDER_NOT_LOCKED when no lock is held on it), without a call to the disk: for a thread
 // that must not wait on a disk that does not answer.
 int LockedFolderStateAsLastSeen(const std::string& folder);
+// A change the player asked for of one file (a delete, a new name), made only where it was asked:
+// in the folder that holds the file, reached from the locked folder it lies in (HoldFolderLock)
+// through the descriptor that holds that folder's lock, never through another folder put at the
+// locked one's path since; a file in no locked folder is changed where its path leads. A new
+// name never replaces what stands there. The path is taken as written ("/" alone separates its
+// parts); the new name is a plain name of the same folder.
+enum FileChange : int {
+  CHANGE_MADE = 0,
+  CHANGE_NAME_TAKEN = 1,   // something stands at the new name (letter case as written): kept
+  CHANGE_FOLDER_GONE = 2,  // the locked folder is gone from its path (LockedFolderState): nothing
+                           // is touched
+  CHANGE_FAILED = 3,       // errno tells why
+};
+int DeleteFileInPlace(const std::string& path);
+int RenameFileInPlace(const std::string& path, const std::string& newName);
+namespace file_changes {
+// For the tests: while refused, a rename that must replace nothing is refused as a file system
+// that cannot rename so refuses it (a network one), and the change takes its other way.
+void RefuseRenamesWithoutReplacing(bool refused);
+}  // namespace file_changes
 namespace file_locks {
 // For a process that runs several tests one after the other (headless::Restart): every lock this
 // process holds (HoldFileLock, HoldFolderLock) is let go, as the end of a process lets them go.

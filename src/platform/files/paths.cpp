@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -292,6 +293,51 @@ std::string HomeDir() {
 }
 
 namespace {
+// The descriptors that hold this process's locks, for the children it forks: SDL shows a message
+// box from a child, which would keep the player's folder locked for as long as the box shows,
+// also after the game was killed. Each child closes its copies as it is made (its parent's keep
+// the locks). A child may not allocate or wait there: a fixed table, each entry with the file its
+// descriptor was opened on, so that a descriptor let go since, whose number now names another
+// file (the pipe SDL's child answers through), is left open.
+struct LockDescriptor {
+  std::atomic<int> fd{-1};
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+constexpr int kMostLockDescriptors = 16;
+LockDescriptor g_lockDescriptors[kMostLockDescriptors];
+
+bool DescriptorOnFile(int fd, dev_t device, ino_t inode) {
+  struct stat st;
+  return fstat(fd, &st) == 0 && st.st_dev == device && st.st_ino == inode;
+}
+
+void CloseLockDescriptorsInChild() {
+  for (LockDescriptor& lock : g_lockDescriptors) {
+    const int fd = lock.fd.load(std::memory_order_acquire);
+    if (fd >= 0 && DescriptorOnFile(fd, lock.device, lock.inode)) close(fd);
+  }
+}
+
+// Notes `fd` as one that holds a lock, on the thread that took it.
+void NoteLockDescriptor(int fd) {
+  static const bool closedInChildren =
+      pthread_atfork(nullptr, nullptr, CloseLockDescriptorsInChild) == 0;
+  struct stat st;
+  if (!closedInChildren || fstat(fd, &st) != 0) return;
+  for (LockDescriptor& lock : g_lockDescriptors) {
+    const int was = lock.fd.load(std::memory_order_relaxed);
+    // A free entry, or one whose descriptor was let go: its number given again, or no longer
+    // open on its file.
+    if (was >= 0 && was != fd && DescriptorOnFile(was, lock.device, lock.inode)) continue;
+    lock.fd.store(-1, std::memory_order_release);
+    lock.device = st.st_dev;
+    lock.inode = st.st_ino;
+    lock.fd.store(fd, std::memory_order_release);
+    return;
+  }
+}
+
 // The files this process locked (HoldFileLock), by their resolved path, each with the descriptor
 // that holds its lock for the rest of the run.
 // Never destroyed, as the folders' below: the saver thread may still look at them while the
@@ -315,6 +361,7 @@ int HoldFileLock(const std::string& path) {
   if (fd < 0) return LOCK_UNAVAILABLE;
   if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
     held.emplace(p, fd);
+    NoteLockDescriptor(fd);
     return LOCK_HELD;  // the descriptor stays open for the rest of the run
   }
   const int cause = errno;
@@ -351,6 +398,7 @@ int HoldFolderLock(const std::string& folder, const std::string& lockFile) {
     const int fd = open(p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) {
       held[folder] = HeldFolder{p, fd};
+      NoteLockDescriptor(fd);
     } else {
       cause = errno;
       if (fd >= 0) close(fd);
@@ -424,6 +472,120 @@ int LockedFolderState(const std::string& folder) {
 int LockedFolderStateAsLastSeen(const std::string& folder) {
   const auto found = HeldFolders().find(folder);
   return found == HeldFolders().end() ? FOLDER_NOT_LOCKED : found->second.seen->load();
+}
+
+namespace {
+// The folder of `path` (taken as written: "/" alone separates its parts) for a change made in it,
+// as a descriptor the caller closes, and the file's name in it. A path in a locked folder is
+// followed from the descriptor that holds the folder's lock, once the folder is seen still at its
+// path: another folder put in its place is never touched, nor is the locked one once it was
+// found gone from there (CHANGE_FOLDER_GONE, as LockedFolderState then tells). A path in no
+// locked folder is followed as it stands.
+int FolderOfTheChange(const std::string& path, int& dirFd, std::string& name) {
+  dirFd = -1;
+  const size_t slash = path.rfind('/');
+  name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  HeldFolder* locked = nullptr;
+  for (auto& [asked, held] : HeldFolders()) {
+    const std::string& at = held.resolved;
+    if (path.size() > at.size() + 1 && path.compare(0, at.size(), at) == 0 &&
+        path[at.size()] == '/' && (!locked || at.size() > locked->resolved.size()))
+      locked = &held;
+  }
+  int base = AT_FDCWD;
+  if (locked) {
+    const int state = LookAtLockedFolder(*locked);
+    const int cause = errno;
+    locked->seen->store(state);
+    if (state == FOLDER_GONE) return CHANGE_FOLDER_GONE;
+    if (state != FOLDER_STILL_THERE) {
+      errno = cause;
+      return CHANGE_FAILED;
+    }
+    base = locked->fd;
+    const size_t inside = locked->resolved.size() + 1;
+    folder = slash >= inside ? path.substr(inside, slash - inside) : ".";
+  }
+  if (name.empty() || name == "." || name == "..") {
+    errno = EINVAL;
+    return CHANGE_FAILED;
+  }
+  dirFd = openat(base, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  return dirFd >= 0 ? CHANGE_MADE : CHANGE_FAILED;
+}
+
+// Whether `a` and `b` of the folder `dirFd` are one file: two names of it, or one name on a file
+// system that ignores letter case.
+bool NamesOfOneFile(int dirFd, const char* a, const char* b) {
+  struct stat first, second;
+  return fstatat(dirFd, a, &first, AT_SYMLINK_NOFOLLOW) == 0 &&
+         fstatat(dirFd, b, &second, AT_SYMLINK_NOFOLLOW) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+std::atomic<bool> g_renamesWithoutReplacingRefused{false};
+
+// Renames `from` to `to` in `dirFd`, never over another file.
+int RenameWithoutReplacing(int dirFd, const char* from, const char* to) {
+  int cause = EINVAL;
+  if (!g_renamesWithoutReplacingRefused.load()) {
+    if (renameat2(dirFd, from, dirFd, to, RENAME_NOREPLACE) == 0) return CHANGE_MADE;
+    cause = errno;
+  }
+  // A file system that cannot rename so (a network one): a second name made, which is never made
+  // over a file, and then the first taken away.
+  if (cause == EINVAL || cause == ENOSYS) {
+    if (linkat(dirFd, from, dirFd, to, 0) == 0) {
+      if (unlinkat(dirFd, from, 0) == 0) return CHANGE_MADE;
+      cause = errno;
+      unlinkat(dirFd, to, 0);
+      errno = cause;
+      return CHANGE_FAILED;
+    }
+    cause = errno;
+  }
+  if (cause == EEXIST) {
+    // The file itself under a name that differs only in letter case: it takes the name as written.
+    if (!NamesOfOneFile(dirFd, from, to)) return CHANGE_NAME_TAKEN;
+    return renameat(dirFd, from, dirFd, to) == 0 ? CHANGE_MADE : CHANGE_FAILED;
+  }
+  errno = cause;
+  return CHANGE_FAILED;
+}
+}  // namespace
+
+void file_changes::RefuseRenamesWithoutReplacing(bool refused) {
+  g_renamesWithoutReplacingRefused = refused;
+}
+
+int DeleteFileInPlace(const std::string& path) {
+  int dirFd = -1;
+  std::string name;
+  const int found = FolderOfTheChange(path, dirFd, name);
+  if (found != CHANGE_MADE) return found;
+  const bool deleted = unlinkat(dirFd, name.c_str(), 0) == 0;
+  const int cause = errno;
+  close(dirFd);
+  errno = cause;
+  return deleted ? CHANGE_MADE : CHANGE_FAILED;
+}
+
+int RenameFileInPlace(const std::string& path, const std::string& newName) {
+  if (newName.empty() || newName.find('/') != std::string::npos || newName == "." ||
+      newName == "..") {
+    errno = EINVAL;
+    return CHANGE_FAILED;
+  }
+  int dirFd = -1;
+  std::string name;
+  const int found = FolderOfTheChange(path, dirFd, name);
+  if (found != CHANGE_MADE) return found;
+  const int renamed = RenameWithoutReplacing(dirFd, name.c_str(), newName.c_str());
+  const int cause = errno;
+  close(dirFd);
+  errno = cause;
+  return renamed;
 }
 
 void saver_holds::HoldFolderLooks(bool held) {

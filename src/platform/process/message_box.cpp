@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -186,6 +187,35 @@ class BoxInSight {
   std::shared_ptr<State> state_;
 };
 
+// The box's process ends with the game, however the game ends (a SIGKILL too): a box left on
+// the screen by a game that has gone would wait for ever on a player who can do nothing with it.
+// SDL makes that process by fork on the thread that shows the box, which waits on it meanwhile:
+// a process made on that thread while one of these lives is killed when that thread ends (and
+// at once, should the game have gone before it could ask).
+class BoxEndsWithTheGame {
+ public:
+  BoxEndsWithTheGame() {
+    static const bool asked = pthread_atfork(NoteForkingProcess, nullptr, AskToEndWithIt) == 0;
+    showing_ = asked;
+  }
+  ~BoxEndsWithTheGame() { showing_ = false; }
+  BoxEndsWithTheGame(const BoxEndsWithTheGame&) = delete;
+  BoxEndsWithTheGame& operator=(const BoxEndsWithTheGame&) = delete;
+
+ private:
+  static void NoteForkingProcess() { forkedBy_.store(getpid()); }
+  static void AskToEndWithIt() {
+    if (!showing_) return;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != forkedBy_.load()) raise(SIGKILL);
+  }
+
+  static thread_local bool showing_;
+  static std::atomic<pid_t> forkedBy_;
+};
+thread_local bool BoxEndsWithTheGame::showing_ = false;
+std::atomic<pid_t> BoxEndsWithTheGame::forkedBy_{0};
+
 // Starts the thread that closes a box after its bound; false when no thread can be made (a
 // process limit), and the box then waits for the player alone.
 template <typename Closing>
@@ -313,6 +343,7 @@ void ShowMessageBox(const String& text, bool serious, int32_t closesAfterMs,
     }
     if (!EndingBySignal()) {
       const BoxInSight inSight(title);
+      const BoxEndsWithTheGame endsWithTheGame;
       shown = SDL_ShowSimpleMessageBox(flags, title.c_str(), WrappedForABox(message).c_str(),
                                        parent);
     }
