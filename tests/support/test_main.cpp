@@ -227,9 +227,11 @@ void TellTheTestsNotRun(const char* how) {
 
 // Runs the tests in a child and ends this process with its verdict: the child's status when every
 // test chosen ran, a failure otherwise. Returns only in the child, or where the tests run in this
-// process (a listing of them, a debugger).
+// process (a listing of them, a death test's own process, which is to end within its test, a
+// debugger).
 void RunTheTestsInAChild() {
-  if (GTEST_FLAG_GET(list_tests) || Traced()) return;
+  if (GTEST_FLAG_GET(list_tests) || !GTEST_FLAG_GET(internal_run_death_test).empty() || Traced())
+    return;
   void* shared = mmap(nullptr, sizeof(Ledger), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,
                       -1, 0);
   if (shared == MAP_FAILED) {
