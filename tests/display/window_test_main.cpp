@@ -195,7 +195,8 @@ std::string VerdictWritten(int fd) {
   fcntl(fd, F_SETFL, O_NONBLOCK);
   std::string said;
   char buffer[64];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(n));
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+    said.append(buffer, static_cast<size_t>(n));
   return said.substr(0, said.find('\n'));
 }
 
@@ -229,7 +230,8 @@ std::string RunAlone(const std::vector<std::string>& passedOn, const std::string
   if (ended.status < 0) return ended.why;
   if (said == "skipped" && ended.status == 0) return "skipped";
   if (said == "passed" && ended.status == 0) return "";
-  return HowItEnded(ended) + ", " + (said.empty() ? "before the test had ended" : "the test " + said);
+  return HowItEnded(ended) + ", " +
+         (said.empty() ? "before the test had ended" : "the test " + said);
 }
 
 // Runs each chosen test in a process of its own; the program's status: 0 when all passed.
