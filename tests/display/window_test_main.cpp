@@ -9,8 +9,10 @@
 // times as asked, each alone in a new process of this program with the signals of a player's
 // terminal (whatever the runner ignores or blocks), and counts a test as
 // passed only when that process says so: one that ended before its test did (a display lost,
-// any `_exit`) has failed, whatever its status. A listing (`--gtest_list_tests`, as CTest asks
-// for it) is GoogleTest's own.
+// any `_exit`) has failed, whatever its status. Tests that could not be listed, a test that could
+// not be started or judged, and a filter that chooses none fail the program, each with its reason:
+// none of them passes unrun. A listing (`--gtest_list_tests`, as CTest asks for it) is
+// GoogleTest's own.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -23,32 +25,32 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iostream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Set in a test's own process: the file its verdict goes to.
-constexpr char kVerdictFile[] = "MIRETHORN_WINDOW_TEST_VERDICT";
+// Set in a test's own process: the descriptor its verdict goes to (a pipe's end: the test needs
+// no file of its own to be judged).
+constexpr char kVerdictDescriptor[] = "MIRETHORN_WINDOW_TEST_VERDICT";
 
 // In a test's own process: writes "passed", "skipped" or "failed" once the test has ended.
 class Verdict : public testing::EmptyTestEventListener {
  public:
-  explicit Verdict(std::string path) : path_(std::move(path)) {}
+  explicit Verdict(int fd) : fd_(fd) {}
   void OnTestEnd(const testing::TestInfo& test) override {
     const testing::TestResult& result = *test.result();
     verdict_ = result.Failed() ? "failed" : result.Skipped() ? "skipped" : "passed";
   }
   void OnTestProgramEnd(const testing::UnitTest& unit) override {
-    std::ofstream out(path_, std::ios::trunc);
-    out << (unit.Failed() ? "failed" : verdict_) << "\n";
+    const std::string said = std::string(unit.Failed() ? "failed" : verdict_) + "\n";
+    if (write(fd_, said.data(), said.size()) < 0) std::perror("the test's verdict");
   }
 
  private:
-  std::string path_;
+  int fd_;
   std::string verdict_ = "ran no test";
 };
 
@@ -70,9 +72,28 @@ std::vector<std::string> PassedOn(const std::vector<std::string>& given) {
   return kept;
 }
 
-// Runs this program with `args`; its standard output into `out` when given. Its exit status, or
-// 128 and the signal that ended it, or -1.
-int RunSelf(const std::vector<std::string>& args, const std::string& verdict, int out = -1) {
+// How a run of this program ended: `status` its exit status, or 128 and the signal that ended it;
+// -1 when it could not be started or waited for, and `why` then says why.
+struct Ended {
+  int status = -1;
+  std::string why;
+};
+
+std::string Cause(const char* call) { return std::string(call) + ": " + std::strerror(errno); }
+
+// What `ended` says of a run that did not end with status 0.
+std::string HowItEnded(const Ended& ended) {
+  if (ended.status < 0) return ended.why;
+  if (ended.status > 128)
+    return "its process was ended by signal " + std::to_string(ended.status - 128) + " (" +
+           strsignal(ended.status - 128) + ")";
+  return "its process ended with status " + std::to_string(ended.status);
+}
+
+// Starts this program with `args`: its standard output into `out` when given, and the verdict of
+// its test into `verdict` (a descriptor: the child's copy of it) when given. The process, or -1
+// with the reason in `why`.
+pid_t StartSelf(const std::vector<std::string>& args, int verdict, int out, std::string& why) {
   std::fflush(stdout);
   std::fflush(stderr);
   std::vector<char*> argv;
@@ -92,37 +113,67 @@ int RunSelf(const std::vector<std::string>& args, const std::string& verdict, in
     if (out >= 0) dup2(out, STDOUT_FILENO);
     // The flags below choose the one test; no variable of the environment chooses others.
     for (const char* name : {"GTEST_FILTER", "GTEST_SHUFFLE", "GTEST_REPEAT", "GTEST_RANDOM_SEED",
-                             "GTEST_OUTPUT", "GTEST_FAIL_FAST"})
+                             "GTEST_OUTPUT", "GTEST_FAIL_FAST", kVerdictDescriptor})
       unsetenv(name);
-    if (!verdict.empty()) setenv(kVerdictFile, verdict.c_str(), 1);
+    if (verdict >= 0) {
+      fcntl(verdict, F_SETFD, 0);
+      setenv(kVerdictDescriptor, std::to_string(verdict).c_str(), 1);
+    }
     execv(argv[0], argv.data());
     std::perror("execv");
     _exit(127);
   }
-  if (pid < 0) return -1;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+  if (pid < 0) why = "its process could not be started (" + Cause("fork") + ")";
+  return pid;
 }
 
-// The tests the given flags choose, by GoogleTest's own listing, in its order.
-std::vector<std::string> ChosenTests(const std::vector<std::string>& given, bool alsoDisabled) {
-  char listing[] = "/tmp/mirethorn-window-tests-XXXXXX";
-  const int fd = mkstemp(listing);
-  if (fd < 0) return {};
+// How the process `pid` ended.
+Ended WaitFor(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR)
+      return Ended{-1, "its process could not be waited for (" + Cause("waitpid") + ")"};
+  }
+  if (WIFEXITED(status)) return Ended{WEXITSTATUS(status), ""};
+  if (WIFSIGNALED(status)) return Ended{128 + WTERMSIG(status), ""};
+  return Ended{-1, "its process ended neither by an exit nor by a signal"};
+}
+
+// The tests the given flags choose, by GoogleTest's own listing, in its order; false, with the
+// reason in `why`, when they could not be listed.
+bool ChosenTests(const std::vector<std::string>& given, bool alsoDisabled,
+                 std::vector<std::string>& tests, std::string& why) {
+  int listing[2];
+  if (pipe2(listing, O_CLOEXEC) != 0) {
+    why = "no pipe for the listing (" + Cause("pipe") + ")";
+    return false;
+  }
   std::vector<std::string> args;
   for (const std::string& flag : given)
     if (!StartsWith(flag, "--gtest_output")) args.push_back(flag);
   args.push_back("--gtest_list_tests");
-  const int status = RunSelf(args, "", fd);
-  close(fd);
-  std::ifstream in(listing);
-  std::vector<std::string> tests;
+  const pid_t pid = StartSelf(args, -1, listing[1], why);
+  close(listing[1]);
+  // Read to its end (the listing may be longer than a pipe holds): the listing process starts
+  // none of its own, and its end is the pipe's.
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; pid > 0 && (n = read(listing[0], buffer, sizeof buffer)) != 0;) {
+    if (n > 0)
+      text.append(buffer, static_cast<size_t>(n));
+    else if (errno != EINTR)
+      break;
+  }
+  close(listing[0]);
+  if (pid < 0) return false;
+  const Ended ended = WaitFor(pid);
+  if (ended.status != 0) {
+    why = ended.status < 0 ? ended.why : HowItEnded(ended);
+    return false;
+  }
+  std::istringstream in(text);
   std::string line, suite;
-  while (status == 0 && std::getline(in, line)) {
+  while (std::getline(in, line)) {
     if (line.empty()) continue;
     const std::string name = line.substr(0, line.find_first_of(" #", line.find_first_not_of(' ')));
     if (line[0] != ' ') {
@@ -135,8 +186,18 @@ std::vector<std::string> ChosenTests(const std::vector<std::string>& given, bool
       if (!disabled || alsoDisabled) tests.push_back(suite + test);
     }
   }
-  unlink(listing);
-  return tests;
+  return true;
+}
+
+// The verdict a test's process wrote, read once the process has ended ("" for none): whatever of
+// its own it left running holds no reading up.
+std::string VerdictWritten(int fd) {
+  fcntl(fd, F_SETFL, O_NONBLOCK);
+  std::string said;
+  char buffer[64];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+    said.append(buffer, static_cast<size_t>(n));
+  return said.substr(0, said.find('\n'));
 }
 
 // GoogleTest's first seed when none is given (from the clock), and its next one for each repeat.
@@ -153,21 +214,40 @@ int NextSeed(int seed) { return seed + 1 > kMaxSeed ? 1 : seed + 1; }
 
 std::string Count(size_t n) { return std::to_string(n) + (n == 1 ? " test" : " tests"); }
 
+// Runs `test` alone in a process of its own; "" when it passed, "skipped", or why it failed.
+std::string RunAlone(const std::vector<std::string>& passedOn, const std::string& test) {
+  int verdict[2];
+  if (pipe2(verdict, O_CLOEXEC) != 0)
+    return "it could not be started: no pipe for its verdict (" + Cause("pipe") + ")";
+  std::vector<std::string> args = passedOn;
+  args.push_back("--gtest_filter=" + test);
+  std::string why;
+  const pid_t pid = StartSelf(args, verdict[1], -1, why);
+  close(verdict[1]);
+  const Ended ended = pid < 0 ? Ended{-1, why} : WaitFor(pid);
+  const std::string said = VerdictWritten(verdict[0]);
+  close(verdict[0]);
+  if (ended.status < 0) return ended.why;
+  if (said == "skipped" && ended.status == 0) return "skipped";
+  if (said == "passed" && ended.status == 0) return "";
+  return HowItEnded(ended) + ", " +
+         (said.empty() ? "before the test had ended" : "the test " + said);
+}
+
 // Runs each chosen test in a process of its own; the program's status: 0 when all passed.
 int RunEachAlone(const std::vector<std::string>& given) {
-  const std::vector<std::string> chosen =
-      ChosenTests(given, GTEST_FLAG_GET(also_run_disabled_tests));
-  if (chosen.empty()) {
-    std::printf("[==========] No test was chosen, or the tests could not be listed.\n");
-    return GTEST_FLAG_GET(filter) == "*" ? 1 : 0;
-  }
-  const std::vector<std::string> passedOn = PassedOn(given);
-  char folder[] = "/tmp/mirethorn-window-verdicts-XXXXXX";
-  if (!mkdtemp(folder)) {
-    std::perror("mkdtemp");
+  std::vector<std::string> chosen;
+  std::string why;
+  if (!ChosenTests(given, GTEST_FLAG_GET(also_run_disabled_tests), chosen, why)) {
+    std::printf("[  FAILED  ] The tests could not be listed: %s. None ran.\n", why.c_str());
     return 1;
   }
-  const std::string verdict = std::string(folder) + "/verdict";
+  if (chosen.empty()) {
+    std::printf("[  FAILED  ] No test matches the filter %s: none ran.\n",
+                GTEST_FLAG_GET(filter).c_str());
+    return 1;
+  }
+  const std::vector<std::string> passedOn = PassedOn(given);
   const int repeat = GTEST_FLAG_GET(repeat);
   int seed = FirstSeed(GTEST_FLAG_GET(random_seed));
   bool allPassed = true;
@@ -186,20 +266,12 @@ int RunEachAlone(const std::vector<std::string>& given) {
     std::vector<std::string> failed;
     size_t skipped = 0;
     for (const std::string& test : order) {
-      unlink(verdict.c_str());
-      std::vector<std::string> args = passedOn;
-      args.push_back("--gtest_filter=" + test);
-      const int status = RunSelf(args, verdict);
-      std::ifstream in(verdict);
-      std::string said;
-      std::getline(in, said);
-      if (said == "skipped" && status == 0) {
+      const std::string outcome = RunAlone(passedOn, test);
+      if (outcome == "skipped") {
         ++skipped;
-      } else if (said != "passed" || status != 0) {
+      } else if (!outcome.empty()) {
         failed.push_back(test);
-        std::printf("[  FAILED  ] %s: its process ended with status %d, %s\n", test.c_str(),
-                    status,
-                    said.empty() ? "before the test had ended" : ("the test " + said).c_str());
+        std::printf("[  FAILED  ] %s: %s\n", test.c_str(), outcome.c_str());
       }
     }
     std::printf("[==========] %s ran, each in a process of its own.\n",
@@ -213,7 +285,6 @@ int RunEachAlone(const std::vector<std::string>& given) {
     }
     std::fflush(stdout);
   }
-  rmdir(folder);
   return allPassed ? 0 : 1;
 }
 
@@ -223,11 +294,13 @@ int main(int argc, char** argv) {
   const std::vector<std::string> given(argv + 1, argv + argc);
   testing::InitGoogleTest(&argc, argv);
   if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
-  if (const char* verdict = getenv(kVerdictFile)) {
-    // A test's own process: the test, then its verdict.
-    const std::string path = verdict;
-    unsetenv(kVerdictFile);
-    testing::UnitTest::GetInstance()->listeners().Append(new Verdict(path));
+  if (const char* verdict = getenv(kVerdictDescriptor)) {
+    // A test's own process: the test, then its verdict. The games it starts do not get the
+    // verdict's descriptor.
+    const int fd = std::atoi(verdict);
+    unsetenv(kVerdictDescriptor);
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+    testing::UnitTest::GetInstance()->listeners().Append(new Verdict(fd));
     return RUN_ALL_TESTS();
   }
   return RunEachAlone(given);

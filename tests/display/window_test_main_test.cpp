@@ -10,14 +10,18 @@
 #include <cstdio>
 #include <string>
 
+#include "support/build_facts.h"
+
 namespace {
 
-// Runs this program with `args`, its output and errors read into `out`; its exit status.
-int RunSelf(const std::string& args, std::string& out) {
+// Runs this program with `args` (after `environment`: NAME=value ...), its output and errors read
+// into `out`; its exit status.
+int RunSelf(const std::string& args, std::string& out, const std::string& environment = "") {
   char self[4096] = {};
   if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return -1;
   std::fflush(nullptr);
-  FILE* run = popen(("'" + std::string(self) + "' " + args + " 2>&1").c_str(), "r");
+  FILE* run =
+      popen((environment + " '" + std::string(self) + "' " + args + " 2>&1").c_str(), "r");
   if (!run) return -1;
   char buffer[4096];
   size_t n = 0;
@@ -67,6 +71,35 @@ TEST(WindowTestMain, ATestWhoseProcessEndedBeforeItHasFailed) {
     ++passed;
   // The other test, alone in its process, and each round's count.
   EXPECT_EQ(passed, 4u) << out;
+}
+
+// Tests the program could not list, a test it could not start, a filter that chooses none: the
+// program fails and says why, and no test counts as passed unrun.
+TEST(WindowTestMain, TestsNotListedNotStartedOrNotChosenFailTheProgramWithTheReason) {
+  const std::string faults = std::string("LD_PRELOAD=") + build_facts::kWindowMainFaultsLibrary;
+  const std::string one = "--gtest_filter=WindowTestMain.EachTestRunsAloneInItsProcess";
+  const struct {
+    const char* what;
+    std::string environment;
+    std::string args;
+    std::string told;
+  } cases[] = {
+      {"no process to list the tests", faults + " MIRETHORN_FORKS_ALLOWED=0", one,
+       "[  FAILED  ] The tests could not be listed: its process could not be started (fork: "},
+      {"a listing that dies", faults + " MIRETHORN_LISTING_DIES=1", one,
+       "[  FAILED  ] The tests could not be listed: its process was ended by signal 9"},
+      {"no process for the test", faults + " MIRETHORN_FORKS_ALLOWED=1", one,
+       "[  FAILED  ] WindowTestMain.EachTestRunsAloneInItsProcess: its process could not be "
+       "started (fork: "},
+      {"a filter that chooses none", "", "--gtest_filter=WindowTestMain.NoSuchTest",
+       "[  FAILED  ] No test matches the filter WindowTestMain.NoSuchTest: none ran."},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    EXPECT_EQ(RunSelf(c.args, out, c.environment), 1) << c.what << ":\n" << out;
+    EXPECT_NE(out.find(c.told), std::string::npos) << c.what << ":\n" << out;
+    EXPECT_EQ(out.find("[  PASSED  ] 1 test"), std::string::npos) << c.what << ":\n" << out;
+  }
 }
 
 // What a test that runs alone sees of the signals a terminal sends (only the test below runs it):

@@ -17,5 +17,7 @@ extern const char* const kNoFlockLibrary;
 extern const char* const kNoModesLibrary;
 extern const char* const kNoThreadsLibrary;
 extern const char* const kStalledDiskLibrary;
+// The one the window tests' main's own tests load first into it (tests/display).
+extern const char* const kWindowMainFaultsLibrary;
 
 }  // namespace build_facts

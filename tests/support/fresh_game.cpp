@@ -23,13 +23,17 @@
 #include "play/ring/ring_game.h"
 #include "program/gallery.h"
 #include "program/loading.h"
+#include "play/mode_road.h"
 #include "program/main_loop.h"
+#include "program/start_up.h"
 #include "program/title_screen.h"
 #include "screens/hiscores/hiscores_screen.h"
 #include "screens/map/map_core.h"
 #include "screens/menu/board_selector.h"
+#include "screens/menu/options_window.h"
 #include "screens/popups/popup_manager.h"
 #include "screens/profiles/profile_loader.h"
+#include "screens/title_pictures.h"
 #include "screens/tutorial/tutorial.h"
 #include "toolkit/comet.h"
 #include "toolkit/container.h"
@@ -57,14 +61,26 @@ Numbers Now() {
   return Numbers{offsetX1, offsetX2, offsetX3, offsetY, spaceY, TPuzzleButton::gridWidth};
 }
 Numbers g_built;
-// The quest's level loop the program starts with (a test may put a recording one there).
-std::function<int32_t(int32_t)> g_builtQuestLevelLoop;
+// The links between the layers the program starts with (a test may put a recording one there),
+// and the system's version as the start-up found it.
+struct Links {
+  std::function<int32_t(int32_t)> questLevelLoop;
+  std::function<void(int32_t, const String&)> questLevelSetup;
+  std::function<void()> stopTitleMusic;
+  std::function<ImagePtr()> titlePicture, levelSelectorCaption, loadingPicture;
+  OSVersionInfo versionInfo;
+};
+Links LinksNow() {
+  return Links{questLevelLoop, questLevelSetup, stopTitleMusic, titlePicture,
+               levelSelectorCaption, loadingPicture, VersionInfo};
+}
+Links g_builtLinks;
 
 }  // namespace
 
 void NoteTheGameAsBuilt() {
   g_built = Now();
-  g_builtQuestLevelLoop = questLevelLoop;
+  g_builtLinks = LinksNow();
 }
 
 void FreshGame() {
@@ -77,6 +93,7 @@ void FreshGame() {
   Fresh(profileLoader);
   Fresh(popupManager);
   Fresh(boardSelector);
+  Fresh(optionsWindow);
   Fresh(map);
   Fresh(ringGame);
   Fresh(puzzle);
@@ -120,5 +137,11 @@ void FreshGame() {
   offsetY = g_built.offsetY;
   spaceY = g_built.spaceY;
   TPuzzleButton::gridWidth = g_built.gridWidth;
-  questLevelLoop = g_builtQuestLevelLoop;
+  questLevelLoop = g_builtLinks.questLevelLoop;
+  questLevelSetup = g_builtLinks.questLevelSetup;
+  stopTitleMusic = g_builtLinks.stopTitleMusic;
+  titlePicture = g_builtLinks.titlePicture;
+  levelSelectorCaption = g_builtLinks.levelSelectorCaption;
+  loadingPicture = g_builtLinks.loadingPicture;
+  VersionInfo = g_builtLinks.versionInfo;
 }

@@ -414,6 +414,9 @@ int HoldFolderLock(const std::string& folder, const std::string& lockFile) {
 }
 
 void file_locks::LetGoOfEveryLock() {
+  // A save or a look at a folder under way reads the locked folders' records (LockedFolderState,
+  // ReadDir) outside any lock: the restart lets go of them only with none running, from within
+  // saver_holds::ForgetEverySave.
   for (const auto& [path, fd] : HeldFiles()) close(fd);
   HeldFiles().clear();
   for (const auto& [path, folder] : HeldFolders()) close(folder.fd);

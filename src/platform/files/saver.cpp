@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <new>
@@ -676,20 +678,49 @@ void SetSavesInBackground(bool background) {
   saver.changed.notify_all();
 }
 
-void saver_holds::ForgetEverySave() {
+namespace {
+
+// A write or a look at a file's folder runs: outside the saver's lock, on the saver thread or on
+// the thread that handed the save over, with a reference to the file's state and to the locked
+// folders' records. Called with the saver's lock held.
+bool InUse(const FileSave& file) { return Writing(file) || file.look == Look::kLooking; }
+
+// Waits, with the saver's lock held in `hold`, until `done` holds, which the writes and looks
+// under way bring about as they end: however long they take, each goes on once the tests' holds
+// on the disk are let go. Should none end for a long while, says what it waits on, once.
+template <typename Done>
+void UntilTheWorkUnderWayEnds(Saver& saver, std::unique_lock<std::mutex>& hold, Done done) {
+  constexpr std::chrono::seconds kSayAfter{10};
+  bool said = false;
+  while (!done()) {
+    if (saver.changed.wait_for(hold, kSayAfter) == std::cv_status::no_timeout || said) continue;
+    for (const auto& [path, file] : saver.files)
+      if (InUse(file))
+        std::fprintf(stderr, "Waiting for the %s of %s to end before its state goes.\n",
+                     Writing(file) ? "write" : "look at the folder", path.c_str());
+    said = true;
+  }
+}
+
+}  // namespace
+
+void saver_holds::ForgetEverySave(const std::function<void()>& alsoLetGo) {
   Saver& saver = TheSaver();
   std::unique_lock<std::mutex> hold(saver.lock);
-  // A state not writing is dropped whole, as a deleted file's is; a write under way ends first,
-  // and what it leaves is dropped then.
-  saver.changed.wait(hold, [&saver] {
-    std::erase_if(saver.files, [](const auto& entry) { return !Writing(entry.second); });
+  // No new write or look begins on the saver thread. A state not in use is dropped whole, as a
+  // deleted file's is; a write or a look under way ends first (it writes into its state as it
+  // ends), and what it leaves is dropped then.
+  saver.background = false;
+  UntilTheWorkUnderWayEnds(saver, hold, [&saver] {
+    std::erase_if(saver.files, [](const auto& entry) { return !InUse(entry.second); });
     return saver.files.empty();
   });
   saver.givenUpIn.clear();
   saver.handed = 0;
-  saver.background = false;
   saver.triedOwed = {};
   saver.exiting = false;
+  // With the lock still held no write or look can begin meanwhile.
+  if (alsoLetGo) alsoLetGo();
 }
 
 void NoMoreTriesOfOwedSaves() {

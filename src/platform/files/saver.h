@@ -139,7 +139,10 @@ void HoldFolderLooks(bool held);
 void HoldFolderListings(bool held);
 int FolderLooksHeld(std::thread::id thread = std::thread::id());
 // For a process that runs several tests one after the other (headless::Restart): the saver as a
-// process just started has it. A write under way ends first; then every file's state goes,
-// owed saves and outcomes not yet told included, and the saves are written at once again.
-void ForgetEverySave();
+// process just started has it. The saves are written at once again; a write or a look at a
+// folder under way ends first (waited for, never cut short: let the holds above go before);
+// then every file's state goes, owed saves and outcomes not yet told included. `alsoLetGo` runs
+// then, before another write or look may begin: what they use (the locked folders' records) may
+// go in it.
+void ForgetEverySave(const std::function<void()>& alsoLetGo = nullptr);
 }  // namespace saver_holds

@@ -145,16 +145,15 @@ void Enable() {
 
 void Restart() {
   // The saves and the disk as a process finds them: no flush or look held or failing, no read
-  // of a media file slowed or stalled, nobody watching the saves; then no save's state, and no
-  // lock held.
+  // of a media file slowed or stalled, nobody watching the saves; then, once the saver's writes
+  // and looks under way have ended, no save's state and no lock held.
   saver_holds::HoldSaveFlushes(false);
   saver_holds::FailSaveFlushes(0);
   saver_holds::HoldFolderLooks(false);
   media_reads::SetMediaReadDelay(0);
   media_reads::StallMediaReads(-1);
   SetSaveObserver(nullptr);
-  saver_holds::ForgetEverySave();
-  file_locks::LetGoOfEveryLock();
+  saver_holds::ForgetEverySave(file_locks::LetGoOfEveryLock);
   end_hooks::ForgetEndHooks();
   end_saves::ForgetEndSaves();
   StopAllChannels();

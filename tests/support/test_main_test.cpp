@@ -1,0 +1,94 @@
+// The tests' main (test_main.cpp): a run of several tests passes only when every test it chose ran
+// to its end, and each test starts with the environment, the working folder and the game's
+// globals as the process started with them, whatever the test before it left.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "screens/menu/options_window.h"
+#include "support/test_support.h"
+
+namespace {
+
+// Runs this program with `args`, its output and errors read into `out`; its exit status.
+int RunSelf(const std::string& args, std::string& out) {
+  char self[4096] = {};
+  if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return -1;
+  std::fflush(nullptr);
+  FILE* run = popen(("'" + std::string(self) + "' " + args + " 2>&1").c_str(), "r");
+  if (!run) return -1;
+  char buffer[4096];
+  size_t n = 0;
+  while ((n = fread(buffer, 1, sizeof buffer, run)) > 0) out.append(buffer, n);
+  const int status = pclose(run);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+// Steps of the tests below, no tests by themselves: a test that ends its process, as the game's
+// ending would were it not told to go on to the next test, a test that passes, a test that
+// changes what the process holds and one that finds it as the process started.
+TEST(TestMain, DISABLED_EndsTheProcessByExit) {
+  std::fflush(nullptr);
+  std::exit(0);
+}
+TEST(TestMain, DISABLED_EndsTheProcessAtOnce) {
+  std::fflush(nullptr);
+  _exit(0);
+}
+TEST(TestMain, DISABLED_Passes) {}
+TEST(TestMain, DISABLED_ChangesTheProcess) {
+  setenv("MIRETHORN_LEFT_BY_A_TEST", "1", 1);
+  setenv("PATH", "/nowhere", 1);
+  unsetenv("SDL_AUDIODRIVER");
+  ASSERT_EQ(chdir("/"), 0);
+  optionsWindow = std::make_shared<TOptionsWindow>();
+}
+TEST(TestMain, DISABLED_FindsTheProcessAsItStarted) {
+  EXPECT_EQ(getenv("MIRETHORN_LEFT_BY_A_TEST"), nullptr);
+  ASSERT_NE(getenv("PATH"), nullptr);
+  EXPECT_STRNE(getenv("PATH"), "/nowhere");
+  ASSERT_NE(getenv("SDL_AUDIODRIVER"), nullptr);
+  EXPECT_STREQ(getenv("SDL_AUDIODRIVER"), "dummy");
+  char cwd[4096] = {};
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  EXPECT_EQ(std::filesystem::canonical(cwd), std::filesystem::canonical(test_support::GameDir()));
+  EXPECT_EQ(optionsWindow, nullptr);
+}
+
+// A test that ends the process, with status 0, by `exit` or at once: the tests after it did not
+// run, and the program fails, naming the test and how many of those chosen ended.
+TEST(TestMain, ARunWhoseProcessEndsWithinATestFailsAndSaysWhereAndHowFarItCame) {
+  for (const std::string ending : {"EndsTheProcessByExit", "EndsTheProcessAtOnce"}) {
+    std::string out;
+    const int status = RunSelf("--gtest_also_run_disabled_tests --gtest_shuffle=0 "
+                               "--gtest_filter=TestMain.DISABLED_" + ending +
+                                   ":TestMain.DISABLED_Passes",
+                               out);
+    EXPECT_EQ(status, 1) << ending << ":\n" << out;
+    EXPECT_NE(out.find("[  FAILED  ] The tests' process ended with status 0 within "
+                       "TestMain.DISABLED_" + ending + ", with 0 of the 2 tests chosen ended"),
+              std::string::npos)
+        << ending << ":\n" << out;
+  }
+}
+
+// What a test set, changed or took away of the environment, the working folder it left and a
+// window of the game it made are not there for the next test.
+TEST(TestMain, EachTestStartsWithTheProcessAsItStartedWhateverTheTestBeforeLeft) {
+  std::string out;
+  const int status = RunSelf("--gtest_also_run_disabled_tests --gtest_shuffle=0 "
+                             "--gtest_filter=TestMain.DISABLED_ChangesTheProcess:"
+                             "TestMain.DISABLED_FindsTheProcessAsItStarted",
+                             out);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("[  PASSED  ] 2 tests."), std::string::npos) << out;
+}
