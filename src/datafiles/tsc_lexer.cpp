@@ -278,13 +278,18 @@ String TTSCLexer::LexString(const String& quote) {
 }
 
 String TTSCLexer::LexIdent() {
-  String ident;
-  for (;;) {
-    if (koniecS(text)) ErrorAtPos(u"Unexpected end of file");
-    if (!IdentCode(current_)) break;
-    ident += current_;
-    NextChar();
-  }
+  // The name's characters from the current one, taken at once: a name holds no line break, so
+  // reading them one by one would only move the column.
+  if (koniecS(text)) ErrorAtPos(u"Unexpected end of file");
+  if (!IdentCode(current_)) return String();
+  const size_t first = static_cast<size_t>(position) - 1;
+  size_t last = first;
+  while (last + 1 < static_cast<size_t>(length) && IdentCode(text[last + 1])) ++last;
+  String ident = text.substr(first, last - first + 1);
+  column += static_cast<int32_t>(last - first);
+  position = static_cast<int32_t>(last) + 1;
+  NextChar();  // past the name: a name that ends the text is cut short
+  if (koniecS(text)) ErrorAtPos(u"Unexpected end of file");
   if (ident.size() == 6 && Lower(ident) == u"define") pendingKind = TSC_TOKEN_DEFINE;
   return ident;
 }
