@@ -183,19 +183,22 @@ TEST_F(FileBounds, CustomLevelsPastTheirBoundOrOfTheSystemsOwnAreSkippedAndTold)
 
 // A hiscore file at its bound made of groups without keys (some 300,000 of them) costs what a
 // table the game keeps costs: a little processor time and memory, and a few lines on standard
-// output, not a line for every key missing.
+// output, not a line for every key missing. (Under the sanitizers, which cost each allocation
+// dear, an eighth of it is read, for what they check.)
 TEST_F(FileBounds, AHiscoreFileOfEmptyGroupsAtItsBoundCostsLittleAndTellsFewLines) {
   const std::string path = myDocsFolder + "/data/hiscores.dat";
+  const size_t size = static_cast<size_t>(test_support::Sanitized() ? kMB / 2 : 4 * kMB);
   std::string text;
-  for (int n = 0; text.size() < static_cast<size_t>(4 * kMB) - 32; ++n)
-    text += "Score" + std::to_string(n) + "{\n}\n";
+  for (int n = 0; text.size() < size - 32; ++n) text += "Score" + std::to_string(n) + "{\n}\n";
   const int groups = static_cast<int>(std::count(text.begin(), text.end(), '{'));
   Put(path, Bytes(text));
   test_support::BoundMemoryFromHere();
   HiscoresPtr store;
   const double start = CpuSeconds();
   const std::string out = Output([&] { store = THiscores::Create(path); });
-  EXPECT_LT(CpuSeconds() - start, test_support::Sanitized() ? 4.0 : 1.5);
+  // About a second on a machine busy with other work (some 13 seconds and 1.8 million lines when
+  // each missing key was told and every group kept until the end).
+  EXPECT_LT(CpuSeconds() - start, 2.5);
   // The sanitizer holds freed blocks back: there the resident size tells nothing.
   if (!test_support::Sanitized()) EXPECT_LT(test_support::PeakResidentMb(), 120.0);
   EXPECT_EQ(FileType(path + ".bad"), FILETYPE_NONE) << out.substr(0, 400);

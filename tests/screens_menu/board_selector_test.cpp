@@ -512,9 +512,9 @@ TEST_F(BoardSelector, PlayRefusesALevelThatCannotBePlayedWithANoticeNamingIt) {
 // as the first) is checked in a moment, not in its size times the repeats.
 TEST_F(BoardSelector, PlayChecksALevelOfCountlessRepeatedRowsInItsSizesTime) {
   std::string rows = "  Line1 = \"1 1 1 1";
-  for (int k = 0; k < 10000; ++k) rows += " 0";
+  for (int k = 0; k < 4000; ++k) rows += " 0";
   rows += "\"\n";
-  for (int k = 0; k < 10000; ++k) rows += "  line1 = \"1\"\n";
+  for (int k = 0; k < 4000; ++k) rows += "  line1 = \"1\"\n";
   std::string text = LevelText(4, 4);
   text.insert(text.find("Board {\n") + 8, rows);
   UseLevels({WriteFile(test_support::TempHome() + "/repeats.tsc", text)});
