@@ -168,8 +168,8 @@ void TTSCFile::Load(const StreamPtr& stream) {
   Adopt([&] { lexer->Cut(stream); });
 }
 
-void TTSCFile::LoadFromText(const String& source) {
-  Adopt([&] { lexer->CutText(source); });
+void TTSCFile::LoadFromText(String source) {
+  Adopt([&] { lexer->CutText(std::move(source)); });
 }
 
 void TTSCFile::Adopt(const std::function<void()>& cut) {
@@ -345,7 +345,9 @@ int LoadTSCFileUpTo(const TSCFilePtr& file, const std::string& path, int64_t mos
   std::vector<uint8_t> bytes;
   const int outcome = LoadBoundedBytes(path, mostBytes, bytes);
   if (outcome == LOAD_READ) {
-    file->LoadFromText(DecodeText(bytes));
+    String text = DecodeText(bytes);
+    std::vector<uint8_t>().swap(bytes);  // the text holds all the lexer needs
+    file->LoadFromText(std::move(text));
     return LOAD_READ;
   }
   file->LoadFromText(String());
@@ -394,9 +396,10 @@ TListPtr<TSCGroupPtr> GetTSCGroupList(const TSCFilePtr& file, const TSCPath& par
 }
 
 bool HasTopTSCGroup(const TSCFilePtr& file, const std::function<bool(const String& name)>& named) {
-  const TListPtr<TSCGroupPtr> top = file->GetGroupList(TSCPath());
-  for (const TSCGroupPtr& group : *top)
-    if (named(group->name)) return true;
+  // Through the groups themselves: a list of the top ones, and the index it takes, would cost
+  // a text of countless groups far more than its size.
+  for (const TSCGroupPtr& group : *file->groups)
+    if (group->parentPath.empty() && named(group->name)) return true;
   return false;
 }
 

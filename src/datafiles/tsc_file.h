@@ -43,8 +43,8 @@ class TTSCFile {
   // source that cannot be read) raise TextError and leave the store empty.
   void Load(const std::string& path);
   void Load(const StreamPtr& stream);
-  // Loads an already decoded text.
-  void LoadFromText(const String& source);
+  // Loads an already decoded text (taken over: a text passed as a temporary is not copied).
+  void LoadFromText(String source);
   // Writes the whole content (safely: temporary file, then rename). False when it failed.
   bool Save(const std::string& path);
   // The text that Save writes.

@@ -71,6 +71,7 @@ int IsStringIdent(const String& s) {
 }
 
 void TTSCLexer::ErrorChar() {
+  currentChar = CurrentChar();
   throw TextError(String(u"ERROR: Unknown character ('") + currentChar + u"')" +
                   Position(line, column));
 }
@@ -156,9 +157,10 @@ void TTSCLexer::CutText(String source) {
   if (source.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max() - 1))
     ErrorAtPos(u"File too large");
   text = std::move(source);
-  // A token is at least one character of the text, and its text no longer than that.
-  lexemes.items.reserve(text.size() / 8);
-  lexemes.texts.reserve(text.size() / 2);
+  // A token is at least one character of the text, and its text no longer than that; most take
+  // a few with the blanks around them.
+  lexemes.items.reserve(text.size() / 4);
+  lexemes.texts.reserve(text.size());
   length = static_cast<int32_t>(text.size());
 
   NextChar();
@@ -171,15 +173,15 @@ void TTSCLexer::CutText(String source) {
       case u'\r':
         NextChar();
         continue;
-      case u'#': Emit(TSC_TOKEN_HASH, currentChar); NextChar(); continue;
-      case u'{': Emit(TSC_TOKEN_OPEN_BRACE, currentChar); NextChar(); continue;
-      case u'}': Emit(TSC_TOKEN_CLOSE_BRACE, currentChar); NextChar(); continue;
-      case u';': Emit(TSC_TOKEN_SEMICOLON, currentChar); NextChar(); continue;
-      case u',': Emit(TSC_TOKEN_COMMA, currentChar); NextChar(); continue;
-      case u'=': Emit(TSC_TOKEN_EQUALS, currentChar); NextChar(); continue;
+      case u'#': Emit(TSC_TOKEN_HASH, String(1, c)); NextChar(); continue;
+      case u'{': Emit(TSC_TOKEN_OPEN_BRACE, String(1, c)); NextChar(); continue;
+      case u'}': Emit(TSC_TOKEN_CLOSE_BRACE, String(1, c)); NextChar(); continue;
+      case u';': Emit(TSC_TOKEN_SEMICOLON, String(1, c)); NextChar(); continue;
+      case u',': Emit(TSC_TOKEN_COMMA, String(1, c)); NextChar(); continue;
+      case u'=': Emit(TSC_TOKEN_EQUALS, String(1, c)); NextChar(); continue;
       case u'\'':
       case u'"': {
-        String contents = LexString(currentChar);
+        String contents = LexString(CurrentChar());
         Emit(TSC_TOKEN_STRING, contents);
         NextChar();  // over the closing quote
         continue;
@@ -227,7 +229,6 @@ int TTSCLexer::koniecS(const String&) { return position > length ? 1 : 0; }
 void TTSCLexer::NextChar() {
   if (position < length) {
     current_ = text[static_cast<size_t>(position)];
-    currentChar.assign(1, current_);
     ++position;
     if (current_ == u'\n') {
       ++line;
@@ -236,7 +237,6 @@ void TTSCLexer::NextChar() {
     ++column;
   } else {
     current_ = 0;
-    currentChar.clear();
     position = length + 1;
   }
 }
@@ -257,7 +257,7 @@ String TTSCLexer::LexString(const String& quote) {
     // The character after the backslash (none at the end of the text) selects the escape.
     const char16_t escaped = current_;
     if (koniecS(text)) {
-      ErrorAtPos(String(u"Unknown escape sequence ('\\") + currentChar + u"')");
+      ErrorAtPos(String(u"Unknown escape sequence ('\\") + CurrentChar() + u"')");
     } else if (escaped == u'\\' || escaped == q) {
       contents += escaped;
     } else {
@@ -270,7 +270,7 @@ String TTSCLexer::LexString(const String& quote) {
         case u't': contents += u'\t'; break;
         case u'v': contents += u'\v'; break;
         case u'0': contents += char16_t(0); break;
-        default: ErrorAtPos(String(u"Unknown escape sequence ('\\") + currentChar + u"')");
+        default: ErrorAtPos(String(u"Unknown escape sequence ('\\") + CurrentChar() + u"')");
       }
     }
     NextChar();
@@ -278,14 +278,19 @@ String TTSCLexer::LexString(const String& quote) {
 }
 
 String TTSCLexer::LexIdent() {
-  String ident;
-  for (;;) {
-    if (koniecS(text)) ErrorAtPos(u"Unexpected end of file");
-    if (!IdentCode(current_)) break;
-    ident += current_;
-    NextChar();
-  }
-  if (Lower(ident) == u"define") pendingKind = TSC_TOKEN_DEFINE;
+  // The name's characters from the current one, taken at once: a name holds no line break, so
+  // reading them one by one would only move the column.
+  if (koniecS(text)) ErrorAtPos(u"Unexpected end of file");
+  if (!IdentCode(current_)) return String();
+  const size_t first = static_cast<size_t>(position) - 1;
+  size_t last = first;
+  while (last + 1 < static_cast<size_t>(length) && IdentCode(text[last + 1])) ++last;
+  String ident = text.substr(first, last - first + 1);
+  column += static_cast<int32_t>(last - first);
+  position = static_cast<int32_t>(last) + 1;
+  NextChar();  // past the name: a name that ends the text is cut short
+  if (koniecS(text)) ErrorAtPos(u"Unexpected end of file");
+  if (ident.size() == 6 && Lower(ident) == u"define") pendingKind = TSC_TOKEN_DEFINE;
   return ident;
 }
 

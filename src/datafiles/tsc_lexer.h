@@ -76,7 +76,7 @@ class TTSCLexer {
   TSCLexemes lexemes;
   int32_t line = 1;
   int32_t column = 0;
-  String currentChar;
+  String currentChar;  // the character an error of ErrorChar names
   int32_t pendingKind = 0;
   String text;
   int32_t position = 0;
@@ -114,6 +114,9 @@ class TTSCLexer {
   // `tokens` made from `lexemes`.
   void ListLexemes();
 
-  char16_t current_ = 0;  // the code of currentChar (0 at the end of the text)
+  // The character at the current position as text; empty past the end of the text.
+  String CurrentChar() const { return position > length ? String() : String(1, current_); }
+
+  char16_t current_ = 0;  // the character at the current position (0 at the end of the text)
 };
 using TSCLexerPtr = std::shared_ptr<TTSCLexer>;

@@ -118,18 +118,32 @@ TSCPath TTSCParser::SharedPath(const TSCPath& parent, const String& name) {
 
 TSCPath TTSCParser::PeekPath() {
   if (pathDepth <= 0) return TSCPath();
-  return pathStack.back();
+  TSCPath& top = pathStack.back();
+  // A group's path is made when something inside it first needs it: a text of countless empty
+  // groups holds no path of its own for each.
+  if (top.empty() && openGroups_.back())
+    top = SharedPath(openGroups_.back()->parentPath, openGroups_.back()->name);
+  return top;
 }
 
 void TTSCParser::PushPath(const TSCPath& path) {
   if (pathDepth >= TSC_MAX_DEPTH) ErrorAtPos(u"Groups nested too deeply");
   pathStack.push_back(path);
+  openGroups_.push_back(nullptr);
+  ++pathDepth;
+}
+
+void TTSCParser::PushGroup(const TTSCGroup& group) {
+  if (pathDepth >= TSC_MAX_DEPTH) ErrorAtPos(u"Groups nested too deeply");
+  pathStack.emplace_back();
+  openGroups_.push_back(&group);
   ++pathDepth;
 }
 
 void TTSCParser::PopPath() {
   if (pathDepth <= 0) return;
   pathStack.pop_back();
+  openGroups_.pop_back();
   --pathDepth;
 }
 
@@ -162,6 +176,7 @@ void TTSCParser::Parse(const TSCLexemes& lexemes) {
   current_ = -1;
   pathDepth = 0;
   pathStack.clear();
+  openGroups_.clear();
   keys = CreateList<TSCKeyPtr>();
   groups = CreateList<TSCGroupPtr>();
   // The tokens are the caller's: not kept past the parse, however it ends.
@@ -172,6 +187,7 @@ void TTSCParser::Parse(const TSCLexemes& lexemes) {
       parser.current_ = -1;
       parser.sharedPaths_.clear();
       parser.pathStack.clear();
+      parser.openGroups_.clear();
     }
   } done{*this};
   // A text of blanks and comments only holds nothing.
@@ -235,13 +251,12 @@ void TTSCParser::ParseIdent() {
 }
 
 void TTSCParser::ParseGroup() {
-  const String name = CurrentText();
-  ReadToken(TSC_TOKEN_OPEN_BRACE);
   auto group = std::make_shared<TTSCGroup>();
+  group->name = CurrentText();
+  ReadToken(TSC_TOKEN_OPEN_BRACE);
   group->parentPath = PeekPath();
-  group->name = name;
   groups->AddLast(group);
-  PushPath(SharedPath(group->parentPath, name));
+  PushGroup(*group);
   for (;;) {
     const TSCLexeme* next = LookAheadToken();
     if (!next) {

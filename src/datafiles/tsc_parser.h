@@ -125,14 +125,18 @@ class TTSCParser {
   TListPtr<TSCGroupPtr> groups = CreateList<TSCGroupPtr>();
   TListPtr<TSCDefinePtr> defines = CreateList<TSCDefinePtr>();  // never emptied
   int32_t tokenIndex = 0;
-  // The paths of the open groups, innermost last (pathDepth of them). It grows with the
+  // The paths of the open groups, innermost last (pathDepth of them; an empty one until it is
+  // first needed, see PeekPath). It grows with the
   // nesting: a parser is made for every text read, and a stack of TSC_MAX_DEPTH paths made
   // and cleared with each was most of the cost of reading a small one.
   std::vector<TSCPath> pathStack;
   int32_t pathDepth = 0;
 
+  // The innermost open group's path (the empty path outside every group).
   TSCPath PeekPath();
   void PushPath(const TSCPath& path);
+  // Opens `group` (held in `groups`), its path made at the first PeekPath that needs it.
+  void PushGroup(const TTSCGroup& group);
   void PopPath();
   // Raises "ERROR: " + message + " at line L, character C" (the current token's position).
   [[noreturn]] void ErrorAtPos(const String& message);
@@ -168,6 +172,9 @@ class TTSCParser {
   // The latest define of each folded name, following `defines` at the version it had.
   std::unordered_map<String, TSCDefinePtr> defineByName_;
   TListStamp<TSCDefinePtr> defineByNameStamp_;
+  // The group of each entry of pathStack whose path is not made yet (null for a path pushed
+  // whole).
+  std::vector<const TTSCGroup*> openGroups_;
   // The paths of this parse by parent path and folded name, the parent held by its hash.
   std::unordered_map<TSCPath, std::unordered_map<String, TSCPath>, TSCPathHash, TSCPathSame>
       sharedPaths_;

@@ -1,6 +1,8 @@
 #include "profiles/hiscores.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "services/data_folders.h"
@@ -68,6 +70,47 @@ TSCFilePtr StoreOf(const TListPtr<ScorePtr>& entries) {
   return tsc;
 }
 
+// The table is first trimmed at this many entries (the game keeps 1,500), then at twice what the
+// last trim kept.
+constexpr int32_t kFirstTrim = 4000;
+// Of the keys missing from a file's entries, the first are told one by one, as a lookup tells a
+// missing key; the rest only by their number, once for the file.
+constexpr int kMostMissingKeysTold = 12;
+
+// The keys of a hiscore file's entries, looked up as the store looks them up (a missing key
+// reads as an empty text or 0), telling what is missing within kMostMissingKeysTold lines.
+class EntryKeys {
+ public:
+  EntryKeys(TSCFilePtr tsc, std::string path) : tsc_(std::move(tsc)), path_(std::move(path)) {}
+  String Text(const TSCPath& group, const String& name) {
+    const TSCKeyPtr key = Find(group, name);
+    return key ? std::as_const(*key).values[0] : String();
+  }
+  float Number(const TSCPath& group, const String& name) {
+    const TSCKeyPtr key = Find(group, name);
+    return key ? TSCNumberValue(std::as_const(*key).values[0]) : 0.0f;
+  }
+  // The number of keys missing, when some were not told one by one.
+  void TellTheRest() const {
+    if (missing_ <= kMostMissingKeysTold) return;
+    Print("The hiscore file " + path_ + " lacks " + std::to_string(missing_) +
+          " keys of its entries in all; only the first " + std::to_string(kMostMissingKeysTold) +
+          " were told, and each reads as an empty text or 0.");
+  }
+
+ private:
+  TSCKeyPtr Find(const TSCPath& group, const String& name) {
+    TSCKeyPtr key = tsc_->ResolveKey(group, name);
+    if (!key && ++missing_ <= kMostMissingKeysTold)
+      Print(String(u"The key ") + group.Text() + u"::" + name + u" does not exist");
+    return key;
+  }
+
+  TSCFilePtr tsc_;
+  std::string path_;
+  int64_t missing_ = 0;
+};
+
 }  // namespace
 
 int ReadHiscoresFile(const TSCFilePtr& into, const std::string& path) {
@@ -131,7 +174,7 @@ HiscoresPtr THiscores::Create(const std::string& path) {
   }
   TSCFilePtr tsc = CreateTSCFile();
   try {
-    const int outcome = ReadHiscoresFile(tsc, path);
+    const int outcome = LoadTSCFileUpTo(tsc, path, kMostHiscoreBytes);
     if (outcome != LOAD_READ) {
       // Far past any table the game keeps, or no file on a disk: never read, and the player is
       // told.
@@ -145,17 +188,27 @@ HiscoresPtr THiscores::Create(const std::string& path) {
   } catch (const TextError& error) {
     return startAfresh(error.what());
   }
-  TListPtr<TSCGroupPtr> groups = GetTSCGroupList(tsc, u"");
-  for (const TSCGroupPtr& group : *groups) {
-    const String& g = group->name;
-    const String helpVar = GetTSCStringKey(tsc, g, u"helpVar", 0);
-    const String date = GetTSCStringKey(tsc, g, u"date", 0);
-    const int32_t typeID = SaturatedInt(GetTSCNumberKey(tsc, g, u"typeID", 0));
-    const int32_t gameID = SaturatedInt(GetTSCNumberKey(tsc, g, u"gameID", 0));
-    const int32_t score = SaturatedInt(GetTSCNumberKey(tsc, g, u"score", 0));
-    const String name = GetTSCStringKey(tsc, g, u"name", 0);
+  EntryKeys keys(tsc, path);
+  // Every group outside all others is an entry, whatever its name. A file within its bound may
+  // hold hundreds of thousands of groups: the table is trimmed as it grows, as the whole would be
+  // at the end, so that it never holds many more entries than the game keeps.
+  int32_t trimAt = kFirstTrim;
+  for (const TSCGroupPtr& group : *tsc->groups) {
+    if (!group->parentPath.empty()) continue;
+    const TSCPath g(group->name);
+    const String helpVar = keys.Text(g, u"helpVar");
+    const String date = keys.Text(g, u"date");
+    const int32_t typeID = SaturatedInt(keys.Number(g, u"typeID"));
+    const int32_t gameID = SaturatedInt(keys.Number(g, u"gameID"));
+    const int32_t score = SaturatedInt(keys.Number(g, u"score"));
+    const String name = keys.Text(g, u"name");
     store->add2(name, score, gameID, typeID, date, helpVar);
+    if (store->scores->Count() >= trimAt) {
+      store->TrimHiscores();
+      trimAt = std::max(kFirstTrim, 2 * store->scores->Count());
+    }
   }
+  keys.TellTheRest();
   store->TrimHiscores();
   return store;
 }

@@ -19,10 +19,11 @@ constexpr int32_t HISCORE_QUEST = 1;
 constexpr int32_t HISCORE_ENDLESS = 2;
 constexpr int32_t HISCORE_TIME_ATTACK = 3;
 
-// Reads a hiscore file (or a temporary of one) into `into` as the game takes one: a key/group
-// text of at most 4 MB holding an entry's group. LOAD_READ; LOAD_TOO_LARGE or LOAD_NOT_ON_DISK
-// for a file refused unread, `into` left empty; TextError (its words say why) for one that
-// cannot be read or holds no entry.
+// Reads a temporary of the hiscore file into `into` as the start takes one in the file's place:
+// a key/group text of at most 4 MB (the bound THiscores::Create reads within) holding a group
+// named as an entry's ("Score" and a number). LOAD_READ; LOAD_TOO_LARGE or LOAD_NOT_ON_DISK for a
+// file refused unread, `into` left empty; TextError (its words say why) for one that cannot be
+// read or holds no such group.
 int ReadHiscoresFile(const TSCFilePtr& into, const std::string& path);
 // Whether the file at `path` reads as a hiscore file (ReadHiscoresFile); `why` says why not.
 bool ReadsAsHiscoresFile(const std::string& path, std::string& why);
@@ -56,10 +57,13 @@ class THiscores {
 
   // The store of the file at `path`. A missing file is first written as the default file, and
   // so is an empty one once it is moved aside ("hiscores.dat.bad", or the next free name). A
-  // file ReadHiscoresFile refuses (no key/group text, no entry in it) is moved aside and
-  // replaced by the default file, and the table stays empty for this run. A folder, a FIFO or a link that loops in its place is left
-  // as it is and the table stays empty. The table is sorted and
-  // trimmed; the file is not rewritten until the next add.
+  // file past 4 MB or no key/group text is moved aside and replaced by the default file, and the
+  // table stays empty for this run. A folder, a FIFO or a link that loops in its place is left
+  // as it is and the table stays empty. Every group outside all others is an entry, whatever its
+  // name; a key it lacks reads as an empty text or 0 (the first few told on standard output, the
+  // rest by their number). The table is sorted and trimmed, also while it is read, so that a
+  // file of countless small groups costs little more than the table the game keeps; the file
+  // is not rewritten until the next add.
   static HiscoresPtr Create(const std::string& path);
 
   // Writes the default file (one quest entry: "morvell", 10000, dated today); the table is not

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <utility>
 
 #include "services/data_folders.h"
 #include "services/save_notices.h"
@@ -263,11 +264,29 @@ bool ProfileFromBytes(const std::vector<uint8_t>& bytes, const TSCFilePtr& into,
   return true;
 }
 
+// The portal whose profiles the game lists, as its settings name it ("" when they name none).
+String GamePortalName() {
+  TSCFilePtr portal = CreateTSCFile();
+  LoadTSCFileBB(portal, bundleDir + "data/settings_lp.bca", u"portal.tsc");
+  return GetTSCStringKey(portal, u"Portal", u"Name", 0);
+}
+
 }  // namespace
 
 bool ReadsAsProfile(const std::string& path, std::string& why) {
   std::vector<uint8_t> bytes;
   return LoadProfileBytes(path, bytes, why) && ProfileFromBytes(bytes, CreateTSCFile(), why);
+}
+
+bool ListedAsProfile(const std::string& path, std::string& why) {
+  std::vector<uint8_t> bytes;
+  TSCFilePtr tsc = CreateTSCFile();
+  if (!LoadProfileBytes(path, bytes, why) || !ProfileFromBytes(bytes, tsc, why)) return false;
+  // The scan's own test, without its word for a key that is missing (it reads as "").
+  const TSCKeyPtr portal = tsc->ResolveKey(kProfileGroup, kPortalKey);
+  if ((portal ? std::as_const(*portal).values[0] : String()) == GamePortalName()) return true;
+  why = portal ? "it is a profile of another portal than this game's" : "it names no portal";
+  return false;
 }
 
 std::vector<uint8_t> ScrambleProfileBytes(const std::vector<uint8_t>& plain) {
@@ -537,9 +556,7 @@ ProfileSavesTogether::~ProfileSavesTogether() {
 
 ProfileManagerPtr TProfileManager::Create(const std::string& folder, const std::string& extension) {
   auto manager = std::make_shared<TProfileManager>();
-  TSCFilePtr portal = CreateTSCFile();
-  LoadTSCFileBB(portal, bundleDir + "data/settings_lp.bca", u"portal.tsc");
-  manager->portalName = GetTSCStringKey(portal, u"Portal", u"Name", 0);
+  manager->portalName = GamePortalName();
   manager->directory = folder;
   manager->extension = extension;
   manager->UpdateList();

@@ -41,6 +41,10 @@ bool DecryptFile(const std::string& path);
 // profile: at most 8 MB, not empty, scrambled, a key/group text with the group "Profile". False,
 // with `why`, otherwise. TProfile::Read takes a file by the same rules.
 bool ReadsAsProfile(const std::string& path, std::string& why);
+// Whether the scan of the profiles' folder (TProfileManager::UpdateList) would list the file at
+// `path`: it reads as a profile (ReadsAsProfile) and its PortalName is the portal the game's
+// settings name, as the scan holds every profile to. False, with `why`, otherwise.
+bool ListedAsProfile(const std::string& path, std::string& why);
 
 // Whether a player name can name a profile file: not empty, not starting with ".", and no "/",
 // "\", character below 32 or character beyond one byte, so the file stays inside its folder.

@@ -184,7 +184,7 @@ bool TakenByItsReader(const std::string& file, const std::string& temporary, std
   if (file == ResolvePath(HiscoresFilePath())) return ReadsAsHiscoresFile(temporary, why);
   if (ExtractDir(file) == ResolvePath(ProfilesFolder()) &&
       ExtractExt(StripDir(file)) == kProfileExtension)
-    return ReadsAsProfile(temporary, why);
+    return ListedAsProfile(temporary, why);
   why = "the game keeps no file named " + StripDir(file);
   return false;
 }

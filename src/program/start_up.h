@@ -28,8 +28,8 @@ extern OSVersionInfo VersionInfo;
 // The start's judge of a whole temporary that a save cut short left beside a file of the user
 // data folder (LockUserFolder): it goes in the file's place only when the game's own reader of
 // that file takes it, by the same rules and within the same bound (ReadsAsOptionsFile,
-// ReadsAsHiscoresFile, ReadsAsProfile); one beside any other file is never taken. `why` says why
-// not.
+// ReadsAsHiscoresFile), and a profile only when the scan of the profiles would list it
+// (ListedAsProfile); one beside any other file is never taken. `why` says why not.
 bool TakenByItsReader(const std::string& file, const std::string& temporary, std::string& why);
 
 // Every global object, in their fixed order, each new and empty: none reads a file. bundleDir

@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "services/save_notices.h"
 #include "support/game_fixtures.h"
 #include "support/hiscore_table.h"
+#include "support/sanitized_build.h"
 
 using namespace profile_test;
 using test_support::Output;
@@ -177,4 +179,34 @@ TEST_F(FileBounds, CustomLevelsPastTheirBoundOrOfTheSystemsOwnAreSkippedAndTold)
     }
     EXPECT_EQ(FileType(path), FILETYPE_FILE);  // the player's own: left where it is
   }
+}
+
+// A hiscore file at its bound made of groups without keys (some 300,000 of them) costs what a
+// table the game keeps costs: a little processor time and memory, and a few lines on standard
+// output, not a line for every key missing. (Under the sanitizers, which cost each allocation
+// dear, an eighth of it is read, for what they check.)
+TEST_F(FileBounds, AHiscoreFileOfEmptyGroupsAtItsBoundCostsLittleAndTellsFewLines) {
+  const std::string path = myDocsFolder + "/data/hiscores.dat";
+  const size_t size = static_cast<size_t>(test_support::Sanitized() ? kMB / 2 : 4 * kMB);
+  std::string text;
+  for (int n = 0; text.size() < size - 32; ++n) text += "Score" + std::to_string(n) + "{\n}\n";
+  const int groups = static_cast<int>(std::count(text.begin(), text.end(), '{'));
+  Put(path, Bytes(text));
+  test_support::BoundMemoryFromHere();
+  HiscoresPtr store;
+  const double start = CpuSeconds();
+  const std::string out = Output([&] { store = THiscores::Create(path); });
+  // About a second on a machine busy with other work (some 13 seconds and 1.8 million lines when
+  // each missing key was told and every group kept until the end).
+  EXPECT_LT(CpuSeconds() - start, 2.5);
+  // The sanitizer holds freed blocks back: there the resident size tells nothing.
+  if (!test_support::Sanitized()) EXPECT_LT(test_support::PeakResidentMb(), 120.0);
+  EXPECT_EQ(FileType(path + ".bad"), FILETYPE_NONE) << out.substr(0, 400);
+  // Every group is an entry of mode 0, of which the table keeps its 500.
+  EXPECT_EQ(store->scores->Count(), 500);
+  // The first keys missing are told as each is; the rest by their number.
+  const size_t lines = static_cast<size_t>(std::count(out.begin(), out.end(), '\n'));
+  EXPECT_LT(lines, 20u) << out.substr(0, 400);
+  EXPECT_NE(out.find("The key Score0::helpVar does not exist\n"), std::string::npos) << out.substr(0, 400);
+  EXPECT_NE(out.find(std::to_string(6 * groups)), std::string::npos) << out.substr(0, 2000);
 }

@@ -1,6 +1,6 @@
-// A file of another kind in the place of a player's file (options text as the hiscores or a
-// profile, a hiscore table as the options) is no file of that kind: its reader keeps it aside,
-// byte for byte, names why, and goes on as with any damaged file.
+// A file of another kind in the place of a player's file (options text as a profile, a hiscore
+// table as the options) is no file of that kind: its reader keeps it aside, byte for byte, names
+// why, and goes on as with any damaged file. (The hiscores read every group as an entry.)
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,8 +30,6 @@ TEST(FileKinds, AFileOfAnotherKindInAPlayersFilesPlaceIsKeptAsideByItsReader) {
   const Case cases[] = {
       {"a hiscore table as the options", OptionsFilePath(), Bytes(kTableText),
        "it holds no Settings group"},
-      {"options as the hiscores", myDocsFolder + "/data/hiscores.dat", Bytes(kOptionsText),
-       "it holds no entry of a hiscore table"},
       {"options scrambled as a profile", Folder() + "/ann.dat", Scrambled(kOptionsText),
        "it holds no Profile group"},
   };

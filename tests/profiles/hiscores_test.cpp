@@ -98,6 +98,26 @@ TEST_F(Hiscores, EntriesSortByModeThenScoreKeepingEarlierEqualsAhead) {
   EXPECT_EQ(text.find("Other"), std::string::npos);
 }
 
+// Every group is an entry whatever its name, an options text's among them: a table without a
+// "Score" group, or with no group at all, is read as it stands and kept where it is.
+TEST_F(Hiscores, ATableWithoutScoreGroupsIsReadGroupByGroup) {
+  const std::string text = "Best{\n\tname=\"ann\"\n\tscore=500\n\ttypeID=1\n}\n"
+                           "Settings{\n\tmusicVol=0.25\n}\n"
+                           "Score{\n\tname=\"bea\"\n\tscore=700\n\ttypeID=2\n}\n";
+  for (const std::string& file : {text, std::string("// no entry yet\n")}) {
+    SCOPED_TRACE(file);
+    WriteRaw(Path(), file);
+    HiscoresPtr store;
+    const std::string out = Output([&] { store = THiscores::Create(Path()); });
+    EXPECT_EQ(FileType(Path() + ".bad"), FILETYPE_NONE) << out;
+    EXPECT_EQ(Read(Path()), file);
+    EXPECT_EQ(Rows(store->scores), file == text ? (std::vector<std::string>{" 0", "ann 500", "bea 700"})
+                                                : std::vector<std::string>{});
+    EXPECT_EQ(out.find("The key Best::gameID does not exist\n") != std::string::npos, file == text)
+        << out;
+  }
+}
+
 TEST_F(Hiscores, CompareScoresRanksByModeThenScoreWithoutOverflow) {
   struct Case {
     int32_t typeA, scoreA, typeB, scoreB, sign;

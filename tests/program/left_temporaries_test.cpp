@@ -62,6 +62,8 @@ const std::string kTable = "Score0{\n\tname=\"ann\"\n\tscore=500\n\ttypeID=1\n}\
 const std::string kNewerTable = "Score0{\n\tname=\"bea\"\n\tscore=700\n\ttypeID=1\n}\n";
 const std::string kProfile = "Profile{\n\tPortalName=\"Mirethorn\"\n\tlevel=4\n}\n";
 const std::string kNewerProfile = "Profile{\n\tPortalName=\"Mirethorn\"\n\tlevel=9\n}\n";
+const std::string kOtherPortalsProfile = "Profile{\n\tPortalName=\"Elsewhere\"\n\tlevel=9\n}\n";
+const std::string kPortallessProfile = "Profile{\n\tlevel=9\n}\n";
 
 enum Kind { OPTIONS, HISCORES, PROFILE, OTHER };
 
@@ -91,7 +93,8 @@ std::string ReadByItsReader(Kind kind, const std::string& path) {
 // whether the file's reader takes the temporary. The temporaries are the newer file at each
 // reader's bound and one byte past it (a profile one character past it, scrambled), a file of
 // another kind in its place (options as hiscores and the reverse, options text as a profile
-// scrambled and not, a profile as options), and a file the game does not keep.
+// scrambled and not, a profile as options), a profile the scan of the profiles would not list,
+// and a file the game does not keep.
 TEST(LeftTemporaries, GoInTheirFilesPlaceOnlyWhenTheFilesOwnReaderTakesThem) {
   struct Case {
     const char* name;
@@ -124,6 +127,10 @@ TEST(LeftTemporaries, GoInTheirFilesPlaceOnlyWhenTheFilesOwnReaderTakesThem) {
       {"a hiscore table scrambled as a profile", PROFILE, kProfile, Scrambled(kNewerTable), false,
        "4"},
       {"a new profile", PROFILE, "", Scrambled(kNewerProfile), true, "9"},
+      // The profiles' scan would drop it from the list: the player's own file stays.
+      {"a profile of another portal", PROFILE, kProfile, Scrambled(kOtherPortalsProfile), false,
+       "4"},
+      {"a new profile naming no portal", PROFILE, "", Scrambled(kPortallessProfile), false, ""},
       {"options beside a file the game does not keep", OTHER, "", kNewerOptions, false, ""},
   };
   int n = 0;

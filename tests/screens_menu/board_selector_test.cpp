@@ -5,6 +5,7 @@
 // preview could be built.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -575,6 +576,26 @@ TEST_F(BoardSelector, PlayRefusesALevelThatCannotBePlayedWithANoticeNamingIt) {
     EXPECT_EQ(UsableCells(), 6) << "the preview's board is left alone";
   }
   EXPECT_TRUE(headless::MessageBoxes().empty()) << "the notices are the game's own";
+}
+
+// A level whose row key is repeated countless times after a long first one (every repeat reads
+// as the first) is checked in a moment, not in its size times the repeats.
+TEST_F(BoardSelector, PlayChecksALevelOfCountlessRepeatedRowsInItsSizesTime) {
+  std::string rows = "  Line1 = \"1 1 1 1";
+  for (int k = 0; k < 4000; ++k) rows += " 0";
+  rows += "\"\n";
+  for (int k = 0; k < 4000; ++k) rows += "  line1 = \"1\"\n";
+  std::string text = LevelText(4, 4);
+  text.insert(text.find("Board {\n") + 8, rows);
+  UseLevels({WriteFile(test_support::TempHome() + "/repeats.tsc", text)});
+  timespec start{}, end{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+  EXPECT_TRUE(selector_->CanPlaySelected());
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
+  EXPECT_LT(static_cast<double>(end.tv_sec - start.tv_sec) +
+                static_cast<double>(end.tv_nsec - start.tv_nsec) * 1e-9,
+            1.0);
+  EXPECT_TRUE(TakeRefusals().empty());
 }
 
 // Every level the game ships plays: the time-attack, endless and quest boards.

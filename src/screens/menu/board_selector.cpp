@@ -2,6 +2,7 @@
 #include "screens/menu/board_selector.h"
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "services/data_folders.h"
@@ -93,10 +94,14 @@ bool ReachesPastTheGrid(const TSCFilePtr& tsc, const String& group) {
   const bool runeLayer = group == u"Runes";
   if (runeLayer && GetTSCStringKey(tsc, group, u"Read", 0) != u"1") return false;
   const TListPtr<TSCKeyPtr> keys = GetTSCKeyList(tsc, group);
+  // Keys of one name all read as the first of them: each name is looked at once, or a file of
+  // countless repeats of a long row would cost its size times their number.
+  std::unordered_set<String> seen;
   for (const TSCKeyPtr& key : *keys) {
     if (key->name.size() < 5 || !TSCSameName(key->name.substr(0, 4), u"Line")) continue;
     const String number = key->name.substr(4);
     if (number.find_first_not_of(u"0123456789") != String::npos) continue;
+    if (!seen.insert(Lower(key->name)).second) continue;
     const int64_t row = ToLong(number);
     const TListPtr<String> items = splitString(GetTSCStringKey(tsc, group, key->name, 0), u" ");
     int32_t column = 0;
