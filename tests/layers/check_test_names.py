@@ -19,7 +19,9 @@ The rule (README.md, "Running one test"):
   or put in a header counts in each test file that has it.
 - A folder of tests/ that holds test files is named after the source folder it tests, its path
   below src/ with a `_` for each `/` (`src/platform/numbers/` in `tests/platform_numbers/`), or
-  is one of the folders README.md lists as following no one source folder (under Layout).
+  is one of the folders README.md lists as following no one source folder (under Layout); and
+  each folder of src/ that holds sources has its test folder, or the README's item on tests/
+  names it (`src/PATH/`) as tested in the folders of its users.
 
 Prints each file that breaks the rule with the rule it breaks, and ends with status 1 if any.
 """
@@ -60,6 +62,25 @@ def non_source_folders(readme):
         if line and not line.startswith("  "):
             break
         folders.update(re.findall(r"`tests/(\w+)`", line))
+    return folders
+
+
+def folders_tested_elsewhere(readme):
+    """The folders of src/ the README's item on tests/ (under Layout) names, as `src/PATH/`: those
+    whose files are tested in the folders of their users."""
+    with open(readme, encoding="utf-8") as f:
+        text = f.read()
+    item = re.search(r"^- `tests/`.*?(?=^\S|\Z)", text, re.M | re.S)
+    return set(re.findall(r"`src/([\w/]+?)/?`", item.group(0))) if item else set()
+
+
+def folders_with_sources(src):
+    """Each folder below src/ that holds a source file itself, as its path below src/."""
+    folders = set()
+    for folder, _, files in os.walk(src):
+        if any(name.endswith((".c", ".cc", ".cpp", ".h", ".hpp", ".inl")) for name in files):
+            folders.add(os.path.relpath(folder, src).replace(os.sep, "/"))
+    folders.discard(".")
     return folders
 
 
@@ -237,6 +258,12 @@ def check(tests, src, readme):
         elif folder not in sources and folder not in listed:
             problems.append("tests/%s/: names no folder of src/ (its path with _ for /) and "
                             "is not listed in the README as following no source folder" % folder)
+    elsewhere = folders_tested_elsewhere(readme)
+    for folder in sorted(folders_with_sources(src)):
+        if folder.replace("/", "_") not in folders_with_tests and folder not in elsewhere:
+            problems.append("src/%s/: has no test folder tests/%s/, and the README's item on "
+                            "tests/ (under Layout) does not name it as tested elsewhere" % (
+                                folder, folder.replace("/", "_")))
     return problems
 
 
@@ -313,8 +340,10 @@ def self_test():
     # and helped by a header, all keeping the rule; then a broken copy of it for each spelling of
     # a second suite in a file.
     kept = {
-        "README.md": "x\n  " + NON_SOURCE_MARK + "\n  - `tests/support` s.\n",
+        "README.md": "x\n- `tests/` t; `src/game/` is tested with its users.\n  "
+                     + NON_SOURCE_MARK + "\n  - `tests/support` s.\n- `tools/` t\n",
         "src/game/board/board.cpp": "",
+        "src/game/quest.cpp": "",
         "tests/support/fixtures.h": "#pragma once\n"
                                     "#define CASE_OF(suite, name) TEST(suite, name)\n",
         "tests/game_board/board_helpers.h": "#pragma once\nint Cells();\n",
@@ -342,6 +371,9 @@ def self_test():
          [model % "BoardCells"]),
         ({"tests/game_board/board_helpers.h": "#pragma once\nTEST(BoardCells, B) {}\n"},
          [model % "BoardCells"]),
+        ({"src/platform/clock/clock.cpp": ""},
+         ["src/platform/clock/: has no test folder tests/platform_clock/, and the README's item "
+          "on tests/ (under Layout) does not name it as tested elsewhere"]),
     ]
     with tempfile.TemporaryDirectory() as scratch:
         for number, (change, expected) in enumerate([({}, [])] + broken):
@@ -356,7 +388,7 @@ def self_test():
                 tell_difference(sorted(expected), found)
                 return 1
     print("self-test: the rule's every breach is reported with its file, a second suite however "
-          "written: with GTEST_TEST, by a macro, in a header")
+          "written (with GTEST_TEST, by a macro, in a header) and a folder of sources untested")
     return 0
 
 
