@@ -537,10 +537,16 @@ TEST(Sound, ARampOfSumsAcrossTheKneeBendsSmoothlyBelowTheSum) {
     const int heard = out[2 * static_cast<size_t>(frame)];
     SCOPED_TRACE("a sum of " + std::to_string(sum) + " heard as " + std::to_string(heard));
     ASSERT_EQ(out[2 * static_cast<size_t>(frame) + 1], -heard);
-    if (sum <= knee) ASSERT_EQ(heard, sum);
+    if (sum <= knee) {
+      ASSERT_EQ(heard, sum);
+    }
     ASSERT_LE(heard, sum);
-    if (sum <= knee + 200) ASSERT_GE(heard, sum - 1);
-    if (sum >= knee + 400) ASSERT_LT(heard, sum);
+    if (sum <= knee + 200) {
+      ASSERT_GE(heard, sum - 1);
+    }
+    if (sum >= knee + 400) {
+      ASSERT_LT(heard, sum);
+    }
     ASSERT_LT(heard, ceiling);
     if (frame > 0) {
       const int before = out[2 * static_cast<size_t>(frame - 1)];
