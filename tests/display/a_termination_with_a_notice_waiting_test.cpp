@@ -48,8 +48,9 @@ TEST_P(ATerminationWithANoticeWaiting, EndsWithoutAMessageBoxAndTellsItOnStandar
   std::printf("%s", told.c_str());
   EXPECT_EQ(status, c.status) << "a message box waits?\n" << told;
   // Nothing removed with the folder is said to be saved.
-  if (c.cause == WaitingNotice::kFolderRemoved)
+  if (c.cause == WaitingNotice::kFolderRemoved) {
     EXPECT_EQ(told.find("Saved: "), std::string::npos) << told;
+  }
   for (const char* words : c.told) EXPECT_NE(told.find(words), std::string::npos) << words << "\n" << told;
   EXPECT_EQ(told.find("the next save will try again"), std::string::npos) << told;
 }

@@ -38,7 +38,9 @@ TEST_P(GameClosedWhileItLoads, EndsWithinTenSecondsOfTheClose) {
   EXPECT_EQ(signal, 0);
   EXPECT_EQ(status, diskStops ? 255 : 0) << told;
   EXPECT_LE(tookMs_, kEndsWithinMs);
-  if (diskStops) EXPECT_NE(told.find("Not saved: "), std::string::npos) << told;
+  if (diskStops) {
+    EXPECT_NE(told.find("Not saved: "), std::string::npos) << told;
+  }
   // The user folder's lock went with the game: a copy may take it at once.
   EXPECT_EQ(HoldFolderLock(UserFolder(), UserFolder() + "/running.lock"), LOCK_HELD);
 }

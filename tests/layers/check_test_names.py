@@ -14,23 +14,30 @@ The rule (README.md, "Running one test"):
   (INSTANTIATE_TEST_SUITE_P) name that suite, each under a prefix of its own (CTest's name
   `Prefix/Suite.Case/Value`); the prefix is not a suite.
 - A suite is in one file only, across all of tests/.
+- A file's tests are read as the compiler reads them: with the files of tests/ it includes and
+  the macros of the tests' own expanded, so that a test written with GTEST_TEST, made by a macro
+  or put in a header counts in each test file that has it.
 - A folder of tests/ that holds test files is named after the source folder it tests, its path
   below src/ with a `_` for each `/` (`src/platform/numbers/` in `tests/platform_numbers/`), or
-  is one of the folders README.md lists as following no one source folder (under Layout).
+  is one of the folders README.md lists as following no one source folder (under Layout); and
+  each folder of src/ that holds sources has its test folder, or the README's item on tests/
+  names it (`src/PATH/`) as tested in the folders of its users.
 
 Prints each file that breaks the rule with the rule it breaks, and ends with status 1 if any.
 """
 import argparse
+import functools
 import os
 import re
 import sys
 import tempfile
 
-TEST_MACRO = re.compile(r"^[ \t]*(?:TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\s*\(\s*(\w+)\s*,",
-                        re.M)
+# A test as GoogleTest's macros write it (the first argument its suite), wherever it stands: at
+# the start of a line, or within the expansion of a macro of the tests' own.
+TEST_MACRO = re.compile(
+    r"\b(?:TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P|GTEST_TEST)\s*\(\s*(\w+)\s*,")
 INSTANTIATION = re.compile(
-    r"^[ \t]*(?:INSTANTIATE_TEST_SUITE_P|INSTANTIATE_TYPED_TEST_SUITE_P)\s*\(\s*(\w*)\s*,\s*(\w+)",
-    re.M)
+    r"\b(?:INSTANTIATE_TEST_SUITE_P|INSTANTIATE_TYPED_TEST_SUITE_P)\s*\(\s*(\w*)\s*,\s*(\w+)")
 SUITE_NAME = re.compile(r"^[A-Z][A-Za-z0-9]*$")
 # The README's list of the folders of tests/ that follow no one source folder starts with this.
 NON_SOURCE_MARK = "The folders that follow no one source folder:"
@@ -58,6 +65,25 @@ def non_source_folders(readme):
     return folders
 
 
+def folders_tested_elsewhere(readme):
+    """The folders of src/ the README's item on tests/ (under Layout) names, as `src/PATH/`: those
+    whose files are tested in the folders of their users."""
+    with open(readme, encoding="utf-8") as f:
+        text = f.read()
+    item = re.search(r"^- `tests/`.*?(?=^\S|\Z)", text, re.M | re.S)
+    return set(re.findall(r"`src/([\w/]+?)/?`", item.group(0))) if item else set()
+
+
+def folders_with_sources(src):
+    """Each folder below src/ that holds a source file itself, as its path below src/."""
+    folders = set()
+    for folder, _, files in os.walk(src):
+        if any(name.endswith((".c", ".cc", ".cpp", ".h", ".hpp", ".inl")) for name in files):
+            folders.add(os.path.relpath(folder, src).replace(os.sep, "/"))
+    folders.discard(".")
+    return folders
+
+
 def source_folders(src):
     """Each folder below src/ by the name of its test folder: platform/video/window ->
     platform_video_window."""
@@ -74,9 +100,109 @@ def strip_comments(text):
     return re.sub(r"//[^\n]*", "", text)
 
 
+INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*["<]([^">\n]+)[">]', re.M)
+DEFINE = re.compile(r"^[ \t]*#[ \t]*define[ \t]+(\w+)(?:\(([^)]*)\))?(.*)$", re.M)
+DIRECTIVE = re.compile(r"^[ \t]*#[^\n]*$", re.M)
+
+
+@functools.lru_cache(maxsize=None)
+def read_source(path):
+    """A file's text without its comments, its lines continued joined, and what it includes;
+    None when it is no file."""
+    if not os.path.isfile(path):
+        return None
+    with open(path, encoding="utf-8", errors="replace") as f:
+        text = strip_comments(f.read().replace("\\\n", " "))
+    return text, INCLUDE.findall(text)
+
+
+def compiled_text(path, tests, seen=None):
+    """The text the compiler reads for a file of tests/, comments left out: the file with every
+    file of tests/ it includes (quoted or in angle brackets, from its folder or from tests/), once
+    each, and the names of the included files."""
+    seen = set() if seen is None else seen
+    seen.add(os.path.realpath(path))
+    text, targets = read_source(path)
+    parts, included = [text], []
+    for target in targets:
+        for base in (os.path.dirname(path), tests):
+            candidate = os.path.normpath(os.path.join(base, target))
+            if read_source(candidate) is not None:
+                if os.path.realpath(candidate) not in seen:
+                    more, deeper = compiled_text(candidate, tests, seen)
+                    parts.append(more)
+                    included += [os.path.relpath(candidate, tests)] + deeper
+                break
+    return "\n".join(parts), included
+
+
+def arguments_at(text, start):
+    """The arguments of a call whose "(" is at `start`, split at its top-level commas, and the
+    offset after its ")"; None when it does not close."""
+    depth, args, begin = 0, [], start + 1
+    for i in range(start, len(text)):
+        c = text[i]
+        if c in "([{":
+            depth += 1
+        elif c in ")]}":
+            depth -= 1
+            if depth == 0:
+                args.append(text[begin:i].strip())
+                return args, i + 1
+        elif c == "," and depth == 1:
+            args.append(text[begin:i].strip())
+            begin = i + 1
+    return None
+
+
+def expanded(text):
+    """The code of `text` with its own macros expanded, as the preprocessor would: the tests'
+    macros that write tests or name suites."""
+    macros = {}
+    for name, params, body in DEFINE.findall(text):
+        macros[name] = ([p.strip() for p in params.split(",")] if params != "" else None, body)
+    # A function-like macro with no parameters, "NAME()", is told by its empty parentheses.
+    for match in re.finditer(r"^[ \t]*#[ \t]*define[ \t]+(\w+)\(\s*\)", text, re.M):
+        macros[match.group(1)] = ([], macros[match.group(1)][1])
+    code = DIRECTIVE.sub("", text)
+    if not macros:
+        return code
+    word = re.compile(r"\b(%s)\b" % "|".join(map(re.escape, macros)))
+    for _ in range(16):
+        out, at, changed = [], 0, False
+        for match in word.finditer(code):
+            if match.start() < at:
+                continue
+            params, body = macros[match.group(1)]
+            end = match.end()
+            if params is not None:
+                call = re.compile(r"\s*\(").match(code, end)
+                found = arguments_at(code, call.end() - 1) if call else None
+                if not found:
+                    continue
+                args, end = found
+                if params == [] and args == [""]:
+                    args = []
+                values = dict(zip(params, args))
+                body = re.sub(r"#\s*(\w+)",
+                              lambda m: '"%s"' % values[m.group(1)] if m.group(1) in values
+                              else m.group(0), body) if "#" in body.replace("##", "") else body
+                body = re.sub(r"\b\w+\b", lambda m: values.get(m.group(0), m.group(0)), body)
+                body = re.sub(r"\s*##\s*", "", body)
+            out.append(code[at:match.start()])
+            out.append(" " + body + " ")
+            at, changed = end, True
+        out.append(code[at:])
+        code = "".join(out)
+        if not changed:
+            break
+    return code
+
+
 def check(tests, src, readme):
     """Each breach of the rule, as `path: what is wrong` (paths below tests/)."""
     problems = []
+    read_source.cache_clear()
     listed = non_source_folders(readme)
     if listed is None:
         return ["%s: the list of the folders of tests/ that follow no source folder is missing "
@@ -91,13 +217,13 @@ def check(tests, src, readme):
                 continue
             path = os.path.join(folder, name)
             relative = os.path.relpath(path, tests)
-            with open(path, encoding="utf-8", errors="replace") as f:
-                text = strip_comments(f.read())
+            text, included = compiled_text(path, tests)
+            code = expanded(text)
             suites = []
-            for match in TEST_MACRO.finditer(text):
+            for match in TEST_MACRO.finditer(code):
                 if match.group(1) not in suites:
                     suites.append(match.group(1))
-            instantiated = [(m.group(1), m.group(2)) for m in INSTANTIATION.finditer(text)]
+            instantiated = [(m.group(1), m.group(2)) for m in INSTANTIATION.finditer(code)]
             if not suites and not instantiated:
                 if name.endswith("_test.cpp"):
                     problems.append("%s: a test file holds no test" % relative)
@@ -132,7 +258,24 @@ def check(tests, src, readme):
         elif folder not in sources and folder not in listed:
             problems.append("tests/%s/: names no folder of src/ (its path with _ for /) and "
                             "is not listed in the README as following no source folder" % folder)
+    elsewhere = folders_tested_elsewhere(readme)
+    for folder in sorted(folders_with_sources(src)):
+        if folder.replace("/", "_") not in folders_with_tests and folder not in elsewhere:
+            problems.append("src/%s/: has no test folder tests/%s/, and the README's item on "
+                            "tests/ (under Layout) does not name it as tested elsewhere" % (
+                                folder, folder.replace("/", "_")))
     return problems
+
+
+def tell_difference(expected, found):
+    """Says which lines a self-test expected and did not get, and which it got unasked."""
+    missing = [line for line in expected if line not in found]
+    extra = [line for line in found if line not in expected]
+    print("self-test: %d lines expected, %d reported" % (len(expected), len(found)))
+    if missing:
+        print("expected, not reported:", *missing, sep="\n  ")
+    if extra:
+        print("reported, not expected:", *extra, sep="\n  ")
 
 
 def self_test():
@@ -191,9 +334,61 @@ def self_test():
             "support/helpers.cpp: holds suite Helpers, so its name must be helpers_test.cpp",
         ])
         if found != expected:
-            print("self-test: expected", *expected, "but got:", *found, sep="\n  ")
+            tell_difference(expected, found)
             return 1
-    print("self-test: the rule's every breach is reported with its file")
+    # Every spelling that compiles: a tree whose tests are written with GTEST_TEST, made by macros
+    # and helped by a header, all keeping the rule; then a broken copy of it for each spelling of
+    # a second suite in a file.
+    kept = {
+        "README.md": "x\n- `tests/` t; `src/game/` is tested with its users.\n  "
+                     + NON_SOURCE_MARK + "\n  - `tests/support` s.\n- `tools/` t\n",
+        "src/game/board/board.cpp": "",
+        "src/game/quest.cpp": "",
+        "tests/support/fixtures.h": "#pragma once\n"
+                                    "#define CASE_OF(suite, name) TEST(suite, name)\n",
+        "tests/game_board/board_helpers.h": "#pragma once\nint Cells();\n",
+        "tests/game_board/board_model_test.cpp":
+            '#include "game_board/board_helpers.h"\n#include <support/fixtures.h>\n'
+            "#define MODEL_CASE(name) \\\n  TEST(BoardModel, name) {}\n"
+            "GTEST_TEST(BoardModel, A) {}\nMODEL_CASE(B)\nCASE_OF(BoardModel, C) {}\n",
+    }
+    model = "game_board/board_model_test.cpp: holds 2 suites (BoardModel, %s), a test file one"
+    broken = [
+        ({"tests/game_board/board_model_test.cpp": "TEST(BoardModel, A) {}\n"
+                                                   "GTEST_TEST(BoardCells, B) {}\n"},
+         [model % "BoardCells"]),
+        ({"tests/game_board/board_model_test.cpp": "TEST(BoardModel, A) {}\n"
+                                                   "#define CELLS_CASE(name) TEST(BoardCells, name)"
+                                                   " {}\nCELLS_CASE(B)\n"},
+         [model % "BoardCells"]),
+        ({"tests/game_board/board_model_test.cpp": '#include "support/fixtures.h"\n'
+                                                   "TEST(BoardModel, A) {}\n"
+                                                   "CASE_OF(BoardCells, B) {}\n"},
+         [model % "BoardCells"]),
+        ({"tests/game_board/board_model_test.cpp": "#define SUITE(part) Board##part\n"
+                                                   "#define OTHER SUITE(Cells)\n"
+                                                   "TEST(BoardModel, A) {}\nTEST(OTHER, B) {}\n"},
+         [model % "BoardCells"]),
+        ({"tests/game_board/board_helpers.h": "#pragma once\nTEST(BoardCells, B) {}\n"},
+         [model % "BoardCells"]),
+        ({"src/platform/clock/clock.cpp": ""},
+         ["src/platform/clock/: has no test folder tests/platform_clock/, and the README's item "
+          "on tests/ (under Layout) does not name it as tested elsewhere"]),
+    ]
+    with tempfile.TemporaryDirectory() as scratch:
+        for number, (change, expected) in enumerate([({}, [])] + broken):
+            root = os.path.join(scratch, str(number))
+            for name, text in {**kept, **change}.items():
+                os.makedirs(os.path.dirname(os.path.join(root, name)), exist_ok=True)
+                with open(os.path.join(root, name), "w") as out:
+                    out.write(text)
+            found = sorted(check(*(os.path.join(root, p) for p in ("tests", "src", "README.md"))))
+            if found != sorted(expected):
+                print("self-test: a tree with", *(change or ["nothing broken"]), sep="\n  ")
+                tell_difference(sorted(expected), found)
+                return 1
+    print("self-test: the rule's every breach is reported with its file, a second suite however "
+          "written (with GTEST_TEST, by a macro, in a header) and a folder of sources untested")
     return 0
 
 

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,39 @@
 #include "platform/files/files.h"
 #include "support/file_text.h"
 #include "support/test_support.h"
+
+namespace {
+
+// The flushes this program asks of the kernel, seen on their way (fsync below): while a test
+// watches a path, each is noted with what stood at that path as it came.
+struct FlushSeen {
+  bool folder;      // a folder's flush, else a file's
+  dev_t device;     // what was flushed
+  ino_t inode;
+  off_t size;
+  ino_t atPath;     // the inode that stood at the watched path as it came, 0 when none did
+};
+std::mutex flushesLock;
+std::string flushWatchedPath;  // "" while no test watches
+std::vector<FlushSeen> flushesSeen;
+
+void NoteFlush(int fd) {
+  std::lock_guard<std::mutex> hold(flushesLock);
+  struct stat flushed, standing;
+  if (flushWatchedPath.empty() || fstat(fd, &flushed) != 0) return;
+  const bool stands = stat(flushWatchedPath.c_str(), &standing) == 0;
+  flushesSeen.push_back({S_ISDIR(flushed.st_mode), flushed.st_dev, flushed.st_ino,
+                         flushed.st_size, stands ? standing.st_ino : 0});
+}
+
+}  // namespace
+
+// The executable's own fsync is found before the C library's, by the game's code too: it notes
+// the flush for the test that watches, then asks the kernel as the C library would.
+extern "C" int fsync(int fd) {
+  NoteFlush(fd);
+  return static_cast<int>(syscall(SYS_fsync, fd));
+}
 
 namespace {
 
@@ -322,6 +357,46 @@ TEST(Files, ASaveClearsTheTemporariesACutShortSaveOfTheSameFileLeft) {
   left.push_back("f.dat");
   std::sort(left.begin(), left.end());
   EXPECT_EQ(LoadDir(dir), left);
+}
+
+// A save's bytes are on the disk before they take the file's place, and the rename that puts
+// them there is on the disk before the save is done: a power cut at any moment leaves the old
+// file or the new one whole, never one empty or torn.
+TEST(Files, ASaveFlushesItsBytesBeforeTheyTakeTheFilesPlaceAndItsFolderAfter) {
+  const std::string dir = Home() + "/flushed";
+  ASSERT_TRUE(CreateDir(dir));
+  const std::string path = dir + "/f.dat";
+  struct stat folder;
+  ASSERT_EQ(stat(dir.c_str(), &folder), 0);
+  for (const char* save : {"a new file", "over the file"}) {
+    SCOPED_TRACE(save);
+    const std::vector<uint8_t> bytes(3000 + std::strlen(save), 7);
+    {
+      std::lock_guard<std::mutex> hold(flushesLock);
+      flushWatchedPath = path;
+      flushesSeen.clear();
+    }
+    const bool saved = SaveBytesSafely(path, bytes);
+    std::vector<FlushSeen> flushes;
+    {
+      std::lock_guard<std::mutex> hold(flushesLock);
+      flushWatchedPath.clear();
+      flushes.swap(flushesSeen);
+    }
+    ASSERT_TRUE(saved) << std::strerror(errno);
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    const auto file = std::find_if(flushes.begin(), flushes.end(), [&st](const FlushSeen& f) {
+      return !f.folder && f.device == st.st_dev && f.inode == st.st_ino;
+    });
+    ASSERT_TRUE(file != flushes.end()) << "the file in place was never flushed";
+    EXPECT_EQ(file->size, static_cast<off_t>(bytes.size())) << "flushed before it was whole";
+    EXPECT_NE(file->atPath, st.st_ino) << "flushed only once it had taken the file's place";
+    EXPECT_TRUE(std::any_of(file, flushes.end(), [&folder, &st](const FlushSeen& f) {
+      return f.folder && f.device == folder.st_dev && f.inode == folder.st_ino &&
+             f.atPath == st.st_ino;
+    })) << "the folder was not flushed once the file stood in it";
+  }
 }
 
 // Every name a folder can hold can be saved again: the temporary beside it never passes the

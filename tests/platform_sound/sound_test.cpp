@@ -509,6 +509,53 @@ TEST(Sound, TwoChannelsAreSummedAndTheirLoudestSumsLimitedSoftly) {
   EXPECT_GT(beyondFullScale, 100);
 }
 
+// A ramp of sums, one step a frame, from under the limiter's knee to twice full scale (the
+// right channel the same sums below zero). Up to the knee each sum is heard as it is; past it the
+// sample bends away from the sum smoothly: never above it, below it once the bend has begun, with
+// a slope of 1 at the knee (a sum just past it is heard within a step of itself), and no step
+// anywhere: a sum one larger is heard the same or one larger, never less, never two more.
+TEST(Sound, ARampOfSumsAcrossTheKneeBendsSmoothlyBelowTheSum) {
+  const int knee = static_cast<int>(sound_internal::kMixKnee);
+  const int ceiling = static_cast<int>(sound_internal::kMixCeiling);
+  const int first = knee - 500, last = 2 * 32767;
+  const int frames = last - first + 1;
+  SoundPtr halves[2];
+  for (int half = 0; half < 2; ++half) {
+    halves[half] = std::make_shared<TSound>();
+    halves[half]->data = std::make_shared<SoundData>();
+    std::vector<int16_t>& samples = halves[half]->data->samples;
+    for (int sum = first; sum <= last; ++sum) {
+      const int part = half == 0 ? sum / 2 : sum - sum / 2;
+      samples.push_back(static_cast<int16_t>(part));
+      samples.push_back(static_cast<int16_t>(-part));
+    }
+    ASSERT_TRUE(PlaySound(halves[half]));
+  }
+  const std::vector<int16_t> out = Pull(frames, 4096);
+  for (int frame = 0; frame < frames; ++frame) {
+    const int sum = first + frame;
+    const int heard = out[2 * static_cast<size_t>(frame)];
+    SCOPED_TRACE("a sum of " + std::to_string(sum) + " heard as " + std::to_string(heard));
+    ASSERT_EQ(out[2 * static_cast<size_t>(frame) + 1], -heard);
+    if (sum <= knee) {
+      ASSERT_EQ(heard, sum);
+    }
+    ASSERT_LE(heard, sum);
+    if (sum <= knee + 200) {
+      ASSERT_GE(heard, sum - 1);
+    }
+    if (sum >= knee + 400) {
+      ASSERT_LT(heard, sum);
+    }
+    ASSERT_LT(heard, ceiling);
+    if (frame > 0) {
+      const int before = out[2 * static_cast<size_t>(frame - 1)];
+      ASSERT_GE(heard, before);
+      ASSERT_LE(heard, before + 1);
+    }
+  }
+}
+
 // The loudest moments the game can make: every sound it ships (its songs and every effect) at
 // once, at each volume of the options, up to ten times the limiter's knee. No sample reaches
 // full scale, where the sum was cut flat (41 samples did in a recorded half hour), nor the

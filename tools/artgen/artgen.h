@@ -66,6 +66,10 @@ void addCells(const std::string& path, int cellWidth, int cellHeight, int cells,
 // world map's stage pictures); false when the manifest has no row for it.
 bool manifestSize(const std::string& path, int& width, int& height);
 
+// The world map as artgen reads it, a line for each marker and each stage: all that the game's
+// own code (its key/group reader and the files it reads through) gives the pictures.
+std::string mapAsRead();
+
 using FamilyFn = void (*)();
 bool registerFamily(const char* name, FamilyFn fn);
 

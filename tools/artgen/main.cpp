@@ -3,12 +3,15 @@
 //
 //   artgen --out GAME_DIR [--manifest FILE] [--only FAMILY|TEXT]... [--list] [--sheet DIR] [--preview FILE]
 //   artgen --icons DIR
+//   artgen --map-read FILE
 //
 // --only keeps the jobs whose path contains TEXT, or of the families TEXT names (a family's name,
 // "boardFrame", or its first words, "board"), and refuses a TEXT that keeps none, listing the
 // families and their folders; --list prints the manifest rows of the jobs
 // instead of drawing; --sheet writes one contact sheet per folder of the game folder's images and
 // --preview a mock-up of a board level made of them (both read what an earlier run wrote).
+// --map-read writes the world map as artgen reads it into FILE, and leaves FILE as it is (its
+// time too) when it holds that already: the build draws the art again when it changes.
 #include "artgen.h"
 #include "imageio.h"
 
@@ -150,7 +153,8 @@ bool endsWith(const std::string& s, const char* tail) {
 void usage() {
     std::fprintf(stderr,
                  "usage: artgen --out GAME_DIR [--manifest FILE] [--only FAMILY|TEXT]... [--list] [--sheet DIR] [--preview FILE]\n"
-                 "       artgen --icons DIR\n");
+                 "       artgen --icons DIR\n"
+                 "       artgen --map-read FILE\n");
 }
 
 }  // namespace
@@ -231,6 +235,18 @@ int run(int argc, char** argv) {
         else if (a == "--icons") {
             // The application icon is no picture of the game folder: written on its own.
             writeIcons(next());
+            return 0;
+        } else if (a == "--map-read") {
+            const std::string file = next();
+            const std::string text = mapAsRead();
+            std::ifstream before(file, std::ios::binary);
+            std::ostringstream held;
+            held << before.rdbuf();
+            if (before && held.str() == text) return 0;
+            std::ofstream written(file, std::ios::binary | std::ios::trunc);
+            written << text;
+            written.close();
+            if (!written) throw std::runtime_error("could not write " + file);
             return 0;
         } else {
             usage();

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <stdexcept>
 #include <vector>
@@ -448,6 +449,22 @@ void paintStage(Canvas& c, const MapFile& map, const MapStage& stage) {
 }
 
 }  // namespace
+
+std::string mapAsRead() {
+    const MapFile map = readMapFile(ARTGEN_MAP_FILE);
+    std::string text;
+    char line[512];
+    for (const MapMarker& m : map.markers) {
+        std::snprintf(line, sizeof line, "marker %d stage %d kind %d at %.17g %.17g\n", m.number,
+                      m.stage, m.kind, m.x, m.y);
+        text += line;
+    }
+    for (const MapStage& s : map.stages) {
+        std::snprintf(line, sizeof line, "stage %d at %d %d: ", s.number, s.x, s.y);
+        text += line + s.image + "\n";
+    }
+    return text;
+}
 
 ARTGEN_FAMILY(mapStageFamily) {
     const MapFile map = readMapFile(ARTGEN_MAP_FILE);
