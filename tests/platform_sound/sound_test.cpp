@@ -610,6 +610,27 @@ TEST(Sound, VolumeSetAfterStartingAppliesFromTheFirstSample) {
   }
 }
 
+// A sound started and given its volume, as the game plays its sounds, is heard from the audio
+// device's very next pass, at that volume: it waited a whole pass more, some 46 ms after the
+// click. One whose channel has had no call since its start still waits that pass, since its
+// volume may be on its way.
+TEST(Sound, ASoundGivenItsVolumeIsHeardFromTheDevicesNextPass) {
+  SoundPtr sound = ToneSound("next.ogg", 441.0, 0.8f, 0.05);
+  ASSERT_TRUE(sound);
+  const auto& s = sound->data->samples;
+  std::vector<int16_t> pass(256 * kMixChannels);
+  ChannelPtr channel = PlaySound(sound);
+  SetChannelVolume(channel, 0.5f);
+  platform_internal::MixDevicePass(pass.data(), 256);
+  for (size_t i = 0; i < pass.size(); ++i)
+    ASSERT_EQ(pass[i], static_cast<int16_t>(std::lrintf(s[i] * 0.5f))) << "sample " << i;
+  StopAllChannels();
+  PlaySound(sound);
+  platform_internal::MixDevicePass(pass.data(), 256);
+  EXPECT_TRUE(AllSilent(pass));
+  StopAllChannels();
+}
+
 TEST(Sound, CuedSoundWaitsForResume) {
   SoundPtr sound = ToneSound("c.ogg", 441.0, 0.8f, 0.05);
   const auto& s = sound->data->samples;

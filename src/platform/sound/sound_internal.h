@@ -147,6 +147,7 @@ struct ChannelState {
   bool paused = false;
   float volume = 1.0f;
   uint64_t starts = 0;   // counts the sounds started on the channel
+  bool settling = false;  // started, and no call on the channel since (see sound_mixer.cpp)
   bool inMixer = false;  // listed among the mixer's channels
 
   // The mixing side.
@@ -161,7 +162,7 @@ struct ChannelState {
   bool mixPaused = false;
   float mixVolume = 1.0f;
   int64_t pos = 0;     // the next frame to mix
-  bool fresh = false;  // taken by the mixer since the audio device's last pass
+  bool fresh = false;  // taken while settling, and left out of the audio device's next pass
 };
 
 namespace sound_internal {

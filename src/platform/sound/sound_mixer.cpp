@@ -131,7 +131,7 @@ void TakeRequests(Mixer& mixer) {
       ch->ahead = std::move(ch->startAhead);
       ch->mixLoop = ch->loop;
       ch->pos = 0;
-      ch->fresh = true;
+      ch->fresh = ch->settling;
     }
     ch->mixActive = ch->active;
     ch->mixPaused = ch->paused;
@@ -167,9 +167,12 @@ thread_local bool mixing = false;
 
 }  // namespace
 
-// The audio device's pass leaves out channels started since its previous pass: the game starts a
-// sound and sets its volume right after, and the sound must not be heard at the old volume in
-// between. Pulls through MixAudio take every started channel at once.
+// The game starts a sound and sets its volume right after: the sound must not be heard at the
+// old volume in between. So the audio device's pass leaves out a sound started since its
+// previous pass while the game has made no other call on its channel (it is settling), and plays
+// it from the pass after; one whose volume (or pause) was set is played from the next pass on,
+// so that a click is heard a pass sooner. Pulls through MixAudio take every started channel at
+// once.
 
 void MixPass(int16_t* out, int frames, bool devicePass) {
   Mixer& mixer = TheMixer();
@@ -223,6 +226,7 @@ ChannelPtr Start(const SoundPtr& sound, const ChannelPtr& channel, bool paused) 
   st.active = true;
   st.paused = paused;
   st.startAhead = std::move(ahead);
+  st.settling = true;
   ++st.starts;
   if (!st.inMixer) {
     st.inMixer = true;
@@ -250,6 +254,7 @@ ChannelPtr AllocChannel() {
 void StopChannel(const ChannelPtr& channel) {
   if (!channel || !channel->state) return;
   std::lock_guard<std::mutex> lock(TheMixer().mutex);
+  channel->state->settling = false;
   channel->state->active = false;
   channel->state->paused = false;
 }
@@ -257,12 +262,14 @@ void StopChannel(const ChannelPtr& channel) {
 void PauseChannel(const ChannelPtr& channel) {
   if (!channel || !channel->state) return;
   std::lock_guard<std::mutex> lock(TheMixer().mutex);
+  channel->state->settling = false;
   channel->state->paused = true;
 }
 
 void ResumeChannel(const ChannelPtr& channel) {
   if (!channel || !channel->state) return;
   std::lock_guard<std::mutex> lock(TheMixer().mutex);
+  channel->state->settling = false;
   channel->state->paused = false;
 }
 
@@ -271,6 +278,7 @@ void SetChannelVolume(const ChannelPtr& channel, float volume) {
   if (!(volume > 0.0f)) volume = 0.0f;  // NaN too
   if (volume > 1.0f) volume = 1.0f;
   std::lock_guard<std::mutex> lock(TheMixer().mutex);
+  channel->state->settling = false;
   channel->state->volume = volume;
 }
 
