@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <numbers>
 #include <string>
 #include <thread>
@@ -656,6 +657,27 @@ TEST(Sound, VolumeSetAfterStartingAppliesFromTheFirstSample) {
   }
 }
 
+// A sound started and given its volume, as the game plays its sounds, is heard from the audio
+// device's very next pass, at that volume: it waited a whole pass more, some 46 ms after the
+// click. One whose channel has had no call since its start still waits that pass, since its
+// volume may be on its way.
+TEST(Sound, ASoundGivenItsVolumeIsHeardFromTheDevicesNextPass) {
+  SoundPtr sound = ToneSound("next.ogg", 441.0, 0.8f, 0.05);
+  ASSERT_TRUE(sound);
+  const auto& s = sound->data->samples;
+  std::vector<int16_t> pass(256 * kMixChannels);
+  ChannelPtr channel = PlaySound(sound);
+  SetChannelVolume(channel, 0.5f);
+  platform_internal::MixDevicePass(pass.data(), 256);
+  for (size_t i = 0; i < pass.size(); ++i)
+    ASSERT_EQ(pass[i], static_cast<int16_t>(std::lrintf(s[i] * 0.5f))) << "sample " << i;
+  StopAllChannels();
+  PlaySound(sound);
+  platform_internal::MixDevicePass(pass.data(), 256);
+  EXPECT_TRUE(AllSilent(pass));
+  StopAllChannels();
+}
+
 TEST(Sound, CuedSoundWaitsForResume) {
   SoundPtr sound = ToneSound("c.ogg", 441.0, 0.8f, 0.05);
   const auto& s = sound->data->samples;
@@ -890,6 +912,33 @@ TEST(Sound, ChannelsCanBeChangedWhileAnotherThreadMixes) {
   mixer.join();
   StopAllChannels();
   EXPECT_TRUE(AllSilent(Pull(100)));
+}
+
+// A game call held up midway, its thread taken off the processor while it holds the lock the
+// game's calls take (a busy machine does that for tens of milliseconds), never holds the audio
+// device's pass: the song plays on meanwhile. The pass waited for the call, and the song fell
+// silent for as long as the game's thread was away.
+TEST(Sound, AGameCallHeldUpMidwayNeverHoldsTheDevicesPass) {
+  SoundPtr song = ToneSound("held.ogg", 441.0, 0.5f, 0.2, SOUND_LOOP);
+  ASSERT_TRUE(song);
+  ChannelPtr channel = PlaySound(song);
+  std::vector<int16_t> pass(512 * kMixChannels, 12345);
+  platform_internal::MixDevicePass(pass.data(), 512);  // the channel's first pass leaves it out
+  std::atomic<bool> held{false}, passed{false}, heldThrough{false};
+  std::thread game([&] {
+    std::lock_guard<std::mutex> lock(sound_internal::TheMixer().mutex);
+    held = true;
+    for (int i = 0; i < 5000 && !passed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    heldThrough = passed.load();
+  });
+  while (!held) std::this_thread::yield();
+  platform_internal::MixDevicePass(pass.data(), 512);
+  passed = true;
+  game.join();
+  EXPECT_TRUE(heldThrough) << "the device's pass waited for the game's call";
+  EXPECT_TRUE(std::equal(pass.begin(), pass.end(), song->data->samples.begin()));
+  EXPECT_EQ(ChannelPlaying(channel), 1);
+  StopAllChannels();
 }
 
 }  // namespace

@@ -20,6 +20,12 @@ namespace sound_internal {
 
 namespace {
 
+// The frames of one pass of the audio device: 2,048 frames, 46 ms at 44,100 Hz. A sound server
+// keeps about one pass queued ahead of what is heard: the longer the pass, the longer the device
+// may wait its turn on a busy machine before the sound drops out, and the longer a click waits
+// for its sound (the next pass, then the one queued ahead of it).
+constexpr int kDeviceFrames = 2048;
+
 void AudioCallback(void*, Uint8* stream, int len) {
   const int frames = len / static_cast<int>(sizeof(int16_t) * kMixChannels);
   MixPass(reinterpret_cast<int16_t*>(stream), frames, true);
@@ -29,7 +35,7 @@ void AudioCallback(void*, Uint8* stream, int len) {
 // Mixes `frames` frames that go nowhere, a pass of the device's size at a time: the channels
 // move on as a device would move them.
 void MixIntoNothing(int64_t frames) {
-  constexpr int kPass = 1024;
+  constexpr int kPass = kDeviceFrames;
   int16_t buffer[kPass * kMixChannels];
   for (; frames > 0; frames -= kPass)
     MixPass(buffer, static_cast<int>(std::min<int64_t>(frames, kPass)), true);
@@ -69,7 +75,7 @@ SDL_AudioDeviceID OpenDevice(bool paused) {
   want.freq = kMixRate;
   want.format = AUDIO_S16SYS;
   want.channels = kMixChannels;
-  want.samples = 1024;
+  want.samples = kDeviceFrames;
   want.callback = AudioCallback;
   SDL_AudioSpec have;
   // No allowed changes: SDL converts to whatever the hardware wants.
@@ -125,7 +131,7 @@ class DeviceKeeper {
 
  private:
   using Clock = RetryClock;
-  // The device's passes come every 23 ms; none while the keeper looked on time for this long
+  // The device's passes come every 46 ms; none while the keeper looked on time for this long
   // means that it stopped.
   static constexpr auto kSilentDevice = std::chrono::seconds(2);
   // A look at the device this much later than it was due means that the keeper itself did not

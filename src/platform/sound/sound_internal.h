@@ -132,22 +132,37 @@ bool FeedAhead(const std::shared_ptr<ReadAhead>& ahead);
 
 }  // namespace sound_internal
 
-// A channel's state, shared by the game's handle and the mixer; guarded by the mixer's mutex.
+// A channel's state, shared by the game's handle and the mixer. The game's side is what its
+// calls ask for and read, guarded by the mixer's `mutex`; the mixing side is what the mixing pass
+// plays, guarded by the mixer's `mixing` lock, and taken from the game's side at the start and
+// the end of each pass (see sound_mixer.cpp).
 struct ChannelState {
   ~ChannelState();
+  // The game's side.
   std::shared_ptr<SoundData> sound;  // null when the channel holds nothing
-  // Decodes `sound` as it plays when it is kept encoded; made by the mixer, and let go when the
-  // channel leaves it.
-  std::unique_ptr<sound_internal::SoundStream> stream;
   // What the feeder decodes ahead when `sound` is read where it lies; made when it starts.
-  std::shared_ptr<sound_internal::ReadAhead> ahead;
+  std::shared_ptr<sound_internal::ReadAhead> startAhead;
   bool loop = false;
-  int64_t pos = 0;      // the next frame to mix
   bool active = false;  // holds a sound that has neither ended nor been stopped
   bool paused = false;
-  bool fresh = false;    // started since the audio device's last pass
-  bool inMixer = false;  // listed among the mixer's channels
   float volume = 1.0f;
+  uint64_t starts = 0;   // counts the sounds started on the channel
+  bool settling = false;  // started, and no call on the channel since (see sound_mixer.cpp)
+  bool inMixer = false;  // listed among the mixer's channels
+
+  // The mixing side.
+  std::shared_ptr<SoundData> playing;  // the sound being mixed
+  // Decodes `playing` as it plays when it is kept encoded; made by the mixer, and let go when
+  // the channel leaves it.
+  std::unique_ptr<sound_internal::SoundStream> stream;
+  std::shared_ptr<sound_internal::ReadAhead> ahead;
+  uint64_t mixedStarts = 0;  // the start being mixed
+  bool mixLoop = false;
+  bool mixActive = false;
+  bool mixPaused = false;
+  float mixVolume = 1.0f;
+  int64_t pos = 0;     // the next frame to mix
+  bool fresh = false;  // taken while settling, and left out of the audio device's next pass
 };
 
 namespace sound_internal {
@@ -161,8 +176,13 @@ constexpr float kMixKnee = 29500.0f;
 constexpr float kMixCeiling = 32500.0f;
 
 struct Mixer {
+  // Taken by the game's calls, briefly; the audio device's pass only tries it, so that a game
+  // thread taken off the processor while it holds it never holds the sound.
   std::mutex mutex;
-  std::vector<std::shared_ptr<ChannelState>> channels;
+  std::vector<std::shared_ptr<ChannelState>> channels;  // started and not yet ended (`mutex`)
+  // Taken by the mixing passes.
+  std::mutex mixing;
+  std::vector<std::shared_ptr<ChannelState>> mixed;  // the channels the passes mix (`mixing`)
   bool deviceTried = false;
   std::atomic<SDL_AudioDeviceID> device{0};  // 0 while there is none
   std::atomic<uint64_t> devicePasses{0};     // the device's passes so far

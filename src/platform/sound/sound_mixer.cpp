@@ -2,8 +2,15 @@
 // ones into the device's samples. A channel is a small state record shared by the game's handle
 // and the mixer: the mixer keeps every started channel until it ends or is stopped, so a channel
 // plays on when the game drops its handle. The SDL audio callback and MixAudio run the same
-// mixing pass, and headless runs move the channels on by the virtual clock with it; one mutex
-// guards the channel records.
+// mixing pass, and headless runs move the channels on by the virtual clock with it.
+//
+// The game's calls and the mixing pass do not share a lock for long: a call sets what it asks
+// for on the channel's game side under the mixer's `mutex`, and the pass, under a lock of its own
+// (`mixing`), takes those requests over at its start and hands back the channels that ended at
+// its end. The audio device's pass only tries `mutex`: when a game thread holds it (a busy
+// machine may take that thread off the processor in the middle of a call, for tens of
+// milliseconds), the pass mixes the channels as it last took them, and the requests wait for the
+// next pass. Other passes (MixAudio pulls, a headless run's virtual clock) wait for it.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -63,11 +70,11 @@ float Limit(float sum) {
 
 // Adds one channel's next `frames` (at most kChunkFrames) frames into `acc`, or only moves it
 // on by them when `acc` is null; marks the channel ended at the end of a sound that does not
-// loop. Called with the mixer's mutex held.
+// loop. Called with the mixing lock held.
 void MixChannel(ChannelState& ch, float* acc, int frames, bool devicePass) {
-  const SoundData& data = *ch.sound;
+  const SoundData& data = *ch.playing;
   const int64_t total = data.Frames();
-  const float volume = ch.volume;
+  const float volume = ch.mixVolume;
   int16_t decoded[kChunkFrames * kMixChannels];
   if (acc && data.encoded && !ch.ahead &&
       (!ch.stream || ch.stream->Source() != data.encoded.get()))
@@ -75,8 +82,8 @@ void MixChannel(ChannelState& ch, float* acc, int frames, bool devicePass) {
   int done = 0;
   while (done < frames) {
     if (ch.pos >= total) {
-      if (!ch.loop || total == 0) {
-        ch.active = false;
+      if (!ch.mixLoop || total == 0) {
+        ch.mixActive = false;
         return;
       }
       ch.pos = 0;
@@ -98,7 +105,61 @@ void MixChannel(ChannelState& ch, float* acc, int frames, bool devicePass) {
     ch.pos += n;
     done += n;
   }
-  if (ch.pos >= total && !ch.loop) ch.active = false;
+  if (ch.pos >= total && !ch.mixLoop) ch.mixActive = false;
+}
+
+// The mixing side lets go of what a channel that left the mixer held.
+void LetGo(ChannelState& ch) {
+  ch.mixActive = false;
+  ch.playing.reset();
+  ch.stream.reset();
+  ch.ahead.reset();
+}
+
+// Brings the two sides together, with both locks held: the channels the passes found ended are
+// ended for the game too (unless the game started them again meanwhile), the game's requests
+// are taken over (a sound started since the last look begins at its first frame, `fresh`), and
+// the channels that ended leave the mixer.
+void TakeRequests(Mixer& mixer) {
+  for (auto& ch : mixer.mixed) {
+    if (!ch->mixActive && ch->mixedStarts == ch->starts) ch->active = false;
+  }
+  for (auto& ch : mixer.channels) {
+    if (ch->mixedStarts != ch->starts) {
+      ch->mixedStarts = ch->starts;
+      ch->playing = ch->sound;
+      ch->ahead = std::move(ch->startAhead);
+      ch->mixLoop = ch->loop;
+      ch->pos = 0;
+      ch->fresh = ch->settling;
+    }
+    ch->mixActive = ch->active;
+    ch->mixPaused = ch->paused;
+    ch->mixVolume = ch->volume;
+  }
+  // Channels that ended leave the mixer; the game's handle (if any) still reads their state.
+  for (auto& ch : mixer.mixed) {
+    if (!ch->inMixer || !ch->active) LetGo(*ch);
+  }
+  for (auto& ch : mixer.channels) {
+    if (!ch->active) {
+      ch->inMixer = false;
+      ch->startAhead.reset();
+      LetGo(*ch);
+    }
+  }
+  auto left = std::remove_if(mixer.channels.begin(), mixer.channels.end(),
+                             [](const std::shared_ptr<ChannelState>& ch) { return !ch->inMixer; });
+  mixer.channels.erase(left, mixer.channels.end());
+  mixer.mixed.assign(mixer.channels.begin(), mixer.channels.end());
+}
+
+// TakeRequests when the game's side can be had: the device's pass never waits for it.
+void Meet(Mixer& mixer, bool wait) {
+  std::unique_lock<std::mutex> lock(mixer.mutex, std::defer_lock);
+  if (wait) lock.lock();
+  else if (!lock.try_lock()) return;
+  TakeRequests(mixer);
 }
 
 // True on a thread while it runs a mixing pass.
@@ -106,21 +167,25 @@ thread_local bool mixing = false;
 
 }  // namespace
 
-// The audio device's pass leaves out channels started since its previous pass: the game starts a
-// sound and sets its volume right after, and the sound must not be heard at the old volume in
-// between. Pulls through MixAudio take every started channel at once.
+// The game starts a sound and sets its volume right after: the sound must not be heard at the
+// old volume in between. So the audio device's pass leaves out a sound started since its
+// previous pass while the game has made no other call on its channel (it is settling), and plays
+// it from the pass after; one whose volume (or pause) was set is played from the next pass on,
+// so that a click is heard a pass sooner. Pulls through MixAudio take every started channel at
+// once.
 
 void MixPass(int16_t* out, int frames, bool devicePass) {
   Mixer& mixer = TheMixer();
-  std::lock_guard<std::mutex> lock(mixer.mutex);
+  std::lock_guard<std::mutex> lock(mixer.mixing);
   mixing = true;
+  Meet(mixer, !devicePass);
   float acc[kChunkFrames * kMixChannels];
   int done = 0;
   while (done < frames) {
     const int n = std::min(kChunkFrames, frames - done);
     if (out) std::fill(acc, acc + n * kMixChannels, 0.0f);
-    for (auto& ch : mixer.channels) {
-      if (!ch->active || ch->paused || !ch->sound || (devicePass && ch->fresh)) continue;
+    for (auto& ch : mixer.mixed) {
+      if (!ch->mixActive || ch->mixPaused || !ch->playing || (devicePass && ch->fresh)) continue;
       MixChannel(*ch, out ? acc : nullptr, n, devicePass);
     }
     if (out) {
@@ -130,19 +195,9 @@ void MixPass(int16_t* out, int frames, bool devicePass) {
     done += n;
   }
   if (devicePass) {
-    for (auto& ch : mixer.channels) ch->fresh = false;
+    for (auto& ch : mixer.mixed) ch->fresh = false;
   }
-  // Channels that ended leave the mixer; the game's handle (if any) still reads their state.
-  for (auto& ch : mixer.channels) {
-    if (!ch->active) {
-      ch->inMixer = false;
-      ch->stream.reset();
-      ch->ahead.reset();
-    }
-  }
-  auto left = std::remove_if(mixer.channels.begin(), mixer.channels.end(),
-                             [](const std::shared_ptr<ChannelState>& ch) { return !ch->inMixer; });
-  mixer.channels.erase(left, mixer.channels.end());
+  Meet(mixer, !devicePass);
   mixing = false;
 }
 
@@ -155,22 +210,24 @@ ChannelPtr Start(const SoundPtr& sound, const ChannelPtr& channel, bool paused) 
   sound_internal::EnsureDevice();
   ChannelPtr ch = channel ? channel : std::make_shared<TChannel>();
   if (!ch->state) ch->state = std::make_shared<ChannelState>();
+  // Made before the lock is taken: the ring a song read from its file is decoded into.
+  std::shared_ptr<sound_internal::ReadAhead> ahead;
+  const auto& encoded = sound->data->encoded;
+  if (encoded && encoded->source.file) {
+    // Without a thread to read ahead (none could be made), the mixer decodes it as it plays.
+    ahead = std::make_shared<sound_internal::ReadAhead>(encoded, sound->data->Frames(), sound->loop);
+    if (!sound_internal::FeedAhead(ahead)) ahead.reset();
+  }
   Mixer& mixer = TheMixer();
   std::lock_guard<std::mutex> lock(mixer.mutex);
   ChannelState& st = *ch->state;
   st.sound = sound->data;
   st.loop = sound->loop;
-  st.pos = 0;
   st.active = true;
   st.paused = paused;
-  st.fresh = true;
-  st.ahead.reset();
-  const auto& encoded = st.sound->encoded;
-  if (encoded && encoded->source.file) {
-    // Without a thread to read ahead (none could be made), the mixer decodes it as it plays.
-    st.ahead = std::make_shared<sound_internal::ReadAhead>(encoded, st.sound->Frames(), st.loop);
-    if (!sound_internal::FeedAhead(st.ahead)) st.ahead.reset();
-  }
+  st.startAhead = std::move(ahead);
+  st.settling = true;
+  ++st.starts;
   if (!st.inMixer) {
     st.inMixer = true;
     mixer.channels.push_back(ch->state);
@@ -197,6 +254,7 @@ ChannelPtr AllocChannel() {
 void StopChannel(const ChannelPtr& channel) {
   if (!channel || !channel->state) return;
   std::lock_guard<std::mutex> lock(TheMixer().mutex);
+  channel->state->settling = false;
   channel->state->active = false;
   channel->state->paused = false;
 }
@@ -204,12 +262,14 @@ void StopChannel(const ChannelPtr& channel) {
 void PauseChannel(const ChannelPtr& channel) {
   if (!channel || !channel->state) return;
   std::lock_guard<std::mutex> lock(TheMixer().mutex);
+  channel->state->settling = false;
   channel->state->paused = true;
 }
 
 void ResumeChannel(const ChannelPtr& channel) {
   if (!channel || !channel->state) return;
   std::lock_guard<std::mutex> lock(TheMixer().mutex);
+  channel->state->settling = false;
   channel->state->paused = false;
 }
 
@@ -218,6 +278,7 @@ void SetChannelVolume(const ChannelPtr& channel, float volume) {
   if (!(volume > 0.0f)) volume = 0.0f;  // NaN too
   if (volume > 1.0f) volume = 1.0f;
   std::lock_guard<std::mutex> lock(TheMixer().mutex);
+  channel->state->settling = false;
   channel->state->volume = volume;
 }
 
@@ -263,9 +324,7 @@ void StopAllChannels() {
     ch->active = false;
     ch->paused = false;
     ch->inMixer = false;
-    ch->stream.reset();
-    ch->ahead.reset();
+    ch->startAhead.reset();
   }
   mixer.channels.clear();
 }
-
