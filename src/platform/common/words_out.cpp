@@ -31,7 +31,8 @@ namespace {
 enum class Way {
   kNone,      // the stream is closed: words are dropped
   kAtOnce,    // a pipe, a terminal, the null device: through a description of its own that never
-              // waits
+              // waits, opened for the word and closed after it (held open, it would keep a pipe
+              // that the stream no longer names from ever being seen closed by its reader)
   kSocket,    // sent to without waiting
   kByThread,  // anything that may hold a write (a file): the stream's thread writes it
 };
@@ -82,6 +83,7 @@ class Channel {
 
  private:
   void LookAtTarget();
+  int OpenOwn() const;
   size_t WriteAtOnce(const Pieces& word);
   void WriteWithoutThread(const Pieces& word, size_t done, int32_t waitMs);
   bool Queue(const Pieces& word, size_t skip);
@@ -103,7 +105,6 @@ class Channel {
   ino_t ino_ = 0;
   dev_t rdev_ = 0;
   Way way_ = Way::kNone;
-  int own_ = -1;  // the description of its own that never waits (kAtOnce)
   bool terminal_ = false;
 
   // The words that wait for the thread, in order: a ring of kRoom bytes.
@@ -129,25 +130,29 @@ void Channel::LookAtTarget() {
   dev_ = st.st_dev;
   ino_ = st.st_ino;
   rdev_ = st.st_rdev;
-  if (own_ >= 0) close(own_);
-  own_ = -1;
   terminal_ = false;
   if (S_ISSOCK(st.st_mode)) {
     way_ = Way::kSocket;
   } else if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
-    // The stream's description is shared with whoever started the program, and stays as it is.
-    char path[32];
-    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd_);
-    own_ = open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    way_ = own_ >= 0 ? Way::kAtOnce : Way::kByThread;
+    way_ = Way::kAtOnce;
     terminal_ = S_ISCHR(st.st_mode) && isatty(fd_);
   } else {
     way_ = Way::kByThread;
   }
 }
 
+// The stream's own description that never waits: the one it shares with whoever started the
+// program stays as it is. -1 when none opens (a pipe nobody reads any more).
+int Channel::OpenOwn() const {
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd_);
+  return open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
 // Writes what the stream takes at once; how many bytes it took.
 size_t Channel::WriteAtOnce(const Pieces& word) {
+  const int own = way_ == Way::kSocket ? -1 : OpenOwn();
+  if (way_ != Way::kSocket && own < 0) return 0;
   // A terminal's background job never stops for a word: should the game be sent to the
   // background between the look and the write, the write goes through.
   sigset_t ttou, before;
@@ -163,7 +168,7 @@ size_t Channel::WriteAtOnce(const Pieces& word) {
     while (size > 0) {
       const ssize_t n = way_ == Way::kSocket
                             ? send(fd_, text, size, MSG_DONTWAIT | MSG_NOSIGNAL)
-                            : write(own_, text, size);
+                            : write(own, text, size);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) goto out;
       text += n;
@@ -173,6 +178,7 @@ size_t Channel::WriteAtOnce(const Pieces& word) {
   }
 out:
   if (terminal_) pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (own >= 0) close(own);
   return done;
 }
 
@@ -199,10 +205,9 @@ void Channel::WriteWithoutThread(const Pieces& word, size_t done, int32_t waitMs
     return;
   }
   const int64_t giveUpAt = SteadyMs() + waitMs;
-  const int fd = way_ == Way::kSocket ? fd_ : own_;
   for (;;) {
     const int64_t left = giveUpAt - SteadyMs();
-    pollfd ready{fd, POLLOUT, 0};
+    pollfd ready{fd_, POLLOUT, 0};
     if (left <= 0 || poll(&ready, 1, static_cast<int>(left)) != 1) return;
     Pieces rest = word;
     size_t skip = done;
