@@ -66,7 +66,18 @@ void KeepStandardStreamsTaken() {
   }
 }
 
+namespace {
+
+// SDL's own words (its log, which it writes to standard error itself) go out as the game's do.
+void SayWhatSdlLogs(void* /*context*/, int /*category*/, SDL_LogPriority /*priority*/,
+                    const char* message) {
+  if (message) words_out::SayLine(words_out::kError, message);
+}
+
+}  // namespace
+
 void PlatformStartup(int argc, char** argv) {
+  SDL_LogSetOutputFunction(SayWhatSdlLogs, nullptr);
   platform_internal::StartEnding();
   NoteStartFolder();
   std::vector<char> buf(4096);
