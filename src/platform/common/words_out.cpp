@@ -29,7 +29,7 @@ namespace {
 
 // How a stream's words reach it.
 enum class Way {
-  kNone,      // the stream is closed: words are dropped
+  kNone,      // the stream is closed, or the null device: words are dropped
   kAtOnce,    // a pipe, a terminal, the null device: through a description of its own that never
               // waits, opened for the word and closed after it (held open, it would keep a pipe
               // that the stream no longer names from ever being seen closed by its reader)
@@ -50,6 +50,12 @@ bool StopsBackgroundWriters(int fd) {
   if (foreground < 0 || foreground == getpgrp()) return false;
   struct termios modes {};
   return tcgetattr(fd, &modes) == 0 && (modes.c_lflag & TOSTOP) != 0;
+}
+
+// True when `st` is the null device's.
+bool IsTheNullDevice(const struct stat& st) {
+  struct stat null {};
+  return stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) && null.st_rdev == st.st_rdev;
 }
 
 // One word in at most two pieces (a text and its line's end).
@@ -133,6 +139,8 @@ void Channel::LookAtTarget() {
   terminal_ = false;
   if (S_ISSOCK(st.st_mode)) {
     way_ = Way::kSocket;
+  } else if (S_ISCHR(st.st_mode) && IsTheNullDevice(st)) {
+    way_ = Way::kNone;
   } else if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
     way_ = Way::kAtOnce;
     terminal_ = S_ISCHR(st.st_mode) && isatty(fd_);
