@@ -34,7 +34,7 @@ String Lower(const String& text);
 String Upper(const String& text);
 std::string LowerPath(const std::string& path);
 
-// Writes one line (UTF-8) to standard output, by the program's one way to it (words_out.h).
+// Writes one line (UTF-8) to standard output.
 void Print(const String& text);
 void Print(const std::string& utf8);
 void Print(const char* utf8);
