@@ -4,8 +4,9 @@
 // "already running" box at once, and that box stays above the first copy's window while it
 // shows; the refusal of a user folder behind a link to nowhere fits the desktop; a signal while
 // the game loads ends it promptly, and a close then is told as a close; a standard error that
-// nobody reads neither keeps the window from opening nor the game from ending. The program, tests_game_endings, holds every way the game
-// ends: each file of display/ that includes game_endings_fixtures.h.
+// nobody reads neither keeps the window from opening nor the game from ending. The program,
+// tests_game_endings, holds every way the game ends: each file of display/ that includes
+// game_endings_fixtures.h.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -91,7 +91,8 @@ int RequestRefused(void* /*display*/, RefusedRequest* refused) {
                                    refused->error_code, refused->request_code,
                                    refused->minor_code, refused->resourceid);
     if (size > 0)
-      words_out::Say(words_out::kError, words, std::min(static_cast<size_t>(size), sizeof words - 1));
+      words_out::Say(words_out::kError, words,
+                     std::min(static_cast<size_t>(size), sizeof words - 1));
   }
   return 0;
 }
