@@ -11,6 +11,7 @@
 #include "services/save_notices.h"
 #include "datafiles/bca_archive.h"
 #include "platform/common/errors.h"
+#include "platform/common/words_out.h"
 #include "platform/files/files.h"
 #include "platform/files/saver.h"
 
@@ -78,10 +79,7 @@ bool MoveProfileAside(UnreadableProfile& file) {
 }
 
 // For a maintainer: what exactly was wrong, on standard error.
-void TellMaintainer(const std::string& line) {
-  std::fprintf(stderr, "%s\n", line.c_str());
-  std::fflush(stderr);
-}
+void TellMaintainer(const std::string& line) { words_out::SayLine(words_out::kError, line); }
 
 String AsWritten(const String& name);
 

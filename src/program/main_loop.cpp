@@ -14,6 +14,7 @@
 #include "play/puzzle/puzzle_manager.h"
 #include "play/ring/ring_game.h"
 #include "platform/common/errors.h"
+#include "platform/common/words_out.h"
 #include "platform/process/system.h"
 #include "screens/map/map_core.h"
 #include "screens/popups/notice_popup.h"
@@ -106,8 +107,7 @@ bool ShowMapAfterLevel() {
 
 // The program's end after an uncaught error: its text on standard error, the end hooks.
 int EndAfterError(const std::string& text) {
-  std::fflush(stdout);
-  std::fprintf(stderr, "%s\n", text.c_str());
+  words_out::SayLine(words_out::kError, text);
   RunEndHooks();
   return kFailureStatus;
 }

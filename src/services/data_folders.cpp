@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/common/words_out.h"
 #include "platform/files/files.h"
 #include "platform/files/saver.h"
 #include "platform/process/end_saves.h"
@@ -126,12 +127,11 @@ namespace {
 void RefuseForAFolderGone(const std::string& what, const std::string& path) {
   // Said once for each file and what was not saved of it: the game saves the same file often.
   if (Gone().said.emplace(what, path).second) {
-    std::fflush(stdout);
-    std::fprintf(stderr,
-                 "Mirethorn did not save %s to %s: the folder of the player's files was deleted, "
-                 "moved or replaced while the game was running, and nothing more is saved there "
-                 "until the game is started again.\n",
-                 what.c_str(), path.c_str());
+    words_out::SayLine(words_out::kError,
+                       "Mirethorn did not save " + what + " to " + path +
+                           ": the folder of the player's files was deleted, moved or replaced "
+                           "while the game was running, and nothing more is saved there until "
+                           "the game is started again.");
   }
   // Told once for each folder gone.
   if (Gone().gone.insert(myDocsFolder).second) {

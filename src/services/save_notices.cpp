@@ -148,9 +148,12 @@ std::vector<std::vector<String>> Take(bool atEnd) {
   }
   for (Waiting& notice : waiting) {
     if (notice.failedSave && atEnd) {
-      notice.lines.push_back(u"The game has ended without this save.");
-      notice.lines.push_back(u"Free some space or make the folder writable");
-      notice.lines.push_back(u"before you play again.");
+      // Told as the game ends, and read for as long as its box shows: the saver goes on trying
+      // meanwhile, and the last words say whether it went through.
+      notice.lines.push_back(u"The game has ended before this save went through;");
+      notice.lines.push_back(u"it is tried again until the game has closed.");
+      notice.lines.push_back(u"If it still fails, free some space or make the");
+      notice.lines.push_back(u"folder writable before you play again.");
     } else if (notice.failedSave) {
       notice.lines.push_back(u"Free some space or make the folder writable,");
       notice.lines.push_back(u"and the next save will try again.");

@@ -42,8 +42,9 @@ bool NoticesWaiting();
 // save's notice ends with what the player can do while the game goes on (the next save tries
 // again).
 std::vector<std::vector<String>> TakeNotices();
-// The same, told as the program ends: a failed save's notice says that the game has ended
-// without it, and what to do before the next start.
+// The same, told as the program ends: a failed save's notice says that the game has ended before
+// it went through, that it is tried again until the game has closed, and what to do before the
+// next start should it still fail.
 std::vector<std::vector<String>> TakeNoticesAtEnd();
 // A path cut into lines that fit a notice's width, at its "/" where it can.
 std::vector<String> PathLines(const std::string& path);

@@ -3,9 +3,10 @@
 // ends the game; a termination closes a second copy's
 // "already running" box at once, and that box stays above the first copy's window while it
 // shows; the refusal of a user folder behind a link to nowhere fits the desktop; a signal while
-// the game loads ends it promptly; a game killed while its box shows takes the box with it. The
-// program, tests_game_endings, holds every way the game ends: each file of display/ that
-// includes game_endings_fixtures.h.
+// the game loads ends it promptly, and a close then is told as a close; a standard error that
+// nobody reads neither keeps the window from opening nor the game from ending; a game killed
+// while its box shows takes the box with it. The program, tests_game_endings, holds every way the
+// game ends: each file of display/ that includes game_endings_fixtures.h.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -107,9 +108,10 @@ unsigned long GamesMessageBox() {
   return 0;
 }
 
-// The box at the end closed by the player: its words said as it showed, and after them how the
-// files stand, so that the last word on standard error is true of the disk (the saver went on
-// while the box waited, and a failure the box told may have been made good meanwhile).
+// The box at the end closed by the player: its words said as it showed, each path on one line,
+// and after them how the files stand, so that the last word on standard error is true of the disk
+// (the saver went on while the box waited, and a failure the box told may have been made good
+// meanwhile).
 TEST_F(GameEndings, ABoxClosedAtTheEndIsFollowedByHowTheFilesStand) {
   ASSERT_TRUE(ClosedWithTheDamagedProfilesNoticeWaiting());
   unsigned long box = 0;
@@ -128,6 +130,9 @@ TEST_F(GameEndings, ABoxClosedAtTheEndIsFollowedByHowTheFilesStand) {
   ASSERT_NE(after, std::string::npos) << told;
   EXPECT_LT(boxWords, after) << told;
   EXPECT_NE(told.find("options.tsc", after), std::string::npos) << told;
+  // The box breaks the folder's long path into lines; its words on standard error keep it whole.
+  EXPECT_NE(told.find(UserFolder() + "/profiles-levelpack\n", boxWords), std::string::npos)
+      << told;
 }
 
 // Whether the process `pid` is gone, or as good as gone: dead, or with a kill on its way that
@@ -304,6 +309,56 @@ TEST_F(GameEndings, ASignalWhileTheGameLoadsEndsItPromptly) {
   // machine's page faults stretch that again; the load is slower still.
   EXPECT_LT(total - loaded, kEndsAfterLoadingSeconds);
   EXPECT_LE(tookMs, kEndsWithinMs);
+  EXPECT_NE(Options().find("Settings{"), std::string::npos) << Options();
+}
+
+// The window closed while the start-up's loading screens play, the main thread then held in the
+// display past the ending's bound (as on a machine too busy to finish loading in time): the
+// bound ends the game, whose words tell the player's close as what it was, not as a failure.
+TEST_F(GameEndings, ACloseWhileTheGameLoadsIsToldAsAClose) {
+  EmptyHome();
+  setenv("LD_PRELOAD", build_facts::kHeldMainThreadLibrary, 1);
+  const bool started = StartGame();
+  unsetenv("LD_PRELOAD");
+  ASSERT_TRUE(started) << "the game's window did not show";
+  const Waiting waiting(game_, kStartsWithinMs);
+  while (!ShowsNow(kLoading) && !waiting.Over()) SDL_Delay(10);
+  ASSERT_TRUE(ShowsNow(kLoading)) << "the loading screen did not show";
+  ASSERT_TRUE(x_desktop::AskToClose(window_));
+  // The close is taken in the loading screen's next frames; then the main thread is held.
+  WorkedOn(300);
+  kill(game_, SIGWINCH);
+  int signal = 0;
+  const int status = EndedWith(20000, signal);
+  const std::string told = test_support::FileText(home_ + "-stderr");
+  std::printf("ended %lld ms after the close, status %d\n%s", static_cast<long long>(tookMs_),
+              status, told.c_str());
+  EXPECT_EQ(signal, 0);
+  EXPECT_EQ(status, 0) << told;
+  EXPECT_NE(told.find("Mirethorn was closed while it loaded, and did not wait for the loading "
+                      "to finish; it ended with the game as it last showed it."),
+            std::string::npos)
+      << told;
+  EXPECT_EQ(told.find("busy when its time ran out"), std::string::npos) << told;
+}
+
+// A start beside a damaged profile, with standard output and error one pipe that nobody reads:
+// the window opens all the same, and a window another program destroys ends the game within ten
+// seconds, its files saved.
+TEST_F(GameEndings, AStartWithAnUnreadStandardErrorOpensItsWindowAndEndsWhenItIsDestroyed) {
+  EmptyHome();
+  DamagedProfile();
+  const test_support::FullPipe unread;
+  ASSERT_TRUE(StartGame(unread.write, unread.write)) << "the game's window did not show";
+  ASSERT_TRUE(Shows(kNameEntry, kStartsWithinMs)) << "no name to enter";
+  // XDestroyWindow, as some window managers and session tools close a window.
+  ASSERT_TRUE(Xdotool("windowclose " + std::to_string(window_)));
+  int signal = 0;
+  const int status = EndedWith(40000, signal);
+  std::printf("ended %lld ms after its window was destroyed\n", static_cast<long long>(tookMs_));
+  EXPECT_EQ(signal, 0);
+  EXPECT_EQ(status, 0);
+  EXPECT_LE(tookMs_, kEndsWithinMs);
   EXPECT_NE(Options().find("Settings{"), std::string::npos) << Options();
 }
 

@@ -1,6 +1,7 @@
 // The notices of failed saves in the words of the moment they are told: while the game goes on
-// the next save tries again; as the game ends it has ended without the save, and a failure that
-// a later save of the same file made good is over.
+// the next save tries again; as the game ends it has ended before the save went through, which is
+// tried again until it has closed (never said lost: it may go through while its box shows), and a
+// failure that a later save of the same file made good is over.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -25,11 +26,13 @@ TEST(SaveNotices, AFailedSaveIsToldInTheWordsOfTheMomentItIsTold) {
   struct Case {
     bool atEnd;
     const char* says;
-    const char* neverSays;
+    std::vector<const char*> neverSays;
   };
   const Case cases[] = {
-      {false, "and the next save will try again.", "The game has ended without this save."},
-      {true, "The game has ended without this save.", "the next save will try again"},
+      {false, "and the next save will try again.", {"The game has ended"}},
+      {true, "The game has ended before this save went through;\nit is tried again until the "
+             "game has closed.",
+       {"the next save will try again", "without this save"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.atEnd ? "at the end" : "while the game goes on");
@@ -38,7 +41,7 @@ TEST(SaveNotices, AFailedSaveIsToldInTheWordsOfTheMomentItIsTold) {
     const std::string told = Told(c.atEnd ? TakeNoticesAtEnd() : TakeNotices());
     EXPECT_NE(told.find("Your profile could not be saved."), std::string::npos) << told;
     EXPECT_NE(told.find(c.says), std::string::npos) << told;
-    EXPECT_EQ(told.find(c.neverSays), std::string::npos) << told;
+    for (const char* words : c.neverSays) EXPECT_EQ(told.find(words), std::string::npos) << told;
     // The other notice, as it was noted, after the failure.
     EXPECT_NE(told.find("--\nAnother notice.\n--\n"), std::string::npos) << told;
     EXPECT_FALSE(NoticesWaiting());
@@ -53,7 +56,8 @@ TEST(SaveNotices, AFailureALaterSaveMadeGoodIsNotToldAtTheEnd) {
   const std::string told = Told(TakeNoticesAtEnd());
   EXPECT_EQ(told.find("options"), std::string::npos) << told;
   EXPECT_NE(told.find("The hiscores could not be saved."), std::string::npos) << told;
-  EXPECT_NE(told.find("The game has ended without this save."), std::string::npos) << told;
+  EXPECT_NE(told.find("The game has ended before this save went through;"), std::string::npos)
+      << told;
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 
 #include <unistd.h>
 
-#include <cstdio>
-
 #include "platform/common/errors.h"
 
 namespace {
@@ -34,8 +32,6 @@ bool program_ending::EndedElsewhere() {
 
 void program_ending::EndAtOnce(const char* what) {
   if (g_answers.endAtOnce) g_answers.endAtOnce(what);
-  std::fflush(stdout);
-  std::fflush(stderr);
   _exit(kFailureStatus);
 }
 

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/common/words_out.h"
+
 namespace {
 
 // The "C" locale, made once; number parsing and formatting use it explicitly.
@@ -224,10 +226,6 @@ std::string LowerPath(const std::string& path) {
 
 void Print(const String& text) { Print(ToUtf8(text)); }
 
-void Print(const std::string& utf8) {
-  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
+void Print(const std::string& utf8) { words_out::SayLine(words_out::kOutput, utf8); }
 
 void Print(const char* utf8) { Print(std::string(utf8 ? utf8 : "")); }

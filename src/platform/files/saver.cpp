@@ -14,11 +14,13 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <utility>
 
 #include "platform/clock/run_mode.h"
+#include "platform/common/words_out.h"
 #include "platform/files/files.h"
 
 namespace {
@@ -433,13 +435,38 @@ void TellWhatFinished(Saver& saver) {
   for (auto& [outcome, cause] : told) outcome(cause);
 }
 
-// Waits until `done` holds, then tells the outcomes.
+// How long a wait for the disk goes on before it is told: a first start whose disk does not
+// answer shows no window until its first files are written, and would otherwise say nothing.
+constexpr std::chrono::milliseconds kWaitToldAfterMs{3000};
+
+// The file a wait for the disk waits on: the one being written, else one that waits to be
+// written. Called with the saver's lock held.
+std::string WaitedOn(const Saver& saver) {
+  for (const auto& [path, file] : saver.files)
+    if (Writing(file)) return path;
+  for (const auto& [path, file] : saver.files)
+    if (WaitsToBegin(file)) return path;
+  return std::string();
+}
+
+// Waits until `done` holds, then tells the outcomes. A wait that goes on is said on standard
+// error, once.
 template <typename Done>
 void FinishAndTell(Done done) {
   Saver& saver = TheSaver();
   {
     std::unique_lock<std::mutex> hold(saver.lock);
-    saver.changed.wait(hold, [&] { return done(saver); });
+    if (!saver.changed.wait_for(hold, kWaitToldAfterMs, [&] { return done(saver); })) {
+      const std::string path = WaitedOn(saver);
+      hold.unlock();
+      words_out::SayLine(words_out::kError,
+                         "Mirethorn is waiting for the disk: the save of " +
+                             (path.empty() ? std::string("its files") : path) +
+                             " has not finished in three seconds. The game goes on once it "
+                             "has.");
+      hold.lock();
+      saver.changed.wait(hold, [&] { return done(saver); });
+    }
   }
   TellWhatFinished(saver);
 }

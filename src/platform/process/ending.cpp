@@ -37,6 +37,7 @@
 #include "platform/common/errors.h"
 #include "platform/common/program_ending.h"
 #include "platform/common/steady_time.h"
+#include "platform/common/words_out.h"
 #include "platform/files/files.h"
 #include "platform/files/saver.h"
 #include "platform/input/input_events.h"
@@ -109,11 +110,12 @@ constexpr int32_t kBoundMs = 6500;
 constexpr int32_t kLastSavesMs = 500;
 // How long the last words wait for the record of the saves.
 constexpr int32_t kRecordWaitMs = 50;
-// How long words said during play wait for standard error to take them, and the last words:
-// those go out of a file's writer thread that a machine loaded far past its processors may not
-// run for a while, and they are all that tells what reached the disk, so they are given longer,
-// still within the README's ten seconds (the bound ends the program by kBoundMs + kLastSavesMs).
-constexpr int32_t kWordsWaitMs = 100;
+// How long words said during play wait on a standard error that does not take them, and the last
+// words: those may go out of the stream's thread, which a machine loaded far past its processors
+// may not run for a while, and they are all that tells what reached the disk, so they are given
+// longer, still within the README's ten seconds (the bound ends the program by kBoundMs +
+// kLastSavesMs).
+constexpr int32_t kWordsWaitMs = words_out::kWaitMs;
 constexpr int32_t kLastWordsWaitMs = 1000;
 // How long the bound gives the watch that is saying its last words before it ends the program.
 constexpr int32_t kLastWordsMs = kLastWordsWaitMs + 150;
@@ -219,51 +221,6 @@ class Words {
   size_t size_ = 0;
 };
 
-// Standard error as the last words reach it without waiting: a pipe or a terminal through an
-// open file description of its own, opened at the start, that never waits (the one the game
-// shares with whoever started it stays as it is); a socket sent to without waiting. A file (or
-// anything else poll cannot tell of) may hold a write for as long as its disk does not answer
-// (a home on a network disk that stops): its words are written by a thread of their own, parked
-// from the start, and whoever hands them over waits for it at most kWordsWaitMs (the last words
-// kLastWordsWaitMs). Words that standard error does not take within that time are given up:
-// nobody reads them, and the ending does not wait for anybody.
-struct WordsOut {
-  int fd = STDERR_FILENO;
-  bool socket = false;
-  bool mayWait = false;   // no description of its own: a write is made only when poll allows it
-  bool byWriter = false;  // written by the words' own thread (WordsWriter)
-};
-WordsOut g_wordsOut;
-
-// The thread that writes the words to a standard error that may hold a write for ever. It takes
-// one text at a time, into room of its own: a text handed over while it is still held in an
-// earlier write waits for it within its own time, else is dropped, and a caller that gave up
-// waiting leaves it nothing to read that the caller frees.
-class WordsWriter {
- public:
-  bool Start();
-  // Hands `text` over, unless the writer is held by an earlier one; waits at most `ms` for it.
-  void Write(const char* text, size_t size, int32_t ms);
-
- private:
-  [[noreturn]] void Run();
-
-  sem_t wakes_{};
-  std::atomic<bool> busy_{false};
-  // Each text handed over has a number; the writer tells the last it has written.
-  uint64_t handed_ = 0;
-  std::atomic<uint64_t> written_{0};
-  static constexpr size_t kRoom = 16384;
-  char text_[kRoom] = {};
-  size_t size_ = 0;
-};
-static_assert(std::atomic<bool>::is_always_lock_free, "the words are handed over without a lock");
-
-WordsWriter& TheWordsWriter() {
-  static WordsWriter* writer = new WordsWriter;
-  return *writer;
-}
-
 // Starts a thread that takes no signal (those that end the program are the main thread's to
 // answer); false when none can be made.
 template <typename Body>
@@ -281,92 +238,15 @@ bool StartParkedThread(Body body) {
   return made;
 }
 
-bool WordsWriter::Start() {
-  if (sem_init(&wakes_, 0, 0) != 0) return false;
-  return StartParkedThread([this] { Run(); });
-}
-
-void WordsWriter::Run() {
-  for (;;) {
-    while (sem_wait(&wakes_) != 0) {
-    }
-    const uint64_t number = handed_;
-    const char* text = text_;
-    size_t size = size_;
-    while (size > 0) {
-      const ssize_t n = write(STDERR_FILENO, text, size);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      text += n;
-      size -= static_cast<size_t>(n);
-    }
-    written_ = number;
-    busy_ = false;
-  }
-}
-
-void WordsWriter::Write(const char* text, size_t size, int32_t ms) {
-  const int64_t giveUpAt = SteadyMs() + ms;
-  const struct timespec look {0, 1000000L};
-  // An earlier text the writer has not finished (or, on a loaded machine, not yet begun) is
-  // waited for within the same time.
-  for (bool free = false; !busy_.compare_exchange_strong(free, true); free = false) {
-    if (SteadyMs() >= giveUpAt) return;
-    nanosleep(&look, nullptr);
-  }
-  const uint64_t number = ++handed_;
-  size_ = std::min(size, kRoom);
-  std::memcpy(text_, text, size_);
-  sem_post(&wakes_);
-  while (written_.load() != number && SteadyMs() < giveUpAt) nanosleep(&look, nullptr);
-}
-
-void OpenWordsOut() {
-  struct stat st {};
-  if (fstat(STDERR_FILENO, &st) != 0) return;
-  if (S_ISSOCK(st.st_mode)) {
-    g_wordsOut.socket = true;
-  } else if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
-    const int own = open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (own >= 0)
-      g_wordsOut.fd = own;
-    else
-      g_wordsOut.mayWait = true;
-  } else {
-    // No thread to be had (a process limit): the words are written as they come, as the game
-    // then has no bound either.
-    g_wordsOut.byWriter = TheWordsWriter().Start();
-  }
-}
-
-// Writes `text` to standard error without waiting longer than `waitMs` in all.
+// The last words go out by the program's one way to standard error (common/words_out.h), which
+// never holds the thread that says them longer than it is given: words that standard error does
+// not take within that time (a pipe nobody reads, a file on a disk that stops answering) are
+// given up, and the ending does not wait for anybody.
 void TellWithoutWaiting(const char* text, size_t size, int32_t waitMs = kWordsWaitMs) {
-  if (g_wordsOut.byWriter) {
-    TheWordsWriter().Write(text, size, waitMs);
-    return;
-  }
-  const int64_t giveUpAt = SteadyMs() + waitMs;
-  while (size > 0) {
-    const int64_t left = giveUpAt - SteadyMs();
-    if (g_wordsOut.mayWait) {
-      pollfd ready{g_wordsOut.fd, POLLOUT, 0};
-      if (left <= 0 || poll(&ready, 1, static_cast<int>(left)) != 1) return;
-    }
-    // A write that poll allows takes at least what a pipe takes whole.
-    const size_t chunk = g_wordsOut.mayWait ? std::min<size_t>(size, PIPE_BUF) : size;
-    const ssize_t n = g_wordsOut.socket
-                          ? send(g_wordsOut.fd, text, chunk, MSG_DONTWAIT | MSG_NOSIGNAL)
-                          : write(g_wordsOut.fd, text, chunk);
-    if (n > 0) {
-      text += n;
-      size -= static_cast<size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) || left <= 0) return;
-    pollfd ready{g_wordsOut.fd, POLLOUT, 0};
-    if (poll(&ready, 1, static_cast<int>(left)) != 1) return;
-  }
+  if (waitMs > kWordsWaitMs)
+    words_out::SayLast(text, size, waitMs);
+  else
+    words_out::Say(words_out::kError, text, size, waitMs);
 }
 
 // Adds to `words` the files of one standing after `heading`; `all` is cleared by a file that is
@@ -664,7 +544,14 @@ void Bound() {
     case Stage::kAsked:
       break;
   }
-  words.Add(ToldToEnd()).Add("and was still busy when its time ran out");
+  // A player's close that the screens did not answer in time (the start-up's loading screens
+  // play on through a close) is no fault: the words say what happened.
+  if (g_endingSignal == 0)
+    words.Add(g_endsAtOnceDepth.load() > 0
+                  ? "was closed while it loaded, and did not wait for the loading to finish"
+                  : "was closed while it was busy, and did not wait for that to finish");
+  else
+    words.Add(ToldToEnd()).Add("and was still busy when its time ran out");
   EndWithLastWords(words, "", -1, AddWhatBecameOfTheGame);
 }
 
@@ -674,7 +561,8 @@ void StartWatch() {
   g_mainThread = std::this_thread::get_id();
   g_mainPthread = pthread_self();
   g_mainTid = static_cast<pid_t>(syscall(SYS_gettid));
-  OpenWordsOut();
+  // The words' threads are made now: none may be had once the game is told to end.
+  words_out::MakeReady();
   WatchWords();
   BoundWords();
   SavesWords();
@@ -775,8 +663,6 @@ bool AnotherThreadEnds() { return EndedElsewhere(Now()); }
 // the disk. The status is an ending's as any other: 0 when every file handed over reached it.
 void EndWithoutTeardown(const char* what) {
   RunEndHooks();
-  std::fflush(stdout);
-  std::fflush(stderr);
   // Not exit(): the objects it would destroy would talk to the display again.
   _exit(last_words::SayHowTheSavesStand(what, 0));
 }

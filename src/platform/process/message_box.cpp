@@ -28,6 +28,7 @@
 #include "platform/common/app_identity.h"
 #include "platform/common/program_ending.h"
 #include "platform/common/text.h"
+#include "platform/common/words_out.h"
 #include "platform/process/last_words.h"
 #include "platform/process/process_internal.h"
 #include "platform/common/process_state.h"
@@ -287,6 +288,26 @@ std::string WrappedForABox(const std::string& text) {
   }
 }
 
+// A box's words as standard error tells them: "title: message", each path on one line. The words
+// break a long path into lines at its "/" to fit a box or a notice, each line of it beginning
+// with "/": a line that begins with "/" after one that does is the same path going on.
+std::string WordsForStandardError(const std::string& title, const std::string& message) {
+  std::string words = title + ": ";
+  bool inPath = false;
+  size_t lineStart = 0;
+  for (;;) {
+    size_t lineEnd = message.find('\n', lineStart);
+    if (lineEnd == std::string::npos) lineEnd = message.size();
+    const bool path = lineEnd > lineStart && message[lineStart] == '/';
+    if (lineStart > 0 && !(inPath && path)) words += '\n';
+    words.append(message, lineStart, lineEnd - lineStart);
+    inPath = path;
+    if (lineEnd == message.size()) break;
+    lineStart = lineEnd + 1;
+  }
+  return words + "\n";
+}
+
 // `toldAlready`: the words are on standard error already; a box that cannot show does not say
 // them again.
 void ShowMessageBox(const String& text, bool serious, int32_t closesAfterMs,
@@ -301,7 +322,7 @@ void ShowMessageBox(const String& text, bool serious, int32_t closesAfterMs,
   // its own bound, a signal, the ending's bound): the program may end before the box gives the
   // main thread back. Said without waiting on a standard error that does not take them.
   if (closesAfterMs > 0 && !toldAlready) {
-    last_words::SayWithoutWaiting(title + ": " + message + "\n");
+    last_words::SayWithoutWaiting(WordsForStandardError(title, message));
     toldAlready = true;
   }
   // An ending that nobody asked for at the window waits on nobody: a signal, a display that has
@@ -309,7 +330,7 @@ void ShowMessageBox(const String& text, bool serious, int32_t closesAfterMs,
   // switched on, where nobody would see it.
   if (game_window::DisplayOffLimits() || EndingBySignal() || game_window::WindowGone() ||
       game_window::DisplayDark()) {
-    if (!toldAlready) std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
+    if (!toldAlready) last_words::SayWithoutWaiting(WordsForStandardError(title, message));
     return;
   }
   platform_internal::NoteProcessesBeforeBox();
@@ -357,7 +378,8 @@ void ShowMessageBox(const String& text, bool serious, int32_t closesAfterMs,
     }
     platform_internal::NoteMessageBoxShown(false);
   }
-  if (shown != 0 && !toldAlready) std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
+  if (shown != 0 && !toldAlready)
+    last_words::SayWithoutWaiting(WordsForStandardError(title, message));
 }
 
 }  // namespace
@@ -379,7 +401,6 @@ system_stand_ins::BoxRecord system_stand_ins::SetBoxRecord(BoxRecord record) {
 }
 
 void RefuseToStart(const std::string& words) {
-  std::fflush(stdout);
-  std::fprintf(stderr, "%s\n", words.c_str());
+  words_out::SayLine(words_out::kError, words);
   ShowMessageBox(FromPath(words), false, 0, true);
 }

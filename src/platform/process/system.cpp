@@ -31,6 +31,7 @@
 #include "platform/common/errors.h"
 #include "platform/common/program_ending.h"
 #include "platform/common/text.h"
+#include "platform/common/words_out.h"
 #include "platform/files/files.h"
 #include "platform/files/saver.h"
 #include "platform/input/input_events.h"
@@ -65,7 +66,18 @@ void KeepStandardStreamsTaken() {
   }
 }
 
+namespace {
+
+// SDL's own words (its log, which it writes to standard error itself) go out as the game's do.
+void SayWhatSdlLogs(void* /*context*/, int /*category*/, SDL_LogPriority /*priority*/,
+                    const char* message) {
+  if (message) words_out::SayLine(words_out::kError, message);
+}
+
+}  // namespace
+
 void PlatformStartup(int argc, char** argv) {
+  SDL_LogSetOutputFunction(SayWhatSdlLogs, nullptr);
   platform_internal::StartEnding();
   NoteStartFolder();
   std::vector<char> buf(4096);
@@ -84,7 +96,7 @@ void PlatformStartup(int argc, char** argv) {
   AppFile = exe;
   std::string dir = ExtractDir(exe);
   if (!dir.empty() && chdir(dir.c_str()) != 0)
-    std::fprintf(stderr, "Cannot enter the folder %s\n", dir.c_str());
+    words_out::SayLine(words_out::kError, "Cannot enter the folder " + dir);
 }
 
 void PollSystem() {
@@ -142,9 +154,9 @@ void RunEndHooks() {
     } catch (const ProgramEnded&) {
       // A hook that ended the program again: the hooks after it have run already.
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "%s\n", e.what());
+      words_out::SayLine(words_out::kError, e.what());
     } catch (...) {
-      std::fprintf(stderr, "An end hook failed\n");
+      words_out::SayLine(words_out::kError, "An end hook failed");
     }
   }
   FinishSaves();
@@ -164,7 +176,6 @@ void End(int status) {
                                     status);
   if (headless::Enabled()) throw ProgramEnded(status);
   platform_internal::NoteEndRoutineDone(status);
-  std::fflush(stdout);
   std::exit(status);
 }
 

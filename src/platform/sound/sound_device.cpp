@@ -13,6 +13,7 @@
 
 #include "platform/clock/run_mode.h"
 #include "platform/common/memory.h"
+#include "platform/common/words_out.h"
 #include "platform/sound/sound_hold.h"
 #include "platform/sound/sound_internal.h"
 
@@ -202,10 +203,10 @@ class DeviceKeeper {
         if (!why) continue;
         // Told before the device is closed: closing one that stopped may wait for it.
         mixer.device = 0;
-        std::fprintf(stderr,
-                     "Mirethorn lost its sound device (%s); the game plays on without sound and "
-                     "takes the device back when it returns.\n",
-                     why);
+        words_out::SayLine(words_out::kError,
+                           std::string("Mirethorn lost its sound device (") + why +
+                               "); the game plays on without sound and takes the device back "
+                               "when it returns.");
         SDL_CloseAudioDevice(device_);
         device_ = 0;
         lost_ = true;
@@ -245,7 +246,7 @@ class DeviceKeeper {
       backAt = now;
       mixer.device = device_;
       // A device found for the first time is not news; one that comes back is.
-      if (lost_) std::fprintf(stderr, "Mirethorn has its sound device back.\n");
+      if (lost_) words_out::SayLine(words_out::kError, "Mirethorn has its sound device back.");
     }
   }
 

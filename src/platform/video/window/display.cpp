@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "platform/common/errors.h"
 #include "platform/common/memory.h"
 #include "platform/common/program_ending.h"
+#include "platform/common/words_out.h"
 #include "platform/video/window/window_internal.h"
 
 using namespace screen_state;
@@ -65,26 +67,32 @@ constexpr int kRefusalsTold = 8;
 // window no longer exists means that another program destroyed it (a window manager's or a
 // session tool's close): that is a close request, answered as a closed window is, with the
 // options and the game in progress saved. Any other refusal is told and the game goes on. No X
-// call may be made here.
+// call may be made here, and nothing that may wait: the words go out by the writer that never
+// holds the thread that says them.
 int RequestRefused(void* /*display*/, RefusedRequest* refused) {
   if (!refused) return 0;
   const unsigned long window = TheScreen().windowId.load();
   if (window != 0 && refused->resourceid == window &&
       (refused->error_code == kBadWindow || refused->error_code == kBadDrawable)) {
+    static const char kGone[] =
+        "Mirethorn's window was destroyed by another program; the game in progress is saved and "
+        "the game ends.\n";
     if (!TheScreen().windowGone.exchange(true))
-      std::fprintf(stderr,
-                   "Mirethorn's window was destroyed by another program; the game in progress "
-                   "is saved and the game ends.\n");
+      words_out::Say(words_out::kError, kGone, sizeof kGone - 1);
     return 0;
   }
   static int told = 0;
   if (told < kRefusalsTold) {
     ++told;
-    std::fprintf(stderr,
-                 "Mirethorn: the X server refused a request (error %d, request %d.%d, resource "
-                 "0x%lx); the game goes on.\n",
-                 refused->error_code, refused->request_code, refused->minor_code,
-                 refused->resourceid);
+    char words[200];
+    const int size = std::snprintf(words, sizeof words,
+                                   "Mirethorn: the X server refused a request (error %d, request "
+                                   "%d.%d, resource 0x%lx); the game goes on.\n",
+                                   refused->error_code, refused->request_code,
+                                   refused->minor_code, refused->resourceid);
+    if (size > 0)
+      words_out::Say(words_out::kError, words,
+                     std::min(static_cast<size_t>(size), sizeof words - 1));
   }
   return 0;
 }

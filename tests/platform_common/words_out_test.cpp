@@ -1,0 +1,165 @@
+// The program's words on standard output and error, whatever the streams are: read as they come,
+// every word arrives, in order; a pipe nobody reads, a terminal whose output its player stopped
+// (Ctrl+S), or a terminal in whose background the program runs while it asks background jobs to
+// stop before they write (`stty tostop`), never hold the program nor stop it.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/common/steady_time.h"
+#include "platform/common/text.h"
+#include "platform/common/words_out.h"
+#include "support/full_pipe.h"
+#include "support/process_time.h"
+
+namespace {
+
+constexpr int kLines = 100;
+// What a child tells when the program it ran was stopped by its terminal.
+constexpr int kStopped = 99;
+// What Ended tells of a child that slept this long without working: held in a write.
+constexpr int kHeld = -2;
+constexpr int64_t kHeldAfterMs = 3000;
+
+// The words said: a line after another on standard output, then on standard error.
+int SayTheWords() {
+  for (int i = 0; i < kLines; ++i) Print("out " + std::to_string(i));
+  for (int i = 0; i < kLines; ++i)
+    words_out::SayLine(words_out::kError, "err " + std::to_string(i));
+  return 0;
+}
+
+std::string TheWords() {
+  std::string words;
+  for (const char* stream : {"out ", "err "})
+    for (int i = 0; i < kLines; ++i) words += stream + std::to_string(i) + "\n";
+  return words;
+}
+
+// In a child: the words said with both streams on `fd`.
+pid_t SayTheWordsTo(int fd) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGPIPE, SIG_IGN);  // as the game
+    dup2(fd, STDOUT_FILENO);
+    dup2(fd, STDERR_FILENO);
+    _exit(SayTheWords());
+  }
+  return pid;
+}
+
+// In a child that leads a session of its own on the terminal `terminal` (with TOSTOP), the words
+// said by a job in its background, with both streams on the terminal: kStopped when the job was
+// stopped.
+pid_t SayTheWordsInTheBackgroundOf(const std::string& terminal) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  setsid();
+  const int fd = open(terminal.c_str(), O_RDWR);
+  if (fd < 0 || ioctl(fd, TIOCSCTTY, 0) != 0) _exit(120);
+  struct termios modes {};
+  tcgetattr(fd, &modes);
+  modes.c_lflag |= TOSTOP;
+  tcsetattr(fd, TCSANOW, &modes);
+  const pid_t job = fork();
+  if (job == 0) {
+    setpgid(0, 0);
+    signal(SIGPIPE, SIG_IGN);
+    dup2(fd, STDOUT_FILENO);
+    dup2(fd, STDERR_FILENO);
+    _exit(SayTheWords());
+  }
+  setpgid(job, job);
+  int raw = 0;
+  if (waitpid(job, &raw, WUNTRACED) != job) _exit(121);
+  if (WIFSTOPPED(raw)) {
+    kill(job, SIGKILL);
+    waitpid(job, &raw, 0);
+    _exit(kStopped);
+  }
+  _exit(WIFEXITED(raw) ? WEXITSTATUS(raw) : 122);
+}
+
+// The exit status of the child `pid`; kStopped when it was stopped, kHeld when it slept
+// kHeldAfterMs without working (killed then).
+int Ended(pid_t pid) {
+  int64_t workedAt = SteadyMs();
+  double worked = -1;
+  for (;;) {
+    int raw = 0;
+    if (waitpid(pid, &raw, WNOHANG | WUNTRACED) == pid) {
+      if (!WIFSTOPPED(raw)) return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+      kill(pid, SIGKILL);
+      waitpid(pid, &raw, 0);
+      return kStopped;
+    }
+    ProcessStat stat;
+    const double now = ReadProcessStat(pid, &stat) ? StatSeconds(stat, false) : -1;
+    if (stat.state == 'R' || now != worked) workedAt = SteadyMs();
+    worked = now;
+    if (SteadyMs() - workedAt > kHeldAfterMs) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &raw, 0);
+      return kHeld;
+    }
+    usleep(10000);
+  }
+}
+
+TEST(WordsOut, NoStreamHoldsOrStopsTheProgramAndAStreamReadGetsEveryWordInOrder) {
+  enum Stream { kPipeRead, kFullPipe, kStoppedTerminal, kBackgroundUnderTostop };
+  const std::pair<Stream, const char*> streams[] = {
+      {kPipeRead, "a pipe read as the words come"},
+      {kFullPipe, "a pipe nobody reads"},
+      {kStoppedTerminal, "a terminal whose output is stopped"},
+      {kBackgroundUnderTostop, "a terminal with the program in its background, under tostop"}};
+  for (const auto& [stream, name] : streams) {
+    SCOPED_TRACE(name);
+    int status = -1;
+    if (stream == kPipeRead) {
+      int fds[2];
+      ASSERT_EQ(pipe(fds), 0);
+      const pid_t pid = SayTheWordsTo(fds[1]);
+      close(fds[1]);
+      status = Ended(pid);
+      std::string read;
+      char buf[4096];
+      ssize_t n = 0;
+      while ((n = ::read(fds[0], buf, sizeof buf)) > 0) read.append(buf, static_cast<size_t>(n));
+      close(fds[0]);
+      EXPECT_EQ(read, TheWords());
+    } else if (stream == kFullPipe) {
+      const test_support::FullPipe full;
+      status = Ended(SayTheWordsTo(full.write));
+    } else {
+      const int master = posix_openpt(O_RDWR | O_NOCTTY);
+      ASSERT_GE(master, 0);
+      ASSERT_EQ(grantpt(master), 0);
+      ASSERT_EQ(unlockpt(master), 0);
+      const std::string terminal = ptsname(master);
+      if (stream == kStoppedTerminal) {
+        const int fd = open(terminal.c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(tcflow(fd, TCOOFF), 0);
+        status = Ended(SayTheWordsTo(fd));
+        tcflow(fd, TCOON);
+        close(fd);
+      } else {
+        status = Ended(SayTheWordsInTheBackgroundOf(terminal));
+      }
+      close(master);
+    }
+    EXPECT_NE(status, kHeld) << "held in a write";
+    EXPECT_NE(status, kStopped) << "stopped by its terminal";
+    EXPECT_EQ(status, 0);
+  }
+}
+
+}  // namespace
