@@ -723,8 +723,10 @@ void UntilTheWorkUnderWayEnds(Saver& saver, std::unique_lock<std::mutex>& hold, 
     if (saver.changed.wait_for(hold, kSayAfter) == std::cv_status::no_timeout || said) continue;
     for (const auto& [path, file] : saver.files)
       if (InUse(file))
-        std::fprintf(stderr, "Waiting for the %s of %s to end before its state goes.\n",
-                     Writing(file) ? "write" : "look at the folder", path.c_str());
+        words_out::SayLine(words_out::kError,
+                           std::string("Waiting for the ") +
+                               (Writing(file) ? "write" : "look at the folder") + " of " + path +
+                               " to end before its state goes.");
     said = true;
   }
 }
