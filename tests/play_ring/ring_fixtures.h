@@ -70,11 +70,14 @@ inline void MakeRing() {
   readFromProfile = 0;
   gameState = 1;
   TRingGame& g = *ringGame;
-  g.sounds[TRingGame::kWrongTileSound] = app_test::ConstantSound(kWrongLevel);
-  g.sounds[TRingGame::kRightTileSound] = app_test::ConstantSound(kRightLevel);
-  g.sounds[TRingGame::kSpellWonSound] = app_test::ConstantSound(kSpellLevel);
-  g.sounds[TRingGame::kRuneTimeOutSound] = app_test::ConstantSound(kTimeOutLevel);
-  g.sounds[TRingGame::kTileOverSound] = app_test::ConstantSound(kOverLevel);
+  // Each lasts longer than any test's virtual time, so that every sound started is still heard
+  // when the test counts the sounds.
+  constexpr int kSeconds = 8;
+  g.sounds[TRingGame::kWrongTileSound] = app_test::ConstantSound(kWrongLevel, false, kSeconds);
+  g.sounds[TRingGame::kRightTileSound] = app_test::ConstantSound(kRightLevel, false, kSeconds);
+  g.sounds[TRingGame::kSpellWonSound] = app_test::ConstantSound(kSpellLevel, false, kSeconds);
+  g.sounds[TRingGame::kRuneTimeOutSound] = app_test::ConstantSound(kTimeOutLevel, false, kSeconds);
+  g.sounds[TRingGame::kTileOverSound] = app_test::ConstantSound(kOverLevel, false, kSeconds);
   for (int32_t k = 0; k < TRingGame::kSpellKinds; ++k) {
     auto icon = std::make_shared<TRingSpell>();
     icon->id = k + 1;

@@ -200,7 +200,9 @@ TEST_F(FileBounds, AHiscoreFileOfEmptyGroupsAtItsBoundCostsLittleAndTellsFewLine
   // each missing key was told and every group kept until the end).
   EXPECT_LT(CpuSeconds() - start, 2.5);
   // The sanitizer holds freed blocks back: there the resident size tells nothing.
-  if (!test_support::Sanitized()) EXPECT_LT(test_support::PeakResidentMb(), 120.0);
+  if (!test_support::Sanitized()) {
+    EXPECT_LT(test_support::PeakResidentMb(), 120.0);
+  }
   EXPECT_EQ(FileType(path + ".bad"), FILETYPE_NONE) << out.substr(0, 400);
   // Every group is an entry of mode 0, of which the table keeps its 500.
   EXPECT_EQ(store->scores->Count(), 500);
