@@ -35,9 +35,10 @@ namespace test_support {
 
 // A stretch of a test counts as starved when, over the worst kStarvedWindowS of it (all of it
 // when shorter), its processes had a thread waiting for a processor at least this share of the
-// time. Eight processors with some sixty tasks ready to run kept a test of the sound device near
-// 0.12; two processors shared with ten busy loops put the window tests between 0.4 and 0.9.
-inline constexpr double kStarvedShare = 1.0 / 3;
+// time. Eight processors shared with other engineers' builds (a load of 40 to 70) kept the tests
+// between 0.04 and 0.4; two processors shared with ten busy loops put the window tests between
+// 0.4 and 0.9, and those that failed there above 0.75.
+inline constexpr double kStarvedShare = 0.5;
 inline constexpr double kStarvedWindowS = 10.0;
 // How often the watch looks: often enough that the threads of short-lived helpers (xdotool) are
 // seen, and cheap (a few dozen small files of /proc a look).
@@ -217,7 +218,7 @@ class StarvationJudge {
     const double share = watch_->Share(), seconds = watch_->Seconds();
     watch_.reset();
     starved_ = HasFailure() && worst >= kStarvedShare;
-    std::printf("the test's processes waited for a processor %.0f%% of the worst %.0f s%s "
+    std::printf("the test's processes waited for a processor %.0f%% of the worst %.1f s%s "
                 "(%.0f%% of all %.1f s)%s\n",
                 100 * worst, std::min(kStarvedWindowS, seconds),
                 firstFailedAt_ > 0 ? " before the first failure" : "", 100 * share, seconds,
