@@ -20,9 +20,10 @@ namespace {
 using ::testing::ScopedFakeTestPartResultReporter;
 using ::testing::TestPartResultArray;
 
-// Threads of this process that share one processor for `ms`, each ready to run all the while:
-// each waits for it most of the time.
-void BusyOnOneProcessor(int threads, int ms) {
+// Threads of this process that share one processor for `ms`, each ready to run all the while
+// (each waits for it most of the time), and then `meanwhile` before they end.
+template <typename Meanwhile>
+void BusyOnOneProcessor(int threads, int ms, Meanwhile meanwhile) {
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
   sched_getaffinity(0, sizeof allowed, &allowed);
@@ -40,6 +41,7 @@ void BusyOnOneProcessor(int threads, int ms) {
       }
     });
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  meanwhile();
   done = true;
   for (std::thread& t : busy) t.join();
 }
@@ -51,8 +53,7 @@ TEST(StarvationJudge, AFailureWhileTheTestWaitsForAProcessorSkipsTheTestInsteadO
                                           &seen);
     test_support::StarvationJudge judge;
     // Eight threads on one processor: each waits seven eighths of the time.
-    BusyOnOneProcessor(8, 400);
-    ADD_FAILURE() << "a wait by the clock ran out";
+    BusyOnOneProcessor(8, 400, [] { ADD_FAILURE() << "a wait by the clock ran out"; });
   }
   ASSERT_EQ(seen.size(), 1);
   EXPECT_TRUE(seen.GetTestPartResult(0).skipped()) << seen.GetTestPartResult(0).message();

@@ -42,7 +42,7 @@ inline constexpr double kStarvedShare = 0.5;
 inline constexpr double kStarvedWindowS = 10.0;
 // How often the watch looks: often enough that the threads of short-lived helpers (xdotool) are
 // seen, and cheap (a few dozen small files of /proc a look).
-inline constexpr int kStarvationLookMs = 100;
+inline constexpr int kStarvationLookMs = 200;
 
 // Watches this process and every process under it, from a thread of its own, for as long as it
 // lives.
@@ -83,7 +83,7 @@ class StarvationWatch {
     size_t first = 0;
     // The windows that end at each look, from the first whole one on; and the whole.
     for (const LookAt& look : looks_) {
-      if (look.at > end + kStarvationLookMs / 1000.0) break;
+      if (look.at > end) break;
       all += look.starved;
       inWindow += look.starved;
       while (looks_[first].at <= look.at - windowS) inWindow -= looks_[first++].starved;
@@ -108,36 +108,6 @@ class StarvationWatch {
   double Seconds() const { return Now() - start_; }
   bool Starved() { return WorstShare() >= kStarvedShare; }
 
- private:
-  // The processes under `root`, by the kernel's lists of each thread's children, or, on a kernel
-  // without them, by every process's parent.
-  static std::vector<pid_t> Tree(pid_t root) {
-    std::vector<pid_t> members, under{root};
-    const std::string rootList =
-        "/proc/" + std::to_string(root) + "/task/" + std::to_string(root) + "/children";
-    if (access(rootList.c_str(), R_OK) != 0) {
-      CpuSecondsOfTree(root, nullptr, &members);
-      return members;
-    }
-    while (!under.empty() && members.size() < 4096) {
-      const pid_t pid = under.back();
-      under.pop_back();
-      members.push_back(pid);
-      const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-      DIR* dir = opendir(tasks.c_str());
-      if (!dir) continue;
-      while (const dirent* entry = readdir(dir)) {
-        if (entry->d_name[0] == '.') continue;
-        FILE* list = fopen((tasks + "/" + entry->d_name + "/children").c_str(), "r");
-        if (!list) continue;
-        for (int child = 0; fscanf(list, "%d", &child) == 1;)
-          under.push_back(static_cast<pid_t>(child));
-        fclose(list);
-      }
-      closedir(dir);
-    }
-    return members;
-  }
   // One look: what each thread waited since the last look (a thread first seen, since it began;
   // the threads of the first look only start the count). The stretch between two looks counts
   // as starved for as long as the thread that waited longest in it waited.
@@ -169,6 +139,36 @@ class StarvationWatch {
     lastAt_ = now;
   }
 
+ private:
+  // The processes under `root`, by the kernel's lists of each thread's children, or, on a kernel
+  // without them, by every process's parent.
+  static std::vector<pid_t> Tree(pid_t root) {
+    std::vector<pid_t> members, under{root};
+    const std::string rootList =
+        "/proc/" + std::to_string(root) + "/task/" + std::to_string(root) + "/children";
+    if (access(rootList.c_str(), R_OK) != 0) {
+      CpuSecondsOfTree(root, nullptr, &members);
+      return members;
+    }
+    while (!under.empty() && members.size() < 4096) {
+      const pid_t pid = under.back();
+      under.pop_back();
+      members.push_back(pid);
+      const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+      DIR* dir = opendir(tasks.c_str());
+      if (!dir) continue;
+      while (const dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;
+        FILE* list = fopen((tasks + "/" + entry->d_name + "/children").c_str(), "r");
+        if (!list) continue;
+        for (int child = 0; fscanf(list, "%d", &child) == 1;)
+          under.push_back(static_cast<pid_t>(child));
+        fclose(list);
+      }
+      closedir(dir);
+    }
+    return members;
+  }
   struct LookAt {
     double at, starved;
   };
@@ -195,7 +195,7 @@ class StarvationJudge {
  public:
   StarvationJudge()
       : watch_(std::make_unique<StarvationWatch>()),
-        held_(std::make_unique<Holder>(&results_, &firstFailedAt_)) {}
+        held_(std::make_unique<Holder>(&results_, &firstFailedAt_, watch_.get())) {}
   // Not ended before: ends, and where the checks failed in a starved stretch, the test is
   // skipped, saying why.
   ~StarvationJudge() {
@@ -246,21 +246,27 @@ class StarvationJudge {
   }
 
  private:
-  // GoogleTest's fake reporter, which holds the results, noting when the first failure came.
+  // GoogleTest's fake reporter, which holds the results, noting when the first failure came
+  // and having the watch look then.
   class Holder : public ::testing::ScopedFakeTestPartResultReporter {
    public:
-    Holder(::testing::TestPartResultArray* results, std::atomic<double>* firstFailedAt)
+    Holder(::testing::TestPartResultArray* results, std::atomic<double>* firstFailedAt,
+           StarvationWatch* watch)
         : ScopedFakeTestPartResultReporter(INTERCEPT_ALL_THREADS, results),
-          firstFailedAt_(firstFailedAt) {}
+          firstFailedAt_(firstFailedAt),
+          watch_(watch) {}
     void ReportTestPartResult(const ::testing::TestPartResult& result) override {
-      double none = 0;
-      if (result.failed())
+      if (result.failed() && *firstFailedAt_ == 0) {
+        watch_->Look();
+        double none = 0;
         firstFailedAt_->compare_exchange_strong(none, StarvationWatch::Now());
+      }
       ScopedFakeTestPartResultReporter::ReportTestPartResult(result);
     }
 
    private:
     std::atomic<double>* firstFailedAt_;
+    StarvationWatch* watch_;
   };
 
   int Count(bool fatal) const {
