@@ -62,7 +62,8 @@ TEST(StarvationJudge, AFailureWhileTheTestWaitsForAProcessorSkipsTheTestInsteadO
 // What the threads of this process have waited for a processor in all, in ns.
 long long WaitedNs() {
   long long all = 0;
-  ForEachThreadSchedStat(getpid(), [&all](pid_t, long long, long long waitedNs) { all += waitedNs; });
+  ForEachThreadSchedStat(getpid(),
+                         [&all](pid_t, long long, long long waitedNs) { all += waitedNs; });
   return all;
 }
 

@@ -6,8 +6,8 @@
 // share of the time during which some thread of the test's processes (the test and everything it
 // started) was ready to run and waited for a processor, as the kernel counts it. A test's failures
 // from a stretch in which that share was high are not a verdict on the game either way: the test
-// (or its attempt) is made again, and where every try was starved it is skipped, saying so. A
-// failure from a run that was not starved is the test's, whatever its cause.
+// (or its attempt) is made again, or skipped, saying so, where every try was starved. A failure
+// from a run that was not starved is the test's, whatever its cause.
 #pragma once
 #include <dirent.h>
 #include <gtest/gtest-spi.h>
@@ -35,8 +35,8 @@ namespace test_support {
 
 // A stretch of a test counts as starved when, over the worst kStarvedWindowS of it (all of it
 // when shorter), its processes had a thread waiting for a processor at least this share of the
-// time. Eight processors shared with other engineers' builds (a load of 40 to 70) kept the tests
-// between 0.04 and 0.4; two processors shared with ten busy loops put the window tests between
+// time. Eight processors busy with builds beside the tests (a load of 40 to 70) kept the tests
+// between 0.01 and 0.4; two processors shared with ten busy loops put the window tests between
 // 0.4 and 0.9, and those that failed there above 0.75.
 inline constexpr double kStarvedShare = 0.5;
 inline constexpr double kStarvedWindowS = 10.0;
@@ -106,7 +106,6 @@ class StarvationWatch {
     return elapsed > 0 ? std::min(1.0, starvedS_ / elapsed) : 0;
   }
   double Seconds() const { return Now() - start_; }
-  bool Starved() { return WorstShare() >= kStarvedShare; }
 
   // One look: what each thread waited since the last look (a thread first seen, since it began;
   // the threads of the first look only start the count). The stretch between two looks counts
@@ -188,9 +187,9 @@ class StarvationWatch {
 // Holds back the results of a test's checks from when it is made to End, while a watch measures
 // how starved the test's processes were: End then reports them as they came where the stretch up
 // to the first failure was not starved (what fails after it may follow from it, and a run that
-// fails for a fault drags on), and where it was, prints them as not judged. Its HasFailure and HasFatalFailure
-// stand for GoogleTest's meanwhile (which see none of the results held back). Made at the start
-// of a test's body, it judges the whole body, however it returns.
+// fails for a fault drags on), and where it was, prints them as not judged. Its HasFailure and
+// HasFatalFailure stand for GoogleTest's meanwhile (which see none of the results held back).
+// Made at the start of a test's body, it judges the whole body, however it returns.
 class StarvationJudge {
  public:
   StarvationJudge()
@@ -257,7 +256,8 @@ class StarvationJudge {
           watch_(watch) {}
     void ReportTestPartResult(const ::testing::TestPartResult& result) override {
       if (result.failed() && *firstFailedAt_ == 0) {
-        watch_->Look();
+        // Not from a forked child, where the watch's thread is not and may have held its lock.
+        if (getpid() == pid_) watch_->Look();
         double none = 0;
         firstFailedAt_->compare_exchange_strong(none, StarvationWatch::Now());
       }
@@ -267,6 +267,7 @@ class StarvationJudge {
    private:
     std::atomic<double>* firstFailedAt_;
     StarvationWatch* watch_;
+    const pid_t pid_ = getpid();
   };
 
   int Count(bool fatal) const {
