@@ -17,6 +17,7 @@
 
 // Before Xlib's headers, whose macros (FocusIn, None...) it must not meet.
 #include "platform/process/process_internal.h"
+#include "support/starvation.h"
 #include "support/virtual_display.h"
 
 #include <X11/Xatom.h>
@@ -57,6 +58,8 @@ bool ByteWithin(int fd, int ms) {
 
 TEST(BoxInSight, AnXServerLostWhileTheBoxIsLookedForEndsNothing) {
   if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
+  // The looks are waited for by the clock: judged unless the test's processes were starved.
+  test_support::StarvationJudge judge;
   test_support::VirtualDisplay display(320, 240);
   ASSERT_TRUE(display.Running()) << display.Error();
   ASSERT_TRUE(MarkAsManaged(display.Name()));

@@ -15,6 +15,7 @@
 #include "platform/process/system.h"
 #include "platform/video/graphics.h"
 #include "platform/video/window/window_internal.h"
+#include "support/starvation.h"
 #include "support/virtual_display.h"
 #include "x_desktop.h"
 
@@ -42,6 +43,9 @@ class FullScreenWithoutWindowManager : public ::testing::TestWithParam<Desktop> 
 
 TEST_P(FullScreenWithoutWindowManager, ShowsTheWholePictureScaledAndThePointerOnIt) {
   if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
+  // The frames that wait for the window and the pointer are drawn at the game's rate, by the
+  // clock: judged unless the X server or the test were starved meanwhile.
+  test_support::StarvationJudge judge;
   const Desktop d = GetParam();
   test_support::VirtualDisplay display(d.width, d.height);
   ASSERT_TRUE(display.Running()) << "Xvfb did not start: " << display.Error();

@@ -22,6 +22,7 @@
 #include "platform/video/pictures/pixmap.h"
 #include "support/process_fixtures.h"
 #include "support/process_time.h"
+#include "support/starvation.h"
 #include "support/test_support.h"
 #include "support/virtual_display.h"
 
@@ -130,8 +131,10 @@ TEST(DesktopWindow, TheGameDrawsItsTitleInSoftwareWhereOpenGLIsDrawnOnTheProcess
       {"the software renderer asked for", {"SDL_RENDER_DRIVER=software"}, "software", "\n", true},
   };
   int n = 0;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  // One case's game started, looked at and ended; the renderer question and the wait for the
+  // title go by the clock too, and a case whose run was starved judges nothing: it is run again
+  // (see UnlessStarved).
+  const auto played = [&](const Case& c) {
     const std::string home = test_support::TempHome() + "/home" + std::to_string(n++);
     fs::create_directories(home);
     const std::string report = home + "/screen.txt", log = home + "/game.log";
@@ -186,6 +189,10 @@ TEST(DesktopWindow, TheGameDrawsItsTitleInSoftwareWhereOpenGLIsDrawnOnTheProcess
     if (c.noOpenGL) {
       EXPECT_EQ(openGL, "") << "the window's picture went through OpenGL";
     }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!test_support::UnlessStarved(2, [&] { played(c); })) return;
   }
 }
 

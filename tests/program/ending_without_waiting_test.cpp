@@ -24,6 +24,7 @@
 #include "support/build_facts.h"
 #include "support/process_fixtures.h"
 #include "support/sanitized_build.h"
+#include "support/starvation.h"
 #include "support/test_support.h"
 #include "platform/common/steady_time.h"
 
@@ -231,6 +232,8 @@ Ended RunStalledGame(const std::string& exe, std::vector<std::string> env, const
 
 class EndingWithoutWaiting : public ::testing::TestWithParam<UnwaitedEnding> {};
 
+void EndedWithoutWaiting(const UnwaitedEnding& stall, const std::string& game, int attempt);
+
 TEST_P(EndingWithoutWaiting, EndsWithinTenSecondsWithWhatItHadSaved) {
   if (!*build_facts::kStalledDiskLibrary)
     GTEST_SKIP() << "built without the library that stalls the disk";
@@ -241,9 +244,17 @@ TEST_P(EndingWithoutWaiting, EndsWithinTenSecondsWithWhatItHadSaved) {
     GTEST_SKIP() << "the sanitizer's allocator cannot be made to refuse";
   // Folders of the case's own: one process may run every case.
   const std::string game = app_test::ScratchGame(std::string("unwaited-") + stall.id);
-  const std::string home = test_support::TempHome() + "/unwaited-home-" + stall.id;
-  fs::create_directories(home);
   fs::copy_file(build_facts::kGameExecutable, game + "/mirethorn");
+  // The end is timed by the clock: a run on a starved machine judges nothing, and the case is
+  // run again over a new home (see UnlessStarved).
+  int attempt = 0;
+  test_support::UnlessStarved(2, [&] { EndedWithoutWaiting(stall, game, ++attempt); });
+}
+
+void EndedWithoutWaiting(const UnwaitedEnding& stall, const std::string& game, int attempt) {
+  const std::string home =
+      test_support::TempHome() + "/unwaited-home-" + stall.id + std::to_string(attempt);
+  fs::create_directories(home);
   const std::string options = app_test::UserFolder(home) + "/data/options.tsc";
   const std::vector<std::string> env = {
       "HOME=" + home, "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",

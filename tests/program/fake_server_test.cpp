@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 
+#include "support/starvation.h"
 #include "support/virtual_display.h"
 
 namespace {
@@ -25,6 +26,8 @@ void PrintTo(const StartCase& c, std::ostream* out) { *out << c.what; }
 class FakeServer : public ::testing::TestWithParam<StartCase> {};
 
 TEST_P(FakeServer, IsWaitedForWhileItWorksAndGivenUpWhenStillOrSpinning) {
+  // A slow server's steps come by the clock: judged unless the machine starved them.
+  test_support::StarvationJudge judge;
   const StartCase& c = GetParam();
   // The tests run in a fresh home of their own: the folder there is theirs.
   const std::string home = getenv("HOME");

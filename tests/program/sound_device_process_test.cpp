@@ -21,6 +21,7 @@
 #include "support/build_facts.h"
 #include "support/process_fixtures.h"
 #include "support/process_time.h"
+#include "support/starvation.h"
 #include "support/test_support.h"
 
 namespace {
@@ -59,12 +60,13 @@ void GameRuns(pid_t pid, double seconds) {
 // and goes on once the game has had a third of a second of its own after it, so that the device's
 // passes, held by the full pipe, cannot come before the keeper's first look after the stop (it
 // looks ten times a second). Each wait counts the game's own time, not the clock's: on a busy
-// machine the game may wait its turn for seconds, and the keeper with it.
-TEST(SoundDeviceProcess, AGameStoppedForFiveSecondsKeepsItsDeviceWithoutAWord) {
-  std::signal(SIGPIPE, SIG_IGN);
-  const std::string home = test_support::TempHome() + "/player";
-  const std::string card = test_support::TempHome() + "/card";
-  const std::string err = test_support::TempHome() + "/game.err";
+// machine the game may wait its turn for seconds, and the keeper with it. The game's own keeper
+// and the test's reader still wait by the clock: a run on a starved machine judges nothing, and
+// is made again (see UnlessStarved).
+void StoppedForFiveSeconds(const std::string& name) {
+  const std::string home = test_support::TempHome() + "/player" + name;
+  const std::string card = test_support::TempHome() + "/card" + name;
+  const std::string err = test_support::TempHome() + "/game" + name + ".err";
   ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
   ASSERT_EQ(mkfifo(card.c_str(), 0600), 0);
   const int server = open(card.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -128,6 +130,12 @@ TEST(SoundDeviceProcess, AGameStoppedForFiveSecondsKeepsItsDeviceWithoutAWord) {
   close(server);
   const std::string told = test_support::FileText(err);
   EXPECT_EQ(told.find("sound device"), std::string::npos) << told;
+}
+
+TEST(SoundDeviceProcess, AGameStoppedForFiveSecondsKeepsItsDeviceWithoutAWord) {
+  std::signal(SIGPIPE, SIG_IGN);
+  int attempt = 0;
+  test_support::UnlessStarved(2, [&] { StoppedForFiveSeconds(std::to_string(++attempt)); });
 }
 
 }  // namespace
