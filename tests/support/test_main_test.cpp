@@ -13,25 +13,10 @@
 #include <string>
 
 #include "screens/menu/options_window.h"
+#include "support/run_self.h"
 #include "support/test_support.h"
 
-namespace {
-
-// Runs this program with `args`, its output and errors read into `out`; its exit status.
-int RunSelf(const std::string& args, std::string& out) {
-  char self[4096] = {};
-  if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return -1;
-  std::fflush(nullptr);
-  FILE* run = popen(("'" + std::string(self) + "' " + args + " 2>&1").c_str(), "r");
-  if (!run) return -1;
-  char buffer[4096];
-  size_t n = 0;
-  while ((n = fread(buffer, 1, sizeof buffer, run)) > 0) out.append(buffer, n);
-  const int status = pclose(run);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-}  // namespace
+using test_support::RunSelf;
 
 // Steps of the tests below, no tests by themselves: a test that ends its process, as the game's
 // ending would were it not told to go on to the next test, a test that passes, a test that
