@@ -63,6 +63,17 @@ struct Pieces {
   const char* text[2];
   size_t size[2];
   size_t Total() const { return size[0] + size[1]; }
+  // The word less its first `skip` bytes.
+  Pieces After(size_t skip) const {
+    Pieces rest = *this;
+    for (int i = 0; i < 2; ++i) {
+      const size_t cut = std::min(skip, rest.size[i]);
+      rest.text[i] += cut;
+      rest.size[i] -= cut;
+      skip -= cut;
+    }
+    return rest;
+  }
 };
 
 class Channel {
@@ -195,13 +206,10 @@ out:
 // take the rest.
 void Channel::WriteWithoutThread(const Pieces& word, size_t done, int32_t waitMs) {
   if (way_ == Way::kByThread) {
+    const Pieces rest = word.After(done);
     for (int i = 0; i < 2; ++i) {
-      const char* text = word.text[i];
-      size_t size = word.size[i];
-      const size_t skip = std::min(done, size);
-      text += skip;
-      size -= skip;
-      done -= skip;
+      const char* text = rest.text[i];
+      size_t size = rest.size[i];
       while (size > 0) {
         const ssize_t n = write(fd_, text, size);
         if (n < 0 && errno == EINTR) continue;
@@ -217,14 +225,7 @@ void Channel::WriteWithoutThread(const Pieces& word, size_t done, int32_t waitMs
     const int64_t left = giveUpAt - SteadyMs();
     pollfd ready{fd_, POLLOUT, 0};
     if (left <= 0 || poll(&ready, 1, static_cast<int>(left)) != 1) return;
-    Pieces rest = word;
-    size_t skip = done;
-    for (int i = 0; i < 2; ++i) {
-      const size_t cut = std::min(skip, rest.size[i]);
-      rest.text[i] += cut;
-      rest.size[i] -= cut;
-      skip -= cut;
-    }
+    const Pieces rest = word.After(done);
     if (rest.Total() == 0) return;
     const size_t n = WriteAtOnce(rest);
     done += n;
@@ -237,12 +238,11 @@ void Channel::WriteWithoutThread(const Pieces& word, size_t done, int32_t waitMs
 }
 
 bool Channel::Queue(const Pieces& word, size_t skip) {
-  if (word.Total() - skip > kRoom - size_) return false;
+  const Pieces rest = word.After(skip);
+  if (rest.Total() > kRoom - size_) return false;
   for (int i = 0; i < 2; ++i) {
-    const size_t cut = std::min(skip, word.size[i]);
-    skip -= cut;
-    const char* text = word.text[i] + cut;
-    size_t size = word.size[i] - cut;
+    const char* text = rest.text[i];
+    size_t size = rest.size[i];
     while (size > 0) {
       const size_t tail = (head_ + size_) % kRoom;
       const size_t n = std::min(size, kRoom - tail);

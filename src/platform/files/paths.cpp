@@ -462,14 +462,21 @@ int LookAtLockedFolder(const HeldFolder& folder) {
 }
 }  // namespace
 
+namespace {
+// LookAtLockedFolder, its answer kept as the folder's state last seen; errno as the look left it.
+int LookAndNote(HeldFolder& folder) {
+  const int state = LookAtLockedFolder(folder);
+  const int cause = errno;
+  folder.seen->store(state);
+  errno = cause;
+  return state;
+}
+}  // namespace
+
 int LockedFolderState(const std::string& folder) {
   const auto found = HeldFolders().find(folder);
   if (found == HeldFolders().end()) return FOLDER_NOT_LOCKED;
-  const int state = LookAtLockedFolder(found->second);
-  const int cause = errno;
-  found->second.seen->store(state);
-  errno = cause;
-  return state;
+  return LookAndNote(found->second);
 }
 
 int LockedFolderStateAsLastSeen(const std::string& folder) {
@@ -478,6 +485,22 @@ int LockedFolderStateAsLastSeen(const std::string& folder) {
 }
 
 namespace {
+// The locked folder `path` lies in (the deepest, should locked folders nest), or that `path` is
+// when `itself` allows it; null when none.
+HeldFolder* LockedFolderOf(const std::string& path, bool itself) {
+  HeldFolder* found = nullptr;
+  for (auto& [asked, held] : HeldFolders()) {
+    const std::string& at = held.resolved;
+    if (path.compare(0, at.size(), at) != 0) continue;
+    const bool inside = path.size() > at.size() + 1 && path[at.size()] == '/';
+    const bool same =
+        path.size() == at.size() || (path.size() == at.size() + 1 && path.back() == '/');
+    if ((inside || (itself && same)) && (!found || at.size() > found->resolved.size()))
+      found = &held;
+  }
+  return found;
+}
+
 // The folder of `path` (taken as written: "/" alone separates its parts) for a change made in it,
 // as a descriptor the caller closes, and the file's name in it. A path in a locked folder is
 // followed from the descriptor that holds the folder's lock, once the folder is seen still at its
@@ -489,23 +512,12 @@ int FolderOfTheChange(const std::string& path, int& dirFd, std::string& name) {
   const size_t slash = path.rfind('/');
   name = slash == std::string::npos ? path : path.substr(slash + 1);
   std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  HeldFolder* locked = nullptr;
-  for (auto& [asked, held] : HeldFolders()) {
-    const std::string& at = held.resolved;
-    if (path.size() > at.size() + 1 && path.compare(0, at.size(), at) == 0 &&
-        path[at.size()] == '/' && (!locked || at.size() > locked->resolved.size()))
-      locked = &held;
-  }
+  HeldFolder* locked = LockedFolderOf(path, false);
   int base = AT_FDCWD;
   if (locked) {
-    const int state = LookAtLockedFolder(*locked);
-    const int cause = errno;
-    locked->seen->store(state);
+    const int state = LookAndNote(*locked);
     if (state == FOLDER_GONE) return CHANGE_FOLDER_GONE;
-    if (state != FOLDER_STILL_THERE) {
-      errno = cause;
-      return CHANGE_FAILED;
-    }
+    if (state != FOLDER_STILL_THERE) return CHANGE_FAILED;
     base = locked->fd;
     const size_t inside = locked->resolved.size() + 1;
     folder = slash >= inside ? path.substr(inside, slash - inside) : ".";
@@ -655,21 +667,11 @@ class TDir {
   size_t next = 0;
 };
 
-namespace {
-// Whether `path` is a locked folder or lies in one.
-bool InALockedFolder(const std::string& path) {
-  for (const auto& [asked, folder] : HeldFolders())
-    if (path.compare(0, folder.resolved.size(), folder.resolved) == 0 &&
-        (path.size() == folder.resolved.size() || path[folder.resolved.size()] == '/'))
-      return true;
-  return false;
-}
-}  // namespace
 
 DirPtr ReadDir(const std::string& path) {
   const std::string resolved = ResolvePath(path);
   // A listing of a locked folder's own is a look at it, held as a stat is.
-  if (InALockedFolder(resolved)) WaitWhileLooksHeld(true);
+  if (LockedFolderOf(resolved, true)) WaitWhileLooksHeld(true);
   DIR* d = opendir(resolved.c_str());
   if (!d) return nullptr;
   auto dir = std::make_shared<TDir>();
