@@ -244,10 +244,14 @@ void TTSCFile::WriteGroup(const TSCGroupPtr& group, const String& indent, size_t
   out += u"}\n";
 }
 
+String MissingKeyLine(const String& path, const String& name) {
+  return String(u"The key ") + path + u"::" + name + u" does not exist";
+}
+
 String TTSCFile::GetStringKey(const String& path, const String& name, int index) {
   TSCKeyPtr key = ResolveKey(path, name);
   if (!key) {
-    Print(String(u"The key ") + path + u"::" + name + u" does not exist");
+    Print(MissingKeyLine(path, name));
     return String();
   }
   if (!ValidIndex(index)) return String();
@@ -258,7 +262,7 @@ String TTSCFile::GetStringKey(const String& path, const String& name, int index)
 float TTSCFile::GetNumberKey(const String& path, const String& name, int index) {
   TSCKeyPtr key = ResolveKey(path, name);
   if (!key) {
-    Print(String(u"The key ") + path + u"::" + name + u" does not exist");
+    Print(MissingKeyLine(path, name));
     return 0.0f;
   }
   if (!ValidIndex(index)) return 0.0f;

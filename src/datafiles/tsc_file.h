@@ -127,6 +127,8 @@ int LoadTSCFile(const TSCFilePtr& file, const StreamPtr& stream);
 // file that cannot be read at all, raise TextError as Load does.
 int LoadTSCFileUpTo(const TSCFilePtr& file, const std::string& path, int64_t mostBytes);
 int SaveTSCFile(const TSCFilePtr& file, const std::string& path);
+// The line a lookup prints of a key that is not there.
+String MissingKeyLine(const String& path, const String& name);
 String GetTSCStringKey(const TSCFilePtr& file, const String& path, const String& name,
                        int index = 0);
 float GetTSCNumberKey(const TSCFilePtr& file, const String& path, const String& name,

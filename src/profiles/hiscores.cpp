@@ -102,7 +102,7 @@ class EntryKeys {
   TSCKeyPtr Find(const TSCPath& group, const String& name) {
     TSCKeyPtr key = tsc_->ResolveKey(group, name);
     if (!key && ++missing_ <= kMostMissingKeysTold)
-      Print(String(u"The key ") + group.Text() + u"::" + name + u" does not exist");
+      Print(MissingKeyLine(group.Text(), name));
     return key;
   }
 
