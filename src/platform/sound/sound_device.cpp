@@ -201,12 +201,13 @@ class DeviceKeeper {
           }
         }
         if (!why) continue;
-        // Told before the device is closed: closing one that stopped may wait for it.
-        mixer.device = 0;
+        // Told before the device is closed (closing one that stopped may wait for it), and
+        // before the game can see it gone: whoever sees the device gone or back finds it said.
         words_out::SayLine(words_out::kError,
                            std::string("Mirethorn lost its sound device (") + why +
                                "); the game plays on without sound and takes the device back "
                                "when it returns.");
+        mixer.device = 0;
         SDL_CloseAudioDevice(device_);
         device_ = 0;
         lost_ = true;
@@ -244,9 +245,9 @@ class DeviceKeeper {
       seen = mixer.devicePasses.load();
       silentFor = Clock::duration(0);
       backAt = now;
-      mixer.device = device_;
       // A device found for the first time is not news; one that comes back is.
       if (lost_) words_out::SayLine(words_out::kError, "Mirethorn has its sound device back.");
+      mixer.device = device_;
     }
   }
 
