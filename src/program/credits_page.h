@@ -76,6 +76,15 @@ const std::vector<CreditsPageText>& CreditsTable();
 // the capitals. Made afresh from the game folder at each call.
 FontPtr CreateCreditsFont();
 
+// The credits' pages as the credits screen shows them, built afresh from the table in the
+// credits' font, each prepared and with nothing written yet.
+std::vector<CreditsPagePtr> MakeCreditsPages();
+
 // The alpha of a page `t` ms after it began: 1 up to 4000 ms, then down to 0 at 4500 ms; below 0
 // (-1) when the page is not drawn at all.
 float CreditsPageAlpha(int32_t t);
+// The page's frame `t` ms after it began, as the credits screen shows it: drawn and written at
+// CreditsPageAlpha(t), neither once it has faded.
+void ShowCreditsPageAt(TCreditsPage& page, int32_t t);
+// Whether the next page is due `t` ms after this one began (after 5000 ms).
+bool CreditsPageOver(int32_t t);

@@ -25,6 +25,17 @@ float CreditsPageAlpha(int32_t t) {
   return -1.0f;
 }
 
+void ShowCreditsPageAt(TCreditsPage& page, int32_t t) {
+  const float pageAlpha = CreditsPageAlpha(t);
+  if (pageAlpha >= 0.0f) page.Update(pageAlpha);
+}
+
+bool CreditsPageOver(int32_t t) { return t > kPageMs; }
+
+// A page is written one character every second frame and must stand whole before it fades at
+// 4 s: its lines' characters, and one more for each line after the title, come to 120 at most.
+// A licence too long for its page runs on to the next line, as the fonts' licence does on the
+// design page.
 const std::vector<CreditsPageText>& CreditsTable() {
   static const std::vector<CreditsPageText> table = {
       {u"Created by", {kTeam}},
@@ -32,10 +43,11 @@ const std::vector<CreditsPageText>& CreditsTable() {
       {u"Programming",
        {kTeam, u"SDL2 under the zlib licence", u"FreeType under the FreeType licence"}},
       {u"Graphics",
-       {kTeam, u"Cairo under the LGPL 2.1 or MPL 1.1", u"libpng under the libpng licence"}},
+       {kTeam, u"Cairo under the LGPL 2.1 or MPL 1.1",
+        u"libjpeg-turbo under the IJG, BSD and zlib licences"}},
       {u"Music", {kTeam, u"libvorbis and libogg under the BSD 3-clause licence"}},
       {u"Design",
-       {kTeam, u"Blankenburg font under the OFL 1.1", u"Gotico-Antiqua font under the OFL 1.1"}},
+       {kTeam, u"Blankenburg, Gotico-Antiqua, Cardo", u"and Junicode fonts under the OFL 1.1"}},
       {u"Director of production", {kTeam}},
       {u"Associate producer", {kTeam}},
       {u"Story", {kTeam}},
@@ -47,16 +59,15 @@ const std::vector<CreditsPageText>& CreditsTable() {
       {u"Director of digital distribution", {kTeam}},
       {u"Business development manager", {kTeam}},
       {u"Special thanks to",
-       {u"Cardo font under the OFL 1.1", u"Junicode font under the OFL 1.1",
-        u"DejaVu fonts under the Bitstream Vera licence"}},
+       {u"libpng under the libpng licence", u"DejaVu fonts under the", u"Bitstream Vera licence"}},
       {u"Special thanks to",
-       {u"libjpeg-turbo under the IJG, BSD and zlib licences", u"zlib under the zlib licence",
-        u"eSpeak NG under the GPL 3 or later", u"and beta testers"}},
+       {u"zlib under the zlib licence", u"eSpeak NG under the", u"GPL 3 or later",
+        u"and beta testers"}},
   };
   return table;
 }
 
-int32_t TTitleScreen::showCredits() {
+std::vector<CreditsPagePtr> MakeCreditsPages() {
   std::vector<CreditsPagePtr> pages;
   const FontPtr font = CreateCreditsFont();
   for (const CreditsPageText& text : CreditsTable()) {
@@ -67,16 +78,20 @@ int32_t TTitleScreen::showCredits() {
     page->Prepare();
     pages.push_back(page);
   }
+  return pages;
+}
+
+int32_t TTitleScreen::showCredits() {
+  const std::vector<CreditsPagePtr> pages = MakeCreditsPages();
   alpha = 0.0f;
   crossFade(titleImage, nullptr, creditsImage, nullptr, false, false);
   size_t shown = 0;
   int32_t pageStart = MilliSecs();
   while (terminateRequested == 0 && choice == kNoChoice) {
     beginDisplayFrame(creditsImage);
-    const float pageAlpha = CreditsPageAlpha(ElapsedMs(MilliSecs(), pageStart));
-    if (pageAlpha >= 0.0f) pages[shown]->Update(pageAlpha);
+    ShowCreditsPageAt(*pages[shown], ElapsedMs(MilliSecs(), pageStart));
     showDisplayFrame();
-    if (ElapsedMs(MilliSecs(), pageStart) > kPageMs) {
+    if (CreditsPageOver(ElapsedMs(MilliSecs(), pageStart))) {
       ++shown;
       // The end of the last page leaves the screen, over a close request of the same frame.
       if (shown >= pages.size()) choice = kLeaveScreen;

@@ -8,6 +8,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/process/system.h"
+#include "platform/video/graphics.h"
 #include "program/credits_page.h"
 #include "program_title/title_fixtures.h"
 #include "toolkit/font.h"
@@ -15,6 +16,8 @@
 #include "toolkit/text.h"
 
 namespace {
+
+constexpr int kFadeInFrames = 51;  // the credits screen's fade-in, after it has built the pages
 
 class CreditsPage : public testing::Test {
  protected:
@@ -119,6 +122,39 @@ TEST_F(CreditsPage, APageShowsFullyFourSecondsThenFadesForHalfASecond) {
   for (const Case& c : {Case{0, 1.0f}, Case{4000, 1.0f}, Case{4250, 0.5f}, Case{4500, 0.0f},
                         Case{4501, -1.0f}, Case{5000, -1.0f}})
     EXPECT_EQ(CreditsPageAlpha(c.t), c.alpha) << c.t;
+}
+
+// The credits' pages run frame by frame as the screen runs them, after its fade-in: every line
+// of every page, the closing one included, is drawn whole while the page is still opaque.
+TEST_F(CreditsPage, EveryPageIsDrawnWholeBeforeItFades) {
+  headless::SetSparseDrawing(1 << 20);  // the pages' own state is what counts, not the pixels
+  const auto whole = [](const TCreditsPage& page) {
+    if (page.title->label->text != page.title->fullText) return false;
+    for (const CreditsTextPtr& field : *page.fields)
+      if (field->label->text != field->fullText) return false;
+    return true;
+  };
+  const std::vector<CreditsPagePtr> pages = MakeCreditsPages();
+  ASSERT_EQ(pages.size(), CreditsTable().size());
+  for (int i = 0; i < kFadeInFrames; ++i) Flip(-1);
+  for (const CreditsPagePtr& page : pages) {
+    SCOPED_TRACE(ToUtf8(page->title->fullText) + " with " +
+                 ToUtf8(page->fields->Last()->fullText));
+    const int32_t start = MilliSecs();
+    int opaqueFrames = 0;
+    int wholeOpaqueFrames = 0;  // drawn whole at alpha 1
+    for (int32_t t = 0; !CreditsPageOver(t); t = ElapsedMs(MilliSecs(), start)) {
+      if (CreditsPageAlpha(t) == 1.0f) {
+        ++opaqueFrames;
+        if (whole(*page)) ++wholeOpaqueFrames;
+      }
+      ShowCreditsPageAt(*page, t);  // draws what is written so far, then writes on
+      Flip(-1);
+    }
+    EXPECT_EQ(opaqueFrames, 241);
+    EXPECT_GT(wholeOpaqueFrames, 0);
+    EXPECT_EQ(page->current, page->fieldCount + 1) << "complete by its end";
+  }
 }
 
 // Every credits line is drawn as written: each character a glyph of its own in the credits'

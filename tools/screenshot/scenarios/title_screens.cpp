@@ -119,17 +119,19 @@ SCENARIO("title-hiscores", "the hiscores fading in, the quest table typed, the t
   TSpark::destroyAll();
 }
 
-SCENARIO("title-credits", "page 1 being written, page 11 complete, a page at half alpha, page "
-                          "16 and the fade back") {
+SCENARIO("title-credits", "page 1 being written, page 11 whole in its last opaque frame, a page "
+                          "at half alpha, page 16 whole with its closing line, the fade back") {
   if (!SetupTitle()) return;
   OptionsOverTitle();
   headless::SetFrameCap(FrameIn(5100));
-  // Each page lasts 301 frames from the end of the 51-frame fade-in.
+  // Each page lasts 301 frames from the end of the 51-frame fade-in; its frame k (from 0) is
+  // FrameIn(51 + page * (number - 1) + k + 1), and frame 240 (4000 ms) is its last opaque one.
   const int page = 301;
+  const int lastOpaque = 240 + 1;
   ctx.capture(FrameIn(51 + 14), "credits-page-1-writing.png");
-  ctx.capture(FrameIn(51 + 10 * page + 235), "credits-page-11.png");
+  ctx.capture(FrameIn(51 + 10 * page + lastOpaque), "credits-page-11.png");
   ctx.capture(FrameIn(51 + page + 255), "credits-page-2-half.png");
-  ctx.capture(FrameIn(51 + 15 * page + 200), "credits-page-16.png");
+  ctx.capture(FrameIn(51 + 15 * page + lastOpaque), "credits-page-16.png");
   ctx.capture(FrameIn(51 + 16 * page + 25), "credits-fade-out.png");
   titleScreen->showCredits();
   TSpark::destroyAll();
