@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -501,6 +502,14 @@ HeldFolder* LockedFolderOf(const std::string& path, bool itself) {
   return found;
 }
 
+}  // namespace
+
+int LockedFolderStateOf(const std::string& path) {
+  HeldFolder* locked = LockedFolderOf(path, true);
+  return locked ? LookAndNote(*locked) : FOLDER_NOT_LOCKED;
+}
+
+namespace {
 // The folder of `path` (taken as written: "/" alone separates its parts) for a change made in it,
 // as a descriptor the caller closes, and the file's name in it. A path in a locked folder is
 // followed from the descriptor that holds the folder's lock, once the folder is seen still at its
@@ -539,45 +548,85 @@ bool NamesOfOneFile(int dirFd, const char* a, const char* b) {
          first.st_ino == second.st_ino;
 }
 
-std::atomic<bool> g_renamesWithoutReplacingRefused{false};
+// The tests' file system: what of a rename that replaces nothing it refuses, and what is done
+// between the look at the locked folder and the change.
+std::atomic<int> g_renamesRefused{file_changes::REFUSES_NOTHING};
+std::function<void()>& BeforeTheChange() {
+  static auto* hook = new std::function<void()>;
+  return *hook;
+}
+
+// The causes with which a file system refuses a way of renaming it does not offer at all: a
+// rename that replaces nothing (a network one, FUSE), a second name for a file (exFAT and FAT
+// through FUSE, cloud and archive mounts, a virtual machine's shared folder).
+bool RenameNotOffered(int cause) { return cause == EINVAL || cause == ENOSYS; }
+bool LinkNotOffered(int cause) { return cause == EPERM || cause == ENOSYS || cause == EOPNOTSUPP; }
+
+// The file itself under a name that differs only in letter case (a file system that ignores
+// case), which then takes the name as written; else something of another's stands at `to`.
+int RenameOverTheSameFile(int dirFd, const char* from, const char* to) {
+  if (!NamesOfOneFile(dirFd, from, to)) return CHANGE_NAME_TAKEN;
+  return renameat(dirFd, from, dirFd, to) == 0 ? CHANGE_MADE : CHANGE_FAILED;
+}
 
 // Renames `from` to `to` in `dirFd`, never over another file.
 int RenameWithoutReplacing(int dirFd, const char* from, const char* to) {
+  const int refused = g_renamesRefused.load();
   int cause = EINVAL;
-  if (!g_renamesWithoutReplacingRefused.load()) {
+  if (refused == file_changes::REFUSES_NOTHING) {
     if (renameat2(dirFd, from, dirFd, to, RENAME_NOREPLACE) == 0) return CHANGE_MADE;
     cause = errno;
   }
-  // A file system that cannot rename so (a network one): a second name made, which is never made
-  // over a file, and then the first taken away.
-  if (cause == EINVAL || cause == ENOSYS) {
-    if (linkat(dirFd, from, dirFd, to, 0) == 0) {
+  // A file system that cannot rename so: a second name made, which is never made over a file,
+  // and then the first taken away.
+  if (RenameNotOffered(cause)) {
+    const bool linksRefused = refused == file_changes::REFUSES_NOREPLACE_AND_LINKS;
+    if (!linksRefused && linkat(dirFd, from, dirFd, to, 0) == 0) {
       if (unlinkat(dirFd, from, 0) == 0) return CHANGE_MADE;
       cause = errno;
       unlinkat(dirFd, to, 0);
       errno = cause;
       return CHANGE_FAILED;
     }
-    cause = errno;
+    cause = linksRefused ? EPERM : errno;
+    // Nor a second name: the new name is looked at again, in the folder of the change by its
+    // descriptor and without following a link, right before a plain rename there. What another
+    // program makes at that name between the two calls (microseconds) is replaced: such a file
+    // system offers no call that closes that window. Another copy of the game makes nothing
+    // there meanwhile: it waits for the folder's lock.
+    if (LinkNotOffered(cause)) {
+      struct stat st;
+      if (fstatat(dirFd, to, &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return RenameOverTheSameFile(dirFd, from, to);
+      if (errno != ENOENT) return CHANGE_FAILED;
+      return renameat(dirFd, from, dirFd, to) == 0 ? CHANGE_MADE : CHANGE_FAILED;
+    }
   }
-  if (cause == EEXIST) {
-    // The file itself under a name that differs only in letter case: it takes the name as written.
-    if (!NamesOfOneFile(dirFd, from, to)) return CHANGE_NAME_TAKEN;
-    return renameat(dirFd, from, dirFd, to) == 0 ? CHANGE_MADE : CHANGE_FAILED;
-  }
+  if (cause == EEXIST) return RenameOverTheSameFile(dirFd, from, to);
   errno = cause;
   return CHANGE_FAILED;
 }
 }  // namespace
 
-void file_changes::RefuseRenamesWithoutReplacing(bool refused) {
-  g_renamesWithoutReplacingRefused = refused;
+void file_changes::RefuseRenamesWithoutReplacing(int refused) { g_renamesRefused = refused; }
+
+void file_changes::BeforeEachChange(std::function<void()> hook) {
+  BeforeTheChange() = std::move(hook);
 }
+
+namespace {
+// The folder of the change of `path` (FolderOfTheChange), and what the tests do before it.
+int FolderForTheChange(const std::string& path, int& dirFd, std::string& name) {
+  const int found = FolderOfTheChange(path, dirFd, name);
+  if (found == CHANGE_MADE && BeforeTheChange()) BeforeTheChange()();
+  return found;
+}
+}  // namespace
 
 int DeleteFileInPlace(const std::string& path) {
   int dirFd = -1;
   std::string name;
-  const int found = FolderOfTheChange(path, dirFd, name);
+  const int found = FolderForTheChange(path, dirFd, name);
   if (found != CHANGE_MADE) return found;
   const bool deleted = unlinkat(dirFd, name.c_str(), 0) == 0;
   const int cause = errno;
@@ -594,7 +643,7 @@ int RenameFileInPlace(const std::string& path, const std::string& newName) {
   }
   int dirFd = -1;
   std::string name;
-  const int found = FolderOfTheChange(path, dirFd, name);
+  const int found = FolderForTheChange(path, dirFd, name);
   if (found != CHANGE_MADE) return found;
   const int renamed = RenameWithoutReplacing(dirFd, name.c_str(), newName.c_str());
   const int cause = errno;
