@@ -51,8 +51,11 @@ const struct FileSystem {
 
 // The profiles "cid" and "ilse" listed, alone in the profile folder of the locked user folder.
 void LayCidAndIlse() {
-  for (const std::string& name : LoadDir(Folder()))
-    if (name != "ilse.dat") ASSERT_TRUE(DeleteFile(Folder() + "/" + name)) << name;
+  for (const std::string& name : LoadDir(Folder())) {
+    if (name != "ilse.dat") {
+      ASSERT_TRUE(DeleteFile(Folder() + "/" + name)) << name;
+    }
+  }
   ASSERT_TRUE(TProfile::CreateNew(Folder() + "/cid.dat", kPortal));
   profile->UpdateList();
   ASSERT_EQ(Names(profile->GetProfilesList()), (std::vector<String>{u"cid", u"ilse"}));
