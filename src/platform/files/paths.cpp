@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -539,13 +540,36 @@ int FolderOfTheChange(const std::string& path, int& dirFd, std::string& name) {
   return dirFd >= 0 ? CHANGE_MADE : CHANGE_FAILED;
 }
 
+// Whether the folder `dirFd` lists an entry named exactly `name`; true when it cannot be listed.
+bool ListsExactly(int dirFd, const char* name) {
+  const int fd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* d = fd >= 0 ? fdopendir(fd) : nullptr;
+  if (!d) {
+    if (fd >= 0) close(fd);
+    return true;
+  }
+  bool listed = false;
+  while (dirent* e = readdir(d)) {
+    if (std::strcmp(e->d_name, name) == 0) {
+      listed = true;
+      break;
+    }
+  }
+  closedir(d);
+  return listed;
+}
+
 // Whether `a` and `b` of the folder `dirFd` are one file: two names of it, or one name on a file
-// system that ignores letter case.
+// system that ignores letter case. Such a file system through FUSE (exFAT, FAT) numbers the file
+// anew for each letter case it is asked by: there `b`, found, differing from `a` in letter case
+// alone and listed by no entry of its own, is `a` (no two entries differ in letter case alone).
 bool NamesOfOneFile(int dirFd, const char* a, const char* b) {
   struct stat first, second;
-  return fstatat(dirFd, a, &first, AT_SYMLINK_NOFOLLOW) == 0 &&
-         fstatat(dirFd, b, &second, AT_SYMLINK_NOFOLLOW) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
+  if (fstatat(dirFd, a, &first, AT_SYMLINK_NOFOLLOW) != 0 ||
+      fstatat(dirFd, b, &second, AT_SYMLINK_NOFOLLOW) != 0)
+    return false;
+  if (first.st_dev == second.st_dev && first.st_ino == second.st_ino) return true;
+  return std::strcmp(a, b) != 0 && LowerPath(a) == LowerPath(b) && !ListsExactly(dirFd, b);
 }
 
 // The tests' file system: what of a rename that replaces nothing it refuses, and what is done
