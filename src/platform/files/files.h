@@ -106,8 +106,11 @@ int LockedFolderStateAsLastSeen(const std::string& folder);
 // in the folder that holds the file, reached from the locked folder it lies in (HoldFolderLock)
 // through the descriptor that holds that folder's lock, never through another folder put at the
 // locked one's path since; a file in no locked folder is changed where its path leads. A new
-// name never replaces what stands there. The path is taken as written ("/" alone separates its
-// parts); the new name is a plain name of the same folder.
+// name never replaces what stands there: on a file system that offers neither a rename that
+// replaces nothing nor a second name for a file (exFAT or FAT through FUSE), the name is looked
+// at again right before a plain rename, and only what another program makes there in between is
+// replaced. The path is taken as written ("/" alone separates its parts); the new name is a
+// plain name of the same folder.
 enum FileChange : int {
   CHANGE_MADE = 0,
   CHANGE_NAME_TAKEN = 1,   // something stands at the new name (letter case as written): kept
