@@ -59,23 +59,25 @@ std::string CutName(const std::string& name, size_t bytes) {
 
 // Moves an unreadable profile aside: NAME.dat.bad as any damaged file, or, for a name too long
 // to take ".bad" and a number within the folder's limit, the name cut short + "~.bad" (then
-// "~.bad2", ...), still unique and still no profile.
-bool MoveProfileAside(UnreadableProfile& file) {
+// "~.bad2", ...), still unique and still no profile. Only in the folder it was read from, through
+// the locked folder it lies in (RenameFileInPlace), and over nothing: a name taken meanwhile is
+// passed over. CHANGE_MADE, CHANGE_FOLDER_GONE (nothing moved: the folder at its path is another
+// one now), or CHANGE_FAILED.
+int MoveProfileAside(UnreadableProfile& file) {
   const std::string fileName = StripDir(file.path);
   const std::string longestTail = ".bad" + std::to_string(kMostAsideNames);
-  if (fileName.size() + longestTail.size() <= kMostEntryNameBytes)
-    return MoveFileAside(file.path, file.movedTo);
-  const std::string stem = ExtractDir(file.path) + "/" +
-                           CutName(fileName, kMostEntryNameBytes - 1 - longestTail.size()) + "~";
+  file.shortened = fileName.size() + longestTail.size() > kMostEntryNameBytes;
+  const std::string stem =
+      file.shortened ? CutName(fileName, kMostEntryNameBytes - 1 - longestTail.size()) + "~"
+                     : fileName;
   for (int n = 1; n <= kMostAsideNames; ++n) {
     const std::string aside = stem + ".bad" + (n == 1 ? std::string() : std::to_string(n));
-    if (FileType(aside) != FILETYPE_NONE) continue;
-    if (!RenameFile(file.path, aside)) return false;
-    file.movedTo = aside;
-    file.shortened = true;
-    return true;
+    const int change = RenameFileInPlace(file.path, aside);
+    if (change == CHANGE_NAME_TAKEN) continue;
+    if (change == CHANGE_MADE) file.movedTo = ExtractDir(file.path) + "/" + aside;
+    return change;
   }
-  return false;
+  return CHANGE_FAILED;
 }
 
 // For a maintainer: what exactly was wrong, on standard error.
@@ -168,7 +170,14 @@ void KeepUnreadableProfilesAside(const std::vector<UnreadableProfile>& found) {
   std::vector<UnreadableProfile> files;
   for (UnreadableProfile file : found) {
     if (!ToldUnreadable().insert(file.path).second) continue;
-    if (file.isFile && MoveProfileAside(file)) {
+    const int moved = file.isFile ? MoveProfileAside(file) : CHANGE_FAILED;
+    // The folder read is no longer the one at its path: nothing of it is told (what stands
+    // there now is another's), and a later scan tells it.
+    if (moved == CHANGE_FOLDER_GONE) {
+      ToldUnreadable().erase(file.path);
+      continue;
+    }
+    if (moved == CHANGE_MADE) {
       TellMaintainer("The profile " + file.path + " could not be read (" + file.why +
                      "); it was moved to " + file.movedTo + " and its name is free again.");
     } else {
@@ -562,12 +571,34 @@ ProfileManagerPtr TProfileManager::Create(const std::string& folder, const std::
 }
 
 int32_t TProfileManager::UpdateList() {
+  Scan(std::string());
+  return 0;
+}
+
+namespace {
+// Whether the folder a change of `changed` was made in still stands at its path: the locked
+// folder it lies in, looked at now, or no locked folder at all.
+bool FolderOfTheChangeStands(const std::string& changed) {
+  const int state = LockedFolderStateOf(changed);
+  return state == FOLDER_STILL_THERE || state == FOLDER_NOT_LOCKED;
+}
+}  // namespace
+
+bool TProfileManager::Scan(const std::string& changed) {
+  // After a change, only the folder it was made in is read: it is looked at before and after
+  // the reading, and what was read while another folder stood at its path is let go (one moved
+  // away and back in between is taken for itself).
+  const auto stands = [&changed] { return changed.empty() || FolderOfTheChangeStands(changed); };
+  if (!stands()) return false;
   // The folder is the game's own path; the names it lists are taken as they are.
   const std::string folder = ResolvePath(directory);
   PathsAsWritten asListed;
   DirPtr dir = ReadDir(folder);
-  if (!dir) RuntimeError("Failed to read profiles directory");
-  profiles->Clear();
+  if (!dir) {
+    if (!stands()) return false;
+    RuntimeError("Failed to read profiles directory");
+  }
+  std::vector<ProfilePtr> listed;
   // File name order, so the same folder always makes the same profile current.
   std::vector<std::string> entries;
   for (std::string entry = NextFile(dir); !entry.empty(); entry = NextFile(dir))
@@ -589,9 +620,13 @@ int32_t TProfileManager::UpdateList() {
       unreadable.push_back({file, why, true, std::string(), false});
       continue;
     }
-    if (found->isValid() != 0) profiles->AddLast(found);
+    if (found->isValid() != 0) listed.push_back(found);
   }
+  CloseDir(dir);
+  if (!stands()) return false;
   KeepUnreadableProfilesAside(unreadable);
+  profiles->Clear();
+  for (ProfilePtr& p : listed) profiles->AddLast(std::move(p));
   Print(portalName);
   profiles->RemoveIf([this](const ProfilePtr& p) {
     try {
@@ -602,8 +637,17 @@ int32_t TProfileManager::UpdateList() {
     }
   });
   if (!profiles->IsEmpty()) current = profiles->First();
-  CloseDir(dir);
-  return 0;
+  return true;
+}
+
+void TProfileManager::RescanAfterChange(const std::string& changed) {
+  if (Scan(changed)) return;
+  // The folder the change was made in is gone from its path: the list keeps the profiles read
+  // before, as the change left them, in file name order, the first current as after a scan.
+  profiles->Sort([](const ProfilePtr& a, const ProfilePtr& b) {
+    return StripDir(a->path) < StripDir(b->path);
+  });
+  if (!profiles->IsEmpty()) current = profiles->First();
 }
 
 ProfilePtr TProfileManager::Find(const String& name) const {
@@ -647,6 +691,7 @@ int32_t TProfileManager::DeleteProfile(const String& name) {
   FinishSavesOf(found->path);
   // Only in the folder the game locked, and only while it stands where the game found it.
   const int change = DeleteFileInPlace(found->path);
+  const int cause = errno;
   const bool deleted = change == CHANGE_MADE;
   std::vector<uint8_t> owed;
   if (deleted && DropOwedSave(found->path, owed)) NoteSaveWentThrough(found->path);
@@ -656,21 +701,26 @@ int32_t TProfileManager::DeleteProfile(const String& name) {
     if (change == CHANGE_FOLDER_GONE &&
         RefusedForAFolderGone("the deletion of " + ProfileWhat(found->path), found->path))
       return 0;
-    Print("The profile " + found->path + " could not be deleted.");
+    Print("The profile " + found->path + " could not be deleted (" + CauseText(cause) + ").");
   }
-  UpdateList();
+  if (deleted) profiles->Remove(found);
+  RescanAfterChange(found->path);
   return deleted ? 1 : 0;
 }
 
 int32_t TProfileManager::RenameProfile(const String& oldName, const String& newName) {
+  return ChangeProfileName(oldName, newName) == kRenamed ? 1 : 0;
+}
+
+int32_t TProfileManager::ChangeProfileName(const String& oldName, const String& newName) {
   ProfilePtr found = Find(oldName);
-  if (!found || !IsProfileNameAllowed(newName)) return 0;
+  if (!found || !IsProfileNameAllowed(newName)) return kNameRefused;
   const std::string newFile = ToPath(newName) + "." + extension;
   std::string newPath;
   // The folder as the saver thread saw it (see DeleteProfile).
   if (!MayWriteUserFolder("the new name of " + ProfileWhat(found->path), found->path)) {
     ChangeMade(found->path);
-    return 0;
+    return kNotWritten;
   }
   // A save still on its way would make the file of the old name again (the screen draws its
   // frames while this file's saves go on); nor is an owed one tried again from now on.
@@ -689,11 +739,11 @@ int32_t TProfileManager::RenameProfile(const String& oldName, const String& newN
       ChangeMade(found->path);
       Print("The profile " + found->path + " could not be renamed to " + newFile +
             ": its folder could not be listed.");
-      return 0;
+      return kNotWritten;
     }
     if (NamesHold(names, newFile, StripDir(found->path))) {
       ChangeMade(found->path);
-      return 0;
+      return kNameTaken;
     }
     newPath = ExtractDir(found->path) + "/" + newFile;
     // A file made under the new name since that listing is kept, and the name refused as taken;
@@ -701,12 +751,14 @@ int32_t TProfileManager::RenameProfile(const String& oldName, const String& newN
     change = RenameFileInPlace(found->path, newFile);
   }
   if (change != CHANGE_MADE) {
+    const int cause = errno;
     ChangeMade(found->path);
-    if (change == CHANGE_NAME_TAKEN) return 0;
+    if (change == CHANGE_NAME_TAKEN) return kNameTaken;
     if (change != CHANGE_FOLDER_GONE ||
         !RefusedForAFolderGone("the new name of " + ProfileWhat(found->path), found->path))
-      Print("The profile " + found->path + " could not be renamed to " + newFile + ".");
-    return 0;
+      Print("The profile " + found->path + " could not be renamed to " + newFile + " (" +
+            CauseText(cause) + ").");
+    return kNotWritten;
   }
   // A save of the old name that failed is owed under the new one: the player's progress goes
   // with the name.
@@ -716,8 +768,11 @@ int32_t TProfileManager::RenameProfile(const String& oldName, const String& newN
     SaveInTurn(newPath, std::move(owed), true, ProfileSaved(newPath));
   }
   ChangeMade(found->path);
-  UpdateList();
-  return 1;
+  const std::string oldPath = found->path;
+  found->name = newName;
+  found->path = newPath;
+  RescanAfterChange(oldPath);
+  return kRenamed;
 }
 
 bool TProfileManager::ProfileSaving(const String& name) const {
@@ -771,12 +826,11 @@ int32_t TProfileManager::BeginNewProfile(const String& name,
   // The manager lives as long as the game; the answer comes on the main thread once the saver
   // has written the file (at once where saves are written at once).
   const bool handed = TProfile::HandNew(
-      path, portalName, firstKeys, [this, name, answered = std::move(answered)](int cause) {
+      path, portalName, firstKeys, [this, name, path, answered = std::move(answered)](int cause) {
+        // Listed from the folder it was written in: one gone from its path since is no longer
+        // the game's to write in, nor is what stands there now its to list.
         int32_t answer = kNotWritten;
-        if (cause == 0) {
-          UpdateList();
-          answer = SelectProfile(name);
-        }
+        if (cause == 0 && Scan(path)) answer = SelectProfile(name);
         if (answered) answered(answer);
       });
   return handed ? kWriting : kNotWritten;

@@ -146,6 +146,12 @@ class TProfileManager {
   // folder was listed too: nothing is renamed over a file), the user folder is gone (as for
   // DeleteProfile), or the rename failed.
   int32_t RenameProfile(const String& oldName, const String& newName);
+  // RenameProfile, answered as NewProfile is: kRenamed, or kNameRefused (no such profile, or a
+  // name no file can have), kNameTaken (another file of the folder has it), kNotWritten (the
+  // file could not be renamed: the user folder is gone, or the file system refused; the cause is
+  // on standard output).
+  static constexpr int32_t kRenamed = 1;
+  int32_t ChangeProfileName(const String& oldName, const String& newName);
   // True while a save of the profile named `name` is on its way to the disk: Delete and Rename
   // wait for it, and a screen draws its frames meanwhile.
   bool ProfileSaving(const String& name) const;
@@ -201,6 +207,13 @@ class TProfileManager {
   bool NamesHold(const std::vector<std::string>& names, const std::string& fileName,
                  const std::string& except) const;
   ProfilePtr Find(const String& name) const;
+  // The scan of UpdateList. With `changed`, the path of a file just changed in the folder: only
+  // while the locked folder it lies in still stands at its path, before and after the reading;
+  // false, the list left as it is, otherwise (what stands there now is another's to keep).
+  bool Scan(const std::string& changed);
+  // After the change of the file `changed` (the list already holding what the change made): the
+  // scan of the folder it was made in, or, with that folder gone from its path, none.
+  void RescanAfterChange(const std::string& changed);
 };
 
 // Keys set together (a new quest, a level's end) reach the disk as one file: while one of these

@@ -134,26 +134,38 @@ TEST(Files, RenamingToAnotherLetterCaseOfTheSameNameTakesTheNewName) {
   EXPECT_EQ(LoadDir(dir), (std::vector<std::string>{"BOB.dat"}));
 }
 
-// A rename in place replaces nothing, on a file system that renames so and on one that refuses
-// to (where a second name is made, then the first taken away): a name taken is kept as it is, a
-// free one is taken, and another letter case of the file's own name is taken as written.
+// A rename in place replaces nothing, on a file system that renames so, on one that refuses to
+// (where a second name is made, then the first taken away) and on one that offers neither (where
+// the new name is looked at again right before a plain rename): a name taken, also by a link to
+// nothing, is kept as it is, a free one is taken, and another letter case of the file's own name
+// is taken as written.
 TEST(Files, ARenameInPlaceNeverReplacesAFileWhicheverWayTheFileSystemRenames) {
   struct Refusal {
-    explicit Refusal(bool refused) { file_changes::RefuseRenamesWithoutReplacing(refused); }
-    ~Refusal() { file_changes::RefuseRenamesWithoutReplacing(false); }
+    explicit Refusal(int refused) { file_changes::RefuseRenamesWithoutReplacing(refused); }
+    ~Refusal() { file_changes::RefuseRenamesWithoutReplacing(file_changes::REFUSES_NOTHING); }
   };
-  for (const bool refused : {false, true}) {
-    SCOPED_TRACE(refused ? "renames without replacing refused" : "renames without replacing");
-    const Refusal refusal(refused);
-    const std::string dir = Home() + (refused ? "/refused" : "/renames");
+  const struct {
+    const char* name;
+    int refused;
+  } fileSystems[] = {
+      {"renames", file_changes::REFUSES_NOTHING},
+      {"links", file_changes::REFUSES_NOREPLACE},
+      {"neither", file_changes::REFUSES_NOREPLACE_AND_LINKS},
+  };
+  for (const auto& fs : fileSystems) {
+    SCOPED_TRACE(fs.name);
+    const Refusal refusal(fs.refused);
+    const std::string dir = Home() + "/" + fs.name;
     ASSERT_TRUE(CreateDir(dir));
     WriteRaw(dir + "/ann.dat", {1});
     WriteRaw(dir + "/bob.dat", {2});
+    ASSERT_EQ(symlink("nowhere", (dir + "/link.dat").c_str()), 0);
     EXPECT_EQ(RenameFileInPlace(dir + "/ann.dat", "bob.dat"), CHANGE_NAME_TAKEN);
+    EXPECT_EQ(RenameFileInPlace(dir + "/ann.dat", "link.dat"), CHANGE_NAME_TAKEN);
     EXPECT_EQ(RenameFileInPlace(dir + "/ann.dat", "cid.dat"), CHANGE_MADE);
     EXPECT_EQ(RenameFileInPlace(dir + "/cid.dat", "Cid.dat"), CHANGE_MADE);
     EXPECT_EQ(RenameFileInPlace(dir + "/none.dat", "eve.dat"), CHANGE_FAILED);
-    EXPECT_EQ(LoadDir(dir), (std::vector<std::string>{"Cid.dat", "bob.dat"}));
+    EXPECT_EQ(LoadDir(dir), (std::vector<std::string>{"Cid.dat", "bob.dat", "link.dat"}));
     EXPECT_EQ(FileBytes(dir + "/Cid.dat", Unreadable::kFails), (std::vector<uint8_t>{1}));
     EXPECT_EQ(FileBytes(dir + "/bob.dat", Unreadable::kFails), (std::vector<uint8_t>{2}));
     EXPECT_EQ(DeleteFileInPlace(dir + "/bob.dat"), CHANGE_MADE);

@@ -640,6 +640,43 @@ TEST_F(ProfileScreen, RenamingKeepsTheCurrentProfileCurrentUnderItsNewName) {
   }
 }
 
+// A rename refused at the moment of the change says why, and the entry stays open: "name exist"
+// only for a name another file took, "can not save" when the file could not be renamed (it was
+// gone), which typing clears.
+TEST_F(ProfileScreen, ARenameRefusedAtTheChangeSaysWhyAndTheEntryStaysOpen) {
+  struct Case {
+    const char* name;
+    void (*atTheChange)();
+    int32_t nameExists;
+    int32_t notSaved;
+  };
+  const Case cases[] = {
+      {"a name taken", [] { profile_test::WriteRaw("zed.dat", {1, 2, 3}); }, 1, 0},
+      {"the file gone", [] { DeleteFile(profile_test::Folder() + "/ann.dat"); }, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& name : LoadDir(profile_test::Folder()))
+      DeleteFile(profile_test::Folder() + "/" + name);
+    profile->UpdateList();
+    Profiles({u"bea", u"ann"});
+    OpenList();
+    profileLoader->selectedName = u"ann";
+    ClickButton(profileLoader->listMenu, TProfileLoader::kRenameButton, 1);
+    headless::TypeAt(In(4), u"\b\b\bzed");
+    headless::KeyPressAt(In(12), KEY_ENTER);
+    file_changes::BeforeEachChange(c.atTheChange);
+    Frames(14);
+    file_changes::BeforeEachChange(nullptr);
+    EXPECT_EQ(profileLoader->mode, TProfileLoader::kRename);
+    EXPECT_EQ(profileLoader->nameExists, c.nameExists);
+    EXPECT_EQ(profileLoader->notSaved, c.notSaved);
+    EXPECT_EQ(profileLoader->entryText->text, u"zed");
+    headless::KeyPressAt(In(1), KEY_ESCAPE);
+    Frames(3);
+  }
+}
+
 TEST_F(ProfileScreen, DeletingTheCurrentProfileLoadsAndRemembersTheNewCurrentOne) {
   Profiles({u"bea", u"ann", u"cy"});
   profile->SelectProfile(u"bea");

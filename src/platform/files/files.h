@@ -3,6 +3,7 @@
 // without regard to letter case.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,6 +95,9 @@ enum LockedFolderStateKind : int {
   FOLDER_UNREADABLE = 3,   // the path could not be looked at (errno tells why): not known gone
 };
 int LockedFolderState(const std::string& folder);
+// The same of the locked folder `path` lies in, or is (taken as written, "/" alone separating
+// its parts); FOLDER_NOT_LOCKED when it lies in none.
+int LockedFolderStateOf(const std::string& path);
 // The state LockedFolderState answered last for `folder` (FOLDER_STILL_THERE before it was first
 // asked; FOLDER_NOT_LOCKED when no lock is held on it), without a call to the disk: for a thread
 // that must not wait on a disk that does not answer.
@@ -102,8 +106,11 @@ int LockedFolderStateAsLastSeen(const std::string& folder);
 // in the folder that holds the file, reached from the locked folder it lies in (HoldFolderLock)
 // through the descriptor that holds that folder's lock, never through another folder put at the
 // locked one's path since; a file in no locked folder is changed where its path leads. A new
-// name never replaces what stands there. The path is taken as written ("/" alone separates its
-// parts); the new name is a plain name of the same folder.
+// name never replaces what stands there: on a file system that offers neither a rename that
+// replaces nothing nor a second name for a file (exFAT or FAT through FUSE), the name is looked
+// at again right before a plain rename, and only what another program makes there in between is
+// replaced. The path is taken as written ("/" alone separates its parts); the new name is a
+// plain name of the same folder.
 enum FileChange : int {
   CHANGE_MADE = 0,
   CHANGE_NAME_TAKEN = 1,   // something stands at the new name (letter case as written): kept
@@ -114,9 +121,21 @@ enum FileChange : int {
 int DeleteFileInPlace(const std::string& path);
 int RenameFileInPlace(const std::string& path, const std::string& newName);
 namespace file_changes {
-// For the tests: while refused, a rename that must replace nothing is refused as a file system
-// that cannot rename so refuses it (a network one), and the change takes its other way.
-void RefuseRenamesWithoutReplacing(bool refused);
+// For the tests: the ways of a rename that replaces nothing a file system refuses, refused as
+// one that does not offer them refuses them, so that the change takes its other way: a rename
+// that replaces nothing (a network file system: a second name is made instead), and also a
+// second name for a file (exFAT or FAT through FUSE: the new name is looked at again right
+// before a plain rename).
+enum RenamesRefused : int {
+  REFUSES_NOTHING = 0,
+  REFUSES_NOREPLACE = 1,
+  REFUSES_NOREPLACE_AND_LINKS = 2,
+};
+void RefuseRenamesWithoutReplacing(int refused);
+// For the tests: `hook` (none: empty) runs in each change of a file once its folder was looked at
+// and found, right before the file is deleted or renamed: another program's move of a folder at
+// that moment.
+void BeforeEachChange(std::function<void()> hook);
 }  // namespace file_changes
 namespace file_locks {
 // For a process that runs several tests one after the other (headless::Restart): every lock this

@@ -19,6 +19,8 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -501,6 +503,14 @@ HeldFolder* LockedFolderOf(const std::string& path, bool itself) {
   return found;
 }
 
+}  // namespace
+
+int LockedFolderStateOf(const std::string& path) {
+  HeldFolder* locked = LockedFolderOf(path, true);
+  return locked ? LookAndNote(*locked) : FOLDER_NOT_LOCKED;
+}
+
+namespace {
 // The folder of `path` (taken as written: "/" alone separates its parts) for a change made in it,
 // as a descriptor the caller closes, and the file's name in it. A path in a locked folder is
 // followed from the descriptor that holds the folder's lock, once the folder is seen still at its
@@ -530,54 +540,117 @@ int FolderOfTheChange(const std::string& path, int& dirFd, std::string& name) {
   return dirFd >= 0 ? CHANGE_MADE : CHANGE_FAILED;
 }
 
-// Whether `a` and `b` of the folder `dirFd` are one file: two names of it, or one name on a file
-// system that ignores letter case.
-bool NamesOfOneFile(int dirFd, const char* a, const char* b) {
-  struct stat first, second;
-  return fstatat(dirFd, a, &first, AT_SYMLINK_NOFOLLOW) == 0 &&
-         fstatat(dirFd, b, &second, AT_SYMLINK_NOFOLLOW) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
+// Whether the folder `dirFd` lists an entry named exactly `name`; true when it cannot be listed.
+bool ListsExactly(int dirFd, const char* name) {
+  const int fd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* d = fd >= 0 ? fdopendir(fd) : nullptr;
+  if (!d) {
+    if (fd >= 0) close(fd);
+    return true;
+  }
+  bool listed = false;
+  while (dirent* e = readdir(d)) {
+    if (std::strcmp(e->d_name, name) == 0) {
+      listed = true;
+      break;
+    }
+  }
+  closedir(d);
+  return listed;
 }
 
-std::atomic<bool> g_renamesWithoutReplacingRefused{false};
+// Whether `a` and `b` of the folder `dirFd` are one file: two names of it, or one name on a file
+// system that ignores letter case. Such a file system through FUSE (exFAT, FAT) numbers the file
+// anew for each letter case it is asked by: there `b`, found, differing from `a` in letter case
+// alone and listed by no entry of its own, is `a` (no two entries differ in letter case alone).
+bool NamesOfOneFile(int dirFd, const char* a, const char* b) {
+  struct stat first, second;
+  if (fstatat(dirFd, a, &first, AT_SYMLINK_NOFOLLOW) != 0 ||
+      fstatat(dirFd, b, &second, AT_SYMLINK_NOFOLLOW) != 0)
+    return false;
+  if (first.st_dev == second.st_dev && first.st_ino == second.st_ino) return true;
+  return std::strcmp(a, b) != 0 && LowerPath(a) == LowerPath(b) && !ListsExactly(dirFd, b);
+}
+
+// The tests' file system: what of a rename that replaces nothing it refuses, and what is done
+// between the look at the locked folder and the change.
+std::atomic<int> g_renamesRefused{file_changes::REFUSES_NOTHING};
+std::function<void()>& BeforeTheChange() {
+  static auto* hook = new std::function<void()>;
+  return *hook;
+}
+
+// The causes with which a file system refuses a way of renaming it does not offer at all: a
+// rename that replaces nothing (a network one, FUSE), a second name for a file (exFAT and FAT
+// through FUSE, cloud and archive mounts, a virtual machine's shared folder).
+bool RenameNotOffered(int cause) { return cause == EINVAL || cause == ENOSYS; }
+bool LinkNotOffered(int cause) { return cause == EPERM || cause == ENOSYS || cause == EOPNOTSUPP; }
+
+// The file itself under a name that differs only in letter case (a file system that ignores
+// case), which then takes the name as written; else something of another's stands at `to`.
+int RenameOverTheSameFile(int dirFd, const char* from, const char* to) {
+  if (!NamesOfOneFile(dirFd, from, to)) return CHANGE_NAME_TAKEN;
+  return renameat(dirFd, from, dirFd, to) == 0 ? CHANGE_MADE : CHANGE_FAILED;
+}
 
 // Renames `from` to `to` in `dirFd`, never over another file.
 int RenameWithoutReplacing(int dirFd, const char* from, const char* to) {
+  const int refused = g_renamesRefused.load();
   int cause = EINVAL;
-  if (!g_renamesWithoutReplacingRefused.load()) {
+  if (refused == file_changes::REFUSES_NOTHING) {
     if (renameat2(dirFd, from, dirFd, to, RENAME_NOREPLACE) == 0) return CHANGE_MADE;
     cause = errno;
   }
-  // A file system that cannot rename so (a network one): a second name made, which is never made
-  // over a file, and then the first taken away.
-  if (cause == EINVAL || cause == ENOSYS) {
-    if (linkat(dirFd, from, dirFd, to, 0) == 0) {
+  // A file system that cannot rename so: a second name made, which is never made over a file,
+  // and then the first taken away.
+  if (RenameNotOffered(cause)) {
+    const bool linksRefused = refused == file_changes::REFUSES_NOREPLACE_AND_LINKS;
+    if (!linksRefused && linkat(dirFd, from, dirFd, to, 0) == 0) {
       if (unlinkat(dirFd, from, 0) == 0) return CHANGE_MADE;
       cause = errno;
       unlinkat(dirFd, to, 0);
       errno = cause;
       return CHANGE_FAILED;
     }
-    cause = errno;
+    cause = linksRefused ? EPERM : errno;
+    // Nor a second name: the new name is looked at again, in the folder of the change by its
+    // descriptor and without following a link, right before a plain rename there. What another
+    // program makes at that name between the two calls (microseconds) is replaced: such a file
+    // system offers no call that closes that window. Another copy of the game makes nothing
+    // there meanwhile: it waits for the folder's lock.
+    if (LinkNotOffered(cause)) {
+      struct stat st;
+      if (fstatat(dirFd, to, &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return RenameOverTheSameFile(dirFd, from, to);
+      if (errno != ENOENT) return CHANGE_FAILED;
+      return renameat(dirFd, from, dirFd, to) == 0 ? CHANGE_MADE : CHANGE_FAILED;
+    }
   }
-  if (cause == EEXIST) {
-    // The file itself under a name that differs only in letter case: it takes the name as written.
-    if (!NamesOfOneFile(dirFd, from, to)) return CHANGE_NAME_TAKEN;
-    return renameat(dirFd, from, dirFd, to) == 0 ? CHANGE_MADE : CHANGE_FAILED;
-  }
+  if (cause == EEXIST) return RenameOverTheSameFile(dirFd, from, to);
   errno = cause;
   return CHANGE_FAILED;
 }
 }  // namespace
 
-void file_changes::RefuseRenamesWithoutReplacing(bool refused) {
-  g_renamesWithoutReplacingRefused = refused;
+void file_changes::RefuseRenamesWithoutReplacing(int refused) { g_renamesRefused = refused; }
+
+void file_changes::BeforeEachChange(std::function<void()> hook) {
+  BeforeTheChange() = std::move(hook);
 }
+
+namespace {
+// The folder of the change of `path` (FolderOfTheChange), and what the tests do before it.
+int FolderForTheChange(const std::string& path, int& dirFd, std::string& name) {
+  const int found = FolderOfTheChange(path, dirFd, name);
+  if (found == CHANGE_MADE && BeforeTheChange()) BeforeTheChange()();
+  return found;
+}
+}  // namespace
 
 int DeleteFileInPlace(const std::string& path) {
   int dirFd = -1;
   std::string name;
-  const int found = FolderOfTheChange(path, dirFd, name);
+  const int found = FolderForTheChange(path, dirFd, name);
   if (found != CHANGE_MADE) return found;
   const bool deleted = unlinkat(dirFd, name.c_str(), 0) == 0;
   const int cause = errno;
@@ -594,7 +667,7 @@ int RenameFileInPlace(const std::string& path, const std::string& newName) {
   }
   int dirFd = -1;
   std::string name;
-  const int found = FolderOfTheChange(path, dirFd, name);
+  const int found = FolderForTheChange(path, dirFd, name);
   if (found != CHANGE_MADE) return found;
   const int renamed = RenameWithoutReplacing(dirFd, name.c_str(), newName.c_str());
   const int cause = errno;

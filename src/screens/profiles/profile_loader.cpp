@@ -278,8 +278,15 @@ void TProfileLoader::updateRename() {
     // stays so, under its new name when it was the one renamed.
     const String wasCurrent = currentName();
     const bool renamingCurrent = wasCurrent == selectedName;
-    if (profile->RenameProfile(selectedName, entryText->text) == 0) {
-      nameExists = 1;  // refused: the entry stays open
+    // Refused, the entry stays open and says why: "name exist" for a name another file has,
+    // "can not save" when the file could not be renamed (it may be confirmed again).
+    const int32_t answer = profile->ChangeProfileName(selectedName, entryText->text);
+    if (answer != TProfileManager::kRenamed) {
+      if (answer == TProfileManager::kNameTaken) {
+        nameExists = 1;
+      } else {
+        notSaved = 1;
+      }
       return;
     }
     UpdateList();
