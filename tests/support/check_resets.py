@@ -17,6 +17,7 @@ Prints each global not put back, and ends with status 1 if any.
 import argparse
 import os
 import re
+import subprocess
 import sys
 import tempfile
 
@@ -144,6 +145,222 @@ def check(src, reset_files):
             problems.append("%s: no longer a global of src/: take it out of RESET_BY" % name)
         elif call not in resets:
             problems.append("%s: its reset %s is not called" % (name, call))
+    return problems
+
+
+# --- File-local state: what the game's compiled library defines ------------------------------
+
+# File-local state that needs no putting back before each test, each with why. Keyed by the file
+# below src/ and the variable (a function's own as "Function()::name").
+NEEDS_NO_RESET = {
+}
+
+# Variables of the compiler's making, not the game's: type information, virtual tables, guards
+# of a static's construction, thread-local wrappers, lambdas' types.
+NOT_STATE = re.compile(r"^_Z(?:TI|TV|TS|GV|TH|TW|GR|TT|TC)|\$_|\{lambda")
+# The functions of the tests' main that put the game back before each test.
+RESET_ROOTS = ("FreshGame", "OnTestStart")
+# A function called, or handed on by name (a callback), with the namespace or class it is
+# qualified by: `headless::Restart()`, `ForgetEverySave(file_locks::LetGoOfEveryLock)`.
+CALL = re.compile(r"(?<![\w.>])(?:(\w+)::)?(\w+)\s*(?=[(,)])")
+DEFINITION = re.compile(r"(?<![\w.>])(\w+)\s*\((?:[^;{}()]|\([^;{}()]*\))*\)\s*(?:const\s*)?"
+                        r"(?:noexcept\s*)?"
+                        r"(?:override\s*)?(?:->\s*[\w:<>&*\s]+)?\{")
+KEYWORDS = {"if", "for", "while", "switch", "return", "catch", "sizeof", "else", "do", "case",
+            "throw", "delete", "new", "goto", "alignof", "decltype", "static_assert"}
+
+
+def components(demangled):
+    """A demangled name cut at its `::`s, those inside parentheses or angle brackets kept."""
+    parts, depth, start, at = [], 0, 0, 0
+    while at < len(demangled):
+        char = demangled[at]
+        if char in "(<":
+            depth += 1
+        elif char in ")>":
+            depth -= 1
+        elif demangled.startswith("::", at) and depth == 0:
+            parts.append(demangled[start:at])
+            start = at + 2
+            at += 1
+        at += 1
+    parts.append(demangled[start:])
+    return parts
+
+
+def library_variables(library):
+    """(object, name, function or None, local) of each variable a library (or object) defines:
+    the name as written, and for a function's own static the function that holds it."""
+    listed = subprocess.run(["nm", "-A", library], capture_output=True, text=True,
+                            check=True).stdout
+    found = []
+    for line in listed.splitlines():
+        # "library.a:member.o:address type name", or "object.o:address type name".
+        words = line.split()
+        if len(words) != 3 or words[1] not in "bBdDuVv" or NOT_STATE.search(words[2]):
+            continue
+        member = words[0].split(":")[-2]
+        # Pieces of one variable that the compiler split (name.0, name.1): the variable.
+        found.append((member, re.sub(r"\.\d+$", "", words[2]), words[1].islower()))
+    demangled = subprocess.run(["c++filt"], input="\n".join(m for _, m, _ in found),
+                               capture_output=True, text=True, check=True).stdout.split("\n")
+    variables = set()
+    for (member, _, local), name in zip(found, demangled):
+        parts = components(name.replace("[abi:cxx11]", ""))
+        function = None
+        for part in parts[:-1]:
+            if re.search(r"\)(?:\s*const)?$", part):
+                function = re.sub(r"<.*>", "", part.split("(", 1)[0])
+        # The compiler's and the standard library's own (std::piecewise_construct, __digits).
+        if (NOT_STATE.search(name) or parts[0] in ("std", "__gnu_cxx") or
+                parts[-1].startswith(("__", "DW.ref.")) or
+                parts[0].startswith(("guard variable", "typeinfo", "vtable", "VTT", "TLS",
+                                     "reference temporary", "construction vtable"))):
+            continue
+        variables.add((member, parts[-1], function, local))
+    return sorted(variables, key=lambda v: (v[0], v[1], v[2] or ""))
+
+
+def files_of_object(member, library, src):
+    """The sources below `src` an object of the library was compiled from: those its unity batch
+    includes, or the one it is named after."""
+    batch = os.path.join(os.path.dirname(library), "CMakeFiles",
+                         os.path.splitext(os.path.basename(library))[0][3:] + ".dir", "Unity",
+                         member[:-2] if member.endswith(".o") else member)
+    if os.path.isfile(batch):
+        with open(batch, encoding="utf-8") as f:
+            included = re.findall(r'#include "([^"]+)"', f.read())
+        return [os.path.join(src, p[p.rfind("/src/") + 5:]) for p in included if "/src/" in p]
+    source = member[:-2] if member.endswith(".o") else member
+    return [os.path.join(folder, source) for folder, _, files in os.walk(src) if source in files]
+
+
+def bodies(text):
+    """(name, body) of each function a file's code defines."""
+    found = []
+    for match in DEFINITION.finditer(text):
+        if match.group(1) in KEYWORDS:
+            continue
+        depth, at = 1, match.end()
+        while depth and at < len(text):
+            depth += {"{": 1, "}": -1}.get(text[at], 0)
+            at += 1
+        found.append((match.group(1), text[match.end():at]))
+    return found
+
+
+def declaration(text, name, function):
+    """The type and name of a variable's declaration in a file's code, or None: for a
+    function's own, a `static` one (in that function's body, where it is found)."""
+    name = re.escape(name)
+    # Braces that only initialise (`sigaction a {}, b {};`) do not end a statement.
+    text = re.sub(r"\{[^{};]*\}(?=\s*[,;])", "", text)
+    pattern = re.compile(r"(?:^|[;{}])([^;{}]*?)(?:\b%s|\(\s*\*\s*%s\s*\)\s*\([^;{}]*?\))"
+                         r"\s*(?:\[[^\]]*\]\s*)*(?:=|\{|;|\(|,)" % (name, name))
+    places = [body for defined, body in bodies(text) if defined == function] if function else []
+    for place in places + [text]:
+        for match in pattern.finditer(place):
+            # One declaration of several (`sem_t a, b;`): the type is the first one's.
+            before = re.sub(r"(,\s*\w+\s*)*,$", "", match.group(1).strip()).strip()
+            before = re.sub(r"\s*\w+\s*(?:\{[^{}]*\}|=[^,]*)?$", "", before) \
+                if match.group(1).strip().endswith(",") else before
+            words = re.findall(r"\w+", before)
+            if (not before or before[-1] not in "_>*&:" and not before[-1].isalnum()
+                    or not words or words[0] in KEYWORDS | {"extern", "using", "typedef"}
+                    or "(" in before and ")" not in before):
+                continue
+            if function and "static" not in words:
+                continue
+            return before + " " + name.replace("\\", "")
+    return None
+
+
+def put_back_in(name, function, reset_bodies):
+    """Whether one of the resets' functions of the variable's file puts it back: assigns it,
+    clears or resets it, or (a function's own) works on what its function hands out."""
+    if function:
+        pattern = r"(?<![\w.>])%s\s*\(" % re.escape(function)
+    else:
+        pattern = (r"(?<![\w.>])%s\s*(?:=(?!=)|\.\s*(?:clear|reset|store|assign|swap|fill)\s*\(|"
+                   r"\[[^\]]*\]\s*=(?!=))|(?:Fresh|memset|memcpy)\(\s*&?%s\b"
+                   % (re.escape(name), re.escape(name)))
+    return any(re.search(pattern, body) for body in reset_bodies)
+
+
+def file_local_problems(src, library, resets, known_globals):
+    """Each variable the library defines that is not constant, put back by a reset the tests'
+    main reaches, or named in NEEDS_NO_RESET."""
+    texts, defined = {}, {}
+    for folder, dirs, files in os.walk(src):
+        for file in files:
+            if file.endswith((".h", ".cpp")):
+                path = os.path.join(folder, file)
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    texts[path] = re.sub(r"(?m)^\s*#.*$", "", strip_comments_and_strings(f.read()))
+    for path, text in list(texts.items()) + [("", resets)]:
+        for function, body in bodies(text):
+            defined.setdefault(function, []).append((path, body))
+
+    def called_from(path, body):
+        """The definitions a body calls: by the qualifier it names (the file declares that
+        namespace or class), else of its own file, else the one there is."""
+        for qualifier, name in set(CALL.findall(body)):
+            found = defined.get(name, [])
+            if qualifier:
+                mark = re.compile(r"\b(?:namespace|class|struct)\s+%s\b|\b%s::%s\s*\("
+                                  % (qualifier, qualifier, name))
+                found = [d for d in found if mark.search(texts.get(d[0], resets))]
+            elif any(other == path for other, _ in found):
+                found = [d for d in found if d[0] == path]
+            elif len({other for other, _ in found}) != 1:
+                found = []
+            yield from found
+
+    # What the resets of the tests' main call, and what those call, and so on.
+    reset_bodies, seen = {}, set()
+    waiting = [("", body) for name, body in bodies(resets) if name in RESET_ROOTS]
+    while waiting:
+        path, body = waiting.pop()
+        reset_bodies.setdefault(path, []).append(body)
+        for definition in called_from(path, body):
+            if id(definition[1]) not in seen:
+                seen.add(id(definition[1]))
+                waiting.append(definition)
+    problems, listed = [], set()
+    for member, name, function, local in library_variables(library):
+        if not local and function is None and name in known_globals:
+            continue
+        shown = "%s()::%s" % (function, name) if function else name
+        # In the sources the object was compiled from, else in a header they include.
+        sources = [path for path in files_of_object(member, library, src) if path in texts]
+        found = []
+        holders = [path for path in sources if function and
+                   any(defined == function for defined, _ in bodies(texts[path]))]
+        for candidates in (holders, sources, [path for path in texts if path.endswith(".h")]):
+            found = [(path, declaration(texts[path], name, function)) for path in candidates]
+            found = [(path, declared) for path, declared in found if declared]
+            if found:
+                break
+        if not found:
+            problems.append("%s (in %s): its declaration is not found in the sources it was "
+                            "compiled from" % (shown, member))
+            continue
+        path, declared = found[0]
+        where = os.path.relpath(path, src)
+        key = "%s: %s" % (where, shown)
+        listed.add(key)
+        if key in NEEDS_NO_RESET or constant(declared):
+            continue
+        # A header's function is everyone's: any reset may work on what it hands out.
+        bodies_there = reset_bodies.get(path, []) if path.endswith(".cpp") else \
+            [body for some in reset_bodies.values() for body in some]
+        if not put_back_in(name, function, bodies_there):
+            problems.append("src/%s: %s (%s) is not put back before each test: a reset of its "
+                            "file that the tests' main calls puts it back, or NEEDS_NO_RESET says "
+                            "why it needs none" % (where, shown, declared))
+    for key in sorted(set(NEEDS_NO_RESET) - listed):
+        problems.append("%s: no longer state of the game's library: take it out of "
+                        "NEEDS_NO_RESET" % key)
     return problems
 
 
