@@ -165,8 +165,6 @@ def check(src, reset_files, library=None, needs_none=None):
 
 # --- File-local state: what the game's compiled library defines ------------------------------
 
-# File-local state that needs no putting back before each test, each with why. Keyed by the file
-# below src/ and the variable (a function's own as "Function()::name").
 # The same for every test: set once as the process starts (headless::Enable, the layers' links).
 _AT_START = "set once as the process starts, the same for every test"
 # Made the first time it is needed and the same from then on.
@@ -178,6 +176,8 @@ _END = "the end's watch and signal state: process-wide by design"
 _END_BOX = "the end's record of the box shown: the processes that end tell it, not a test's"
 # Let go of with the back buffer (DropWaiting, which the screen calls as it ends).
 _WITH_SCREEN = "let go of with the back buffer as each screen ends (RestartScreen)"
+# File-local state that needs no putting back before each test, each with why. Keyed by the file
+# below src/ and the variable (a function's own as "Function()::name").
 NEEDS_NO_RESET = {
     "datafiles/bca_archive.cpp: g_entriesExpanded": _COUNT,
     "platform/common/program_ending.cpp: g_answers": _AT_START,
