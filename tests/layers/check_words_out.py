@@ -1,27 +1,26 @@
 #!/usr/bin/env python3
 """Every word of the program reaches standard output and standard error through its one writer.
 
-  check_words_out.py --src DIR
+  check_words_out.py --src DIR --library LIB --cxx COMPILER
 
 The writer (src/platform/common/words_out.cpp) never holds the thread that says a word for longer
 than a moment, whatever the stream is: a full pipe, a stopped terminal, a file on a disk that
 stops answering, a background job under `stty tostop`. A file of src/ that writes to either
 stream itself (printf, std::cerr, fprintf(stderr, ...), a write to descriptor 1 or 2, even a
-flush of stdio's streams) may hold the game there. Prints each such place with its file and line,
-and ends with status 1 if there is any. Before the check, the check itself is tried on sources
-of its own: it must report each kind of direct write and nothing else.
+flush of stdio's streams) may hold the game there.
 
-  check_words_out.py --src DIR --library LIB --cxx COMPILER
+The text of src/ shows only half of it: a stream named by a constant of another name, a library
+call that prints by itself, a builtin the compiler turns into puts. So the game's compiled objects
+(LIB, the game's static library) are read too: every reference to a function or object that can
+reach the standard streams, however it was spelled, is placed on the source line its code came
+from (the objects' line tables, through the functions inlined there), and fails unless that line
+is the writer's. A call that takes a descriptor (write, dup, fdopen, a syscall) fails when the
+descriptor it is given is standard output or error; a call that prints by itself (printf, warnx,
+psignal, error, std::wcerr) fails wherever it is.
 
-What the text of src/ shows is half of it: a stream named by a constant of another name, a
-library call that prints by itself, a builtin the compiler turns into puts. So the game's compiled
-objects (LIB, the game's static library) are read too: every reference to a function or object
-that can reach the standard streams, however it was spelled, is placed on the source line its
-code came from (the objects' line tables), and fails unless that line is the writer's. A call
-that takes a descriptor (write, dup, fdopen's dup, a syscall) fails when the descriptor it is
-given is standard output or error; a call that prints by itself (printf, warnx, psignal, error,
-std::wcerr) fails wherever it is. The object check tries itself first too, on sources of its own
-compiled by COMPILER with the game's optimisation.
+Prints each such place with its file and line, and ends with status 1 if there is any. Before
+the check, each half is tried on sources of its own (the objects' half on sources compiled by
+COMPILER with the game's optimisation): it must report each way to a stream and nothing else.
 """
 import argparse
 import os
