@@ -173,7 +173,7 @@ _ONCE = "made once a process, the same from then on"
 _COUNT = "a count, read by the tests as a difference"
 # The end's watch and signals: one for the process, made as it starts or as it ends.
 _END = "the end's watch and signal state: process-wide by design"
-_END_BOX = "the end's record of the box shown: the processes that end tell it, not a test's"
+_END_BOX = "the boxes shown once the game was told to end, and the process ends then"
 # Let go of with the back buffer (DropWaiting, which the screen calls as it ends).
 _WITH_SCREEN = "let go of with the back buffer as each screen ends (RestartScreen)"
 # File-local state that needs no putting back before each test, each with why. Keyed by the file
@@ -213,7 +213,7 @@ NEEDS_NO_RESET = {
     "platform/process/ending.cpp: g_endingSignal": _END,
     "platform/process/ending.cpp: g_endingSignalSeen": _END,
     "platform/process/ending.cpp: g_endsAtOnceDepth": "a depth each stretch outside puts back",
-    "platform/process/ending.cpp: g_inMessageBox": _END_BOX,
+    "platform/process/ending.cpp: g_inMessageBox": "true only while a box shows",
     "platform/process/ending.cpp: g_lastStatus": _END,
     "platform/process/ending.cpp: g_madeReady": _END,
     "platform/process/ending.cpp: g_mainPthread": _END,
