@@ -76,6 +76,11 @@ def includes_of(text):
             for m in INCLUDE.finditer(text)]
 
 
+# A name that steps through "." or ".." reaches another folder than the one it seems to name:
+# "platform/files/../process/system.h" is a file of platform/process.
+STEPS = re.compile(r"(?:^|/)\.\.?(?:/|$)")
+
+
 def read_table(path):
     """The layer names of the table, bottom first, and the rooms of the platform, bottom first."""
     layers, rooms = [], []
@@ -127,7 +132,8 @@ def check(src):
         """The file below src/ an include names, and its layer (None, None: a system header)."""
         other = layer_of(target, layers)
         if other is not None:
-            return target, other
+            named = os.path.normpath(target).replace("\\", "/")
+            return named, layer_of(named, layers)
         if quote == "<":
             return None, None
         # A path relative to the including file's folder.
@@ -181,7 +187,11 @@ def check(src):
                 named, other = named_by(folder, quote, target)
                 if named is None:
                     continue
-                if other is None:
+                if STEPS.search(target):
+                    problems.append(f"{rel}:{number}: \"{target}\" steps through a folder's "
+                                    f"\".\" or \"..\": name the file by its path below src/ "
+                                    f"(\"{named}\")")
+                elif other is None:
                     problems.append(f"{rel}:{number}: \"{target}\" lies in no layer")
                 elif rank[other] > rank[own]:
                     problems.append(f"{rel}:{number}: \"{target}\" runs upward, from layer "
@@ -391,6 +401,15 @@ def self_test():
          ['platform/sound/sound.h:2: "platform/clock/clock.h" includes '
           '"platform/clock/clock_parts.inl" (its line 3), which declares namespace clock_internal '
           '(its line 1), yet platform/sound includes it from outside room platform/clock']),
+        ({"platform/sound/sound.cpp": '#include "platform/sound/../clock/clock_internal.h"\n'},
+         ['platform/sound/sound.cpp:1: "platform/sound/../clock/clock_internal.h" steps through '
+          'a folder\'s "." or "..": name the file by its path below src/ '
+          '("platform/clock/clock_internal.h")']),
+        ({"game/rules.cpp": '#include "./rules.h"\n#include "../platform/clock/clock.h"\n'},
+         ['game/rules.cpp:1: "./rules.h" steps through a folder\'s "." or "..": name the file '
+          'by its path below src/ ("game/rules.h")',
+          'game/rules.cpp:2: "../platform/clock/clock.h" steps through a folder\'s "." or "..": '
+          'name the file by its path below src/ ("platform/clock/clock.h")']),
         ({"platform/sound/sound.h": '#pragma once\n#include "platform/sound/sound_internal.h"\n'},
          ['game/rules.h:2: "platform/sound/sound.h" includes "platform/sound/sound_internal.h" '
           '(its line 2), yet game includes it from outside room platform/sound']),

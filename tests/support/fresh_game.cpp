@@ -2,6 +2,7 @@
 // of a process that runs several.
 #include "support/fresh_game.h"
 
+#include "datafiles/bca_archive.h"
 #include "game/board/board_manager.h"
 #include "game/board/stone_entity.h"
 #include "game/levels/captions.h"
@@ -144,4 +145,6 @@ void FreshGame() {
   levelSelectorCaption = g_builtLinks.levelSelectorCaption;
   loadingPicture = g_builtLinks.loadingPicture;
   VersionInfo = g_builtLinks.versionInfo;
+  // No archive entry kept from a start-up check for the first loads: a test's start reads them.
+  ForgetKeptBBEntries();
 }

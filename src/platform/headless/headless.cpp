@@ -120,6 +120,7 @@ bool SkipsPixels() {
 // The virtual clock, the frame count and the random seed as a headless run starts them.
 void StartClockAndSeed() {
   virtual_clock::Start();
+  sound_hold::RestartChannelClock();
   SeedRnd(kFixedSeed);
 }
 

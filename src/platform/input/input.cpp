@@ -338,7 +338,10 @@ void FlushKeys() {
 void FlushMouse() { ClearButtons(); }
 
 namespace platform_core {
-void RestartInput() { Inputs() = InputState{}; }
+void RestartInput() {
+  Inputs() = InputState{};
+  input_events::g_unseenPolls = 0;
+}
 }  // namespace platform_core
 
 int AppTerminate() {

@@ -13,5 +13,7 @@ void HoldSound(bool held);
 // steps instead (`ms` of sound each), so that sounds end, and leave the mixer, as they would
 // with a sound card.
 void AdvanceChannels(int32_t ms);
+// The steps counted from a virtual clock that starts again.
+void RestartChannelClock();
 
 }  // namespace sound_hold

@@ -304,17 +304,26 @@ void MixDevicePass(int16_t* out, int frames) {
 static bool MixingHere() { return sound_internal::mixing; }
 [[maybe_unused]] const bool kMixingAnswered = (mixing_pass::AnswerInMixingPass(MixingHere), true);
 
+namespace {
+// The frames owed are counted from the clock's start, so that 16 and 17 ms steps add up to the
+// rate.
+int64_t g_msGone = 0;
+int64_t g_framesGone = 0;
+}  // namespace
+
 void sound_hold::AdvanceChannels(int32_t ms) {
   if (ms <= 0) return;
-  // The frames owed are counted from the start, so that 16 and 17 ms steps add up to the rate.
-  static int64_t msGone = 0;
-  static int64_t framesGone = 0;
-  msGone += ms;
-  const int64_t due = msGone * kMixRate / 1000;
-  const int64_t owed = std::min<int64_t>(due - framesGone, std::numeric_limits<int>::max());
+  g_msGone += ms;
+  const int64_t due = g_msGone * kMixRate / 1000;
+  const int64_t owed = std::min<int64_t>(due - g_framesGone, std::numeric_limits<int>::max());
   const auto frames = static_cast<int>(owed);
-  framesGone = due;
+  g_framesGone = due;
   sound_internal::MixPass(nullptr, frames, true);
+}
+
+void sound_hold::RestartChannelClock() {
+  g_msGone = 0;
+  g_framesGone = 0;
 }
 
 void StopAllChannels() {

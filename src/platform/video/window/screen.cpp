@@ -341,6 +341,7 @@ void RestartScreen() {
   g_driverSelections = 0;
   g_graphicsCalls = 0;
   g_failGraphics = 0;
+  g_nextFrameMs = 0.0;
   headless::ResetModeList();
 }
 
