@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdio>
 
 #include "platform/video/graphics.h"
 
