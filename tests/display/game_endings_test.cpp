@@ -32,12 +32,16 @@ using namespace desktop_game;  // NOLINT: the road's screens and the fixture
 // once, and the game ends within ten seconds of the signal, the words said once.
 TEST_F(GameEndings, ABoxAtTheEndWaitsOnThePlayerNotOnASignal) {
   ASSERT_TRUE(ClosedWithTheDamagedProfilesNoticeWaiting());
+  // The box's process is made once its words are said; a busy machine may take seconds to it.
+  const Waiting shows(game_, kStartsWithinMs);
+  while (ChildrenOf(game_).empty() && !shows.Over()) SDL_Delay(100);
+  ASSERT_FALSE(ChildrenOf(game_).empty()) << "no box showed at the end\n" << TakeErr();
+  const char* const kWords = "The profile \"zed\" could not be read";
+  EXPECT_NE(TakeErr().find(kWords), std::string::npos) << TakeErr();
   // Longer than the bound of an ending without a box (6.5 s), well within the box's minute.
   SDL_Delay(9000);
   ASSERT_EQ(waitpid(game_, nullptr, WNOHANG), 0)
       << "the game ended while its box waited on the player\n" << TakeErr();
-  const char* const kWords = "The profile \"zed\" could not be read";
-  EXPECT_NE(TakeErr().find(kWords), std::string::npos) << TakeErr();
   EXPECT_EQ(EndedOnSignal(SIGTERM), 0);
   const std::string told = TakeErr();
   const size_t first = told.find(kWords);

@@ -844,8 +844,9 @@ TEST(Sound, ADeviceMissingAtTheStartIsLookedForEverLessOftenAndTakenWhenItComes)
   SoundPtr sound = ToneSound("late.ogg", 441.0, 0.5f);
   ASSERT_TRUE(sound);
   EXPECT_FALSE(AudioDeviceOpen());
-  // Tries after 250, 500, 1000 and 2000 ms find nothing; the server comes after the fourth, and
-  // the next try, 4000 ms later, takes it.
+  // Tries after 250, 500, 1000 and 2000 ms find nothing; the server comes once the fourth is
+  // over, and the next try, 4000 ms later, takes it (a test held off a processor that long
+  // meanwhile sees the one after).
   const size_t kMissed = 4;
   const bool missed =
       WaitUntil([] { return platform_internal::SoundDeviceTries().size() >= kMissed; });
@@ -855,16 +856,18 @@ TEST(Sound, ADeviceMissingAtTheStartIsLookedForEverLessOftenAndTakenWhenItComes)
   const int64_t came = SteadyMs();
   const bool opened = WaitUntil([] { return AudioDeviceOpen(); });
   EXPECT_TRUE(opened);
+  // The keeper looks no more once it has a device: the last try took it, the others found none.
   const std::vector<int64_t> tries = platform_internal::SoundDeviceTries();
-  ASSERT_EQ(tries.size(), kMissed + 1);
+  ASSERT_GT(tries.size(), kMissed);
   int64_t gap = 250;
   int64_t previous = start;
   // A busy machine only makes a gap longer.
-  for (size_t i = 0; i <= kMissed; ++i, gap *= 2) {
+  for (size_t i = 0; i < tries.size(); ++i, gap = std::min<int64_t>(gap * 2, 60000)) {
     EXPECT_GE(tries[i] - previous, gap - 5) << "try " << i;
     previous = tries[i];
   }
-  EXPECT_GE(tries[kMissed], came);  // the first try after it came opened it
+  // A try begun once the server had come would have taken it.
+  EXPECT_LE(tries[tries.size() - 2], came) << "a try after the server came found nothing";
   EXPECT_EQ(platform_internal::SoundDeviceOpens(), 1);
   const bool writes = WaitUntil([&] { return std::filesystem::file_size(folder + "/card.raw") > 0; });
   EXPECT_TRUE(writes);

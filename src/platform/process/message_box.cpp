@@ -308,8 +308,7 @@ std::string WordsForStandardError(const std::string& title, const std::string& m
   return words + "\n";
 }
 
-// `toldAlready`: the words are on standard error already; a box that cannot show does not say
-// them again.
+// `toldAlready`: the words are on standard error already; the box does not say them again.
 void ShowMessageBox(const String& text, bool serious, int32_t closesAfterMs,
                     bool toldAlready = false) {
   if (headless::Enabled()) {
@@ -318,27 +317,22 @@ void ShowMessageBox(const String& text, bool serious, int32_t closesAfterMs,
   }
   const std::string title = ToUtf8(AppTitle);
   const std::string message = ToUtf8(text);
-  // A box at the end has its words on standard error as it shows, whoever closes it (the player,
-  // its own bound, a signal, the ending's bound): the program may end before the box gives the
-  // main thread back. Said without waiting on a standard error that does not take them.
-  if (closesAfterMs > 0 && !toldAlready) {
-    last_words::SayWithoutWaiting(WordsForStandardError(title, message));
-    toldAlready = true;
-  }
+  // Every box has its words on standard error as it shows, whoever closes it (the player, its
+  // own bound, a signal, the ending's bound) and whenever it shows: a box shown during play may
+  // still be showing as the game is told to end, and the program may end before any box gives
+  // the main thread back. Said without waiting on a standard error that does not take them.
+  if (!toldAlready) last_words::SayWithoutWaiting(WordsForStandardError(title, message));
   // An ending that nobody asked for at the window waits on nobody: a signal, a display that has
   // gone, a window another program took away. Nor does a box on a display with no screen
   // switched on, where nobody would see it.
   if (game_window::DisplayOffLimits() || EndingBySignal() || game_window::WindowGone() ||
-      game_window::DisplayDark()) {
-    if (!toldAlready) last_words::SayWithoutWaiting(WordsForStandardError(title, message));
+      game_window::DisplayDark())
     return;
-  }
   platform_internal::NoteProcessesBeforeBox();
   SDL_Window* parent = SDL_WasInit(SDL_INIT_VIDEO) ? game_window::Window() : nullptr;
   Uint32 flags = serious ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
-  int shown = -1;
   {
-    // A signal meanwhile closes the box (see Watch); its text then goes to standard error.
+    // A signal meanwhile closes the box (see Watch).
     OutsideTheGame waiting;
     platform_internal::NoteMessageBoxShown(true);
     // A box with a bound is closed by a thread of its own once the bound has passed. The box is
@@ -365,8 +359,7 @@ void ShowMessageBox(const String& text, bool serious, int32_t closesAfterMs,
     if (!EndingBySignal()) {
       const BoxInSight inSight(title);
       const BoxEndsWithTheGame endsWithTheGame;
-      shown = SDL_ShowSimpleMessageBox(flags, title.c_str(), WrappedForABox(message).c_str(),
-                                       parent);
+      SDL_ShowSimpleMessageBox(flags, title.c_str(), WrappedForABox(message).c_str(), parent);
     }
     if (closing.joinable()) {
       {
@@ -378,8 +371,6 @@ void ShowMessageBox(const String& text, bool serious, int32_t closesAfterMs,
     }
     platform_internal::NoteMessageBoxShown(false);
   }
-  if (shown != 0 && !toldAlready)
-    last_words::SayWithoutWaiting(WordsForStandardError(title, message));
 }
 
 }  // namespace

@@ -56,7 +56,8 @@ RetryClock::duration NextRetryGap(RetryClock::duration gap) {
   return std::min<RetryClock::duration>(gap * 2, kLongestRetry);
 }
 
-// What the tests read of the keeper: devices opened, and the times the missing device was tried.
+// What the tests read of the keeper: devices opened, and the times the missing device was tried
+// (when each try began), each recorded once the try is over.
 struct KeeperRecord {
   std::mutex mutex;
   int opens = 0;
@@ -229,11 +230,12 @@ class DeviceKeeper {
         movedTo += std::chrono::microseconds(frames * 1000000 / kMixRate);
       }
       if (now < retryAt) continue;
+      device_ = Reopen(still);
+      // Recorded once it is made: whoever reads a try that found nothing knows that it is over.
       {
         std::lock_guard<std::mutex> lock(Record().mutex);
         Record().tries.push_back(now);
       }
-      device_ = Reopen(still);
       now = Clock::now();
       lastLook = now;
       if (device_ == 0) {

@@ -207,7 +207,8 @@ void EnsureDevice();
 namespace platform_internal {
 
 // sound_device.cpp, for the tests of the device's keeper: the audio devices opened so far, and
-// the times (steady clock, ms) at which a missing device was looked for.
+// the times (steady clock, ms) at which a missing device was looked for, each once that look is
+// over.
 int SoundDeviceOpens();
 std::vector<int64_t> SoundDeviceTries();
 
