@@ -6,6 +6,7 @@
 
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include "platform/common/errors.h"
 #include "platform/files/files.h"
@@ -18,9 +19,10 @@
 
 namespace {
 
-// The frame, counted from the start's first, at which the disk answers; by then the screen has
-// said for a while what it waits for (from its 31st frame on).
-constexpr int kDiskAnswersAtFrame = 45;
+// The disk answers at the first frame, counted from the start's first, from this one on at which
+// the saver waits in a held flush; by then the screen has said for a while what it waits for
+// (from its 31st frame on).
+constexpr int kDiskAnswersFromFrame = 45;
 constexpr int kSaidFromFrame = 31;
 // Generous: the loading and portal screens take a few hundred frames.
 constexpr int kHeldStartFrames = 10000;
@@ -46,13 +48,14 @@ void PrintTo(const HeldStart& start, std::ostream* out) { *out << start.id; }
 
 const HeldStart kHeldStarts[] = {{"TheStartGoesOn", false}, {"ThePlayerClosesTheWindow", true}};
 
-// What each frame of the start saw while the disk held its flushes.
+// What the start's frames showed while the disk held its flushes.
 struct HeldStartSeen {
-  int first = -1;            // the start's first frame
-  int whileHeld = 0;         // frames shown while the saver waited in a flush
+  int first = -1;               // the start's first frame
+  int answeredAt = 0;           // the frame, from the first (1), at which the disk answered
+  int whilePending = 0;         // frames shown until then while the first files were pending
   bool filesMadeEarly = false;  // a first file stood on disk before the disk answered
-  int litBeforeSaid = -1;    // lit pixels of the frame before the screen says why it waits
-  int litSaying = -1;        // and of the frame before the disk answers
+  int litBeforeSaid = -1;       // lit pixels of the frame before the screen says why it waits
+  int litSaying = -1;           // and of the frame at which the disk answered
 };
 
 class FirstStartOnAHeldDisk : public testing::TestWithParam<HeldStart> {
@@ -76,14 +79,21 @@ TEST_P(FirstStartOnAHeldDisk, ShowsItsWindowSayingWhatItWaitsForAndSavesOnceTheD
   const std::string hiscores = user + "/data/hiscores.dat";
   HeldStartSeen seen;
   headless::SetFrameCallback([&](int frame) {
+    if (seen.answeredAt != 0) return;
     if (seen.first < 0) seen.first = frame;
     const int n = frame - seen.first + 1;
-    if (n > kDiskAnswersAtFrame) return;
-    if (saver_holds::SaveFlushesHeld() > 0) ++seen.whileHeld;
+    if (SavesPending()) ++seen.whilePending;
     if (FileType(options) != FILETYPE_NONE || FileType(hiscores) != FILETYPE_NONE)
       seen.filesMadeEarly = true;
     if (n == kSaidFromFrame - 1) seen.litBeforeSaid = LitPixelsShown();
-    if (n < kDiskAnswersAtFrame) return;
+    if (n < kDiskAnswersFromFrame) return;
+    // The saver is seen waiting in the disk's flush before it answers; until then it is let
+    // have the processor (a yield a frame, not a wait on the clock).
+    if (saver_holds::SaveFlushesHeld() == 0) {
+      std::this_thread::yield();
+      return;
+    }
+    seen.answeredAt = n;
     seen.litSaying = LitPixelsShown();
     // The close is read on this frame's poll, before the start can see the saves finished.
     if (start.closed) headless::CloseRequestAt(frame);
@@ -96,10 +106,10 @@ TEST_P(FirstStartOnAHeldDisk, ShowsItsWindowSayingWhatItWaitsForAndSavesOnceTheD
     StartUp();
   }
   headless::SetFrameCallback(nullptr);
-  // Every frame up to the disk's answer was shown while the saver waited in its flush: none
+  // Every frame until the disk answered was shown while the first files waited for it: none
   // waited for the disk.
-  EXPECT_EQ(seen.whileHeld, kDiskAnswersAtFrame) << "the start showed its frames once the disk "
-                                                     "answered, not while it held the flushes";
+  EXPECT_GE(seen.answeredAt, kDiskAnswersFromFrame);
+  EXPECT_EQ(seen.whilePending, seen.answeredAt) << "frames shown once the first files were saved";
   EXPECT_FALSE(seen.filesMadeEarly);
   EXPECT_EQ(seen.litBeforeSaid, 0) << "a disk that is only slow shows a black screen";
   EXPECT_GT(seen.litSaying, 1000) << "the screen says what the start waits for";
