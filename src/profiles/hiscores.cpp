@@ -58,6 +58,14 @@ void SetEntryKeys(const TSCFilePtr& tsc, const String& group, const TScore& entr
   AddKey(tsc, group, u"helpVar", entry.helpVar, TSC_VALUE_STRING);
 }
 
+// The table of the default file: one quest entry, dated today.
+TListPtr<ScorePtr> DefaultEntries() {
+  auto entries = CreateList<ScorePtr>();
+  entries->AddLast(TScore::Create(kDefaultName, kDefaultScore, 0, HISCORE_QUEST, CurrentDate(),
+                                  kNoLevel));
+  return entries;
+}
+
 // A store of the entries in order, as groups "Score0", "Score1", ...
 TSCFilePtr StoreOf(const TListPtr<ScorePtr>& entries) {
   TSCFilePtr tsc = CreateTSCFile();
@@ -149,7 +157,14 @@ HiscoresPtr THiscores::Create(const std::string& path) {
   // The file as the game last saved it, not as it was before a save still on its way.
   FinishSavesOf(path);
   const int state = KeptFileState(path);
-  if (state == KEPTFILE_MISSING) store->CreateHiscoresFile();
+  if (state == KEPTFILE_MISSING) {
+    // The default table is handed to the saver as every later save is, and is the table whether
+    // the disk has it yet or not (a full disk: its failed save waits to be told): a first start
+    // never waits on the disk before its window opens.
+    store->scores = DefaultEntries();
+    store->Save();
+    return store;
+  }
   // A damaged file is kept aside before the default file takes its place; something that is no
   // file at all (a folder, a FIFO) is left where it is.
   auto startAfresh = [&](const std::string& reason, std::string* movedTo = nullptr) {
@@ -159,9 +174,6 @@ HiscoresPtr THiscores::Create(const std::string& path) {
     }
     return store;
   };
-  // There was none and none could be made (a full disk): nothing to read or keep aside; the
-  // failed save waits to be told.
-  if (state == KEPTFILE_MISSING && KeptFileState(path) == KEPTFILE_MISSING) return store;
   if (state == KEPTFILE_NOT_A_FILE) {
     Print("The hiscore file " + path + " is not a file that can be read; it is left as it is "
           "and no hiscores are shown.");
@@ -243,12 +255,7 @@ bool THiscores::WriteStore(const TSCFilePtr& store) {
                     [path = path](int cause) { TellHiscoresWritten(path, cause); });
 }
 
-bool THiscores::CreateHiscoresFile() {
-  auto entries = CreateList<ScorePtr>();
-  entries->AddLast(TScore::Create(kDefaultName, kDefaultScore, 0, HISCORE_QUEST, CurrentDate(),
-                                  kNoLevel));
-  return WriteStore(StoreOf(entries));
-}
+bool THiscores::CreateHiscoresFile() { return WriteStore(StoreOf(DefaultEntries())); }
 
 void THiscores::add(const String& name, int32_t score, int32_t gameID, int32_t typeID,
                     const String& date, const String& helpVar) {

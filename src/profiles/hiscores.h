@@ -55,10 +55,11 @@ class THiscores {
   int32_t limitPerType = 500;                          // the most entries kept per mode
   std::string path;                                    // the hiscore file
 
-  // The store of the file at `path`. A missing file is first written as the default file, and
-  // so is an empty one once it is moved aside ("hiscores.dat.bad", or the next free name). A
-  // file past 4 MB or no key/group text is moved aside and replaced by the default file, and the
-  // table stays empty for this run. A folder, a FIFO or a link that loops in its place is left
+  // The store of the file at `path`. A missing file: the default table, handed to the saver
+  // (see Save). An empty file is replaced by the default file once it is moved aside
+  // ("hiscores.dat.bad", or the next free name), and read. A file past 4 MB or no key/group
+  // text is moved aside and replaced by the default file, and the table stays empty for this
+  // run. A folder, a FIFO or a link that loops in its place is left
   // as it is and the table stays empty. Every group outside all others is an entry, whatever its
   // name; a key it lacks reads as an empty text or 0 (the first few told on standard output, the
   // rest by their number). The table is sorted and trimmed, also while it is read, so that a

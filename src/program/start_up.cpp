@@ -44,8 +44,11 @@
 #include "platform/common/program_ending.h"
 #include "platform/common/errors.h"
 #include "platform/files/files.h"
+#include "platform/files/saver.h"
+#include "platform/input/input.h"
 #include "platform/input/mouse_pointer.h"
 #include "platform/process/system.h"
+#include "platform/video/drawing/image_font.h"
 #include "platform/video/graphics.h"
 #include "profiles/hiscores.h"
 #include "profiles/profile_manager.h"
@@ -165,6 +168,60 @@ void OpenUserDataAndScreen() {
   HideMouse();
 }
 
+// The screen of a start that waits for the disk: black, and once the wait has gone on for
+// kSayWaitAfterFrames (half a second: a disk that is only slow shows nothing), what it waits
+// for, in white lines of the game's own font round the middle of the screen.
+constexpr int32_t kSayWaitAfterFrames = 30;
+constexpr char kWaitFontPath[] = "gfx/fonts/OldLondon.ttf";
+constexpr int kWaitFontSize = 24;
+constexpr float kWaitLinesTop = 240.0f;
+constexpr float kWaitLineSpacing = 32.0f;
+
+std::vector<String> WaitForTheDiskLines() {
+  std::vector<String> lines = {u"Mirethorn is waiting for the disk",
+                               u"to save the player's files in"};
+  for (String& line : PathLines(myDocsFolder)) lines.push_back(std::move(line));
+  lines.push_back(u"The game goes on once they are saved.");
+  return lines;
+}
+
+void DrawWaitForTheDisk(const ImageFontPtr& font, const std::vector<String>& lines) {
+  SetColor(255, 255, 255);
+  SetAlpha(1.0f);
+  SetBlend(ALPHABLEND);
+  SetTransform(0, 1, 1);
+  SetImageFont(font);
+  float y = kWaitLinesTop;
+  for (const String& line : lines) {
+    DrawText(line, static_cast<float>(kScreenWidth - TextWidth(line)) / 2.0f, y);
+    y += kWaitLineSpacing;
+  }
+  SetImageFont(nullptr);
+}
+
+// The files the start handed to the saver (a first start's options and hiscores) reach the disk
+// before the loads begin, so that a game ended while it loads leaves them whole there. The
+// window is open meanwhile and its frames go on: a disk that does not answer keeps the game on
+// this screen, which says what it waits for. As while the game loads, nothing the end hooks save
+// changes, and a signal or the window's close ends the program, with the options saved.
+void WaitForTheStartsSaves() {
+  if (!SavesPending()) return;
+  OutsideTheGame waits(true);
+  ImageFontPtr font;
+  std::vector<String> lines;
+  for (int32_t frame = 0; SavesPending(); ++frame) {
+    Cls();
+    if (frame == kSayWaitAfterFrames) {
+      font = LoadImageFont(bundleDir + kWaitFontPath, kWaitFontSize);
+      lines = WaitForTheDiskLines();
+    }
+    if (frame >= kSayWaitAfterFrames) DrawWaitForTheDisk(font, lines);
+    Flip(-1);
+    PollSystem();
+    if (AppTerminate()) End();
+  }
+}
+
 // The loading screen while every resource loads, the cursor, the portal screens.
 void LoadEverything() {
   // Nothing the end hooks save changes meanwhile, and no screen answers a close: a signal ends
@@ -244,6 +301,7 @@ void StartUp() {
   volcanoList = CreateList<VolcanoEmiterPtr>();
   ringEmiterList = CreateList<RingEmiterPtr>();
   OpenUserDataAndScreen();
+  WaitForTheStartsSaves();
   LoadEverything();
   deltaTime = TDeltaTime::Create(kFramesPerSecond);
   if (profile->profiles->Count() != 0) LoadProfile();

@@ -65,15 +65,6 @@ void NoteOptionsSave(const std::string& path, int cause) {
   }
 }
 
-// Writes the store to the options file at once: the first start reads back the file it made.
-// (See the README: the first start's two files are on disk before the window opens.)
-void WriteOptionsFile(const TSCFilePtr& store) {
-  const std::string path = OptionsFilePath();
-  if (!MayWriteUserFolder("the options", path)) return;
-  SaveAtOnce(path, EncodeText(store->SaveToText()),
-             [path](int cause) { NoteOptionsSave(path, cause); });
-}
-
 // Hands the store to the saver: the game goes on while the disk writes it.
 void SaveOptionsFile(const TSCFilePtr& store) {
   const std::string path = OptionsFilePath();
@@ -83,9 +74,11 @@ void SaveOptionsFile(const TSCFilePtr& store) {
 }
 }  // namespace
 
+// Hands the defaults to the saver as every later save: a start never waits on the disk before its
+// window opens (the start-up waits for the file, drawing, before its loads).
 void TOptions::CreateOptionsFile() {
   tscFile = DefaultOptionsStore();
-  WriteOptionsFile(tscFile);
+  SaveOptionsFile(tscFile);
   tscFile = nullptr;
 }
 
@@ -103,9 +96,9 @@ void TOptions::Load() {
     tscFile = DefaultOptionsStore();
   };
   tscFile = CreateTSCFile();
-  if (state == KEPTFILE_MISSING && KeptFileState(path) == KEPTFILE_MISSING) {
-    // There was none and none could be made (a full disk): nothing to read or keep aside; the
-    // failed save waits to be told.
+  if (state == KEPTFILE_MISSING) {
+    // The file just handed over holds the defaults, whether the disk has it yet or not (a full
+    // disk: its failed save waits to be told).
     tscFile = DefaultOptionsStore();
   } else if (state == KEPTFILE_NOT_A_FILE) {
     Print("The options file " + path + " is not a file that can be read; it is left as it is "

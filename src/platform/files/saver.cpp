@@ -435,8 +435,9 @@ void TellWhatFinished(Saver& saver) {
   for (auto& [outcome, cause] : told) outcome(cause);
 }
 
-// How long a wait for the disk goes on before it is told: a first start whose disk does not
-// answer shows no window until its first files are written, and would otherwise say nothing.
+// How long a wait for the disk goes on before it is told: a wait for a save (the end routine's,
+// one before its file is read back, deleted or renamed) on a disk that does not answer would
+// otherwise say nothing.
 constexpr std::chrono::milliseconds kWaitToldAfterMs{3000};
 
 // The file a wait for the disk waits on: the one being written, else one that waits to be
