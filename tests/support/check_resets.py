@@ -195,7 +195,6 @@ NEEDS_NO_RESET = {
     "platform/files/paths.cpp: g_lockDescriptors": "an entry let go of is taken again, known by "
                                                    "the file its descriptor was opened on",
     "platform/files/paths.cpp: g_pathsAsWritten": "a depth each PathsAsWritten puts back",
-    "platform/files/paths.cpp: g_renamesWithoutReplacingRefused": "the system's answer: " + _ONCE,
     "platform/files/paths.cpp: g_startFolder": _AT_START,
     "platform/files/streams.cpp: g_failedOpenObserver": _AT_START,
     "platform/process/ending.cpp: BoundWords()::words": _END,

@@ -3,6 +3,7 @@
 #include "support/fresh_game.h"
 
 #include "datafiles/bca_archive.h"
+#include "platform/files/files.h"
 #include "game/board/board_manager.h"
 #include "game/board/stone_entity.h"
 #include "game/levels/captions.h"
@@ -147,4 +148,8 @@ void FreshGame() {
   VersionInfo = g_builtLinks.versionInfo;
   // No archive entry kept from a start-up check for the first loads: a test's start reads them.
   ForgetKeptBBEntries();
+  // The file system as the machine's own: every way of renaming offered, nothing done between
+  // the look at the locked folder and a change.
+  file_changes::RefuseRenamesWithoutReplacing(file_changes::REFUSES_NOTHING);
+  file_changes::BeforeEachChange(nullptr);
 }
