@@ -43,20 +43,27 @@ class GameEndsWithItsStreamsHeld : public GameEndings,
     for (const auto& setting : settings) unsetenv(setting.first);
     return started;
   }
+  // The file that stops the mount, and standard output's: beside the home, gone with it.
+  std::string StopFile() const { return home_ + "-mount-stops"; }
+  void TearDown() override {
+    GameEndings::TearDown();
+    if (home_.empty()) return;
+    fs::remove(StopFile());
+    fs::remove(home_ + "-stdout");
+  }
 };
 
 TEST_P(GameEndsWithItsStreamsHeld, WithinItsBoundWithATrueStatusAndPlayGoesOn) {
   if (!*build_facts::kStalledDiskLibrary)
     GTEST_SKIP() << "built without the library that stalls the disk";
   const Ending& ending = GetParam();
-  const std::string stopFrom = home_ + "-mount-stops";
-  ASSERT_TRUE(StartWithStreamsThatStop(stopFrom)) << "the game's window did not show";
+  ASSERT_TRUE(StartWithStreamsThatStop(StopFile())) << "the game's window did not show";
   ASSERT_TRUE(Shows(kNameEntry, kStartsWithinMs)) << "no name to enter";
   TypeName("ann");
   Key("Return");
   ASSERT_TRUE(Shows(kTitle, kActsWithinMs, true))
       << "the title's menu did not show; the window shows " << ScreensNow();
-  std::ofstream(stopFrom) << "stop";
+  std::ofstream(StopFile()) << "stop";
   // Play goes on: the menus answer, and the first level starts and plays, its saves and words
   // held.
   if (ending.way == kTheTitlesExit) {

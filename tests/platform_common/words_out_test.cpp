@@ -32,13 +32,19 @@ namespace {
 struct stat g_stopped {};
 bool g_noThreads = false;
 
+// The call these stand before: the address sanitizer's, when it is linked into this program (its
+// own stands before the C library's, and keeps track of the threads made), else the C library's.
 template <typename Call>
 Call Real(const char* name) {
-  return reinterpret_cast<Call>(dlsym(RTLD_NEXT, name));
+  char sanitizers[64];
+  std::snprintf(sanitizers, sizeof sanitizers, "__interceptor_%s", name);
+  void* call = dlsym(RTLD_DEFAULT, sanitizers);
+  return reinterpret_cast<Call>(call ? call : dlsym(RTLD_NEXT, name));
 }
 
 int RealFstat(int fd, struct stat* st) {
-  return Real<int (*)(int, struct stat*)>("fstat")(fd, st);
+  static const auto real = Real<int (*)(int, struct stat*)>("fstat");
+  return real(fd, st);
 }
 
 void HoldOnTheStoppedFile(int fd) {
@@ -56,14 +62,16 @@ extern "C" int fstat(int fd, struct stat* st) noexcept {
 
 extern "C" ssize_t write(int fd, const void* data, size_t size) {
   HoldOnTheStoppedFile(fd);
-  return Real<ssize_t (*)(int, const void*, size_t)>("write")(fd, data, size);
+  static const auto real = Real<ssize_t (*)(int, const void*, size_t)>("write");
+  return real(fd, data, size);
 }
 
 extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr,
                               void* (*start)(void*), void* argument) noexcept {
   if (g_noThreads) return EAGAIN;
-  return Real<int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*)>(
-      "pthread_create")(thread, attr, start, argument);
+  static const auto real =
+      Real<int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*)>("pthread_create");
+  return real(thread, attr, start, argument);
 }
 
 namespace {
