@@ -127,7 +127,7 @@ class Channel {
   void MakeReady() {
     {
       std::lock_guard<std::mutex> hold(lock_);
-      if (!StartThread()) return;
+      if (handedOn_ || !StartThread()) return;
       lookAsked_ = true;
     }
     sem_post(&wakes_);
@@ -412,8 +412,9 @@ void Channel::Say(const Pieces& word, int32_t waitMs, int32_t allMs, bool last) 
       done = WriteAtOnce(word);
       if (done == word.Total()) return;
     }
-    // A stream new to the writer is looked at by its thread before the word is written.
-    const bool threadOn = StartThread();
+    // A stream new to the writer is looked at by its thread before the word is written. No
+    // thread is started while the system's asynchronous write may still carry the ring's words.
+    const bool threadOn = threadOn_ || (!handedOn_ && StartThread());
     if (!known && threadOn) lookAsked_ = true;
     if (!Queue(word, done)) return;
     mine = queued_;
