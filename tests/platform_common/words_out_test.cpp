@@ -20,6 +20,7 @@
 #include "platform/common/steady_time.h"
 #include "platform/common/text.h"
 #include "platform/common/words_out.h"
+#include "support/file_text.h"
 #include "support/full_pipe.h"
 #include "support/process_time.h"
 
@@ -215,6 +216,46 @@ TEST(WordsOut, NoStreamHoldsOrStopsTheProgramAndAStreamReadGetsEveryWordInOrder)
     EXPECT_NE(status, kStopped) << "stopped by its terminal";
     EXPECT_EQ(status, 0);
   }
+}
+
+// A stream pointed elsewhere between words (a dup2 onto it) is followed: each word reaches what
+// the stream named when it was said, the null device, a pipe or a file, whatever it named before.
+TEST(WordsOut, AStreamPointedElsewhereBetweenWordsIsFollowed) {
+  enum Target { kNull, kPipe, kFile };
+  const std::pair<Target, const char*> targets[] = {
+      {kNull, "null 0"}, {kPipe, "pipe 1"}, {kFile, "file 2"},
+      {kNull, "null 3"}, {kFile, "file 4"}, {kPipe, "pipe 5"}};
+  char folder[] = "/tmp/words-out-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string file = std::string(folder) + "/said";
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    const int null = open("/dev/null", O_WRONLY);
+    const int said = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    for (const auto& [target, word] : targets) {
+      dup2(target == kNull ? null : target == kPipe ? fds[1] : said, STDOUT_FILENO);
+      const std::string line = std::string(word) + "\n";
+      // Waited for however long it takes: a word left to a thread the machine has not run yet
+      // would go where the stream names later.
+      words_out::Say(words_out::kOutput, line.data(), line.size(), 600000, 600000);
+    }
+    _exit(0);
+  }
+  close(fds[1]);
+  const int status = Ended(pid);
+  std::string piped;
+  char buf[256];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) piped.append(buf, static_cast<size_t>(n));
+  close(fds[0]);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(piped, "pipe 1\npipe 5\n");
+  EXPECT_EQ(test_support::FileText(file), "file 2\nfile 4\n");
+  unlink(file.c_str());
+  rmdir(folder);
 }
 
 // The program's streams both a file on a mount whose server stops answering: no word said after
