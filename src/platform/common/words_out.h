@@ -35,10 +35,11 @@ constexpr int32_t kWaitMs = 100;
 constexpr int32_t kTurnMs = 2000;
 
 // Says `size` bytes of `text` on `stream`, as they are: the caller ends its lines. Returns once
-// they are written, or once a write of the stream has not come back for `waitMs`, or after
-// `allMs` in all; a stream whose write has not come back since an earlier word gave up on it is
-// not waited on at all. Never allocates; the lock it takes is never held across a write. Safe on
-// any thread, Xlib's handlers included; not in a signal handler.
+// they are written, or once a write (or look) of the stream has not come back for `waitMs`, or
+// after `allMs` in all; a stream whose write has not come back since an earlier word gave up on
+// it is not waited on at all. Never allocates, never calls what may wait on a disk, and the lock
+// it takes is never held across a call that may wait. Safe on any thread, Xlib's handlers
+// included; not in a signal handler.
 void Say(Stream stream, const char* text, size_t size, int32_t waitMs = kWaitMs,
          int32_t allMs = kTurnMs);
 // `text` and a line's end, as one word.
