@@ -24,6 +24,9 @@
 // - STALL_ERR_WRITE_MS: from the signal (or STALL_FROM_FILE) on, every write to standard error
 //   when it is a file (`2>>log` with the log on a network home that stops answering), through any
 //   descriptor of that file, waits so long first (-1: for ever).
+// - STALL_STREAMS_MS: from the signal (or STALL_FROM_FILE) on, every fstat and every write of a
+//   descriptor of the files standard output and standard error were as the game started waits
+//   so long first (-1: for ever), as both on a mount whose server stopped answering.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -124,10 +127,58 @@ int open64(const char* path, int flags, ...) {
   return fd;
 }
 
+// The C library's own fstat: the one below may hold the streams' files.
+static int RealFstat(int fd, struct stat* st) {
+  int (*real)(int, struct stat*) = (int (*)(int, struct stat*))dlsym(RTLD_NEXT, "fstat");
+  if (!real) {
+    errno = ENOSYS;
+    return -1;
+  }
+  return real(fd, st);
+}
+
+// The files standard output and standard error were as the library loaded (st_nlink 0: not a
+// file).
+static struct stat streamsFiles[2];
+
+__attribute__((constructor)) static void NoteTheStreamsFiles(void) {
+  for (int i = 0; i < 2; ++i) {
+    struct stat st;
+    if (RealFstat(STDOUT_FILENO + i, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 0)
+      streamsFiles[i] = st;
+  }
+}
+
+// Holds a call on `fd` while the streams' files stop answering, when it is one of them.
+static void HoldTheStreamsFiles(int fd) {
+  const long ms = Setting("STALL_STREAMS_MS");
+  struct stat st;
+  if (ms == 0 || !Stalling() || RealFstat(fd, &st) != 0) return;
+  for (int i = 0; i < 2; ++i)
+    if (streamsFiles[i].st_nlink > 0 && st.st_dev == streamsFiles[i].st_dev &&
+        st.st_ino == streamsFiles[i].st_ino)
+      Stall(ms);
+}
+
+int fstat(int fd, struct stat* st) {
+  HoldTheStreamsFiles(fd);
+  return RealFstat(fd, st);
+}
+
+int fstat64(int fd, struct stat64* st) {
+  HoldTheStreamsFiles(fd);
+  int (*real)(int, struct stat64*) = (int (*)(int, struct stat64*))dlsym(RTLD_NEXT, "fstat64");
+  if (!real) {
+    errno = ENOSYS;
+    return -1;
+  }
+  return real(fd, st);
+}
+
 static int SyncThrough(const char* name, int fd) {
   struct stat st;
   if (Setting("STALL_FSYNC_FROM_START") > 0 || Stalling()) {
-    const int folder = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    const int folder = RealFstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
     const long ms = Setting(folder ? "STALL_DIR_FSYNC_MS" : "STALL_FSYNC_MS");
     if (ms == -2) {
       errno = EIO;
@@ -178,13 +229,14 @@ int fdatasync(int fd) { return SyncThrough("fdatasync", fd); }
 // `fd` writes to the file that standard error is (only a file: a pipe or a terminal never stalls).
 static int StandardErrorsFile(int fd) {
   struct stat st, err;
-  return fstat(fd, &st) == 0 && fstat(STDERR_FILENO, &err) == 0 && S_ISREG(st.st_mode) &&
+  return RealFstat(fd, &st) == 0 && RealFstat(STDERR_FILENO, &err) == 0 && S_ISREG(st.st_mode) &&
          st.st_dev == err.st_dev && st.st_ino == err.st_ino;
 }
 
 ssize_t write(int fd, const void* data, size_t size) {
   const long ms = Setting("STALL_ERR_WRITE_MS");
   if (ms != 0 && Stalling() && StandardErrorsFile(fd)) Stall(ms);
+  HoldTheStreamsFiles(fd);
   ssize_t (*real)(int, const void*, size_t) =
       (ssize_t (*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
   if (!real) {

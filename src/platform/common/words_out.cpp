@@ -2,8 +2,9 @@
 // wait, else by a thread of the stream's own (see words_out.h).
 #include "platform/common/words_out.h"
 
+#include <aio.h>
 #include <fcntl.h>
-#include <poll.h>
+#include <limits.h>
 #include <pthread.h>
 #include <semaphore.h>
 #include <signal.h>
@@ -76,16 +77,63 @@ struct Pieces {
   }
 };
 
+// What the stream's own thread learned of it by a look.
+struct Learned {
+  Way way = Way::kNone;
+  bool terminal = false;
+};
+
+// The name the stream has now (its path, or "pipe:[N]", "socket:[N]"): read from the process's
+// own table of descriptors, which no disk is asked for. Stands for the stream until it is made
+// to name another description (a dup2 onto it). Its size, cut to `room`.
+size_t NameOf(int fd, char* name, size_t room) {
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+  const ssize_t n = readlink(path, name, room);
+  if (n > 0) return static_cast<size_t>(n);
+  // No name to be had: closed, or no /proc (then a stream is learned once, and kept).
+  const char* none = fcntl(fd, F_GETFD) == -1 && errno == EBADF ? "\1closed" : "\1unnamed";
+  const size_t size = std::min(std::strlen(none), room);
+  std::memcpy(name, none, size);
+  return size;
+}
+
+// How words reach the stream `fd`, by a look at it that may wait on its disk (a file's fstat on
+// a mount whose server stopped answering does not come back): only ever taken by the stream's
+// own thread.
+Learned LookAt(int fd) {
+  struct stat st {};
+  Learned learned;
+  if (fstat(fd, &st) != 0) return learned;
+  if (S_ISSOCK(st.st_mode)) {
+    learned.way = Way::kSocket;
+  } else if (S_ISCHR(st.st_mode) && IsTheNullDevice(st)) {
+    learned.way = Way::kNone;
+  } else if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
+    learned.way = Way::kAtOnce;
+    learned.terminal = S_ISCHR(st.st_mode) && isatty(fd);
+  } else {
+    learned.way = Way::kByThread;
+  }
+  return learned;
+}
+
 class Channel {
  public:
   explicit Channel(int fd) : fd_(fd) { sem_init(&wakes_, 0, 0); }
 
   void Say(const Pieces& word, int32_t waitMs, int32_t allMs, bool last);
+  // Starts the stream's thread, which looks at the stream at once.
   void MakeReady() {
-    std::lock_guard<std::mutex> hold(lock_);
-    StartThread();
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      if (handedOn_ || !StartThread()) return;
+      lookAsked_ = true;
+    }
+    sem_post(&wakes_);
   }
-  // In a child process made by fork: only the thread that forked is there.
+  // In a child process made by fork: only the thread that forked is there, and the child may
+  // point its streams elsewhere before it says a word.
   void AfterFork() {
     new (&lock_) std::mutex;
     new (&changed_) std::condition_variable;
@@ -96,72 +144,63 @@ class Channel {
     taken_ = 0;
     writingSince_ = 0;
     stuck_ = false;
+    known_ = false;
+    lookAsked_ = false;
+    handedOn_ = false;
   }
 
  private:
-  void LookAtTarget();
+  bool KnownAs(const char* name, size_t size) const {
+    return known_ && size == nameSize_ && std::memcmp(name, name_, size) == 0;
+  }
   int OpenOwn() const;
   size_t WriteAtOnce(const Pieces& word);
-  void WriteWithoutThread(const Pieces& word, size_t done, int32_t waitMs);
   bool Queue(const Pieces& word, size_t skip);
   bool StartThread();
+  void HandOnWithoutThread();
   void Wait(uint64_t mine, int64_t start, int32_t waitMs, int32_t allMs);
+  void Took(size_t took);
   [[noreturn]] void Run();
   static void* RunThread(void* self) { static_cast<Channel*>(self)->Run(); }
 
   const int fd_;
-  // Held only for moments: never across a write that may wait.
+  // Held only for moments: never across a call that may wait on a disk or a reader.
   std::mutex lock_;
-  std::condition_variable changed_;  // the thread took words
-  sem_t wakes_{};                    // words wait for the thread
+  std::condition_variable changed_;  // the thread took words, or learned the stream
+  sem_t wakes_{};                    // words, or a look, wait for the thread
   bool threadOn_ = false;
 
-  // The stream as last looked at, and how words reach it.
+  // The stream as the thread last learned it, by its name then; known_ false: not yet.
   bool known_ = false;
-  dev_t dev_ = 0;
-  ino_t ino_ = 0;
-  dev_t rdev_ = 0;
+  char name_[PATH_MAX] = {};
+  size_t nameSize_ = 0;
   Way way_ = Way::kNone;
   bool terminal_ = false;
+  // A word met a name the stream was not learned by: the thread looks before it writes.
+  bool lookAsked_ = false;
 
   // The words that wait for the thread, in order: a ring of kRoom bytes.
   char ring_[kRoom] = {};
   size_t head_ = 0, size_ = 0;
   uint64_t queued_ = 0;  // bytes queued so far, in all
   uint64_t taken_ = 0;   // bytes the thread has written (or dropped) so far, in all
-  // When the thread's write that has not come back yet began (steady ms; 0: none), and whether a
-  // caller gave up waiting on it.
+  // When the thread's call that has not come back yet (a write, or a look) began (steady ms; 0:
+  // none), and whether a caller gave up waiting on it.
   std::atomic<int64_t> writingSince_{0};
   bool stuck_ = false;
+
+  // Where no thread can be made: the system's asynchronous write that carries the ring's first
+  // piece, when one is on its way (handedOn_), and whether the stream's offset is moved on after
+  // it (a file not opened to append).
+  struct aiocb handed_ {};
+  bool handedOn_ = false;
+  bool handedSeeks_ = false;
 };
 
-void Channel::LookAtTarget() {
-  struct stat st {};
-  if (fstat(fd_, &st) != 0) {
-    known_ = false;
-    way_ = Way::kNone;
-    return;
-  }
-  if (known_ && st.st_dev == dev_ && st.st_ino == ino_ && st.st_rdev == rdev_) return;
-  known_ = true;
-  dev_ = st.st_dev;
-  ino_ = st.st_ino;
-  rdev_ = st.st_rdev;
-  terminal_ = false;
-  if (S_ISSOCK(st.st_mode)) {
-    way_ = Way::kSocket;
-  } else if (S_ISCHR(st.st_mode) && IsTheNullDevice(st)) {
-    way_ = Way::kNone;
-  } else if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
-    way_ = Way::kAtOnce;
-    terminal_ = S_ISCHR(st.st_mode) && isatty(fd_);
-  } else {
-    way_ = Way::kByThread;
-  }
-}
-
 // The stream's own description that never waits: the one it shares with whoever started the
-// program stays as it is. -1 when none opens (a pipe nobody reads any more).
+// program stays as it is. -1 when none opens (a pipe nobody reads any more). Only for a stream
+// learned to be a pipe or a terminal by the name it still has: opened, a file may wait on its
+// disk.
 int Channel::OpenOwn() const {
   char path[32];
   std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd_);
@@ -201,42 +240,6 @@ out:
   return done;
 }
 
-// No thread can be had (a process limit): a stream that may hold a write is written as the words
-// come, as the game then has no bound either; one that takes words at once is given `waitMs` to
-// take the rest.
-void Channel::WriteWithoutThread(const Pieces& word, size_t done, int32_t waitMs) {
-  if (way_ == Way::kByThread) {
-    const Pieces rest = word.After(done);
-    for (int i = 0; i < 2; ++i) {
-      const char* text = rest.text[i];
-      size_t size = rest.size[i];
-      while (size > 0) {
-        const ssize_t n = write(fd_, text, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        text += n;
-        size -= static_cast<size_t>(n);
-      }
-    }
-    return;
-  }
-  const int64_t giveUpAt = SteadyMs() + waitMs;
-  for (;;) {
-    const int64_t left = giveUpAt - SteadyMs();
-    pollfd ready{fd_, POLLOUT, 0};
-    if (left <= 0 || poll(&ready, 1, static_cast<int>(left)) != 1) return;
-    const Pieces rest = word.After(done);
-    if (rest.Total() == 0) return;
-    const size_t n = WriteAtOnce(rest);
-    done += n;
-    // Taken for writable, and nothing taken (a terminal its player stopped): a moment's rest.
-    if (n == 0) {
-      const struct timespec rest_ {0, 1000000L};
-      nanosleep(&rest_, nullptr);
-    }
-  }
-}
-
 bool Channel::Queue(const Pieces& word, size_t skip) {
   const Pieces rest = word.After(skip);
   if (rest.Total() > kRoom - size_) return false;
@@ -256,6 +259,15 @@ bool Channel::Queue(const Pieces& word, size_t skip) {
   return true;
 }
 
+// The ring's first `took` bytes are written (or dropped): under the lock.
+void Channel::Took(size_t took) {
+  head_ = (head_ + took) % kRoom;
+  size_ -= took;
+  taken_ += took;
+  writingSince_ = 0;
+  stuck_ = false;
+}
+
 // Starts the stream's thread, once, taking no signal: those that end the program are the main
 // thread's to answer, and a terminal's stop for background writers (SIGTTOU) is not the thread's
 // either. False when none can be made.
@@ -271,6 +283,37 @@ bool Channel::StartThread() {
   return threadOn_;
 }
 
+// No thread of the stream's own can be had (a process limit): the ring's words are handed, a
+// piece at a time, to the system's asynchronous write, whose own helper writes them as the
+// stream's thread would. Where that cannot be had either, they wait in the ring for a later word
+// to try again. Under the lock; nothing here waits.
+void Channel::HandOnWithoutThread() {
+  if (handedOn_) {
+    if (aio_error(&handed_) == EINPROGRESS) return;
+    const ssize_t n = aio_return(&handed_);
+    handedOn_ = false;
+    // A write that failed drops what it could not write, as the thread's does.
+    const size_t took = n > 0 ? static_cast<size_t>(n) : handed_.aio_nbytes;
+    if (n > 0 && handedSeeks_) lseek(fd_, handed_.aio_offset + n, SEEK_SET);
+    Took(took);
+  }
+  if (size_ == 0) return;
+  handed_ = {};
+  handed_.aio_fildes = fd_;
+  handed_.aio_buf = ring_ + head_;
+  handed_.aio_nbytes = std::min(size_, kRoom - head_);
+  // It writes at an offset: that of the stream's description as it stands (no disk is asked),
+  // moved on once it is written; a stream that appends, or has none (a pipe), is written at its
+  // end all the same.
+  const int flags = fcntl(fd_, F_GETFL);
+  const off_t at = flags != -1 && (flags & O_APPEND) == 0 ? lseek(fd_, 0, SEEK_CUR) : -1;
+  handedSeeks_ = at >= 0;
+  handed_.aio_offset = std::max<off_t>(at, 0);
+  if (aio_write(&handed_) != 0) return;
+  handedOn_ = true;
+  writingSince_ = std::max<int64_t>(SteadyMs(), 1);
+}
+
 void Channel::Run() {
   for (;;) {
     while (sem_wait(&wakes_) != 0) {
@@ -278,12 +321,34 @@ void Channel::Run() {
     for (;;) {
       const char* from = nullptr;
       size_t size = 0;
+      bool look = false;
       {
         std::lock_guard<std::mutex> hold(lock_);
-        if (size_ == 0) break;
+        look = lookAsked_;
+        lookAsked_ = false;
+        if (!look && size_ == 0) break;
         from = ring_ + head_;
         size = std::min(size_, kRoom - head_);
         writingSince_ = std::max<int64_t>(SteadyMs(), 1);
+      }
+      if (look) {
+        // The name first: should the stream change meanwhile, the next word finds the name
+        // changed and asks again.
+        char name[PATH_MAX];
+        const size_t nameSize = NameOf(fd_, name, sizeof name);
+        const Learned learned = LookAt(fd_);
+        {
+          std::lock_guard<std::mutex> hold(lock_);
+          std::memcpy(name_, name, nameSize);
+          nameSize_ = nameSize;
+          way_ = learned.way;
+          terminal_ = learned.terminal;
+          known_ = true;
+          writingSince_ = 0;
+          stuck_ = false;
+        }
+        changed_.notify_all();
+        continue;
       }
       // Written by the stream's own number: the stream as it stands now. A write that fails (a
       // pipe nobody reads any more, a full disk) drops what it could not write.
@@ -296,11 +361,7 @@ void Channel::Run() {
       }
       {
         std::lock_guard<std::mutex> hold(lock_);
-        head_ = (head_ + took) % kRoom;
-        size_ -= took;
-        taken_ += took;
-        writingSince_ = 0;
-        stuck_ = false;
+        Took(took);
       }
       changed_.notify_all();
     }
@@ -310,7 +371,11 @@ void Channel::Run() {
 void Channel::Wait(uint64_t mine, int64_t start, int32_t waitMs, int32_t allMs) {
   std::unique_lock<std::mutex> hold(lock_);
   for (;;) {
+    if (!threadOn_) HandOnWithoutThread();
     if (taken_ >= mine) return;
+    // Nothing carries the words (no thread, nor the system's asynchronous write): they wait in
+    // the ring for a later word.
+    if (!threadOn_ && !handedOn_) return;
     const int64_t now = SteadyMs();
     const int64_t since = writingSince_.load();
     if (since != 0 && now - since >= waitMs) {
@@ -318,38 +383,49 @@ void Channel::Wait(uint64_t mine, int64_t start, int32_t waitMs, int32_t allMs) 
       return;
     }
     if (now - start >= allMs) return;
-    changed_.wait_for(hold, std::chrono::milliseconds(kLookMs));
+    if (threadOn_) {
+      changed_.wait_for(hold, std::chrono::milliseconds(kLookMs));
+    } else {
+      // A moment for the asynchronous write, as for the thread.
+      const struct aiocb* handed[1] = {&handed_};
+      const struct timespec moment {0, kLookMs * 1000000L};
+      aio_suspend(handed, 1, &moment);
+    }
   }
 }
 
 void Channel::Say(const Pieces& word, int32_t waitMs, int32_t allMs, bool last) {
   const int64_t start = SteadyMs();
+  if (word.Total() == 0) return;
+  // Which stream it is, by its name alone: a look that may wait on a disk is the thread's.
+  char name[PATH_MAX];
+  const size_t nameSize = NameOf(fd_, name, sizeof name);
   uint64_t mine = 0;
   {
     std::unique_lock<std::mutex> hold(lock_);
-    LookAtTarget();
-    if (way_ == Way::kNone || word.Total() == 0) return;
-    if (terminal_ && StopsBackgroundWriters(fd_)) return;
+    const bool known = KnownAs(name, nameSize);
+    if (known && way_ == Way::kNone) return;
+    if (known && terminal_ && StopsBackgroundWriters(fd_)) return;
     size_t done = 0;
     // Words that wait for the thread go first.
-    if (size_ == 0 && way_ != Way::kByThread) {
+    if (known && size_ == 0 && way_ != Way::kByThread) {
       done = WriteAtOnce(word);
       if (done == word.Total()) return;
     }
-    if (!StartThread()) {
-      WriteWithoutThread(word, done, waitMs);
-      return;
-    }
+    // A stream new to the writer is looked at by its thread before the word is written. No
+    // thread is started while the system's asynchronous write may still carry the ring's words.
+    const bool threadOn = threadOn_ || (!handedOn_ && StartThread());
+    if (!known && threadOn) lookAsked_ = true;
     if (!Queue(word, done)) return;
     mine = queued_;
+    if (threadOn)
+      sem_post(&wakes_);
+    else
+      HandOnWithoutThread();
     // A write that did not come back for an earlier word is not waited on again; the last words
     // are given their own time all the same.
-    if (stuck_ && !last) {
-      sem_post(&wakes_);
-      return;
-    }
+    if (stuck_ && !last) return;
   }
-  sem_post(&wakes_);
   Wait(mine, start, waitMs, allMs);
 }
 
