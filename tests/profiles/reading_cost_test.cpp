@@ -2,7 +2,7 @@
 // list: a file at its bound costs about what a table or a profile the game writes costs, in
 // processor time and memory, whatever the shape of what it holds.
 #include <gtest/gtest.h>
-#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -16,6 +16,7 @@
 #include "services/save_notices.h"
 #include "support/game_fixtures.h"
 #include "support/hiscore_table.h"
+#include "support/process_time.h"
 #include "support/sanitized_build.h"
 
 using namespace profile_test;
@@ -24,11 +25,8 @@ namespace {
 
 constexpr size_t kMegabyte = size_t{1} << 20;
 
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+// The processor time of this thread, the main one, which does the reading.
+double ThreadSeconds() { return ::CpuSeconds(getpid(), true); }
 
 // Under the sanitizers, which cost each allocation dear, an eighth of each file is read, for
 // what they check; and their allocator holds freed blocks back, so the resident size tells
