@@ -8,6 +8,7 @@
 #include <functional>
 #include <utility>
 
+#include "datafiles/tsc_texts.h"
 #include "platform/common/errors.h"
 #include "platform/numbers/whole_number.h"
 
@@ -187,7 +188,10 @@ class GroupKeeper : public TSCTaker {
     return true;
   }
   void Key(TSCKeyPtr key, int32_t depth) override {
-    if (depth != 1 || !names_.insert(key->name).second) return;
+    if (depth != 1) return;
+    bool added = false;
+    names_.Number(key->name, &added);
+    if (!added) return;
     key->path = path_;
     file_.keys->AddLast(std::move(key));
   }
@@ -196,7 +200,7 @@ class GroupKeeper : public TSCTaker {
   TTSCFile& file_;
   String name_;
   TSCPath path_;  // of the group last opened
-  std::unordered_set<String> names_;
+  TSCNames names_;  // of the keys kept
 };
 
 }  // namespace

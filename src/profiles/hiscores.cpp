@@ -10,6 +10,7 @@
 #include "services/data_folders.h"
 #include "services/save_notices.h"
 #include "datafiles/tsc_file.h"
+#include "datafiles/tsc_texts.h"
 #include "platform/common/errors.h"
 #include "platform/dates/dates.h"
 #include "platform/files/files.h"
@@ -84,67 +85,6 @@ enum EntryKey { kHelpVar, kDate, kTypeId, kGameId, kScore, kName, kEntryKeys };
 const char16_t* const kEntryKeyNames[kEntryKeys] = {u"helpVar", u"date",  u"typeID",
                                                     u"gameID",  u"score", u"name"};
 
-// Texts kept one after another in one buffer, each by its number: a file at its bound may hold
-// hundreds of thousands of names and values, which as texts of their own cost many times their
-// size.
-class Texts {
- public:
-  uint32_t Add(const String& text) {
-    chars_ += text;
-    ends_.push_back(static_cast<uint32_t>(chars_.size()));
-    return static_cast<uint32_t>(ends_.size() - 1);
-  }
-  String At(uint32_t n) const {
-    const uint32_t start = n == 0 ? 0 : ends_[n - 1];
-    return chars_.substr(start, ends_[n] - start);
-  }
-  uint32_t Count() const { return static_cast<uint32_t>(ends_.size()); }
-
- protected:
-  bool Holds(uint32_t n, const String& text) const {
-    const uint32_t start = n == 0 ? 0 : ends_[n - 1];
-    return ends_[n] - start == text.size() &&
-           std::equal(text.begin(), text.end(), chars_.begin() + start);
-  }
-
- private:
-  String chars_;
-  std::vector<uint32_t> ends_;
-};
-
-// Texts each kept once: the number of a text given again is the one it had.
-class Names : public Texts {
- public:
-  uint32_t Number(const String& name) {
-    if ((Count() + 1) * 2 > slots_.size()) Grow();
-    const size_t mask = slots_.size() - 1;
-    for (size_t at = Hash(name) & mask;; at = (at + 1) & mask) {
-      if (slots_[at] == 0) {
-        slots_[at] = Add(name) + 1;
-        return slots_[at] - 1;
-      }
-      if (Holds(slots_[at] - 1, name)) return slots_[at] - 1;
-    }
-  }
-
- private:
-  static size_t Hash(const String& text) {
-    return static_cast<size_t>(TSCPath::HashOn(14695981039346656037ull, text));
-  }
-  void Grow() {
-    std::vector<uint32_t> old(std::max<size_t>(64, slots_.size() * 2), 0);
-    old.swap(slots_);
-    const size_t mask = slots_.size() - 1;
-    for (uint32_t n : old) {
-      if (n == 0) continue;
-      size_t at = Hash(At(n - 1)) & mask;
-      while (slots_[at] != 0) at = (at + 1) & mask;
-      slots_[at] = n;
-    }
-  }
-  std::vector<uint32_t> slots_;  // a name's number + 1; 0 where none
-};
-
 // What a hiscore file's entries hold, read as the store would answer their lookups, and nothing
 // more: the groups outside all others in order (each an entry, a name given again included),
 // and of each name (letter case folded) the first value of the first of each key an entry has
@@ -201,11 +141,11 @@ class EntryTaker : public TSCTaker {
 
  private:
   static constexpr std::array<int32_t, kEntryKeys> kNoValues{-1, -1, -1, -1, -1, -1};
-  Names spellings_;                  // the groups' names as written
+  TSCNames spellings_;                  // the groups' names as written
   std::vector<uint32_t> folded_;     // of each name written, its entry's name folded
-  Names entries_;                    // the groups' names folded
+  TSCNames entries_;                    // the groups' names folded
   std::vector<std::array<int32_t, kEntryKeys>> values_;  // of each name folded: its values
-  Texts texts_;                      // the values
+  TSCTexts texts_;                      // the values
   std::vector<uint32_t> order_;      // the groups in file order, by their names written
   uint32_t current_ = 0;             // the entry of the group last opened
 };
