@@ -84,7 +84,7 @@ TEST_F(ReadingCost, AHiscoreFileAtItsBoundReadsInLittleTimeAndMemoryWhateverItsS
   struct Shape {
     const char* what;
     std::string text;
-    int entries;       // kept of the file
+    int groups;        // outside all others, each an entry
     String firstName;  // of the best entry
   };
   const std::string entryX = "Score0{name=\"x\"}\n";
@@ -92,13 +92,19 @@ TEST_F(ReadingCost, AHiscoreFileAtItsBoundReadsInLittleTimeAndMemoryWhateverItsS
   int tableEntries = static_cast<int>(size / 100);
   for (size_t made; (made = test_support::HiscoreTableText(tableEntries).size()) > size;)
     tableEntries = static_cast<int>(static_cast<double>(tableEntries) * 0.999 * size / made);
+  // A chain of deep groups a line.
+  auto chains = [](const std::string& text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+  };
+  const std::string deep = DeepGroups("", size);
+  const std::string deepWithKey = DeepGroups("", size, "k=1");
   const std::vector<Shape> shapes = {
-      {"groups 999 deep", DeepGroups("", size), 500, u""},
-      {"groups 999 deep with a key inside", DeepGroups("", size, "k=1"), 500, u""},
+      {"groups 999 deep", deep, chains(deep), u""},
+      {"groups 999 deep with a key inside", deepWithKey, chains(deepWithKey), u""},
       {"a million keys outside every group", RepeatedLines(entryX, size, "a=1\n", ""), 1, u"x"},
       {"a million keys in an entry", RepeatedLines("Score0{\n", size, "a=1\n", "}\n"), 1, u""},
-      {"well-formed entries of six keys", test_support::HiscoreTableText(tableEntries), 500,
-       FromPath("player " + std::to_string(tableEntries - 1))},
+      {"well-formed entries of six keys", test_support::HiscoreTableText(tableEntries),
+       tableEntries, FromPath("player " + std::to_string(tableEntries - 1))},
   };
   const std::string path = myDocsFolder + "/data/hiscores.dat";
   for (const Shape& shape : shapes) {
@@ -109,7 +115,8 @@ TEST_F(ReadingCost, AHiscoreFileAtItsBoundReadsInLittleTimeAndMemoryWhateverItsS
     HiscoresPtr store;
     ReadWithin(2.5, 40.0, [&] { store = THiscores::Create(path); });
     EXPECT_EQ(FileType(path + ".bad"), FILETYPE_NONE);
-    ASSERT_EQ(store->scores->Count(), shape.entries);
+    // Each mode keeps its best 500.
+    ASSERT_EQ(store->scores->Count(), std::min(shape.groups, 500));
     EXPECT_EQ(store->scores->First()->name, shape.firstName);
   }
 }
