@@ -122,8 +122,8 @@ class EntryTaker : public TSCTaker {
       if (named(spellings_.At(n))) return true;
     return false;
   }
-  // Each entry in file order: its group's name as written there, and its key of each EntryKey
-  // (null when it has none).
+  // Each entry in file order: its group's name as written there, and the value of each EntryKey
+  // with whether the entry has that key.
   template <typename Each>
   void ForEachEntry(Each each) const {
     for (uint32_t spelt : order_) {
@@ -141,13 +141,14 @@ class EntryTaker : public TSCTaker {
 
  private:
   static constexpr std::array<int32_t, kEntryKeys> kNoValues{-1, -1, -1, -1, -1, -1};
-  TSCNames spellings_;                  // the groups' names as written
-  std::vector<uint32_t> folded_;     // of each name written, its entry's name folded
-  TSCNames entries_;                    // the groups' names folded
-  std::vector<std::array<int32_t, kEntryKeys>> values_;  // of each name folded: its values
-  TSCTexts texts_;                      // the values
-  std::vector<uint32_t> order_;      // the groups in file order, by their names written
-  uint32_t current_ = 0;             // the entry of the group last opened
+  TSCNames spellings_;            // the groups' names as written
+  std::vector<uint32_t> folded_;  // of each name as written, the number of its folded name
+  TSCNames entries_;              // the groups' names folded
+  // Of each folded name, the number of its value of each EntryKey in texts_ (-1: none yet).
+  std::vector<std::array<int32_t, kEntryKeys>> values_;
+  TSCTexts texts_;                // the values
+  std::vector<uint32_t> order_;   // the groups in file order, by their names as written
+  uint32_t current_ = 0;          // the folded name of the group last opened
 };
 
 int ReadEntries(EntryTaker& taker, const std::string& path) {
