@@ -8,6 +8,7 @@
 #include <functional>
 #include <utility>
 
+#include "datafiles/tsc_texts.h"
 #include "platform/common/errors.h"
 #include "platform/numbers/whole_number.h"
 
@@ -161,30 +162,95 @@ TSCKeyPtr TTSCFile::ResolveKey(const TSCPath& path, const String& name) {
 }
 
 void TTSCFile::Load(const std::string& path) {
-  Adopt([&] { lexer->Cut(path); });
+  Adopt([&] { return lexer->ReadSource(path); }, nullptr);
 }
 
 void TTSCFile::Load(const StreamPtr& stream) {
-  Adopt([&] { lexer->Cut(stream); });
+  Adopt([&] { return lexer->ReadSource(stream); }, nullptr);
 }
 
 void TTSCFile::LoadFromText(String source) {
-  Adopt([&] { lexer->CutText(std::move(source)); });
+  Adopt([&] { return std::move(source); }, nullptr);
 }
 
-void TTSCFile::Adopt(const std::function<void()>& cut) {
+namespace {
+
+// Keeps of a text only the groups outside every other with one name (the first as the group
+// record: the writer writes a path once, at its first group) and the keys right inside them,
+// the first of each exact name (a lookup finds the first; the others only stand in the file).
+class GroupKeeper : public TSCTaker {
+ public:
+  GroupKeeper(TTSCFile& file, const String& name) : file_(file), name_(name) {}
+  bool Group(const String& name, int32_t depth) override {
+    if (depth > 0 || !TSCSameName(name, name_)) return false;
+    if (path_.empty() || path_.Text() != name) path_ = TSCPath(name);
+    if (file_.groups->IsEmpty()) file_.CreateGroup(TSCPath(), name);
+    return true;
+  }
+  void Key(TSCKeyPtr key, int32_t depth) override {
+    if (depth != 1) return;
+    bool added = false;
+    names_.Number(key->name, &added);
+    if (!added) return;
+    key->path = path_;
+    file_.keys->AddLast(std::move(key));
+  }
+
+ private:
+  TTSCFile& file_;
+  String name_;
+  TSCPath path_;  // of the group last opened
+  TSCNames names_;  // of the keys kept
+};
+
+}  // namespace
+
+void TTSCFile::LoadGroupFromText(String source, const String& name) {
+  GroupKeeper keeper(*this, name);
+  Adopt([&] { return std::move(source); }, &keeper);
+}
+
+void TTSCFile::Read(String source, TSCTaker& taker) {
+  Adopt([&] { return std::move(source); }, &taker);
+}
+
+void TTSCFile::Adopt(const std::function<String()>& read, TSCTaker* taker) {
   keys = CreateList<TSCKeyPtr>();
   groups = CreateList<TSCGroupPtr>();
-  // The text and its tokens are let go once read, whether or not they parsed.
+  // The text is let go once read, whether or not it parsed.
   struct Done {
     TTSCLexer& lexer;
     ~Done() { lexer.Restart(); }
   } done{*lexer};
-  cut();
-  String().swap(lexer->text);  // the tokens hold all the parser needs
-  parser->Parse(lexer->lexemes);
-  keys = parser->keys;
-  groups = parser->groups;
+  lexer->Begin(read());
+  // The tokens are taken as the parse needs them: a text's tokens at once took several times
+  // its size. The lexer's errors come first wherever they stand, as when the whole text was cut
+  // before the parse: past a parse error the rest of the text is still cut.
+  bool lexerFailed = false;
+  const TSCTokenSource source = [&](TTSCToken& token) {
+    try {
+      return lexer->Take(token);
+    } catch (const TextError&) {
+      lexerFailed = true;
+      throw;
+    }
+  };
+  try {
+    parser->Parse(source, taker);
+  } catch (const TextError&) {
+    keys = CreateList<TSCKeyPtr>();
+    groups = CreateList<TSCGroupPtr>();
+    if (!lexerFailed) {
+      TTSCToken token;
+      while (lexer->Take(token)) {
+      }
+    }
+    throw;
+  }
+  if (!taker) {
+    keys = parser->keys;
+    groups = parser->groups;
+  }
 }
 
 bool TTSCFile::Save(const std::string& path) {
@@ -345,19 +411,36 @@ int LoadTSCFile(const TSCFilePtr& file, const StreamPtr& stream) {
   return 0;
 }
 
-int LoadTSCFileUpTo(const TSCFilePtr& file, const std::string& path, int64_t mostBytes) {
+namespace {
+
+// The text of a file the player keeps, read as LoadBoundedBytes reads it and handed to `take`;
+// the outcome, `take` not called for one refused. A file that cannot be read at all raises the
+// lexer's TextError.
+int ReadTextUpTo(const std::string& path, int64_t mostBytes,
+                 const std::function<void(String text)>& take) {
   std::vector<uint8_t> bytes;
   const int outcome = LoadBoundedBytes(path, mostBytes, bytes);
   if (outcome == LOAD_READ) {
     String text = DecodeText(bytes);
     std::vector<uint8_t>().swap(bytes);  // the text holds all the lexer needs
-    file->LoadFromText(std::move(text));
+    take(std::move(text));
     return LOAD_READ;
   }
-  file->LoadFromText(String());
   // An unreadable source says what the lexer says of one.
   if (outcome == LOAD_NOT_OPENED) throw TextError(u"ERROR: Cannot read the file " + FromPath(path));
   return outcome;
+}
+
+}  // namespace
+
+int LoadTSCFileUpTo(const TSCFilePtr& file, const std::string& path, int64_t mostBytes) {
+  file->LoadFromText(String());
+  return ReadTextUpTo(path, mostBytes, [&](String text) { file->LoadFromText(std::move(text)); });
+}
+
+int ReadTSCFileUpTo(TSCTaker& taker, const std::string& path, int64_t mostBytes) {
+  return ReadTextUpTo(path, mostBytes,
+                      [&](String text) { CreateTSCFile()->Read(std::move(text), taker); });
 }
 
 int SaveTSCFile(const TSCFilePtr& file, const std::string& path) {
@@ -411,16 +494,20 @@ bool HasTopTSCGroup(const TSCFilePtr& file, const String& name) {
   return HasTopTSCGroup(file, [&name](const String& group) { return TSCSameName(group, name); });
 }
 
-bool TSCReaderTakes(int (*read)(const TSCFilePtr& into, const std::string& path),
-                    const std::string& path, int64_t mostBytes, std::string& why) {
+bool TSCReaderTakes(const std::function<int()>& read, int64_t mostBytes, std::string& why) {
   try {
-    const int outcome = read(CreateTSCFile(), path);
+    const int outcome = read();
     why = LoadOutcomeText(outcome, mostBytes);
     return outcome == LOAD_READ;
   } catch (const TextError& error) {
     why = error.what();
     return false;
   }
+}
+
+bool TSCReaderTakes(int (*read)(const TSCFilePtr& into, const std::string& path),
+                    const std::string& path, int64_t mostBytes, std::string& why) {
+  return TSCReaderTakes([&] { return read(CreateTSCFile(), path); }, mostBytes, why);
 }
 
 TSCKeyPtr CreateTSCKey(const TSCFilePtr& file, const TSCPath& path, const String& name) {

@@ -45,6 +45,16 @@ class TTSCFile {
   void Load(const StreamPtr& stream);
   // Loads an already decoded text (taken over: a text passed as a temporary is not copied).
   void LoadFromText(String source);
+  // As LoadFromText, but keeping only the groups outside every other named `name` (as lookups
+  // compare names) and the keys right inside them: the first such group as the group record,
+  // and of their keys the first of each exact name. Lookups of those keys, the key lists of that
+  // group and the text the store writes answer as after a whole load, but for the keys of other
+  // groups and the later keys of a name (which no lookup finds); the text read costs what is
+  // kept of it, whatever else it holds. The same errors as LoadFromText.
+  void LoadGroupFromText(String source, const String& name);
+  // Reads an already decoded text into `taker` instead of the store (left empty), with the
+  // errors of LoadFromText and this store's defines.
+  void Read(String source, TSCTaker& taker);
   // Writes the whole content (safely: temporary file, then rename). False when it failed.
   bool Save(const std::string& path);
   // The text that Save writes.
@@ -71,8 +81,9 @@ class TTSCFile {
  private:
   void SetKey(const TSCPath& path, const String& name, const String& value, int32_t kind,
               int index);
-  // Runs `cut` (the lexer on the source) and takes the parsed keys and groups.
-  void Adopt(const std::function<void()>& cut);
+  // Parses the text that `read` gives as the lexer cuts it, and takes its keys and groups (or
+  // hands them to `taker`, when one is given). An error leaves the store empty.
+  void Adopt(const std::function<String()>& read, TSCTaker* taker);
   using PathSet = std::unordered_set<TSCPath, TSCPathHash, TSCPathSame>;
   // SaveGroup into `out` (its lines indented by `indent` and `depth` more TABs, at most
   // TSC_MOST_INDENT in all), skipping the full paths already in `written`, and adding its own.
@@ -126,6 +137,8 @@ int LoadTSCFile(const TSCFilePtr& file, const StreamPtr& stream);
 // file refused for its size or its kind (LoadOutcomeText says why). Errors of the text, and a
 // file that cannot be read at all, raise TextError as Load does.
 int LoadTSCFileUpTo(const TSCFilePtr& file, const std::string& path, int64_t mostBytes);
+// The same file read into `taker` (see TSCTaker): only what it keeps stays once read.
+int ReadTSCFileUpTo(TSCTaker& taker, const std::string& path, int64_t mostBytes);
 int SaveTSCFile(const TSCFilePtr& file, const std::string& path);
 // The line a lookup prints of a key that is not there.
 String MissingKeyLine(const String& path, const String& name);
@@ -153,6 +166,8 @@ bool HasTopTSCGroup(const TSCFilePtr& file, const String& name);
 // False, with `why` saying why not, otherwise.
 bool TSCReaderTakes(int (*read)(const TSCFilePtr& into, const std::string& path),
                     const std::string& path, int64_t mostBytes, std::string& why);
+// The same for a reader that needs no store: `read` reads the file and gives its outcome.
+bool TSCReaderTakes(const std::function<int()>& read, int64_t mostBytes, std::string& why);
 TSCKeyPtr CreateTSCKey(const TSCFilePtr& file, const TSCPath& path, const String& name);
 TSCGroupPtr CreateTSCGroup(const TSCFilePtr& file, const TSCPath& parentPath,
                            const String& name);

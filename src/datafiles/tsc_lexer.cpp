@@ -113,29 +113,29 @@ void TTSCLexer::ListLexemes() {
   for (const TSCLexeme& lexeme : lexemes.items) tokens->AddLast(TokenOf(lexeme));
 }
 
-void TTSCLexer::Cut(const std::string& path) {
+String TTSCLexer::ReadSource(const std::string& path) {
   Restart();  // a source that cannot be read leaves no tokens of an earlier text behind
   if (!RegularFile(path)) Unreadable(String(u"the file ") + FromPath(path));
-  String source;
   try {
-    source = LoadText(path);
+    return LoadText(path);
   } catch (const FrameworkError&) {
     Unreadable(String(u"the file ") + FromPath(path));
   }
-  CutText(std::move(source));
 }
 
-void TTSCLexer::Cut(const StreamPtr& stream) {
+String TTSCLexer::ReadSource(const StreamPtr& stream) {
   Restart();
   if (!stream) Unreadable(u"the stream");
-  String source;
   try {
-    source = LoadText(stream);
+    return LoadText(stream);
   } catch (const FrameworkError&) {
     Unreadable(u"the stream");
   }
-  CutText(std::move(source));
 }
+
+void TTSCLexer::Cut(const std::string& path) { CutText(ReadSource(path)); }
+
+void TTSCLexer::Cut(const StreamPtr& stream) { CutText(ReadSource(stream)); }
 
 void TTSCLexer::Restart() {
   tokens = CreateList<TSCTokenPtr>();
@@ -151,21 +151,38 @@ void TTSCLexer::Restart() {
   lexemes = TSCLexemes();
 }
 
-void TTSCLexer::CutText(String source) {
+void TTSCLexer::Begin(String source) {
   Restart();
   // Positions are 32-bit; a text that long is no key/group file.
   if (source.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max() - 1))
     ErrorAtPos(u"File too large");
   text = std::move(source);
+  length = static_cast<int32_t>(text.size());
+  NextChar();
+}
+
+void TTSCLexer::CutText(String source) {
+  Begin(std::move(source));
   // A token is at least one character of the text, and its text no longer than that; most take
   // a few with the blanks around them.
   lexemes.items.reserve(text.size() / 4);
   lexemes.texts.reserve(text.size());
-  length = static_cast<int32_t>(text.size());
+  TTSCToken token;
+  while (Take(token)) Emit(token);
+}
 
-  NextChar();
+bool TTSCLexer::Take(TTSCToken& token) {
+  // The token's kind and text, at the position the lexer has reached once it is read.
+  auto give = [&](int32_t kind) {
+    token.kind = pendingKind != 0 ? pendingKind : kind;
+    pendingKind = 0;
+    token.line = line;
+    token.column = column;
+    return true;
+  };
   while (!koniecS(text)) {
     char16_t c = current_;
+    int32_t kind = 0;
     switch (c) {
       case u' ':
       case u'\n':
@@ -173,18 +190,18 @@ void TTSCLexer::CutText(String source) {
       case u'\r':
         NextChar();
         continue;
-      case u'#': Emit(TSC_TOKEN_HASH, String(1, c)); NextChar(); continue;
-      case u'{': Emit(TSC_TOKEN_OPEN_BRACE, String(1, c)); NextChar(); continue;
-      case u'}': Emit(TSC_TOKEN_CLOSE_BRACE, String(1, c)); NextChar(); continue;
-      case u';': Emit(TSC_TOKEN_SEMICOLON, String(1, c)); NextChar(); continue;
-      case u',': Emit(TSC_TOKEN_COMMA, String(1, c)); NextChar(); continue;
-      case u'=': Emit(TSC_TOKEN_EQUALS, String(1, c)); NextChar(); continue;
+      case u'#': kind = TSC_TOKEN_HASH; break;
+      case u'{': kind = TSC_TOKEN_OPEN_BRACE; break;
+      case u'}': kind = TSC_TOKEN_CLOSE_BRACE; break;
+      case u';': kind = TSC_TOKEN_SEMICOLON; break;
+      case u',': kind = TSC_TOKEN_COMMA; break;
+      case u'=': kind = TSC_TOKEN_EQUALS; break;
       case u'\'':
       case u'"': {
-        String contents = LexString(CurrentChar());
-        Emit(TSC_TOKEN_STRING, contents);
+        token.text = LexString(CurrentChar());
+        give(TSC_TOKEN_STRING);
         NextChar();  // over the closing quote
-        continue;
+        return true;
       }
       case u'/':
         NextChar();
@@ -212,16 +229,23 @@ void TTSCLexer::CutText(String source) {
       default:
         break;
     }
-    if (NumericCode(c)) {
-      String number = LexNumber();
-      Emit(TSC_TOKEN_NUMBER, number);
-    } else if (IdentCode(c)) {
-      String ident = LexIdent();
-      Emit(TSC_TOKEN_IDENT, ident);
-    } else {
-      ErrorChar();
+    if (kind != 0) {
+      token.text.assign(1, c);
+      give(kind);
+      NextChar();
+      return true;
     }
+    if (NumericCode(c)) {
+      token.text = LexNumber();
+      return give(TSC_TOKEN_NUMBER);
+    }
+    if (IdentCode(c)) {
+      token.text = LexIdent();
+      return give(TSC_TOKEN_IDENT);
+    }
+    ErrorChar();
   }
+  return false;
 }
 
 int TTSCLexer::koniecS(const String&) { return position > length ? 1 : 0; }
@@ -312,24 +336,26 @@ String TTSCLexer::LexNumber() {
   }
 }
 
-void TTSCLexer::Emit(int32_t kind, const String& tokenText) {
+void TTSCLexer::Emit(const TTSCToken& token) {
   TSCLexeme lexeme;
-  lexeme.kind = kind;
-  lexeme.line = line;
-  lexeme.column = column;
+  lexeme.kind = token.kind;
+  lexeme.line = token.line;
+  lexeme.column = token.column;
   lexeme.start = static_cast<uint32_t>(lexemes.texts.size());
-  lexeme.size = static_cast<uint32_t>(tokenText.size());
-  if (pendingKind != 0) {
-    lexeme.kind = pendingKind;
-    pendingKind = 0;
-  }
-  lexemes.texts += tokenText;
+  lexeme.size = static_cast<uint32_t>(token.text.size());
+  lexemes.texts += token.text;
   lexemes.items.push_back(lexeme);
 }
 
 TSCTokenPtr TTSCLexer::NewToken(int32_t kind, const String& tokenText) {
-  Emit(kind, tokenText);
-  TSCTokenPtr token = TokenOf(lexemes.items.back());
-  tokens->AddLast(token);
-  return token;
+  TTSCToken token;
+  token.kind = pendingKind != 0 ? pendingKind : kind;
+  pendingKind = 0;
+  token.text = tokenText;
+  token.line = line;
+  token.column = column;
+  Emit(token);
+  TSCTokenPtr made = TokenOf(lexemes.items.back());
+  tokens->AddLast(made);
+  return made;
 }

@@ -96,6 +96,16 @@ class TTSCLexer {
   void Cut(const std::string& path);
   void Cut(const StreamPtr& stream);
   void CutText(String source);
+  // Cutting one token at a time, so that a reader need not hold every token of a text at once:
+  // Begin takes the decoded text (raising "File too large" as CutText does), then each Take
+  // gives the next token, as CutText would list it, or false past the last one. Take raises
+  // the errors CutText raises, at the token where CutText meets them.
+  void Begin(String source);
+  bool Take(TTSCToken& token);
+  // The decoded text of a file or a stream, with the errors of Lex for one that cannot be read
+  // (after Restart: nothing of an earlier text is left).
+  String ReadSource(const std::string& path);
+  String ReadSource(const StreamPtr& stream);
   // Back to a new lexer's state: no tokens, line 1, column 0, no text.
   void Restart();
   int koniecS(const String& text);
@@ -107,8 +117,8 @@ class TTSCLexer {
   TSCTokenPtr NewToken(int32_t kind, const String& tokenText);
 
  private:
-  // One token into `lexemes`, at the current position.
-  void Emit(int32_t kind, const String& tokenText);
+  // One token into `lexemes`.
+  void Emit(const TTSCToken& token);
   // A token object of one of `lexemes`.
   TSCTokenPtr TokenOf(const TSCLexeme& lexeme) const;
   // `tokens` made from `lexemes`.

@@ -5,7 +5,7 @@
 
 namespace {
 
-String Position(const TSCLexeme* token, const char16_t* separator) {
+String Position(const TTSCToken* token, const char16_t* separator) {
   int32_t line = token ? token->line : 0;
   int32_t column = token ? token->column : 0;
   return String(u" at line ") + FromInt(line) + separator + FromInt(column);
@@ -148,14 +148,11 @@ void TTSCParser::PopPath() {
 }
 
 void TTSCParser::ErrorAtPos(const String& message) {
-  const TSCLexeme* token =
-      tokens_ && current_ >= 0 ? &tokens_->items[static_cast<size_t>(current_)] : nullptr;
-  throw TextError(String(u"ERROR: ") + message + Position(token, u", character "));
+  throw TextError(String(u"ERROR: ") + message + Position(hasCurrent_ ? &current_ : nullptr,
+                                                          u", character "));
 }
 
-String TTSCParser::CurrentText() const {
-  return tokens_->TextOf(tokens_->items[static_cast<size_t>(current_)]);
-}
+String TTSCParser::CurrentText() const { return current_.text; }
 
 void TTSCParser::Parse(const TListPtr<TSCTokenPtr>& tokenList) {
   TSCLexemes lexemes;
@@ -171,9 +168,25 @@ void TTSCParser::Parse(const TListPtr<TSCTokenPtr>& tokenList) {
 }
 
 void TTSCParser::Parse(const TSCLexemes& lexemes) {
-  tokens_ = &lexemes;
+  size_t next = 0;
+  Parse([&](TTSCToken& token) {
+    if (next >= lexemes.items.size()) return false;
+    const TSCLexeme& lexeme = lexemes.items[next++];
+    token.kind = lexeme.kind;
+    token.line = lexeme.line;
+    token.column = lexeme.column;
+    token.text.assign(lexemes.texts, lexeme.start, lexeme.size);
+    return true;
+  });
+}
+
+void TTSCParser::Parse(const TSCTokenSource& source, TSCTaker* taker) {
+  source_ = &source;
+  taker_ = taker;
+  unwantedFrom_ = -1;
+  hasCurrent_ = false;
+  hasAhead_ = false;
   tokenIndex = 0;
-  current_ = -1;
   pathDepth = 0;
   pathStack.clear();
   openGroups_.clear();
@@ -183,15 +196,19 @@ void TTSCParser::Parse(const TSCLexemes& lexemes) {
   struct Done {
     TTSCParser& parser;
     ~Done() {
-      parser.tokens_ = nullptr;
-      parser.current_ = -1;
+      parser.source_ = nullptr;
+      parser.taker_ = nullptr;
+      parser.hasCurrent_ = false;
+      parser.hasAhead_ = false;
+      parser.current_ = TTSCToken();
+      parser.ahead_ = TTSCToken();
       parser.sharedPaths_.clear();
       parser.pathStack.clear();
       parser.openGroups_.clear();
     }
   } done{*this};
   // A text of blanks and comments only holds nothing.
-  if (lexemes.items.empty()) return;
+  if (!LookAheadToken()) return;
   do {
     ParseStatement();
   } while (!EOTS());
@@ -226,17 +243,17 @@ void TTSCParser::ParseDefine() {
     defineByName_[Lower(define->name)] = define;
     defineByNameStamp_.Take(defines);
   }
-  const TSCLexeme& value = NextToken();
+  const TTSCToken& value = NextToken();
   if (value.kind == TSC_TOKEN_NUMBER || value.kind == TSC_TOKEN_STRING ||
       value.kind == TSC_TOKEN_IDENT) {
-    define->value = tokens_->TextOf(value);
+    define->value = value.text;
   } else {
     ErrorAtPos(String(u"Unexpected token ") + TokenIDToMnemonic(value.kind));
   }
 }
 
 void TTSCParser::ParseIdent() {
-  const TSCLexeme* next = LookAheadToken();
+  const TTSCToken* next = LookAheadToken();
   if (!next) {
     NextToken();  // the name ends the text: raises the end-of-file error
     return;
@@ -251,14 +268,22 @@ void TTSCParser::ParseIdent() {
 }
 
 void TTSCParser::ParseGroup() {
-  auto group = std::make_shared<TTSCGroup>();
-  group->name = CurrentText();
+  String name = CurrentText();
   ReadToken(TSC_TOKEN_OPEN_BRACE);
-  group->parentPath = PeekPath();
-  groups->AddLast(group);
-  PushGroup(*group);
+  const int32_t unwantedBefore = unwantedFrom_;
+  if (taker_) {
+    // A taker's groups need no paths of the parser's own.
+    if (unwantedFrom_ < 0 && !taker_->Group(name, pathDepth)) unwantedFrom_ = pathDepth;
+    PushPath(TSCPath());
+  } else {
+    auto group = std::make_shared<TTSCGroup>();
+    group->name = std::move(name);
+    group->parentPath = PeekPath();
+    groups->AddLast(group);
+    PushGroup(*group);
+  }
   for (;;) {
-    const TSCLexeme* next = LookAheadToken();
+    const TTSCToken* next = LookAheadToken();
     if (!next) {
       NextToken();  // the text ends inside the group: raises the end-of-file error
       return;
@@ -267,45 +292,54 @@ void TTSCParser::ParseGroup() {
     ParseStatement();
   }
   PopPath();
+  unwantedFrom_ = unwantedBefore;
   ReadToken(TSC_TOKEN_CLOSE_BRACE);
 }
 
 void TTSCParser::ParseKey() {
-  auto key = std::make_shared<TTSCKey>();
-  key->name = CurrentText();
-  keys->AddLast(key);
+  // A key a taker does not want is read all the same (its values may be wrong), but not kept.
+  const bool wanted = unwantedFrom_ < 0;
+  auto key = wanted ? std::make_shared<TTSCKey>() : nullptr;
+  if (key) {
+    key->name = CurrentText();
+    if (!taker_) keys->AddLast(key);
+  }
   ReadToken(TSC_TOKEN_EQUALS);
   int32_t i = 0;
   for (;;) {
-    const TSCLexeme& value = NextToken();
+    const TTSCToken& value = NextToken();
     const size_t slot = static_cast<size_t>(i);
     switch (value.kind) {
       case TSC_TOKEN_NUMBER:
-        key->values[slot].assign(tokens_->texts, value.start, value.size);
-        key->types[slot] = TSC_VALUE_NUMBER;
-        break;
       case TSC_TOKEN_STRING:
-        key->values[slot].assign(tokens_->texts, value.start, value.size);
-        key->types[slot] = TSC_VALUE_STRING;
+        if (key) {
+          key->values[slot] = value.text;
+          key->types[slot] = value.kind == TSC_TOKEN_NUMBER ? TSC_VALUE_NUMBER : TSC_VALUE_STRING;
+        }
         break;
       case TSC_TOKEN_IDENT: {
         // Of the defines of that name the latest wins.
-        const TSCDefinePtr define = FindDefine(tokens_->TextOf(value));
+        const TSCDefinePtr define = FindDefine(value.text);
         if (!define) ErrorAtPos(String(u"Unexpected token ") + TokenIDToMnemonic(value.kind));
-        key->values[slot] = define->value;
+        if (key) key->values[slot] = define->value;
         break;
       }
       default:
         ErrorAtPos(String(u"Unexpected token ") + TokenIDToMnemonic(value.kind));
     }
-    const TSCLexeme* next = LookAheadToken();
+    const TTSCToken* next = LookAheadToken();
     if (!next || next->kind != TSC_TOKEN_COMMA) break;
     ReadToken(TSC_TOKEN_COMMA);
     ++i;
     if (i >= TSC_MAX_VALUES) ErrorAtPos(u"Too many values");
   }
+  if (!key) return;
   key->count = i + 1;
-  key->path = PeekPath();
+  if (taker_) {
+    taker_->Key(std::move(key), pathDepth);
+  } else {
+    key->path = PeekPath();
+  }
 }
 
 TSCDefinePtr TTSCParser::FindDefine(const String& name) {
@@ -318,31 +352,28 @@ TSCDefinePtr TTSCParser::FindDefine(const String& name) {
   return found == defineByName_.end() ? nullptr : found->second;
 }
 
-const TSCLexeme& TTSCParser::NextToken() {
-  const size_t count = tokens_ ? tokens_->items.size() : 0;
-  if (tokenIndex < 0 || static_cast<size_t>(tokenIndex) >= count) {
-    // Past the last token: the text ended inside a group, a key or a directive.
-    if (count > 0) current_ = static_cast<int32_t>(count - 1);
-    ErrorAtPos(u"Unexpected end of file");
-  }
-  current_ = tokenIndex;
+const TTSCToken& TTSCParser::NextToken() {
+  // Past the last token the text ended inside a group, a key or a directive: the error stands
+  // at the last token.
+  if (!LookAheadToken()) ErrorAtPos(u"Unexpected end of file");
+  std::swap(current_, ahead_);
+  hasCurrent_ = true;
+  hasAhead_ = false;
   ++tokenIndex;
-  return tokens_->items[static_cast<size_t>(current_)];
+  return current_;
 }
 
-const TSCLexeme* TTSCParser::LookAheadToken() {
-  if (EOTS()) return nullptr;
-  return &tokens_->items[static_cast<size_t>(tokenIndex)];
+const TTSCToken* TTSCParser::LookAheadToken() {
+  if (!hasAhead_ && source_ && tokenIndex >= 0) hasAhead_ = (*source_)(ahead_);
+  return hasAhead_ ? &ahead_ : nullptr;
 }
 
 void TTSCParser::ReadToken(int32_t kind) {
-  const TSCLexeme& token = NextToken();
+  const TTSCToken& token = NextToken();
   if (token.kind != kind) {
     throw TextError(String(u"ERROR: Expecting token \"") + TokenIDToMnemonic(kind) + u"\"" +
                     Position(&token, u", position "));
   }
 }
 
-bool TTSCParser::EOTS() {
-  return !tokens_ || tokenIndex < 0 || static_cast<size_t>(tokenIndex) >= tokens_->items.size();
-}
+bool TTSCParser::EOTS() { return !LookAheadToken(); }

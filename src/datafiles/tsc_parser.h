@@ -1,6 +1,7 @@
 // The key/group text format, grammar: token lists become keys, groups and defines.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -117,6 +118,23 @@ using TSCKeyPtr = std::shared_ptr<TTSCKey>;
 // The full path of a group: "Settings::Level" for Level inside Settings.
 TSCPath GroupFullPath(const TTSCGroup& group);
 
+// Takes what a parse reads in place of the parser's own lists, so that a reader that wants only
+// part of a text keeps only that, in a form of its own: its cost is what it keeps, not what the
+// text holds. Every statement is still read and checked, and every define applies.
+class TSCTaker {
+ public:
+  virtual ~TSCTaker() = default;
+  // A group named `name` opens `depth` groups deep (0: outside every other). False when nothing
+  // inside it is wanted: its keys and groups are then not handed on.
+  virtual bool Group(const String& name, int32_t depth) = 0;
+  // A key read whole, `depth` groups deep: right inside the group last opened at depth - 1
+  // (outside every group at 0). Its path is left empty; the taker may keep the key.
+  virtual void Key(TSCKeyPtr key, int32_t depth) = 0;
+};
+
+// Gives the next token of a text into `token`; false past the last one.
+using TSCTokenSource = std::function<bool(TTSCToken& token)>;
+
 class TTSCParser {
  public:
   ~TTSCParser() = default;
@@ -144,6 +162,10 @@ class TTSCParser {
   void Parse(const TListPtr<TSCTokenPtr>& tokenList);
   // The same from a lexer's compact tokens.
   void Parse(const TSCLexemes& lexemes);
+  // The same from tokens taken one at a time as the parse needs them (only the current one and
+  // the next are held); into `taker` when one is given, which then gets every key and group
+  // instead of the parser's lists.
+  void Parse(const TSCTokenSource& source, TSCTaker* taker = nullptr);
   void ParseStatement();
   void ParseDirective();
   void ParseDefine();
@@ -152,8 +174,8 @@ class TTSCParser {
   void ParseKey();
   // Past the last token NextToken raises "ERROR: Unexpected end of file at line L, character C"
   // (the position of the last token) and LookAheadToken gives null.
-  const TSCLexeme& NextToken();
-  const TSCLexeme* LookAheadToken();
+  const TTSCToken& NextToken();
+  const TTSCToken* LookAheadToken();
   void ReadToken(int32_t kind);
   bool EOTS();
 
@@ -166,8 +188,17 @@ class TTSCParser {
   // group of that folded path, so that a text repeating its groups adds no path of its own.
   TSCPath SharedPath(const TSCPath& parent, const String& name);
 
-  const TSCLexemes* tokens_ = nullptr;  // while a parse runs
-  int32_t current_ = -1;                // the index of the current token, -1 before the first
+  // While a parse runs: where its tokens come from, the current token (when there is one) and
+  // the next (when it was looked at).
+  const TSCTokenSource* source_ = nullptr;
+  TTSCToken current_;
+  TTSCToken ahead_;
+  bool hasCurrent_ = false;
+  bool hasAhead_ = false;
+  // Where the keys and groups go (the lists when null), and the depth of the outermost open
+  // group whose inside it does not want (-1 when none).
+  TSCTaker* taker_ = nullptr;
+  int32_t unwantedFrom_ = -1;
 
   // The latest define of each folded name, following `defines` at the version it had.
   std::unordered_map<String, TSCDefinePtr> defineByName_;

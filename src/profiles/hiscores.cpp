@@ -1,6 +1,8 @@
 #include "profiles/hiscores.h"
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "services/data_folders.h"
 #include "services/save_notices.h"
 #include "datafiles/tsc_file.h"
+#include "datafiles/tsc_texts.h"
 #include "platform/common/errors.h"
 #include "platform/dates/dates.h"
 #include "platform/files/files.h"
@@ -85,51 +88,93 @@ constexpr int32_t kFirstTrim = 4000;
 // missing key; the rest only by their number, once for the file.
 constexpr int kMostMissingKeysTold = 12;
 
-// The keys of a hiscore file's entries, looked up as the store looks them up (a missing key
-// reads as an empty text or 0), telling what is missing within kMostMissingKeysTold lines.
-class EntryKeys {
+// The keys of an entry, in the order they are looked up.
+enum EntryKey { kHelpVar, kDate, kTypeId, kGameId, kScore, kName, kEntryKeys };
+const char16_t* const kEntryKeyNames[kEntryKeys] = {u"helpVar", u"date",  u"typeID",
+                                                    u"gameID",  u"score", u"name"};
+
+// What a hiscore file's entries hold, read as the store would answer their lookups, and nothing
+// more: the groups outside all others in order (each an entry, a name given again included),
+// and of each name (letter case folded) the first value of the first of each key an entry has
+// (a key of the store: the first with the group's path and that name). Groups inside them, keys
+// outside every group and any other key are read but not kept.
+class EntryTaker : public TSCTaker {
  public:
-  EntryKeys(TSCFilePtr tsc, std::string path) : tsc_(std::move(tsc)), path_(std::move(path)) {}
-  String Text(const TSCPath& group, const String& name) {
-    const TSCKeyPtr key = Find(group, name);
-    return key ? std::as_const(*key).values[0] : String();
+  bool Group(const String& name, int32_t depth) override {
+    if (depth > 0) return false;
+    const uint32_t spelt = spellings_.Number(name);
+    if (spelt == folded_.size()) {
+      String lower = name;
+      for (char16_t& c : lower) c = LowerChar(c);
+      const uint32_t entry = entries_.Number(lower);
+      if (entry == values_.size()) values_.push_back(kNoValues);
+      folded_.push_back(entry);
+    }
+    current_ = folded_[spelt];
+    order_.push_back(spelt);
+    return true;
   }
-  float Number(const TSCPath& group, const String& name) {
-    const TSCKeyPtr key = Find(group, name);
-    return key ? TSCNumberValue(std::as_const(*key).values[0]) : 0.0f;
+  void Key(TSCKeyPtr key, int32_t depth) override {
+    if (depth != 1) return;
+    for (int k = 0; k < kEntryKeys; ++k) {
+      int32_t& value = values_[current_][static_cast<size_t>(k)];
+      if (value < 0 && TSCSameName(key->name, kEntryKeyNames[k])) {
+        value = static_cast<int32_t>(texts_.Add(std::as_const(*key).values[0]));
+        return;
+      }
+    }
   }
-  // The number of keys missing, when some were not told one by one.
-  void TellTheRest() const {
-    if (missing_ <= kMostMissingKeysTold) return;
-    Print("The hiscore file " + path_ + " lacks " + std::to_string(missing_) +
-          " keys of its entries in all; only the first " + std::to_string(kMostMissingKeysTold) +
-          " were told, and each reads as an empty text or 0.");
+  // Whether a group outside all others has a name that `named` takes.
+  bool AnyGroup(const std::function<bool(const String& name)>& named) const {
+    for (uint32_t n = 0; n < spellings_.Count(); ++n)
+      if (named(spellings_.At(n))) return true;
+    return false;
+  }
+  // Each entry in file order: its group's name as written there, and the value of each EntryKey
+  // with whether the entry has that key.
+  template <typename Each>
+  void ForEachEntry(Each each) const {
+    for (uint32_t spelt : order_) {
+      const std::array<int32_t, kEntryKeys>& found = values_[folded_[spelt]];
+      std::array<String, kEntryKeys> texts;
+      std::array<bool, kEntryKeys> has{};
+      for (int k = 0; k < kEntryKeys; ++k) {
+        const int32_t value = found[static_cast<size_t>(k)];
+        has[static_cast<size_t>(k)] = value >= 0;
+        if (value >= 0) texts[static_cast<size_t>(k)] = texts_.At(static_cast<uint32_t>(value));
+      }
+      each(spellings_.At(spelt), texts, has);
+    }
   }
 
  private:
-  TSCKeyPtr Find(const TSCPath& group, const String& name) {
-    TSCKeyPtr key = tsc_->ResolveKey(group, name);
-    if (!key && ++missing_ <= kMostMissingKeysTold)
-      Print(MissingKeyLine(group.Text(), name));
-    return key;
-  }
-
-  TSCFilePtr tsc_;
-  std::string path_;
-  int64_t missing_ = 0;
+  static constexpr std::array<int32_t, kEntryKeys> kNoValues{-1, -1, -1, -1, -1, -1};
+  TSCNames spellings_;            // the groups' names as written
+  std::vector<uint32_t> folded_;  // of each name as written, the number of its folded name
+  TSCNames entries_;              // the groups' names folded
+  // Of each folded name, the number of its value of each EntryKey in texts_ (-1: none yet).
+  std::vector<std::array<int32_t, kEntryKeys>> values_;
+  TSCTexts texts_;                // the values
+  std::vector<uint32_t> order_;   // the groups in file order, by their names as written
+  uint32_t current_ = 0;          // the folded name of the group last opened
 };
+
+int ReadEntries(EntryTaker& taker, const std::string& path) {
+  return ReadTSCFileUpTo(taker, path, kMostHiscoreBytes);
+}
 
 }  // namespace
 
-int ReadHiscoresFile(const TSCFilePtr& into, const std::string& path) {
-  const int outcome = LoadTSCFileUpTo(into, path, kMostHiscoreBytes);
-  if (outcome == LOAD_READ && !HasTopTSCGroup(into, IsEntryGroup))
+int ReadHiscoresFile(const std::string& path) {
+  EntryTaker taker;
+  const int outcome = ReadEntries(taker, path);
+  if (outcome == LOAD_READ && !taker.AnyGroup(IsEntryGroup))
     throw TextError(u"it holds no entry of a hiscore table");
   return outcome;
 }
 
 bool ReadsAsHiscoresFile(const std::string& path, std::string& why) {
-  return TSCReaderTakes(ReadHiscoresFile, path, kMostHiscoreBytes, why);
+  return TSCReaderTakes([&] { return ReadHiscoresFile(path); }, kMostHiscoreBytes, why);
 }
 
 ScorePtr TScore::Create(const String& name, int32_t score, int32_t gameID, int32_t typeID,
@@ -184,9 +229,9 @@ HiscoresPtr THiscores::Create(const std::string& path) {
     startAfresh("it is empty");
     if (KeptFileState(path) != KEPTFILE_PRESENT) return store;
   }
-  TSCFilePtr tsc = CreateTSCFile();
+  EntryTaker taker;
   try {
-    const int outcome = LoadTSCFileUpTo(tsc, path, kMostHiscoreBytes);
+    const int outcome = ReadEntries(taker, path);
     if (outcome != LOAD_READ) {
       // Far past any table the game keeps, or no file on a disk: never read, and the player is
       // told.
@@ -200,27 +245,30 @@ HiscoresPtr THiscores::Create(const std::string& path) {
   } catch (const TextError& error) {
     return startAfresh(error.what());
   }
-  EntryKeys keys(tsc, path);
   // Every group outside all others is an entry, whatever its name. A file within its bound may
   // hold hundreds of thousands of groups: the table is trimmed as it grows, as the whole would be
   // at the end, so that it never holds many more entries than the game keeps.
   int32_t trimAt = kFirstTrim;
-  for (const TSCGroupPtr& group : *tsc->groups) {
-    if (!group->parentPath.empty()) continue;
-    const TSCPath g(group->name);
-    const String helpVar = keys.Text(g, u"helpVar");
-    const String date = keys.Text(g, u"date");
-    const int32_t typeID = SaturatedInt(keys.Number(g, u"typeID"));
-    const int32_t gameID = SaturatedInt(keys.Number(g, u"gameID"));
-    const int32_t score = SaturatedInt(keys.Number(g, u"score"));
-    const String name = keys.Text(g, u"name");
-    store->add2(name, score, gameID, typeID, date, helpVar);
+  int64_t missing = 0;
+  taker.ForEachEntry([&](const String& group, const std::array<String, kEntryKeys>& texts,
+                         const std::array<bool, kEntryKeys>& has) {
+    // A missing key reads as an empty text or 0; the first few are told as a lookup tells one.
+    for (int k = 0; k < kEntryKeys; ++k)
+      if (!has[static_cast<size_t>(k)] && ++missing <= kMostMissingKeysTold)
+        Print(MissingKeyLine(group, kEntryKeyNames[k]));
+    auto number = [&](EntryKey k) { return SaturatedInt(TSCNumberValue(texts[k])); };
+    store->add2(texts[kName], number(kScore), number(kGameId), number(kTypeId), texts[kDate],
+                texts[kHelpVar]);
     if (store->scores->Count() >= trimAt) {
       store->TrimHiscores();
       trimAt = std::max(kFirstTrim, 2 * store->scores->Count());
     }
+  });
+  if (missing > kMostMissingKeysTold) {
+    Print("The hiscore file " + path + " lacks " + std::to_string(missing) +
+          " keys of its entries in all; only the first " + std::to_string(kMostMissingKeysTold) +
+          " were told, and each reads as an empty text or 0.");
   }
-  keys.TellTheRest();
   store->TrimHiscores();
   return store;
 }

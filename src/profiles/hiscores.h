@@ -19,12 +19,12 @@ constexpr int32_t HISCORE_QUEST = 1;
 constexpr int32_t HISCORE_ENDLESS = 2;
 constexpr int32_t HISCORE_TIME_ATTACK = 3;
 
-// Reads a temporary of the hiscore file into `into` as the start takes one in the file's place:
-// a key/group text of at most 4 MB (the bound THiscores::Create reads within) holding a group
-// named as an entry's ("Score" and a number). LOAD_READ; LOAD_TOO_LARGE or LOAD_NOT_ON_DISK for a
-// file refused unread, `into` left empty; TextError (its words say why) for one that cannot be
-// read or holds no such group.
-int ReadHiscoresFile(const TSCFilePtr& into, const std::string& path);
+// Reads a temporary of the hiscore file as the start takes one in the file's place: a key/group
+// text of at most 4 MB (the bound THiscores::Create reads within) holding a group named as an
+// entry's ("Score" and a number), read as Create reads it (keeping only what its entries hold).
+// LOAD_READ; LOAD_TOO_LARGE or LOAD_NOT_ON_DISK for a file refused unread; TextError (its words
+// say why) for one that cannot be read or holds no such group.
+int ReadHiscoresFile(const std::string& path);
 // Whether the file at `path` reads as a hiscore file (ReadHiscoresFile); `why` says why not.
 bool ReadsAsHiscoresFile(const std::string& path, std::string& why);
 

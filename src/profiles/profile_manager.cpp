@@ -259,7 +259,8 @@ bool ProfileFromBytes(const std::vector<uint8_t>& bytes, const TSCFilePtr& into,
     return false;
   }
   try {
-    into->LoadFromText(DecodeText(plain));
+    // Only what the game reads of a profile is kept: a file of foreign groups costs no more.
+    into->LoadGroupFromText(DecodeText(plain), kProfileGroup);
   } catch (const TextError& error) {
     why = error.what();
     return false;

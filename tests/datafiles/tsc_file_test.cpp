@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "datafiles/tsc_file.h"
+#include "datafiles/tsc_parser.h"
 #include "datafiles_test_util.h"
 #include "platform/files/files.h"
 #include "support/file_text.h"
@@ -595,6 +596,55 @@ TEST(TscFile, FailedLoadLeavesTheStoreEmptyAndUsable) {
   file->LoadFromText(u"B{ k=v }");
   EXPECT_EQ(U8(GetTSCStringKey(file, u"B", u"k", 0)), "3");
   EXPECT_EQ(file->groups->Count(), 1);
+}
+
+// A text is parsed as its tokens are cut, yet fails as when every token was cut first and the
+// list then parsed: an error of the characters wins over an earlier one of the grammar.
+TEST(TscFile, ATextFailsWithTheErrorOfItsWholeTokenListParsed) {
+  const std::vector<std::string> sources = {
+      "A{k=} @",        "A{k=}\n'open",  "} /",     "A{ B{ k=1 }\n", "k=1 A{",
+      "#define X ; x=\"y", "A{k=1} B{ 5 }", "A{k=1}\n", "x 1.2.3",  "",
+  };
+  for (const std::string& source : sources) {
+    SCOPED_TRACE(source);
+    const std::string listed = TextErrorOf([&] {
+      TTSCLexer lexer;
+      lexer.LexText(U16(source));
+      TTSCParser().Parse(lexer.tokens);
+    });
+    TSCFilePtr file = CreateTSCFile();
+    EXPECT_EQ(TextErrorOf([&] { file->LoadFromText(U16(source)); }), listed);
+    if (!listed.empty()) {
+      EXPECT_TRUE(file->keys->IsEmpty());
+      EXPECT_TRUE(file->groups->IsEmpty());
+    }
+  }
+}
+
+// A store that keeps one group of a text (as a profile keeps its Profile group) answers that
+// group's lookups as a whole load does, and writes the same group back, but for the later keys
+// of a name, which no lookup finds; the other groups and keys are not kept.
+TEST(TscFile, AStoreReadDownToOneGroupAnswersItsLookupsAsAWholeLoad) {
+  const std::string text =
+      "level=8\nOther{ level=9 }\n"
+      "profile{ level=1 Level=2 level=3 sub{ level=4 } list=\"a\",\"b\" }\n"
+      "PROFILE{ level=5 extra=6 }\n";
+  TSCFilePtr whole = FromText(text);
+  TSCFilePtr part = CreateTSCFile();
+  part->LoadGroupFromText(U16(text), u"Profile");
+  for (const char16_t* name : {u"level", u"LEVEL", u"Level", u"list", u"extra"})
+    for (int index : {0, 1})
+      EXPECT_EQ(GetTSCStringKey(part, u"Profile", name, index),
+                GetTSCStringKey(whole, u"Profile", name, index));
+  EXPECT_EQ(part->groups->Count(), 1);
+  EXPECT_TRUE(HasTopTSCGroup(part, u"Profile"));
+  EXPECT_TRUE(part->GetGroupList(u"Other")->IsEmpty());
+  EXPECT_EQ(U8(part->SaveToText()),
+            "profile{\n\tlevel=1\n\tLevel=2\n\tlist=\"a\",\"b\"\n\textra=6\n}\n");
+  EXPECT_EQ(TextErrorOf([&] { part->LoadGroupFromText(u"Profile{ k= }", u"Profile"); }),
+            TextErrorOf([&] { whole->LoadFromText(u"Profile{ k= }"); }));
+  EXPECT_TRUE(part->keys->IsEmpty());
+  EXPECT_TRUE(part->groups->IsEmpty());
 }
 
 TEST(TscFile, DefaultOptionsFileMatchesItsGoldenBytes) {

@@ -118,6 +118,22 @@ TEST_F(Hiscores, ATableWithoutScoreGroupsIsReadGroupByGroup) {
   }
 }
 
+// An entry's key is the first of its name (in any case) in any group of its group's name (in any
+// case), wherever in the file it stands; keys of groups inside it and outside every group are
+// none of its own. A missing key is told with the entry's group name as that group spells it.
+TEST_F(Hiscores, AnEntryTakesTheFirstKeysOfItsGroupsNameWhereverTheyStand) {
+  WriteRaw(Path(), "Score1{\n\tscore=5\n\tinner{\n\t\tname=\"deep\"\n\t}\n}\n"
+                   "name=\"outside\"\n"
+                   "SCORE1{\n\tNAME=\"late\"\n\tscore=9\n\tname=\"later\"\n}\n"
+                   "Score2{\n\tname=\"bo\"\n\tscore=7\n}\n");
+  HiscoresPtr store;
+  const std::string out = Output([&] { store = THiscores::Create(Path()); });
+  EXPECT_EQ(Rows(store->scores), (std::vector<std::string>{"bo 7", "late 5", "late 5"}));
+  for (const char* line : {"The key Score1::helpVar does not exist\n",
+                           "The key SCORE1::helpVar does not exist\n"})
+    EXPECT_NE(out.find(line), std::string::npos) << out;
+}
+
 TEST_F(Hiscores, CompareScoresRanksByModeThenScoreWithoutOverflow) {
   struct Case {
     int32_t typeA, scoreA, typeB, scoreB, sign;
