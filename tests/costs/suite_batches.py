@@ -24,7 +24,8 @@ next fails some day, and the failing order is played again with `--gtest_random_
 The short tests (batches and short tests alone) take a place in the short tests' lane (the
 resource `short`, tests/costs/README.md). A test's COST (the order in which ctest starts them
 while its cost data does not know them) is what the costs give it, a batch's the sum of its
-tests'. Disabled tests are left out, as ctest leaves them.
+tests'. Disabled tests are left out, as ctest leaves them. A test or batch in which a test was
+skipped (and none failed) ends with status 77, which CTest shows as not run, never as passed.
 """
 import argparse
 import re
@@ -32,6 +33,9 @@ import subprocess
 import sys
 
 LONG_SECONDS = 2.0
+# The status of a test program whose tests passed but for some skipped (support/skipped_status.h):
+# CTest shows such a test, or batch, as not run.
+SKIPPED_STATUS = 77
 
 
 def read_costs(path):
@@ -112,8 +116,8 @@ def write_batches(exe, out, timeout, cost, test_filter, alone_pattern, costs, wo
             arguments.append(cmake_quoted("--gtest_shuffle"))
         lines.append("add_test(%s %s %s)" % (cmake_quoted(ctest), cmake_quoted(exe),
                                               " ".join(arguments)))
-        props = "WORKING_DIRECTORY %s TIMEOUT %s COST %s" % (
-            cmake_quoted(workdir), timeout, max(float(cost), test_cost))
+        props = "WORKING_DIRECTORY %s TIMEOUT %s COST %s SKIP_RETURN_CODE %d" % (
+            cmake_quoted(workdir), timeout, max(float(cost), test_cost), SKIPPED_STATUS)
         if short:
             props += " RESOURCE_GROUPS short:1"
         lines.append("set_tests_properties(%s PROPERTIES %s)" % (cmake_quoted(ctest), props))

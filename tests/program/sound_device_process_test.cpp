@@ -21,7 +21,7 @@
 #include "support/build_facts.h"
 #include "support/process_fixtures.h"
 #include "support/process_time.h"
-#include "support/starvation.h"
+#include "support/processor_waits.h"
 #include "support/test_support.h"
 
 namespace {
@@ -60,13 +60,11 @@ void GameRuns(pid_t pid, double seconds) {
 // and goes on once the game has had a third of a second of its own after it, so that the device's
 // passes, held by the full pipe, cannot come before the keeper's first look after the stop (it
 // looks ten times a second). Each wait counts the game's own time, not the clock's: on a busy
-// machine the game may wait its turn for seconds, and the keeper with it. The game's own keeper
-// and the test's reader still wait by the clock: a run on a starved machine judges nothing, and
-// is made again (see UnlessStarved).
-void StoppedForFiveSeconds(const std::string& name) {
-  const std::string home = test_support::TempHome() + "/player" + name;
-  const std::string card = test_support::TempHome() + "/card" + name;
-  const std::string err = test_support::TempHome() + "/game" + name + ".err";
+// machine the game may wait its turn for seconds, and the keeper with it.
+void StoppedForFiveSeconds() {
+  const std::string home = test_support::TempHome() + "/player";
+  const std::string card = test_support::TempHome() + "/card";
+  const std::string err = test_support::TempHome() + "/game.err";
   ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
   ASSERT_EQ(mkfifo(card.c_str(), 0600), 0);
   const int server = open(card.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -134,8 +132,9 @@ void StoppedForFiveSeconds(const std::string& name) {
 
 TEST(SoundDeviceProcess, AGameStoppedForFiveSecondsKeepsItsDeviceWithoutAWord) {
   std::signal(SIGPIPE, SIG_IGN);
-  int attempt = 0;
-  test_support::UnlessStarved(2, [&] { StoppedForFiveSeconds(std::to_string(++attempt)); });
+  // How busy the machine kept the game, told at the end.
+  test_support::ProcessorWaitReport waits;
+  StoppedForFiveSeconds();
 }
 
 }  // namespace
