@@ -120,7 +120,9 @@ TEST(ProcessorWaits, ADeadlineIsOverForABlockedOrSpinningProcessWhateverTheLoadN
     ASSERT_GE(overAt, 0) << "not over within " << c.over << " s";
     EXPECT_GE(overAt, c.notBefore);
     // Processor time is counted in ticks of 10 ms.
-    if (c.spins) EXPECT_GE(used, c.cpuSeconds - 0.02);
+    if (c.spins) {
+      EXPECT_GE(used, c.cpuSeconds - 0.02);
+    }
   }
 }
 
