@@ -63,8 +63,8 @@ pid_t Child(bool spins, cpu_set_t one) {
   if (pid == 0) {
     sched_setaffinity(0, sizeof one, &one);
     if (!spins) pause();
-    for (volatile unsigned long n = 0;; n = n + 1) {
-    }
+    volatile unsigned long n = 0;
+    for (;;) n = n + 1;
   }
   return pid;
 }
