@@ -196,9 +196,12 @@ case "$what" in
     test_stage "tests"
     # Each test stage shows a line a test done, with the tests done of all and the time so far
     # (no estimate of the time left: on a busy machine none held), and a failed test's output;
-    # ctest's whole output goes to the log its last line names.
+    # its last lines count and name the tests that did not run (skipped: never counted passed,
+    # and with CI set they fail the stage); ctest's whole output goes to the log its last line
+    # names.
     progress() {
-      python3 tests/costs/progress.py --log "$1/ctest.log" -- ctest --test-dir "$@" --output-on-failure
+      python3 tests/costs/progress.py --log "$1/ctest.log" -- ctest --test-dir "$@" --no-tests=error \
+        --output-on-failure
     }
     # While the command waits on the fuzzers, a line a half minute: how long they have run, how
     # many are done, and the inputs each running one has run (from their run's folder).

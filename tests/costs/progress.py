@@ -4,11 +4,14 @@
 A test stage: runs ctest, keeps its whole output in a log file, and shows a line for each test
 done that fits 100 columns: how many of the stage's tests are done, of all (ctest's own count),
 the time the stage has run so far, and the test's result, time and name; a failed test's output as
-ctest gives it; the summary; and, last, the log's name. While no test ends for QUIET_SECONDS (the
-long ones start first), a line says how many run and which has run longest. The status is ctest's.
+ctest gives it; the summary; the count and names of the tests that did not run, each with the
+GoogleTest tests skipped within it and why (from ctest's LastTest.log of the build folder); and,
+last, the log's name. While no test ends for QUIET_SECONDS (the long ones start first), a line
+says how many run and which has run longest. The status is ctest's; with the environment
+variable CI set (to anything but empty), a test skipped fails the stage too.
 
-  tests/costs/progress.py --log LOG -- ctest ARGS...
-  tests/costs/progress.py --log LOG --replay OUTPUT
+  tests/costs/progress.py --log LOG -- ctest --test-dir BUILD ARGS...
+  tests/costs/progress.py --log LOG --replay OUTPUT [--last-test-log LASTTEST]
 
 With --replay the output is read from a file (a recorded run) instead of running ctest; the
 status is then 1 when a test failed.
@@ -44,6 +47,11 @@ QUIET_SECONDS = 30
 # pads a name with a space and at least three dots.
 RESULT = re.compile(r"^\s*(\d+)/(\d+) Test\s+#\d+: (.+?) \.{3,}\s*(.*?)\s+([\d.]+) sec\s*$")
 START = re.compile(r"^\s*Start\s+\d+: (.+?)\s*$")
+# In ctest's LastTest.log: the start of a test's record, and GoogleTest's line for a test skipped
+# (after its reason: "file:line: Skipped", then the message).
+RECORD = re.compile(r"^\d+/\d+ Test: (.+?)\s*$")
+SKIPPED_TEST = re.compile(r"^\[  SKIPPED \] (\S+) \(\d+ ms\)$")
+SKIP_REASON = re.compile(r"^.*:\d+: Skipped$")
 PARAMETER = "  # GetParam() = "
 
 
@@ -95,9 +103,9 @@ class Progress:
         return fit(line)
 
 
-def shape(lines, progress, log, out):
+def shape(lines, progress, log, out, skipped=None):
     """Shows `lines` (ctest's output, None for a quiet spell) as they come; every line goes to
-    `log`. True when a test failed."""
+    `log`, and the name of every test skipped to `skipped` (a list). True when a test failed."""
     any_failed = False
     showing_output = False  # within a failed test's output
     for line in lines:
@@ -114,8 +122,11 @@ def shape(lines, progress, log, out):
         elif result:
             _, total, name, status, seconds = result.groups()
             progress.finish(name, int(total))
-            failed = status != "Passed" and "(Disabled)" not in status
+            not_run = "Skipped" in status
+            failed = status != "Passed" and "(Disabled)" not in status and not not_run
             any_failed = any_failed or failed
+            if not_run and skipped is not None:
+                skipped.append(name)
             out.write(progress.result_line(status, seconds, name) + "\n")
             showing_output = failed
         elif line.strip() or showing_output:
@@ -123,6 +134,54 @@ def shape(lines, progress, log, out):
             out.write(line + "\n")
         out.flush()
     return any_failed
+
+
+def skipped_within(last_test_log):
+    """From ctest's LastTest.log: for each ctest test, the GoogleTest tests skipped in it, each
+    with its reason ("Suite.Name: why")."""
+    within, test, reason, expect_reason = {}, None, "", False
+    try:
+        with open(last_test_log, encoding="utf-8", errors="replace") as f:
+            for line in f:
+                line = line.rstrip("\n")
+                record = RECORD.match(line)
+                if record:
+                    test, reason, expect_reason = record.group(1), "", False
+                elif expect_reason:
+                    reason, expect_reason = line.strip(), False
+                elif SKIP_REASON.match(line):
+                    expect_reason = True
+                elif test is not None and SKIPPED_TEST.match(line):
+                    name = SKIPPED_TEST.match(line).group(1)
+                    within.setdefault(test, []).append(name + (": " + reason if reason else ""))
+                    reason = ""
+    except OSError:
+        pass
+    return within
+
+
+def tell_skipped(skipped, within, out):
+    """The last lines of a stage with tests not run: how many, and which, with the GoogleTest
+    tests skipped in each. Nothing when none."""
+    if not skipped:
+        return
+    out.write(f"{len(skipped)} test{'' if len(skipped) == 1 else 's'} did not run here, "
+              "counted neither passed nor failed:\n")
+    for name in skipped:
+        out.write(f"  {name.split(PARAMETER)[0]}\n")
+        for inner in within.get(name, []):
+            out.write(f"    skipped {inner}\n")
+    out.flush()
+
+
+def test_dir(command):
+    """The build folder a ctest command runs in (--test-dir), or the working folder."""
+    for k, arg in enumerate(command):
+        if arg == "--test-dir" and k + 1 < len(command):
+            return command[k + 1]
+        if arg.startswith("--test-dir="):
+            return arg[len("--test-dir="):]
+    return "."
 
 
 def lines_of(stream):
@@ -252,6 +311,7 @@ def main():
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--log")
     parser.add_argument("--replay")
+    parser.add_argument("--last-test-log")
     parser.add_argument("--fuzzers")
     parser.add_argument("--since", type=float)
     parser.add_argument("--every", type=float, default=30.0)
@@ -265,19 +325,26 @@ def main():
         parser.error("give --log LOG with either -- ctest ARGS... or --replay OUTPUT")
     # ctest passes on what the tests print, whatever its encoding.
     sys.stdout.reconfigure(errors="replace")
+    skipped = []
     with open(options.log, "w", encoding="utf-8", errors="replace") as log:
         if options.replay:
             with open(options.replay, encoding="utf-8", errors="replace") as f:
                 # A recorded run has no clock of its own.
                 failed = shape((line.rstrip("\n") for line in f), Progress(clock=lambda: 0.0),
-                               log, sys.stdout)
+                               log, sys.stdout, skipped)
             status = 1 if failed else 0
+            last_test_log = options.last_test_log
         else:
             progress = Progress()
             run = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                    text=True, errors="replace")
-            shape(lines_of(run.stdout), progress, log, sys.stdout)
+            shape(lines_of(run.stdout), progress, log, sys.stdout, skipped)
             status = run.wait()
+            last_test_log = os.path.join(test_dir(command), "Testing", "Temporary", "LastTest.log")
+    tell_skipped(skipped, skipped_within(last_test_log) if last_test_log else {}, sys.stdout)
+    if skipped and os.environ.get("CI"):
+        print("CI is set: a test that did not run fails the stage.")
+        status = status or 1
     print(f"The whole output of ctest: {options.log}")
     return status
 

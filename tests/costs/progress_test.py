@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """The test command's shaping of a test stage (progress.py) over a recorded ctest output: a line a
 test within 100 columns with the tests done of all and the time so far, a failed test's output,
-the summary, the whole output in the log, the log named last, and the status; the line of a quiet
-spell; and the lines of the wait on the fuzzers, from a run's folder and its running fuzzers.
+the summary, the whole output in the log, the log named last, and the status; the tests that did
+not run, counted and named with the tests skipped in them and why, and failing the stage with CI
+set; the line of a quiet spell; and the lines of the wait on the fuzzers, from a run's folder and
+its running fuzzers.
 
     progress_test.py   (from any folder)
 """
@@ -48,6 +50,30 @@ def check_replay(check):
             logged = f.read()
         with open(os.path.join(FIXTURE, "ctest_output.txt"), encoding="utf-8") as f:
             check(logged == f.read(), "the log is not the whole output")
+
+
+def check_skipped(check):
+    """A batch in which a test was skipped: not run, counted and named at the end with the test
+    skipped in it and why; the stage passes, unless CI is set."""
+    with tempfile.TemporaryDirectory() as folder:
+        log = os.path.join(folder, "ctest.log")
+        for ci, status in (("", 0), ("true", 1)):
+            run = subprocess.run(
+                [sys.executable, os.path.join(HERE, "progress.py"), "--log", log,
+                 "--replay", os.path.join(FIXTURE, "ctest_skipped.txt"),
+                 "--last-test-log", os.path.join(FIXTURE, "last_test_skipped.log")],
+                capture_output=True, text=True, check=False, env=dict(os.environ, CI=ci))
+            lines = run.stdout.splitlines()
+            check(run.returncode == status, f"CI={ci!r}: status {run.returncode}")
+            check(any("Skipped" in l and l.endswith("Desktop.* (2 tests)") for l in lines),
+                  f"CI={ci!r}: the batch's line:\n" + run.stdout)
+            told = lines.index("1 test did not run here, counted neither passed nor failed:") \
+                if "1 test did not run here, counted neither passed nor failed:" in lines else -1
+            check(told >= 0 and lines[told + 1:told + 3] ==
+                  ["  Desktop.* (2 tests)", "    skipped Desktop.Opens: needs Xvfb"],
+                  f"CI={ci!r}: the tests not run:\n" + run.stdout)
+            check(lines and lines[-1] == f"The whole output of ctest: {log}",
+                  f"CI={ci!r}: the last line: {lines[-1:]}")
 
 
 def check_clock(check):
@@ -158,6 +184,7 @@ def main():
             failures.append(what)
 
     check_replay(check)
+    check_skipped(check)
     check_clock(check)
     check_fuzzers(check)
     for f in failures:

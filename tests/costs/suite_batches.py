@@ -6,7 +6,9 @@ short tests of each suite together in one process.
 
 SPECS has a line for each test executable of the build, its fields parted by tabs: the
 executable, the file to write, the TIMEOUT and COST of its tests, a FILTER of its tests (empty:
-all) and a regular expression of the tests that run alone whatever they cost (empty: none). For
+all), a regular expression of the tests that run alone whatever they cost (empty: none), one of
+the tests bounded by the time of the processes they wait on (empty: none), and the PROCESSORS
+those are given, and a batch that holds one of them: CTest counts them against its -j. For
 each EXE named, lists its tests (`--gtest_list_tests`, with FILTER if given) and writes the
 add_test and set_tests_properties calls for ctest to include. One run serves every executable
 whose list is out of date: ctest makes the lists as it starts, and an interpreter's start (with
@@ -24,7 +26,8 @@ next fails some day, and the failing order is played again with `--gtest_random_
 The short tests (batches and short tests alone) take a place in the short tests' lane (the
 resource `short`, tests/costs/README.md). A test's COST (the order in which ctest starts them
 while its cost data does not know them) is what the costs give it, a batch's the sum of its
-tests'. Disabled tests are left out, as ctest leaves them.
+tests'. Disabled tests are left out, as ctest leaves them. A test or batch in which a test was
+skipped (and none failed) ends with status 77, which CTest shows as not run, never as passed.
 """
 import argparse
 import re
@@ -32,6 +35,9 @@ import subprocess
 import sys
 
 LONG_SECONDS = 2.0
+# The status of a test program whose tests passed but for some skipped (support/skipped_status.h):
+# CTest shows such a test, or batch, as not run.
+SKIPPED_STATUS = 77
 
 
 def read_costs(path):
@@ -91,8 +97,12 @@ def cmake_quoted(text):
                      .replace(";", "\\;") + '"'
 
 
-def write_batches(exe, out, timeout, cost, test_filter, alone_pattern, costs, workdir):
+def write_batches(exe, out, timeout, cost, test_filter, alone_pattern, clock_pattern, processors,
+                  costs, workdir):
     alone, batches = [], {}
+
+    def clock_bound(full):
+        return bool(clock_pattern) and re.search(clock_pattern, full) is not None
     for suite, name, param in listed_tests(exe, workdir, test_filter):
         if suite.startswith("DISABLED_") or name.startswith("DISABLED_") \
            or "/DISABLED_" in suite or ".DISABLED_" in suite:
@@ -106,23 +116,26 @@ def write_batches(exe, out, timeout, cost, test_filter, alone_pattern, costs, wo
 
     lines = ["# Made by tests/costs/suite_batches.py from %s: do not edit." % exe]
 
-    def add(ctest, gtest_filter, short, test_cost, shuffled=False):
+    def add(ctest, gtest_filter, short, test_cost, clocked, shuffled=False):
         arguments = [cmake_quoted("--gtest_filter=" + gtest_filter)]
         if shuffled:
             arguments.append(cmake_quoted("--gtest_shuffle"))
         lines.append("add_test(%s %s %s)" % (cmake_quoted(ctest), cmake_quoted(exe),
                                               " ".join(arguments)))
-        props = "WORKING_DIRECTORY %s TIMEOUT %s COST %s" % (
-            cmake_quoted(workdir), timeout, max(float(cost), test_cost))
+        props = "WORKING_DIRECTORY %s TIMEOUT %s COST %s SKIP_RETURN_CODE %d" % (
+            cmake_quoted(workdir), timeout, max(float(cost), test_cost), SKIPPED_STATUS)
         if short:
             props += " RESOURCE_GROUPS short:1"
+        if clocked:
+            props += " PROCESSORS %s" % processors
         lines.append("set_tests_properties(%s PROPERTIES %s)" % (cmake_quoted(ctest), props))
 
     for shown, full, test_cost in alone:
-        add(shown, full, False, test_cost)
+        add(shown, full, False, test_cost, clock_bound(full))
     for suite, tests in batches.items():
         add("%s.* (%d test%s)" % (suite, len(tests), "" if len(tests) == 1 else "s"),
-            ":".join(name for name, _ in tests), True, sum(c for _, c in tests), True)
+            ":".join(name for name, _ in tests), True, sum(c for _, c in tests),
+            any(clock_bound(name) for name, _ in tests), True)
     with open(out, "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")
 
@@ -139,15 +152,15 @@ def main():
     with open(options.specs, encoding="utf-8") as f:
         for line in f:
             fields = line.rstrip("\n").split("\t")
-            if len(fields) == 6:
+            if len(fields) == 8:
                 specs[fields[0]] = fields[1:]
     costs = read_costs(options.costs)
     for exe in options.exes:
         if exe not in specs:
             sys.exit("%s: not in %s" % (exe, options.specs))
-        out, timeout, cost, test_filter, alone_pattern = specs[exe]
-        write_batches(exe, out, timeout, cost, test_filter, alone_pattern, costs,
-                      options.workdir)
+        out, timeout, cost, test_filter, alone_pattern, clock_pattern, processors = specs[exe]
+        write_batches(exe, out, timeout, cost, test_filter, alone_pattern, clock_pattern,
+                      processors, costs, options.workdir)
 
 
 if __name__ == "__main__":

@@ -17,7 +17,7 @@
 
 // Before Xlib's headers, whose macros (FocusIn, None...) it must not meet.
 #include "platform/process/process_internal.h"
-#include "support/starvation.h"
+#include "support/processor_waits.h"
 #include "support/virtual_display.h"
 
 #include <X11/Xatom.h>
@@ -49,17 +49,19 @@ bool MarkAsManaged(const std::string& name) {
   return true;
 }
 
-// True once `fd` has a byte to read within `ms`.
-bool ByteWithin(int fd, int ms) {
+// True once `fd` has a byte to read before `deadline` is over.
+bool ByteWithin(int fd, test_support::Deadline deadline) {
   pollfd p{fd, POLLIN, 0};
   char c = 0;
-  return poll(&p, 1, ms) == 1 && read(fd, &c, 1) == 1;
+  while (poll(&p, 1, 50) != 1)
+    if (deadline.Over()) return false;
+  return read(fd, &c, 1) == 1;
 }
 
 TEST(BoxInSight, AnXServerLostWhileTheBoxIsLookedForEndsNothing) {
   if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
-  // The looks are waited for by the clock: judged unless the test's processes were starved.
-  test_support::StarvationJudge judge;
+  // How busy the machine kept the test's processes, told at the end.
+  test_support::ProcessorWaitReport waits;
   test_support::VirtualDisplay display(320, 240);
   ASSERT_TRUE(display.Running()) << display.Error();
   ASSERT_TRUE(MarkAsManaged(display.Name()));
@@ -82,7 +84,8 @@ TEST(BoxInSight, AnXServerLostWhileTheBoxIsLookedForEndsNothing) {
       });
       _exit(kNotLookedFor);
     }).detach();
-    if (!ByteWithin(lost[0], 20000)) _exit(kNotLookedFor);
+    // The test's own process writes it once it has seen the first look.
+    if (!ByteWithin(lost[0], test_support::Deadline({getppid()}, 20, 20))) _exit(kNotLookedFor);
     // The thread meets the loss at its next look: it looks no more, and the process goes on.
     int seen = looks.load();
     for (int still = 0; still < 10;) {
@@ -94,7 +97,8 @@ TEST(BoxInSight, AnXServerLostWhileTheBoxIsLookedForEndsNothing) {
     _exit(kWentOn);
   }
   ASSERT_GT(child, 0);
-  const bool lookedFor = ByteWithin(looking[0], 20000);
+  const bool lookedFor =
+      ByteWithin(looking[0], test_support::Deadline({child, display.Pid()}, 20, 20));
   kill(display.Pid(), SIGKILL);
   (void)!write(lost[1], "g", 1);
   int raw = 0;

@@ -15,7 +15,7 @@
 #include "platform/process/system.h"
 #include "platform/video/graphics.h"
 #include "platform/video/window/window_internal.h"
-#include "support/starvation.h"
+#include "support/processor_waits.h"
 #include "support/virtual_display.h"
 #include "x_desktop.h"
 
@@ -43,9 +43,8 @@ class FullScreenWithoutWindowManager : public ::testing::TestWithParam<Desktop> 
 
 TEST_P(FullScreenWithoutWindowManager, ShowsTheWholePictureScaledAndThePointerOnIt) {
   if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
-  // The frames that wait for the window and the pointer are drawn at the game's rate, by the
-  // clock: judged unless the X server or the test were starved meanwhile.
-  test_support::StarvationJudge judge;
+  // How busy the machine kept the X server and the game, told at the end.
+  test_support::ProcessorWaitReport waits;
   const Desktop d = GetParam();
   test_support::VirtualDisplay display(d.width, d.height);
   ASSERT_TRUE(display.Running()) << "Xvfb did not start: " << display.Error();

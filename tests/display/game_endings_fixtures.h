@@ -138,7 +138,8 @@ inline long long OwnQueueWaitNs() {
 }
 
 // The exit status of the child `pid` once it has ended within `ms` of its own time (the clock
-// less what it waited for a processor; by the clock, at most kLongestEndingWaitMs, so that one
+// less what it waited for a processor; as much processor time, which a game that spins burns
+// however long it waits for its turns; by the clock, at most kLongestEndingWaitMs, so that one
 // that does not end is told, with what it waited, before the test's own time is up); -1 when it
 // did not, or died of a signal (its number in `signal`). `tookMs` is how long it took to call
 // its exit, and `queuedMs` how much of that went on waiting for a processor (see
@@ -153,11 +154,13 @@ inline int ChildEndedWith(pid_t pid, int ms, int& signal, int64_t& tookMs, int64
   goneMs = 0;
   const int64_t start = SteadyMs();
   EndingSeenFromOutside ending(pid);
+  const double cpu = CpuSeconds(pid, false, true);
   int64_t exitedAt = -1;
   long long ownWaitNs = OwnQueueWaitNs();
   while (exitedAt >= 0 ? SteadyMs() - exitedAt < ms
                        : SteadyMs() - start - queuedMs < ms &&
-                             SteadyMs() - start < kLongestEndingWaitMs) {
+                             SteadyMs() - start < kLongestEndingWaitMs &&
+                             CpuSeconds(pid, false, true) - cpu < ms / 1000.0) {
     int64_t ownLateMs = 0;
     if (exitedAt < 0) {
       ending.Look();
@@ -186,8 +189,10 @@ inline int ChildEndedWith(pid_t pid, int ms, int& signal, int64_t& tookMs, int64
     SDL_Delay(20);
   }
   tookMs = SteadyMs() - start;
-  std::printf("did not end in %lld ms, %lld ms of it waiting for a processor\n",
-              static_cast<long long>(tookMs), static_cast<long long>(queuedMs));
+  std::printf("did not end in %lld ms, %lld ms of it waiting for a processor, %.1f s of "
+              "processor time used\n",
+              static_cast<long long>(tookMs), static_cast<long long>(queuedMs),
+              CpuSeconds(pid, false, true) - cpu);
   return -1;
 }
 

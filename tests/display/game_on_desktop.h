@@ -29,7 +29,7 @@
 #include "support/colours.h"
 #include "support/file_text.h"
 #include "support/process_time.h"
-#include "support/starvation.h"
+#include "support/processor_waits.h"
 #include "support/virtual_display.h"
 #include "x_desktop.h"
 
@@ -175,14 +175,13 @@ class GameOnADesktop : public ::testing::Test {
     ASSERT_NE(mkdtemp(home), nullptr);
     home_ = home;
     setenv("HOME", home, 1);
-    // Every wait of the road is bounded by the clock too: what fails from here on is judged
-    // once the game has stopped, by how starved the test's processes were meanwhile.
-    judge_ = std::make_unique<test_support::StarvationJudge>();
+    // How busy the machine kept the game, its X server and the test, told once the game has
+    // stopped.
+    waits_ = std::make_unique<test_support::ProcessorWaitReport>();
   }
   void TearDown() override {
     StopGame();
-    if (judge_ && judge_->End())
-      GTEST_MESSAGE_AT_(__FILE__, __LINE__, "", ::testing::TestPartResult::kSkip) << judge_->Why();
+    if (waits_) waits_->End();
     x_desktop::Close();
     wm_.reset();
     if (!home_.empty()) {
@@ -197,12 +196,6 @@ class GameOnADesktop : public ::testing::Test {
       fs::remove(home_ + "-screens");
       fs::remove(home_ + "-stderr");
     }
-  }
-
-  // GoogleTest's own, with the results the judge holds back.
-  bool HasFailure() const { return (judge_ && judge_->HasFailure()) || Test::HasFailure(); }
-  bool HasFatalFailure() const {
-    return (judge_ && judge_->HasFatalFailure()) || Test::HasFatalFailure();
   }
 
   // The size of the test's desktop.
@@ -482,7 +475,7 @@ class GameOnADesktop : public ::testing::Test {
     return -1;
   }
 
-  std::unique_ptr<test_support::StarvationJudge> judge_;
+  std::unique_ptr<test_support::ProcessorWaitReport> waits_;
   std::unique_ptr<test_support::VirtualDisplay> display_;
   std::unique_ptr<x_desktop::WindowManager> wm_;
   pid_t game_ = -1;

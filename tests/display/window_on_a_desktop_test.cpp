@@ -15,7 +15,7 @@
 #include "platform/process/system.h"
 #include "platform/video/graphics.h"
 #include "platform/video/window/game_window.h"
-#include "support/starvation.h"
+#include "support/processor_waits.h"
 #include "support/virtual_display.h"
 #include "x_desktop.h"
 
@@ -48,9 +48,8 @@ class WindowOnADesktop : public ::testing::Test {
       GTEST_SKIP() << "needs Xvfb, openbox and xdotool";
     display_ = std::make_unique<test_support::VirtualDisplay>(1024, 768);
     ASSERT_TRUE(display_->Running()) << display_->Error();
-    // The clicks' frames go at the game's rate, by the clock: judged unless the X server or the
-    // test were starved meanwhile.
-    judge_ = std::make_unique<test_support::StarvationJudge>();
+    // How busy the machine kept the X server and the test, told at the end.
+    waits_ = std::make_unique<test_support::ProcessorWaitReport>();
     setenv("DISPLAY", display_->Name().c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -63,7 +62,7 @@ class WindowOnADesktop : public ::testing::Test {
   void TearDown() override {
     if (CurrentGraphics()) EndGraphics();
     wm_.reset();
-    judge_.reset();
+    waits_.reset();
   }
 
   // Moves the system's pointer to a point of the window.
@@ -73,7 +72,7 @@ class WindowOnADesktop : public ::testing::Test {
 
   std::unique_ptr<test_support::VirtualDisplay> display_;
   std::unique_ptr<x_desktop::WindowManager> wm_;
-  std::unique_ptr<test_support::StarvationJudge> judge_;
+  std::unique_ptr<test_support::ProcessorWaitReport> waits_;
   int left_ = 0, top_ = 0;
 };
 

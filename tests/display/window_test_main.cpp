@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+#include "support/skipped_status.h"
+
 namespace {
 
 // Set in a test's own process: the descriptor its verdict goes to (a pipe's end: the test needs
@@ -234,7 +236,8 @@ std::string RunAlone(const std::vector<std::string>& passedOn, const std::string
          (said.empty() ? "before the test had ended" : "the test " + said);
 }
 
-// Runs each chosen test in a process of its own; the program's status: 0 when all passed.
+// Runs each chosen test in a process of its own; the program's status: 0 when all passed,
+// kSkippedStatus when none failed but some were skipped.
 int RunEachAlone(const std::vector<std::string>& given) {
   std::vector<std::string> chosen;
   std::string why;
@@ -250,7 +253,7 @@ int RunEachAlone(const std::vector<std::string>& given) {
   const std::vector<std::string> passedOn = PassedOn(given);
   const int repeat = GTEST_FLAG_GET(repeat);
   int seed = FirstSeed(GTEST_FLAG_GET(random_seed));
-  bool allPassed = true;
+  bool allPassed = true, anySkipped = false;
   for (int iteration = 1; repeat < 0 || iteration <= repeat; ++iteration) {
     if (repeat != 1) std::printf("\nRepeating all tests (iteration %d) . . .\n\n", iteration);
     std::vector<std::string> order = chosen;
@@ -277,7 +280,10 @@ int RunEachAlone(const std::vector<std::string>& given) {
     std::printf("[==========] %s ran, each in a process of its own.\n",
                 Count(order.size()).c_str());
     std::printf("[  PASSED  ] %s.\n", Count(order.size() - failed.size() - skipped).c_str());
-    if (skipped > 0) std::printf("[  SKIPPED ] %s.\n", Count(skipped).c_str());
+    if (skipped > 0) {
+      std::printf("[  SKIPPED ] %s: not counted as passed.\n", Count(skipped).c_str());
+      anySkipped = true;
+    }
     if (!failed.empty()) {
       std::printf("[  FAILED  ] %s, listed below:\n", Count(failed.size()).c_str());
       for (const std::string& test : failed) std::printf("[  FAILED  ] %s\n", test.c_str());
@@ -285,7 +291,7 @@ int RunEachAlone(const std::vector<std::string>& given) {
     }
     std::fflush(stdout);
   }
-  return allPassed ? 0 : 1;
+  return !allPassed ? 1 : anySkipped ? test_support::kSkippedStatus : 0;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "support/build_facts.h"
 #include "support/run_self.h"
+#include "support/skipped_status.h"
 
 namespace {
 
@@ -23,6 +24,23 @@ TEST(WindowTestMain, EachTestRunsAloneInItsProcess) {
   // Nor did a round before it run in this process.
   static int rounds = 0;
   EXPECT_EQ(++rounds, 1);
+}
+
+// A test that cannot be judged here. Only the test below runs it.
+TEST(WindowTestMain, DISABLED_IsSkipped) { GTEST_SKIP() << "cannot be judged here"; }
+
+// A run in which a test was skipped, and none failed, ends with CTest's skip status: not counted
+// as passed.
+TEST(WindowTestMain, ARunWithASkippedTestIsNotCountedPassed) {
+  std::string out;
+  const int status = RunSelf(
+      "--gtest_also_run_disabled_tests "
+      "'--gtest_filter=WindowTestMain.DISABLED_IsSkipped:WindowTestMain.EachTestRunsAloneInItsProcess'",
+      out);
+  EXPECT_EQ(status, test_support::kSkippedStatus) << out;
+  EXPECT_NE(out.find("[  PASSED  ] 1 test.\n[  SKIPPED ] 1 test: not counted as passed."),
+            std::string::npos)
+      << out;
 }
 
 // A test whose process ends within it, with status 0, as a display found gone ends the game

@@ -32,7 +32,7 @@
 #include "platform_sound/ogg_fixtures.h"
 #include "support/game_fixtures.h"
 #include "support/process_fixtures.h"
-#include "support/starvation.h"
+#include "support/processor_waits.h"
 #include "support/test_support.h"
 
 namespace {
@@ -398,8 +398,8 @@ TEST(Sound, LongSoundsPlayTheSamplesOfTheirWholeDecoding) {
 // song's frames are not decoded yet, and the song is heard once they are. The pass read the file
 // itself and waited for it.
 TEST(Sound, ASlowDiskNeverHoldsTheDevicesPassWhichPlaysSilenceUntilTheSongIsReady) {
-  // The pass is timed by the clock: judged unless the machine starved the test meanwhile.
-  test_support::StarvationJudge judge;
+  // How busy the machine kept the test, told at the end.
+  test_support::ProcessorWaitReport waits;
   const SoundsReadFromTheirFilesOver threshold(1024);
   SoundPtr song = ToneSound("slow.ogg", 441.0, 0.5f, 3.0, SOUND_LOOP);
   ASSERT_TRUE(song && song->data->encoded);

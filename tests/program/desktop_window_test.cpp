@@ -22,7 +22,7 @@
 #include "platform/video/pictures/pixmap.h"
 #include "support/process_fixtures.h"
 #include "support/process_time.h"
-#include "support/starvation.h"
+#include "support/processor_waits.h"
 #include "support/test_support.h"
 #include "support/virtual_display.h"
 
@@ -112,6 +112,8 @@ TEST(DesktopWindow, TheGameDrawsItsTitleInSoftwareWhereOpenGLIsDrawnOnTheProcess
   fs::create_directories(shots);
   test_support::VirtualDisplay display(800, 600, shots);
   ASSERT_TRUE(display.Running()) << display.Error();
+  // How busy the machine kept the server and the games, told at the end.
+  test_support::ProcessorWaitReport waits;
   const PixmapPtr title = LoadPixmap("gfx/title/glyphor-title.jpg");
   ASSERT_TRUE(title && title->width == 800 && title->height == 600);
 
@@ -131,9 +133,7 @@ TEST(DesktopWindow, TheGameDrawsItsTitleInSoftwareWhereOpenGLIsDrawnOnTheProcess
       {"the software renderer asked for", {"SDL_RENDER_DRIVER=software"}, "software", "\n", true},
   };
   int n = 0;
-  // One case's game started, looked at and ended; the renderer question and the wait for the
-  // title go by the clock too, and a case whose run was starved judges nothing: it is run again
-  // (see UnlessStarved).
+  // One case's game started, looked at and ended.
   const auto played = [&](const Case& c) {
     const std::string home = test_support::TempHome() + "/home" + std::to_string(n++);
     fs::create_directories(home);
@@ -192,7 +192,7 @@ TEST(DesktopWindow, TheGameDrawsItsTitleInSoftwareWhereOpenGLIsDrawnOnTheProcess
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (!test_support::UnlessStarved(2, [&] { played(c); })) return;
+    played(c);
   }
 }
 

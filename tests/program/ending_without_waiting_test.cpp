@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -24,7 +25,7 @@
 #include "support/build_facts.h"
 #include "support/process_fixtures.h"
 #include "support/sanitized_build.h"
-#include "support/starvation.h"
+#include "support/processor_waits.h"
 #include "support/test_support.h"
 #include "platform/common/steady_time.h"
 
@@ -190,8 +191,9 @@ struct Ended {
 };
 
 // Runs the game with `env` and the stalled disk, its standard output thrown away, its standard
-// error into `errFile` or the pipe `full` (when not null), until it ends (or is killed after
-// kKilledAfterMs).
+// error into `errFile` or the pipe `full` (when not null), until it ends (or is killed once it has
+// had kKilledAfterMs of its own time or of processor time, see Deadline). The time from the signal
+// to its end leaves out what its threads waited for a processor meanwhile.
 Ended RunStalledGame(const std::string& exe, std::vector<std::string> env, const std::string& errFile,
           const test_support::FullPipe* full) {
   const std::string mark = errFile + ".signal";
@@ -210,29 +212,35 @@ Ended RunStalledGame(const std::string& exe, std::vector<std::string> env, const
     _exit(127);
   }
   Ended ended;
-  const int64_t start = SteadyMs();
+  test_support::Deadline deadline({pid}, kKilledAfterMs / 1000.0, kKilledAfterMs / 1000.0);
+  // Made once the signal is seen sent.
+  std::optional<test_support::Deadline> sinceSignal;
   int raw = 0;
   while (waitpid(pid, &raw, WNOHANG) == 0) {
-    if (SteadyMs() - start > kKilledAfterMs) {
+    if (deadline.Over()) {
       kill(pid, SIGKILL);
       waitpid(pid, &raw, 0);
       raw = -1;
       break;
     }
+    if (!sinceSignal && fs::exists(mark)) sinceSignal.emplace({pid}, 0, 0);
+    if (sinceSignal) sinceSignal->WaitedSeconds();  // a look while its threads live
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   const int64_t end = SteadyMs();
   if (raw != -1 && WIFEXITED(raw)) ended.status = WEXITSTATUS(raw);
   if (raw != -1 && WIFSIGNALED(raw)) ended.status = 128 + WTERMSIG(raw);
   const std::string signalled = test_support::FileText(mark);
-  if (!signalled.empty()) ended.afterMs = end - std::strtoll(signalled.c_str(), nullptr, 10);
+  if (!signalled.empty())
+    ended.afterMs = end - std::strtoll(signalled.c_str(), nullptr, 10) -
+                    (sinceSignal ? static_cast<int64_t>(1000 * sinceSignal->WaitedSeconds()) : 0);
   if (!full) ended.err = test_support::FileText(errFile);
   return ended;
 }
 
 class EndingWithoutWaiting : public ::testing::TestWithParam<UnwaitedEnding> {};
 
-void EndedWithoutWaiting(const UnwaitedEnding& stall, const std::string& game, int attempt);
+void EndedWithoutWaiting(const UnwaitedEnding& stall, const std::string& game);
 
 TEST_P(EndingWithoutWaiting, EndsWithinTenSecondsWithWhatItHadSaved) {
   if (!*build_facts::kStalledDiskLibrary)
@@ -245,15 +253,13 @@ TEST_P(EndingWithoutWaiting, EndsWithinTenSecondsWithWhatItHadSaved) {
   // Folders of the case's own: one process may run every case.
   const std::string game = app_test::ScratchGame(std::string("unwaited-") + stall.id);
   fs::copy_file(build_facts::kGameExecutable, game + "/mirethorn");
-  // The end is timed by the clock: a run on a starved machine judges nothing, and the case is
-  // run again over a new home (see UnlessStarved).
-  int attempt = 0;
-  test_support::UnlessStarved(2, [&] { EndedWithoutWaiting(stall, game, ++attempt); });
+  // How busy the machine kept the game, told at the end.
+  test_support::ProcessorWaitReport waits;
+  EndedWithoutWaiting(stall, game);
 }
 
-void EndedWithoutWaiting(const UnwaitedEnding& stall, const std::string& game, int attempt) {
-  const std::string home =
-      test_support::TempHome() + "/unwaited-home-" + stall.id + std::to_string(attempt);
+void EndedWithoutWaiting(const UnwaitedEnding& stall, const std::string& game) {
+  const std::string home = test_support::TempHome() + "/unwaited-home-" + stall.id;
   fs::create_directories(home);
   const std::string options = app_test::UserFolder(home) + "/data/options.tsc";
   const std::vector<std::string> env = {

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "support/starvation.h"
+#include "support/processor_waits.h"
 #include "support/virtual_display.h"
 
 namespace {
@@ -26,8 +26,8 @@ void PrintTo(const StartCase& c, std::ostream* out) { *out << c.what; }
 class FakeServer : public ::testing::TestWithParam<StartCase> {};
 
 TEST_P(FakeServer, IsWaitedForWhileItWorksAndGivenUpWhenStillOrSpinning) {
-  // A slow server's steps come by the clock: judged unless the machine starved them.
-  test_support::StarvationJudge judge;
+  // How busy the machine kept the server, told at the end.
+  test_support::ProcessorWaitReport waits;
   const StartCase& c = GetParam();
   // The tests run in a fresh home of their own: the folder there is theirs.
   const std::string home = getenv("HOME");

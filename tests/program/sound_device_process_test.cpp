@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,7 +22,7 @@
 #include "support/build_facts.h"
 #include "support/process_fixtures.h"
 #include "support/process_time.h"
-#include "support/starvation.h"
+#include "support/processor_waits.h"
 #include "support/test_support.h"
 
 namespace {
@@ -44,29 +45,40 @@ bool WaitOnGame(pid_t pid, double cpuSeconds, Done done) {
   return done();
 }
 
-// Waits until the game at `pid` has had `seconds` of its own time (see OwnTime), or it is gone.
-void GameRuns(pid_t pid, double seconds) {
+// Waits until the game at `pid` has had `seconds` of its own time (see OwnTime), or it is gone,
+// or `atMostS` have passed on the clock.
+void GameRuns(pid_t pid, double seconds, double atMostS = 600) {
   OwnTime own({pid});
   const auto start = std::chrono::steady_clock::now();
   while (own.Seconds() < seconds && kill(pid, 0) == 0 &&
-         std::chrono::steady_clock::now() - start < std::chrono::minutes(10))
+         std::chrono::steady_clock::now() - start < std::chrono::duration<double>(atMostS))
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+// True when the pipe `fd` is full: the next write to it waits.
+bool PipeFull(int fd) {
+  int unread = 0;
+  return ioctl(fd, FIONREAD, &unread) == 0 && unread >= fcntl(fd, F_GETPIPE_SZ);
 }
 
 // The game stopped for 5 s by SIGSTOP and let go on by SIGCONT, while its device plays: the device
 // stood still with the rest of the process, and is not lost. The game said "lost its sound device
 // (it stopped playing)" and took SDL's audio down and up again. The card is a FIFO that the test
-// reads, as a sound server takes a client's sound: it stops reading half a second before the stop
-// and goes on once the game has had a third of a second of its own after it, so that the device's
-// passes, held by the full pipe, cannot come before the keeper's first look after the stop (it
-// looks ten times a second). Each wait counts the game's own time, not the clock's: on a busy
-// machine the game may wait its turn for seconds, and the keeper with it. The game's own keeper
-// and the test's reader still wait by the clock: a run on a starved machine judges nothing, and
-// is made again (see UnlessStarved).
-void StoppedForFiveSeconds(const std::string& name) {
-  const std::string home = test_support::TempHome() + "/player" + name;
-  const std::string card = test_support::TempHome() + "/card" + name;
-  const std::string err = test_support::TempHome() + "/game" + name + ".err";
+// reads, as a sound server takes a client's sound: it stops reading, the game is stopped once the
+// pipe is full and the game has had a third of a second of its own since (the keeper, which looks
+// ten times a second, has seen the device's last pass), and the test reads again once the game has
+// had a third of a second of its own after the stop, so that the device's passes, held by the full
+// pipe, cannot come before the keeper's first look after the stop; each of those at most a second
+// on the clock. The
+// keeper counts the device's silence on the clock while it looks on time: on a busy machine,
+// where the game's threads wait their turns for seconds, a silence the test makes is bounded by
+// the pipe's state and the clock, never by the game's own time alone, which a thread kept
+// waiting meanwhile stretches while the keeper counts on. Every other wait counts the game's own
+// time or its processor time, not the clock's.
+void StoppedForFiveSeconds() {
+  const std::string home = test_support::TempHome() + "/player";
+  const std::string card = test_support::TempHome() + "/card";
+  const std::string err = test_support::TempHome() + "/game.err";
   ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
   ASSERT_EQ(mkfifo(card.c_str(), 0600), 0);
   const int server = open(card.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -107,11 +119,13 @@ void StoppedForFiveSeconds(const std::string& name) {
   EXPECT_TRUE(plays);
   if (plays) {
     reading = false;
-    GameRuns(game, 0.5);
+    EXPECT_TRUE(WaitOnGame(game, 30.0, [&] { return PipeFull(server); }))
+        << "the device did not fill the card's pipe";
+    GameRuns(game, 0.3, 1.0);
     kill(game, SIGSTOP);
     std::this_thread::sleep_for(std::chrono::seconds(5));
     kill(game, SIGCONT);
-    GameRuns(game, 0.3);
+    GameRuns(game, 0.3, 1.0);
     const int64_t resumed = heard;
     reading = true;
     // The keeper looks ten times a second: within three more seconds of the game's own it has
@@ -134,8 +148,9 @@ void StoppedForFiveSeconds(const std::string& name) {
 
 TEST(SoundDeviceProcess, AGameStoppedForFiveSecondsKeepsItsDeviceWithoutAWord) {
   std::signal(SIGPIPE, SIG_IGN);
-  int attempt = 0;
-  test_support::UnlessStarved(2, [&] { StoppedForFiveSeconds(std::to_string(++attempt)); });
+  // How busy the machine kept the game, told at the end.
+  test_support::ProcessorWaitReport waits;
+  StoppedForFiveSeconds();
 }
 
 }  // namespace

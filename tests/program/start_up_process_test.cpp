@@ -18,7 +18,7 @@
 #include "support/build_facts.h"
 #include "support/process_fixtures.h"
 #include "support/process_time.h"
-#include "support/starvation.h"
+#include "support/processor_waits.h"
 #include "support/test_support.h"
 
 namespace {
@@ -230,8 +230,8 @@ struct LockCase {
 // player may not open, none in a folder the player may not add to); a first copy that crashed
 // (killed) leaves no lock behind, and the next start plays.
 TEST(StartUpProcess, ASecondCopyOnTheSameHomeSaysSoAndWritesNothingUntilTheFirstHasGone) {
-  // The first copy's start is waited for by the clock: judged unless the machine starved it.
-  test_support::StarvationJudge judge;
+  // How busy the machine kept the copies, told at the end.
+  test_support::ProcessorWaitReport waits;
   // A game folder the player reads, wherever the built one lies.
   const std::string game = app_test::ScratchGame("game", true);
   fs::copy_file(build_facts::kGameExecutable, game + "/mirethorn");

@@ -6,7 +6,8 @@
 // The tests run in a child of the process started, which keeps a ledger of them with it: a test
 // that ends the process (an `exit` or `_exit` within it, with any status) leaves the rest of the
 // tests chosen unrun, and the program then fails, saying within which test and after how many,
-// whatever status the child ended with.
+// whatever status the child ended with. A run whose filter chose no test fails, and one in which
+// a test was skipped ends with kSkippedStatus (when none failed): neither counts as passed.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -31,6 +32,7 @@
 #include "support/build_facts.h"
 #include "support/fresh_game.h"
 #include "support/game_fixtures.h"
+#include "support/skipped_status.h"
 #include "platform/common/app_identity.h"
 #include "platform/headless/headless.h"
 #include "datafiles/bca_archive.h"
@@ -284,6 +286,24 @@ void RunTheTestsInAChild() {
   _exit(code);
 }
 
+// The program's status from GoogleTest's: a failure when the filter chose no test, and when none
+// failed but some were skipped, kSkippedStatus (of the last round, with --gtest_repeat).
+int StatusOfTheRun(int status) {
+  const testing::UnitTest& unit = *testing::UnitTest::GetInstance();
+  if (status != 0) return status;
+  if (unit.test_to_run_count() == 0) {
+    std::printf("[  FAILED  ] No test matches the filter %s: none ran.\n",
+                GTEST_FLAG_GET(filter).c_str());
+    return 1;
+  }
+  if (unit.skipped_test_count() > 0) {
+    std::printf("[  SKIPPED ] %d of the %d tests chosen did not run: not counted as passed.\n",
+                unit.skipped_test_count(), unit.test_to_run_count());
+    return test_support::kSkippedStatus;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -307,5 +327,5 @@ int main(int argc, char** argv) {
   testing::UnitTest::GetInstance()->listeners().Append(new FreshHomeForEachTest);
   const int status = RUN_ALL_TESTS();
   if (g_ledger) g_ledger->allRan = true;
-  return status;
+  return StatusOfTheRun(status);
 }

@@ -1,5 +1,5 @@
 // The tests' main (test_main.cpp): a run of several tests passes only when every test it chose ran
-// to its end, and each test starts with the environment, the working folder and the game's
+// to its end, one that chose none or skipped one is not counted passed, and each test starts with the environment, the working folder and the game's
 // globals as the process started with them, whatever the test before it left.
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -14,6 +14,7 @@
 
 #include "screens/menu/options_window.h"
 #include "support/run_self.h"
+#include "support/skipped_status.h"
 #include "support/test_support.h"
 
 using test_support::RunSelf;
@@ -30,6 +31,8 @@ TEST(TestMain, DISABLED_EndsTheProcessAtOnce) {
   _exit(0);
 }
 TEST(TestMain, DISABLED_Passes) {}
+TEST(TestMain, DISABLED_Skips) { GTEST_SKIP() << "cannot be judged here"; }
+TEST(TestMain, DISABLED_Fails) { ADD_FAILURE() << "a check that failed"; }
 TEST(TestMain, DISABLED_ChangesTheProcess) {
   setenv("MIRETHORN_LEFT_BY_A_TEST", "1", 1);
   setenv("PATH", "/nowhere", 1);
@@ -76,4 +79,26 @@ TEST(TestMain, EachTestStartsWithTheProcessAsItStartedWhateverTheTestBeforeLeft)
                              out);
   EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find("[  PASSED  ] 2 tests."), std::string::npos) << out;
+}
+
+// A filter that chooses no test fails the run; a skipped test makes it one not run (CTest's skip
+// status), never passed, unless a test failed beside it.
+TEST(TestMain, ARunThatChoseNoTestOrSkippedOneIsNeverCountedPassed) {
+  const struct {
+    const char* filter;
+    int status;
+    const char* told;
+  } cases[] = {
+      {"TestMain.NoSuchTest", 1, "[  FAILED  ] No test matches the filter TestMain.NoSuchTest: none ran."},
+      {"TestMain.DISABLED_Skips:TestMain.DISABLED_Passes", test_support::kSkippedStatus,
+       "[  SKIPPED ] 1 of the 2 tests chosen did not run: not counted as passed."},
+      {"TestMain.DISABLED_Skips:TestMain.DISABLED_Fails", 1, "[  FAILED  ] TestMain.DISABLED_Fails"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    const int status =
+        RunSelf(std::string("--gtest_also_run_disabled_tests --gtest_filter=") + c.filter, out);
+    EXPECT_EQ(status, c.status) << c.filter << ":\n" << out;
+    EXPECT_NE(out.find(c.told), std::string::npos) << c.filter << ":\n" << out;
+  }
 }
