@@ -113,16 +113,17 @@ const UnwaitedEnding kUnwaitedEndings[] = {
      {"was still busy when its time ran out; it ended with the game as it last showed it.",
       "Saved: "},
      {}},
-    // The signal as the user folder is locked, the first save after it stuck in its flush: the
-    // new high scores' file, never on disk, is named by its path, not as a file that keeps a save.
-    // The wait for the disk, which keeps the window from opening, is told as it goes on.
-    {"StuckBeforeItsWindowOpened",
-     "stuck on the first start's first save, before the window opened: nothing was shown, so "
-     "nothing is said to be saved as shown",
+    // The signal as the user folder is locked, every flush stuck from then on: the window opens
+    // and waits on the first start's files, the end routine's wait for them is told as it goes
+    // on, and the bound ends the game naming both new files by their paths, neither as a file
+    // that keeps a save.
+    {"StuckOnTheFirstStartsFirstSave",
+     "stuck on the first start's first save: its window opened, and the end routine waited on "
+     "the disk until the bound",
      {"STALL_OPEN_FILE=running.lock", "STALL_OPEN_MS=0", "STALL_FSYNC_MS=-1"}, false, false, 255,
      UnwaitedEnding::kNone,
-     {"Mirethorn is waiting for the disk: the save of ", "before it had made anything ready to "
-      "save.", "Not saved: ", "/data/hiscores.dat"},
+     {"Mirethorn is waiting for the disk: the save of ", "had not finished its end routine",
+      "Not saved: ", "/data/hiscores.dat", "/data/options.tsc"},
      {"as it last showed it", "keeps what its last save wrote", "a new file in"}},
     {"NoMemoryForTheWatchFromTheSignalOn",
      "no memory for the ending's threads from the signal on, a load that never comes back: the "
