@@ -36,6 +36,18 @@ int32_t LoadLevelEntry(const TSCFilePtr& tsc, const String& entry) {
   return LoadTSCFileBB(tsc, archive, entry);
 }
 
+// The groups whose keys a level's readers look up (this manager, the board and its frame, the
+// sphere, the timer, the boss runes, and the board selector's checks): a custom level is kept of
+// nothing else, so that a file of any shape within its bound costs what a level costs.
+const std::vector<TSCPath>& LevelGroups() {
+  static const std::vector<TSCPath> groups = {
+      u"Settings::Level", u"Settings::Graphics", u"Settings::Music", u"Board", u"Runes",
+      u"Frame", u"Frame::Left", u"Frame::Right", u"Frame::Top", u"Frame::Bottom",
+      u"Frame::LeftUpperCorner", u"Frame::RightUpperCorner", u"Frame::LeftLowerCorner",
+      u"Frame::RightLowerCorner"};
+  return groups;
+}
+
 }  // namespace
 
 std::string CustomLevelsFolder() { return myDocsFolder + "/custom-levels"; }
@@ -48,7 +60,7 @@ void LoadPlainLevelFile(const TSCFilePtr& tsc, const String& fileName) {
     return;
   }
   PathsAsWritten asListed;
-  const int outcome = LoadTSCFileUpTo(tsc, path, kMostCustomLevelBytes);
+  const int outcome = LoadTSCGroupsUpTo(tsc, path, kMostCustomLevelBytes, LevelGroups());
   if (outcome == LOAD_READ) return;
   const std::string why = LoadOutcomeText(outcome, kMostCustomLevelBytes);
   Print("The custom level " + path + " could not be read (" + why + "); it is skipped.");
