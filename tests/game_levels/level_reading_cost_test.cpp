@@ -7,10 +7,7 @@
 #include "levels_fixtures.h"
 #include "support/reading_cost.h"
 
-using test_support::AtTheBound;
 using test_support::DeepGroups;
-using test_support::kMegabyte;
-using test_support::ReadWithin;
 using test_support::RepeatedLines;
 
 namespace {
@@ -46,7 +43,7 @@ class LevelReadingCost : public testing::Test {
         "  }\n}\n");
     level->Set(FromUtf8(path));
     if (seconds > 0) {
-      ReadWithin(seconds, megabytes, [] { level->Load(0); });
+      test_support::ReadWithin(seconds, megabytes, [] { level->Load(0); });
     } else {
       const std::string printed = levels::Output([] { level->Load(0); });
       EXPECT_EQ(printed, "");
@@ -81,7 +78,7 @@ class LevelReadingCost : public testing::Test {
 // keys 136 MB; each shape is now read in a tenth of a second and a few megabytes, keeping only the
 // groups the level's readers look up, and gives what the level alone gives.
 TEST_F(LevelReadingCost, ACustomLevelAtItsBoundReadsInLittleTimeAndMemoryWhateverItsShape) {
-  const size_t size = AtTheBound(static_cast<size_t>(kMostCustomLevelBytes));
+  const size_t size = test_support::AtTheBound(static_cast<size_t>(kMostCustomLevelBytes));
   const std::string text = EveryGroupLevel();
   // The level alone, read whole from outside the custom levels' folder.
   const std::string alone = Load(levels::WriteHomeFile("mine/level.tsc", text));

@@ -13,10 +13,7 @@
 #include "support/game_fixtures.h"
 #include "support/reading_cost.h"
 
-using test_support::AtTheBound;
 using test_support::DeepGroups;
-using test_support::kMegabyte;
-using test_support::ReadWithin;
 using test_support::RepeatedLines;
 
 namespace {
@@ -33,7 +30,7 @@ class OptionsReadingCost : public testing::Test {
 // keeping only the Settings group's keys, and one without that group is still set aside as
 // damaged.
 TEST_F(OptionsReadingCost, AnOptionsFileAtItsBoundReadsInLittleTimeAndMemoryWhateverItsShape) {
-  const size_t size = AtTheBound(2 * kMegabyte);
+  const size_t size = test_support::AtTheBound(2 * test_support::kMegabyte);
   const std::string keys = "\tscreenMode=1\n\tmusicVol=0.25\n\tsoundVol=0.75\n\tstartingLevel=3\n";
   const std::string settings = "Settings{\n" + keys + "}\n";
   struct Shape {
@@ -63,7 +60,7 @@ TEST_F(OptionsReadingCost, AnOptionsFileAtItsBoundReadsInLittleTimeAndMemoryWhat
     std::string why;
     EXPECT_EQ(ReadsAsOptionsFile(path, why), shape.read) << why;
     options = std::make_shared<TOptions>();
-    ReadWithin(1.0, 20.0, [&] { options->Load(); });
+    test_support::ReadWithin(1.0, 20.0, [&] { options->Load(); });
     EXPECT_EQ(FileType(path + ".bad") == FILETYPE_NONE, shape.read);
     if (shape.read) {
       EXPECT_EQ(options->screenMode, 1);
