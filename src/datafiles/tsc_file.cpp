@@ -175,38 +175,68 @@ void TTSCFile::LoadFromText(String source) {
 
 namespace {
 
-// Keeps of a text only the groups outside every other with one name (the first as the group
-// record: the writer writes a path once, at its first group) and the keys right inside them,
-// the first of each exact name (a lookup finds the first; the others only stand in the file).
+// Keeps of a text only the keys right inside the groups of some full paths (letter case folded),
+// the first of each exact name of a path (a lookup finds the first; the others only stand in the
+// file), and the first group of each of those paths and of the paths above them as the group
+// record (the writer writes a path once, at its first group). Nothing else is handed on: a group
+// on no way to a path is not even looked into.
 class GroupKeeper : public TSCTaker {
  public:
-  GroupKeeper(TTSCFile& file, const String& name) : file_(file), name_(name) {}
+  GroupKeeper(TTSCFile& file, const std::vector<TSCPath>& paths) : file_(file) {
+    for (const TSCPath& path : paths) {
+      String folded = Lower(path.Text());
+      for (size_t cut = folded.find(u"::"); cut != String::npos; cut = folded.find(u"::", cut + 2))
+        wanted_.try_emplace(folded.substr(0, cut), false);
+      wanted_[std::move(folded)] = true;
+    }
+  }
   bool Group(const String& name, int32_t depth) override {
-    if (depth > 0 || !TSCSameName(name, name_)) return false;
-    if (path_.empty() || path_.Text() != name) path_ = TSCPath(name);
-    if (file_.groups->IsEmpty()) file_.CreateGroup(TSCPath(), name);
+    const size_t at = static_cast<size_t>(depth);
+    String folded = at == 0 ? Lower(name) : open_[at - 1].folded + u"::" + Lower(name);
+    const auto found = wanted_.find(folded);
+    if (found == wanted_.end()) return false;
+    if (open_.size() <= at) open_.resize(at + 1);
+    const TSCPath parent = at == 0 ? TSCPath() : open_[at - 1].path;
+    auto [shared, made] = paths_.try_emplace(folded);
+    if (made) {
+      shared->second = TSCPath::Below(parent, name);
+      file_.CreateGroup(parent, name);
+    }
+    open_[at] = Open{shared->second, std::move(folded), found->second};
     return true;
   }
   void Key(TSCKeyPtr key, int32_t depth) override {
-    if (depth != 1) return;
+    if (depth == 0 || !open_[static_cast<size_t>(depth) - 1].keys) return;
+    const Open& group = open_[static_cast<size_t>(depth) - 1];
     bool added = false;
-    names_.Number(key->name, &added);
+    names_[group.folded].Number(key->name, &added);
     if (!added) return;
-    key->path = path_;
+    key->path = group.path;
     file_.keys->AddLast(std::move(key));
   }
 
  private:
+  // A group open: its shared path, that path's folded text, and whether its keys are kept.
+  struct Open {
+    TSCPath path;
+    String folded;
+    bool keys = false;
+  };
   TTSCFile& file_;
-  String name_;
-  TSCPath path_;  // of the group last opened
-  TSCNames names_;  // of the keys kept
+  std::unordered_map<String, bool> wanted_;   // each folded path on the way: whether it is kept
+  std::unordered_map<String, TSCPath> paths_;  // the path of every group opened, by its folded text
+  std::unordered_map<String, TSCNames> names_;  // of the keys kept, by their folded path
+  std::vector<Open> open_;                      // the groups open, outermost first
 };
 
 }  // namespace
 
 void TTSCFile::LoadGroupFromText(String source, const String& name) {
-  GroupKeeper keeper(*this, name);
+  LoadGroupsFromText(std::move(source), {TSCPath(name)});
+}
+
+void TTSCFile::LoadGroupsFromText(String source, const std::vector<TSCPath>& paths) {
+  GroupKeeper keeper(*this, paths);
   Adopt([&] { return std::move(source); }, &keeper);
 }
 
@@ -436,6 +466,13 @@ int ReadTextUpTo(const std::string& path, int64_t mostBytes,
 int LoadTSCFileUpTo(const TSCFilePtr& file, const std::string& path, int64_t mostBytes) {
   file->LoadFromText(String());
   return ReadTextUpTo(path, mostBytes, [&](String text) { file->LoadFromText(std::move(text)); });
+}
+
+int LoadTSCGroupsUpTo(const TSCFilePtr& file, const std::string& path, int64_t mostBytes,
+                      const std::vector<TSCPath>& groups) {
+  file->LoadFromText(String());
+  return ReadTextUpTo(path, mostBytes,
+                      [&](String text) { file->LoadGroupsFromText(std::move(text), groups); });
 }
 
 int ReadTSCFileUpTo(TSCTaker& taker, const std::string& path, int64_t mostBytes) {

@@ -52,6 +52,10 @@ class TTSCFile {
   // groups and the later keys of a name (which no lookup finds); the text read costs what is
   // kept of it, whatever else it holds. The same errors as LoadFromText.
   void LoadGroupFromText(String source, const String& name);
+  // As LoadGroupFromText, for the groups of any of the full `paths` ("Settings::Level"): of each
+  // path the keys right inside its groups, and a group record for the first group of each path
+  // and of each path above one ("Settings"). Groups on the way to no path are not looked into.
+  void LoadGroupsFromText(String source, const std::vector<TSCPath>& paths);
   // Reads an already decoded text into `taker` instead of the store (left empty), with the
   // errors of LoadFromText and this store's defines.
   void Read(String source, TSCTaker& taker);
@@ -137,6 +141,10 @@ int LoadTSCFile(const TSCFilePtr& file, const StreamPtr& stream);
 // file refused for its size or its kind (LoadOutcomeText says why). Errors of the text, and a
 // file that cannot be read at all, raise TextError as Load does.
 int LoadTSCFileUpTo(const TSCFilePtr& file, const std::string& path, int64_t mostBytes);
+// The same, keeping only the keys of the groups of `groups` (see LoadGroupsFromText): a reader
+// that looks up nothing else reads a file of any shape at the cost of what it keeps.
+int LoadTSCGroupsUpTo(const TSCFilePtr& file, const std::string& path, int64_t mostBytes,
+                      const std::vector<TSCPath>& groups);
 // The same file read into `taker` (see TSCTaker): only what it keeps stays once read.
 int ReadTSCFileUpTo(TSCTaker& taker, const std::string& path, int64_t mostBytes);
 int SaveTSCFile(const TSCFilePtr& file, const std::string& path);

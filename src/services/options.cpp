@@ -45,7 +45,8 @@ TSCFilePtr DefaultOptionsStore() {
 std::string OptionsFilePath() { return myDocsFolder + "/data/options.tsc"; }
 
 int ReadOptionsFile(const TSCFilePtr& into, const std::string& path) {
-  const int outcome = LoadTSCFileUpTo(into, path, kMostOptionsBytes);
+  // Only the group's own keys are read (and saved: from a fresh store), so only they are kept.
+  const int outcome = LoadTSCGroupsUpTo(into, path, kMostOptionsBytes, {TSCPath(kGroup)});
   if (outcome == LOAD_READ && !HasTopTSCGroup(into, kGroup))
     throw TextError(u"it holds no " + kGroup + u" group");
   return outcome;

@@ -62,9 +62,10 @@ extern TOptionsLinks optionsLinks;
 // The options file's path in the user data folder.
 std::string OptionsFilePath();
 // Reads an options file (OptionsFilePath, or a temporary of one) into `into` as the game takes
-// one: a key/group text of at most 2 MB holding the group "Settings". LOAD_READ; LOAD_TOO_LARGE
-// or LOAD_NOT_ON_DISK for a file refused unread, `into` left empty; TextError (its words say why)
-// for one that cannot be read or holds no options.
+// one: a key/group text of at most 2 MB holding the group "Settings", of which `into` keeps only
+// that group's keys. LOAD_READ; LOAD_TOO_LARGE or LOAD_NOT_ON_DISK for a file refused unread,
+// `into` left empty; TextError (its words say why) for one that cannot be read or holds no
+// options.
 int ReadOptionsFile(const std::shared_ptr<TTSCFile>& into, const std::string& path);
 // Whether the file at `path` reads as an options file (ReadOptionsFile); `why` says why not.
 bool ReadsAsOptionsFile(const std::string& path, std::string& why);

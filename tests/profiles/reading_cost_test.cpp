@@ -2,10 +2,7 @@
 // list: a file at its bound costs about what a table or a profile the game writes costs, in
 // processor time and memory, whatever the shape of what it holds.
 #include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,55 +13,17 @@
 #include "services/save_notices.h"
 #include "support/game_fixtures.h"
 #include "support/hiscore_table.h"
-#include "support/process_time.h"
-#include "support/sanitized_build.h"
+#include "support/reading_cost.h"
 
 using namespace profile_test;
 
 namespace {
 
-constexpr size_t kMegabyte = size_t{1} << 20;
-
-// The processor time of this thread, the main one, which does the reading.
-double ThreadSeconds() { return ::CpuSeconds(getpid(), true); }
-
-// Under the sanitizers, which cost each allocation dear, an eighth of each file is read, for
-// what they check; and their allocator holds freed blocks back, so the resident size tells
-// nothing there.
-size_t AtTheBound(size_t bound) { return test_support::Sanitized() ? bound / 8 : bound; }
-
-// Groups 999 deep, one chain after another, the outermost named as an entry, up to `size`
-// bytes after `head`; with `inside`, a line in the innermost group of each.
-std::string DeepGroups(std::string head, size_t size, const std::string& inside = "") {
-  std::string chain;
-  for (int i = 1; i < 999; ++i) chain += "a{";
-  chain += inside + std::string(999, '}') + "\n";
-  for (int n = 0;; ++n) {
-    const std::string entry = "Score" + std::to_string(n) + "{" + chain;
-    if (head.size() + entry.size() > size) return head;
-    head += entry;
-  }
-}
-
-std::string RepeatedLines(std::string head, size_t size, const std::string& line, const char* tail) {
-  while (head.size() + line.size() + 2 <= size) head += line;
-  return head + tail;
-}
-
-// Runs `read`, which must take no more than `seconds` of this thread's processor time nor
-// `megabytes` more resident memory at its peak than there was before it.
-void ReadWithin(double seconds, double megabytes, const std::function<void()>& read) {
-  test_support::BoundMemoryFromHere();
-  const double before = test_support::PeakResidentMb();
-  const double start = ThreadSeconds();
-  const std::string out = test_support::Output(read);
-  EXPECT_LT(ThreadSeconds() - start, seconds);
-  if (!test_support::Sanitized()) {
-    EXPECT_LT(test_support::PeakResidentMb() - before, megabytes);
-  }
-  // The keys missing are told within a few lines, however many.
-  EXPECT_LT(std::count(out.begin(), out.end(), '\n'), 20) << out.substr(0, 400);
-}
+using test_support::AtTheBound;
+using test_support::DeepGroups;
+using test_support::kMegabyte;
+using test_support::ReadWithin;
+using test_support::RepeatedLines;
 
 class ReadingCost : public testing::Test {
  protected:

@@ -1,5 +1,8 @@
 #include "game/levels/level_manager.h"
 
+#include <iterator>
+#include <vector>
+
 #include "services/custom_file_notices.h"
 #include "services/data_folders.h"
 #include "game/quest_flow.h"
@@ -36,6 +39,15 @@ int32_t LoadLevelEntry(const TSCFilePtr& tsc, const String& entry) {
   return LoadTSCFileBB(tsc, archive, entry);
 }
 
+// The groups whose keys a level's readers look up (this manager, the board and its frame, the
+// sphere, the timer, the boss runes, and the board selector's checks): a custom level is kept of
+// nothing else, so that a file of any shape within its bound costs what a level costs.
+const char16_t* const kLevelGroups[] = {
+    u"Settings::Level", u"Settings::Graphics", u"Settings::Music", u"Board", u"Runes",
+    u"Frame", u"Frame::Left", u"Frame::Right", u"Frame::Top", u"Frame::Bottom",
+    u"Frame::LeftUpperCorner", u"Frame::RightUpperCorner", u"Frame::LeftLowerCorner",
+    u"Frame::RightLowerCorner"};
+
 }  // namespace
 
 std::string CustomLevelsFolder() { return myDocsFolder + "/custom-levels"; }
@@ -48,7 +60,8 @@ void LoadPlainLevelFile(const TSCFilePtr& tsc, const String& fileName) {
     return;
   }
   PathsAsWritten asListed;
-  const int outcome = LoadTSCFileUpTo(tsc, path, kMostCustomLevelBytes);
+  const std::vector<TSCPath> groups(std::begin(kLevelGroups), std::end(kLevelGroups));
+  const int outcome = LoadTSCGroupsUpTo(tsc, path, kMostCustomLevelBytes, groups);
   if (outcome == LOAD_READ) return;
   const std::string why = LoadOutcomeText(outcome, kMostCustomLevelBytes);
   Print("The custom level " + path + " could not be read (" + why + "); it is skipped.");

@@ -29,8 +29,9 @@ std::string CustomLevelsFolder();
 inline constexpr int64_t kMostCustomLevelBytes = int64_t{2} << 20;
 // Reads a board level that is no archive entry, as a plain file. A file of the custom-levels
 // folder is read by the name the folder listed (never leading out of it), and only when it is a
-// file on a disk within kMostCustomLevelBytes: one refused is told on standard output. Raises
-// TextError when the file gives no level.
+// file on a disk within kMostCustomLevelBytes: one refused is told on standard output; of one
+// read, `tsc` keeps only the keys of the groups a level's readers look up. Raises TextError when
+// the file gives no level.
 void LoadPlainLevelFile(const TSCFilePtr& tsc, const String& fileName);
 
 // What wins a board level: its level file's GoalType, kept as that number (`goalType`).
