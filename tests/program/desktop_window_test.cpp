@@ -112,10 +112,11 @@ class QuestionWatch {
     if (!helper_) {
       std::vector<pid_t> members;
       CpuSecondsOfTree(game, nullptr, &members);
-      const std::string name = std::string(platform_internal::kRendererQuestionHelper).substr(0, 15);
+      // The kernel keeps 15 characters of a command's name.
+      const std::string comm =
+          std::string(platform_internal::kRendererQuestionHelper).substr(0, 15) + "\n";
       for (pid_t pid : members) {
-        if (pid == game || test_support::FileText("/proc/" + std::to_string(pid) + "/comm") !=
-                               name + "\n")
+        if (pid == game || test_support::FileText("/proc/" + std::to_string(pid) + "/comm") != comm)
           continue;
         helper_ = pid;
         seenAt_ = NowMs();
