@@ -19,6 +19,7 @@
 #include "platform/process/process_internal.h"
 #include "platform/video/window/renderer_question.h"
 #include "support/file_text.h"
+#include "support/process_time.h"
 #include "support/test_support.h"
 
 namespace {
@@ -42,12 +43,19 @@ std::string Devices(const std::string& name, std::initializer_list<const char*> 
   return folder;
 }
 
-// A helper that runs `body` after it has noted its process id and its open descriptors.
+// A file the game holds open without close-on-exec, as a lock of the user folder may be.
+std::string HeldFile() { return test_support::TempHome() + "/held-by-the-game.lock"; }
+
+// A helper that runs `body` after it has noted its process id and its open descriptors, one a
+// line, each the same file as HeldFile() marked "held-by-the-game". It notes them with the
+// shell's own words alone: the game bounds the helper's own time, and a child it waited on (an
+// ls kept waiting for a processor) would spend that time on a busy machine before any answer.
 std::string Helper(const std::string& name, const std::string& body) {
   const std::string path = test_support::TempHome() + "/helper-" + name;
   Write(path,
-        "#!/bin/sh\necho $$ > " + path + ".pid\nls -l /proc/$$/fd > " + path + ".fds\n" + body +
-            "\n",
+        "#!/bin/sh\necho $$ > " + path + ".pid\nfor fd in /proc/$$/fd/*; do if [ \"$fd\" -ef " +
+            HeldFile() + " ]; then echo \"$fd held-by-the-game\"; else echo \"$fd\"; fi; done > " +
+            path + ".fds\n" + body + "\n",
         true);
   return path;
 }
@@ -91,9 +99,7 @@ TEST(RendererQuestion, AMachineWithoutAGraphicsDeviceIsNotAsked) {
 
 TEST(RendererQuestion, OnlyAHelpersAnswerInTimeCountsAndItHoldsNoneOfTheGamesDescriptors) {
   const std::string devices = Devices("card", {"dri/card0"});
-  // A descriptor the game holds without close-on-exec, as a lock of the user folder may be.
-  const std::string lock = test_support::TempHome() + "/held-by-the-game.lock";
-  const int held = open(lock.c_str(), O_CREAT | O_RDWR, 0644);
+  const int held = open(HeldFile().c_str(), O_CREAT | O_RDWR, 0644);
   ASSERT_GE(held, 0);
   const struct {
     const char* name;
@@ -113,16 +119,17 @@ TEST(RendererQuestion, OnlyAHelpersAnswerInTimeCountsAndItHoldsNoneOfTheGamesDes
     SCOPED_TRACE(c.name);
     const std::string helper = Helper(c.name, c.body);
     std::string renderer;
-    const auto start = std::chrono::steady_clock::now();
+    OwnTime asking({getpid()});
     EXPECT_EQ(AskRenderer(":0", helper, devices, renderer), c.answer);
-    const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::steady_clock::now() - start)
-                            .count();
+    const double tookS = asking.Seconds();
     EXPECT_EQ(renderer, c.renderer);
-    // The bound: a second of the helper's own time, six in all however busy the machine.
-    EXPECT_LT(tookMs, 7000);
-    EXPECT_EQ(test_support::FileText(helper + ".fds").find("held-by-the-game"), std::string::npos)
-        << test_support::FileText(helper + ".fds");
+    // The bound: a second of the helper's own time, six in all however busy the machine, by
+    // the clock less the turns the asking itself waited for a processor (it cannot look sooner).
+    EXPECT_LT(tookS, 7.0);
+    // The helper listed its descriptors, and the game's was not among them.
+    const std::string fds = test_support::FileText(helper + ".fds");
+    EXPECT_NE(fds.find("/fd/0\n"), std::string::npos) << fds;
+    EXPECT_EQ(fds.find("held-by-the-game"), std::string::npos) << fds;
     // Nothing the helper started is left: its shell and the shell's sleep.
     EXPECT_TRUE(HelperGone(helper));
   }

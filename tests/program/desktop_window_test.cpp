@@ -15,11 +15,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "support/build_facts.h"
 #include "platform/video/pictures/pixmap.h"
+#include "platform/video/window/renderer_question.h"
 #include "support/process_fixtures.h"
 #include "support/process_time.h"
 #include "support/processor_waits.h"
@@ -99,12 +101,66 @@ std::string OpenGLLibraries(pid_t pid) {
   return found;
 }
 
+// The game's renderer question, watched from outside while it is asked: how long its helper
+// lived by the clock, and how much time it had of its own (the clock less the longest that it or
+// the X server it asks waited for a processor). Looked at often while the game starts.
+class QuestionWatch {
+ public:
+  explicit QuestionWatch(pid_t server) : server_(server) {}
+  void Look(pid_t game) {
+    if (gone_) return;
+    if (!helper_) {
+      std::vector<pid_t> members;
+      CpuSecondsOfTree(game, nullptr, &members);
+      // The kernel keeps 15 characters of a command's name.
+      const std::string comm =
+          std::string(platform_internal::kRendererQuestionHelper).substr(0, 15) + "\n";
+      for (pid_t pid : members) {
+        if (pid == game || test_support::FileText("/proc/" + std::to_string(pid) + "/comm") != comm)
+          continue;
+        helper_ = pid;
+        seenAt_ = NowMs();
+        own_ = std::make_unique<OwnTime>(std::initializer_list<pid_t>{pid, server_});
+        break;
+      }
+      return;
+    }
+    ProcessStat stat;
+    if (!ReadProcessStat(helper_, &stat) || stat.state == 'Z') {
+      gone_ = true;
+      return;
+    }
+    ownS_ = own_->Seconds();
+    livedS_ = static_cast<double>(NowMs() - seenAt_) / 1000;
+  }
+  double LivedSeconds() const { return livedS_; }
+  double OwnSeconds() const { return ownS_; }
+
+ private:
+  pid_t server_, helper_ = 0;
+  int64_t seenAt_ = 0;
+  bool gone_ = false;
+  double ownS_ = 0, livedS_ = 0;
+  std::unique_ptr<OwnTime> own_;
+};
+
+// What the report says of a question without an answer in time. The game gives its helper a
+// second of its own time and six by the clock: on a machine so busy that the helper, or the X
+// server it asks, waits long for a processor, the question is given up and software opens, as
+// it does for llvmpipe. That counts only for a helper given up by those bounds that had less than
+// kAnswersWithinOwnS of its own time: it answers within some 0.25 s of it, one that hangs has
+// had its whole second, and one that fails ends sooner than kGivenUpAfterS.
+constexpr const char* kUnanswered = " (OpenGL's renderer did not answer in time)";
+constexpr double kAnswersWithinOwnS = 0.85;
+constexpr double kGivenUpAfterS = 0.9;
+
 struct Case {
   const char* name;
   std::vector<std::string> env;
   const char* renderer;  // the word the screen report gives
   const char* why;       // what the report gives after it (after the size), or none
   bool noOpenGL;         // the process must not keep OpenGL loaded
+  bool asks;             // the game asks its renderer question
 };
 
 TEST(DesktopWindow, TheGameDrawsItsTitleInSoftwareWhereOpenGLIsDrawnOnTheProcessorUnlessAskedOtherwise) {
@@ -126,11 +182,12 @@ TEST(DesktopWindow, TheGameDrawsItsTitleInSoftwareWhereOpenGLIsDrawnOnTheProcess
   std::ofstream(withDevice + "/dri/card0").put('\n');
   const Case cases[] = {
       {"a player's desktop without a graphics driver", {"MIRETHORN_DEVICES=" + withDevice},
-       "software", " (OpenGL draws on the processor here: llvmpipe", true},
+       "software", " (OpenGL draws on the processor here: llvmpipe", true, true},
       {"a machine without any graphics device", {"MIRETHORN_DEVICES=" + noDevice}, "software",
-       " (no graphics device here)", true},
-      {"OpenGL asked for", {"SDL_RENDER_DRIVER=opengl"}, "accelerated", "\n", false},
-      {"the software renderer asked for", {"SDL_RENDER_DRIVER=software"}, "software", "\n", true},
+       " (no graphics device here)", true, false},
+      {"OpenGL asked for", {"SDL_RENDER_DRIVER=opengl"}, "accelerated", "\n", false, false},
+      {"the software renderer asked for", {"SDL_RENDER_DRIVER=software"}, "software", "\n", true,
+       false},
   };
   int n = 0;
   // One case's game started, looked at and ended.
@@ -149,6 +206,7 @@ TEST(DesktopWindow, TheGameDrawsItsTitleInSoftwareWhereOpenGLIsDrawnOnTheProcess
     bool ended = false;
     const int64_t start = NowMs();
     OwnTime own({game, display.Pid()});
+    QuestionWatch question(display.Pid());
     for (;;) {
       const int64_t waited = NowMs() - start;
       const double ownS = own.Seconds();
@@ -157,14 +215,18 @@ TEST(DesktopWindow, TheGameDrawsItsTitleInSoftwareWhereOpenGLIsDrawnOnTheProcess
         break;
       // The picture counts once this game has opened its window: the window of the case before,
       // whose game was killed, may still stand for a moment on a busy display.
-      if (fs::exists(report)) share = std::max(share, display.ShowsPicture(*title));
+      const bool opened = fs::exists(report);
+      if (opened) share = std::max(share, display.ShowsPicture(*title));
       if (share >= 0.6) break;
+      // The question is asked before the screen is reported: its helper, while it lives, is
+      // looked at often enough to be seen (it lives a second at least without an answer).
+      if (!opened) question.Look(game);
       int status = 0;
       if (waitpid(game, &status, WNOHANG) == game) {
         ended = true;
         break;
       }
-      usleep(250 * 1000);
+      usleep((opened ? 250 : 20) * 1000);
     }
     // Read while the title is up: the window's picture has been shown many times by then.
     const std::string openGL = ended ? "" : OpenGLLibraries(game);
@@ -179,7 +241,17 @@ TEST(DesktopWindow, TheGameDrawsItsTitleInSoftwareWhereOpenGLIsDrawnOnTheProcess
 
     // The renderer the game opened its window with (one screen, in a window of 800 x 600).
     const std::string opened = test_support::FileText(report);
-    EXPECT_NE(opened.find(std::string(" ") + c.renderer + " 800 x 600" + c.why), std::string::npos)
+    std::string why = c.why;
+    if (c.asks && opened.find(kUnanswered) != std::string::npos) {
+      std::printf("the renderer question was given up; its helper lived %.2f s, %.2f s of them "
+                  "its own\n", question.LivedSeconds(), question.OwnSeconds());
+      EXPECT_GE(question.LivedSeconds(), kGivenUpAfterS)
+          << "the helper did not run, or ended, before the game could give it up";
+      EXPECT_LT(question.OwnSeconds(), kAnswersWithinOwnS)
+          << "the helper had that time of its own beside the X server and did not answer";
+      why = kUnanswered;
+    }
+    EXPECT_NE(opened.find(std::string(" ") + c.renderer + " 800 x 600" + why), std::string::npos)
         << "the game opened: " << opened
         << (std::string(c.renderer) == "accelerated"
                 ? " (an accelerated renderer needs OpenGL on the display: the packages "
