@@ -40,20 +40,24 @@ if ((${#missing[@]})); then
 fi
 
 jobs=$(nproc)
-# CTest's places for the tests: the normal tests get three a processor (most of the longer tests
-# wait, on their X servers, games or children: with two, on 8 processors the last of them started
-# half way through the stage with half the processors idle, and on 2 the stage waited on its
-# slowest for minutes with a processor idle). On more than four processors, where many processes
-# faulting in their memory at once slow each other (tests/costs/README.md): the sanitizer tests
-# get three places for every four processors, the short tests of each stage run in a lane of
-# their own (tests/CMakeLists.txt) beside the longer ones, half as many at a time as there are
-# processors for the normal tests and half the stage's places for the sanitizer tests, and the
-# fuzzers run beside the sanitizer tests, half as many at a time as there are processors, at a
-# lower priority, in the processors those tests leave. On fewer, the sanitizer tests get two
-# places a processor, and the fuzzers run beside both test stages, all at once, at a lower
-# priority.
+# CTest's places for the tests: the normal tests get three a processor, four on more than four
+# processors (most of the longer tests wait, on their X servers, games or children: with two, on 8
+# processors the last of them started half way through the stage with half the processors idle, and
+# on 2 the stage waited on its slowest for minutes with a processor idle). On more than four
+# processors, where many processes faulting in their memory at once slow each other
+# (tests/costs/README.md): the sanitizer tests get three places for every four processors, the short
+# tests of each stage run in a lane of their own (tests/CMakeLists.txt) beside the longer ones, half
+# as many at a time as there are processors for the normal tests and half the stage's places for the
+# sanitizer tests, and the fuzzers run beside the sanitizer tests, half as many at a time as there
+# are processors, at a lower priority, in the processors those tests leave. On fewer, the sanitizer
+# tests get two places a processor, and the fuzzers run beside both test stages, all at once, at a
+# lower priority.
 slots=$((3 * jobs))
 if ((jobs > 4)); then
+  # Four places a processor for the normal tests there: the tests bounded by their processes'
+  # time take two places each (tests/CMakeLists.txt), and with three a processor the stage kept
+  # under three processors busy while it waited on them.
+  slots=$((4 * jobs))
   sanitizer_slots=$((jobs * 3 / 4)) fuzzers_beside="sanitizer tests"
   short_lane=$((jobs / 2)) sanitizer_short_lane=$((sanitizer_slots / 2)) fuzzer_jobs=$((jobs / 2))
 else
