@@ -96,13 +96,20 @@ stage() {
 # What ends this script: the fuzzers it started beside the tests end with it, and so does the
 # line a half minute of the wait on them; a failure says where the command stopped and what it
 # left undone.
-fuzzers_pid= watcher_pid=
+# The fuzzers' session holds a lock for as long as any of its processes that keep the descriptor
+# runs (their first shell to the end): the command learns from the lock, never from their process
+# number, that they are still running. A number is given again once its process has ended and
+# about 32,000 more have started, which a test stage does within minutes: a `wait` on the
+# fuzzers' number, which had passed to the half-minute line's process, waited on that for ever.
+fuzzers_pid= watcher_pid= fuzzers_lock=
+fuzzers_running() { [ -n "$fuzzers_lock" ] && ! flock -n "$fuzzers_lock" true; }
 on_exit() {
   local status=$?
   local stopped=""
   [ -z "$watcher_pid" ] || kill "$watcher_pid" 2>/dev/null || true
   if [ -n "$fuzzers_pid" ]; then
-    kill -- "-$fuzzers_pid" 2>/dev/null || true
+    # Their session's number stays theirs while one of its processes lives.
+    ! fuzzers_running || kill -- "-$fuzzers_pid" 2>/dev/null || true
     stopped=" (stopped unfinished)"
   fi
   if ((status != 0)); then
@@ -189,10 +196,19 @@ case "$what" in
       if [ "$fuzzers_beside" = "$1" ]; then
         stage "$1, the fuzzers beside them"
         printf -v fuzzers_started '%(%s)T' -1
+        # Their status goes to a file once they are done; the lock is taken before they start,
+        # and their session inherits it.
+        rm -f build-asan/fuzzers.status
+        local lock_fd
+        exec {lock_fd}> build-asan/fuzzers.lock
+        flock "$lock_fd"
         setsid -w sh -c "group_nice() { $group_nice; }"'
                          group_nice self 10
-                         exec nice -n 10 "$@"' sh "${fuzzers[@]}" > build-asan/fuzzers.log 2>&1 &
-        fuzzers_pid=$!
+                         nice -n 10 "$@"
+                         echo "$?" > build-asan/fuzzers.status' sh "${fuzzers[@]}" \
+          > build-asan/fuzzers.log 2>&1 &
+        fuzzers_pid=$! fuzzers_lock=build-asan/fuzzers.lock
+        exec {lock_fd}>&-
       else
         stage "$1"
       fi
@@ -223,14 +239,14 @@ case "$what" in
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
       progress build-asan -j"$sanitizer_slots" "${sanitizer_lane[@]}"
     stage "fuzzers"
-    group_nice "$fuzzers_pid" 0
+    ! fuzzers_running || group_nice "$fuzzers_pid" 0
     watch_fuzzers "$fuzzers_started"
-    fuzzed=0
-    wait "$fuzzers_pid" || fuzzed=$?
+    flock build-asan/fuzzers.lock true
     fuzzers_pid=
     stop_watching
     cat build-asan/fuzzers.log
-    if ((fuzzed != 0)); then
+    fuzzed=$(cat build-asan/fuzzers.status 2>/dev/null || echo "no status")
+    if [ "$fuzzed" != 0 ]; then
       echo "The fuzzers failed (their logs: the run's folder named above)" >&2
       exit 1
     fi
