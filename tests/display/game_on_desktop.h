@@ -362,7 +362,10 @@ class GameOnADesktop : public ::testing::Test {
       }
       if (ShowsNow(screen)) {
         const double seen = NowSeconds();
-        if (glimpsedAt_ == 0) glimpsedAt_ = seen;
+        if (glimpsedAt_ == 0) {
+          glimpsedAt_ = seen;
+          notMenuBeforeGlimpse_ = notMenuSeenAt_;
+        }
         WorkedOn(100, kSettleWorkSeconds);
         if (ShowsNow(screen)) {
           shownAt_ = NowSeconds();
@@ -478,6 +481,9 @@ class GameOnADesktop : public ::testing::Test {
         ++acted_;
         screen_ = &kTitle;
         seenAt_ = glimpsedAt_;
+        // What the window showed since, its idle screens, came after the menu's stillness had
+        // begun: the looks before the glimpse tell when it may have.
+        notMenuSeenAt_ = notMenuBeforeGlimpse_;
         return true;
       }
       ADD_FAILURE() << "a click on " << what << " held " << hold << " ms"
@@ -544,10 +550,11 @@ class GameOnADesktop : public ::testing::Test {
   // When the game had taken the last click sent (NowSeconds; see ClickLeadsTo).
   double takenBy_ = 0;
   // What tells when the title's stillness may have begun (see kTitleStillnessSeconds): the last
-  // look that found the window not yet showing the title's menu, the last move of the pointer
-  // (and the spot it went to; none yet for a game started), and the later of the two as the last
-  // click was sent.
+  // look that found the window not yet showing the title's menu (and the last before the menu
+  // was first glimpsed by the last Shows), the last move of the pointer (and the spot it went
+  // to; none yet for a game started), and the later of the two as the last click was sent.
   mutable double notMenuSeenAt_ = 0;
+  double notMenuBeforeGlimpse_ = 0;
   double pointerMovedAt_ = 0, idleFrom_ = 0;
   int pointedX_ = -1, pointedY_ = -1;
   int round_ = 0;
