@@ -348,9 +348,10 @@ class GameOnADesktop : public ::testing::Test {
   // Waits for `screen` (see Waiting), seen twice at least 100 ms and some twenty of the game's
   // frames apart (WorkedOn): a fade passing through its colours does not count.
   // The screen shown is noted, and when it was first seen (at a glimpse that held), and when it
-  // was first glimpsed at all. With `stir`, the pointer moves between two spots aside while it
-  // waits: the title's stillness then never brings on its credits, for a test that comes to the
-  // menu only to go on (its resting pointer is the clicks' test's).
+  // was first glimpsed at all (and the last look before that glimpse that found the title's menu
+  // not yet shown, see notMenuSeenAt_). With `stir`, the pointer moves between two spots aside
+  // while it waits: the title's stillness then never brings on its credits, for a test that comes
+  // to the menu only to go on (its resting pointer is the clicks' test's).
   bool Shows(const GameScreen& screen, int ms, bool stir = false) {
     const Waiting waiting(game_, ms);
     glimpsedAt_ = 0;
