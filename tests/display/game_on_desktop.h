@@ -13,6 +13,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -63,8 +64,16 @@ struct GameScreen {
 
 inline const GameScreen kNameEntry{"the name entry", {{420, 194, 0x39215Fu}, {400, 202, 0x432764u},
                                            {470, 522, 0x160C2Fu}, {400, 504, 0x140B2Bu}}};
+// The title's picture, at a spot that its menu leaves bare.
+inline constexpr Spot kTitlePicture{572, 338, 0x9A5B76u};
 inline const GameScreen kTitle{"the title's main menu",
-                    {{158, 540, 0x543D74u}, {572, 338, 0x9A5B76u}, {130, 540, 0x543D74u}}};
+                    {{158, 540, 0x543D74u}, kTitlePicture, {130, 540, 0x543D74u}}};
+// The title's picture where the menu's spots of kTitle lie, before the menu is drawn over it:
+// within kBarePictureTolerance, the window shows at most the first frame of the menu's fade-in
+// (a fiftieth of the way to the menu's colours, 2 in the channel that goes farthest; the second
+// frame's is 4).
+inline const std::vector<Spot> kTitleUnderItsMenu{{158, 540, 0x0F0A1Eu}, {130, 540, 0x0E0A1Bu}};
+inline constexpr int kBarePictureTolerance = 2;
 inline const GameScreen kHowToPlay{"How to Play", {{402, 306, 0xCAA96Fu}, {438, 306, 0xAA7028u}}};
 inline const GameScreen kFirstHint{"the first hint", {{402, 282, 0xD6BD8Bu}, {420, 300, 0xDCC392u}}};
 inline const GameScreen kSecondHint{"the second hint", {{402, 294, 0xE1C894u}, {412, 310, 0xDCC391u}}};
@@ -105,14 +114,20 @@ inline constexpr double kClickWorkSeconds = 0.04;
 inline constexpr double kSettleWorkSeconds = 0.2;
 
 // The title's menu brings on its credits once the pointer has stood still on it for 5.5 s by the
-// clock, nothing chosen. A test whose machine is so busy that the game draws a few frames a
-// second may see the menu settled only seconds after it came, and a game kept waiting for a
-// processor may take a click seconds after it was sent: a click that the game may have taken
-// more than this long after the menu was first seen may meet the credits instead. Such a click
-// came late, and is sent again once the menu is back (up to kMostLateClicks times); one taken
-// sooner that does not act was lost. When the game has taken a click is told by its work: by
-// the time it has drawn a few frames since (see ClickLeadsTo), it has.
-inline constexpr double kLateOnTitleSeconds = 3.0;
+// clock, nothing chosen. That count begins when the menu's frames begin, after the title's
+// picture has faded in, and before the menu itself has faded in over it; every move of the
+// pointer begins it again, in the frame that sees the move. A test whose machine is so busy that
+// the game draws a few frames a second may see the menu settled only seconds after the count
+// began, and a game kept waiting for a processor may take a click seconds after it was sent. So
+// a click on the menu is judged by the earliest moment the count may have begun by what the test
+// saw and did (see idleFrom_): the later of the last look that found the window not yet showing
+// the menu (another screen, the title's picture still fading in, or the picture without its
+// menu) and the last move of the pointer. A click that the game may have taken this long or
+// longer after that moment may have met the credits instead: it came late, and is sent again
+// once the menu is back (up to kMostLateClicks times); one taken sooner that does not act was
+// lost. When the game has taken a click is told by its work: by the time it has drawn a few
+// frames since (see ClickLeadsTo), it has.
+inline constexpr double kTitleStillnessSeconds = 5.5;
 inline constexpr int kMostLateClicks = 3;
 // The title's idle screens run by the clock: the credits' sixteen pages take 80 s and the
 // hiscores' three tables some 19 s, each with a fade of 51 frames either way, and a click the
@@ -209,6 +224,9 @@ class GameOnADesktop : public ::testing::Test {
   bool StartGame(int stdoutTo = -1, int stderrTo = -1) {
     const std::string report = home_ + "-screens";
     fs::remove(report);
+    // A game not yet started shows no menu, and its window is new to the pointer.
+    notMenuSeenAt_ = NowSeconds();
+    pointedX_ = pointedY_ = -1;
     setenv("MIRETHORN_SCREEN_FILE", report.c_str(), 1);
     // The game's standard error, shown when the test fails: what the game said of its ending.
     const int errors = stderrTo >= 0 ? stderrTo
@@ -253,17 +271,46 @@ class GameOnADesktop : public ::testing::Test {
     return home_ + "/Library/Preferences/.Glyphor/profiles-levelpack/" + name + ".dat";
   }
 
-  bool Matches(const Spot& s) const {
+  // How far the window's colour at the spot is from the spot's, in the channel farthest from it;
+  // -1 when the pixel cannot be read.
+  int Difference(const Spot& s) const {
     const unsigned long got = x_desktop::Pixel(left_ + s.x, top_ + s.y);
-    if (got == 0xFFFFFFFFul) return false;
-    constexpr int kTolerance = 24;
+    if (got == 0xFFFFFFFFul) return -1;
     return test_support::ChannelDifference(static_cast<uint32_t>(got),
-                                           static_cast<uint32_t>(s.colour)) <= kTolerance;
+                                           static_cast<uint32_t>(s.colour));
   }
+  static constexpr int kChannelTolerance = 24;
+  bool Matches(const Spot& s) const {
+    const int difference = Difference(s);
+    return difference >= 0 && difference <= kChannelTolerance;
+  }
+  // Whether the window shows `screen`. Each look that finds the window not yet showing the
+  // title's menu is noted (notMenuSeenAt_), at the moment the look began: the window showed it
+  // then or later.
   bool ShowsNow(const GameScreen& screen) const {
+    const double lookedAt = NowSeconds();
+    bool shows = true;
     for (const Spot& s : screen.spots)
-      if (!Matches(s)) return false;
-    return true;
+      if (!Matches(s)) {
+        shows = false;
+        break;
+      }
+    if (&screen == &kTitle ? !shows && MenuNotYetDrawn() : shows) notMenuSeenAt_ = lookedAt;
+    return shows;
+  }
+  // The window shows no title (its picture is missing or still fading in), or the title's
+  // picture with no more than the first frame of the menu's fade-in over it. A pixel that cannot
+  // be read tells nothing. The picture fades in over the screen before it, whose colours may
+  // still show where the menu will be after the picture's own spot matches: such a look cannot
+  // be told from one of the menu fading in, and tells nothing either.
+  bool MenuNotYetDrawn() const {
+    const int picture = Difference(kTitlePicture);
+    if (picture > kChannelTolerance) return true;
+    for (const Spot& s : kTitleUnderItsMenu) {
+      const int bare = Difference(s);
+      if (bare >= 0 && bare <= kBarePictureTolerance) return true;
+    }
+    return false;
   }
   // The screens of the road that the window shows now, for a failure's message.
   std::string ScreensNow() const {
@@ -301,9 +348,10 @@ class GameOnADesktop : public ::testing::Test {
   // Waits for `screen` (see Waiting), seen twice at least 100 ms and some twenty of the game's
   // frames apart (WorkedOn): a fade passing through its colours does not count.
   // The screen shown is noted, and when it was first seen (at a glimpse that held), and when it
-  // was first glimpsed at all. With `stir`, the pointer moves between two spots aside while it
-  // waits: the title's stillness then never brings on its credits, for a test that comes to the
-  // menu only to go on (its resting pointer is the clicks' test's).
+  // was first glimpsed at all (and the last look before that glimpse that found the title's menu
+  // not yet shown, see notMenuSeenAt_). With `stir`, the pointer moves between two spots aside
+  // while it waits: the title's stillness then never brings on its credits, for a test that comes
+  // to the menu only to go on (its resting pointer is the clicks' test's).
   bool Shows(const GameScreen& screen, int ms, bool stir = false) {
     const Waiting waiting(game_, ms);
     glimpsedAt_ = 0;
@@ -315,7 +363,10 @@ class GameOnADesktop : public ::testing::Test {
       }
       if (ShowsNow(screen)) {
         const double seen = NowSeconds();
-        if (glimpsedAt_ == 0) glimpsedAt_ = seen;
+        if (glimpsedAt_ == 0) {
+          glimpsedAt_ = seen;
+          notMenuBeforeGlimpse_ = notMenuSeenAt_;
+        }
         WorkedOn(100, kSettleWorkSeconds);
         if (ShowsNow(screen)) {
           shownAt_ = NowSeconds();
@@ -339,7 +390,12 @@ class GameOnADesktop : public ::testing::Test {
     while (cpu >= 0 && CpuSeconds(game_) - cpu < work && own.Seconds() < limit) SDL_Delay(20);
   }
 
+  // Moves the pointer; a move to another spot is noted (pointerMovedAt_), at the moment before
+  // it was sent.
   void PointAt(int x, int y) {
+    if (x != pointedX_ || y != pointedY_) pointerMovedAt_ = NowSeconds();
+    pointedX_ = x;
+    pointedY_ = y;
     Xdotool("mousemove --window " + std::to_string(window_) + " " + std::to_string(x) + " " +
             std::to_string(y));
   }
@@ -373,6 +429,7 @@ class GameOnADesktop : public ::testing::Test {
       PointAt(x, y);
       SDL_Delay(80);
     }
+    idleFrom_ = std::max(notMenuSeenAt_, pointerMovedAt_);
     if (longFrame) kill(game_, SIGSTOP);
     Xdotool("mousedown 1");
     SDL_Delay(static_cast<Uint32>(hold));
@@ -390,7 +447,7 @@ class GameOnADesktop : public ::testing::Test {
   // game meets the press and the release in one poll, as such a frame does. A click that did
   // not act is sent once more; should that fail too, one click over frames, not counted, takes
   // the road on to the next screen, so that one loss does not hide the others. A click on the
-  // title's menu that came late (see kLateOnTitleSeconds) is not counted either way.
+  // title's menu that came late (see kTitleStillnessSeconds) is not counted either way.
   bool Click(const char* what, int x, int y, const GameScreen& leadsTo, bool rest = false) {
     static const int kHolds[] = {20, 80, 150, 300};
     const bool longFrame = round_ % 2 == 1;
@@ -405,12 +462,12 @@ class GameOnADesktop : public ::testing::Test {
         ++acted_;
         return true;
       }
-      if (from == &kTitle && takenBy_ - seenAt_ > kLateOnTitleSeconds &&
+      if (from == &kTitle && takenBy_ - idleFrom_ >= kTitleStillnessSeconds &&
           late < kMostLateClicks) {
-        std::printf("a click on %s, sent %.1f s after the title's menu was seen, was taken by "
-                    "the game up to %.1f s after it, late for its stillness (the window shows "
-                    "%s): sent again once the menu is back\n",
-                    what, sentAt - seenAt_, takenBy_ - seenAt_, ScreensNow().c_str());
+        std::printf("a click on %s, sent %.1f s after the title's menu was seen settled, was "
+                    "taken by the game up to %.1f s after the menu's stillness may have begun, "
+                    "late for it (the window shows %s): sent again once the menu is back\n",
+                    what, sentAt - seenAt_, takenBy_ - idleFrom_, ScreensNow().c_str());
         ++late;
         --sent_;
         --attempt;
@@ -425,6 +482,9 @@ class GameOnADesktop : public ::testing::Test {
         ++acted_;
         screen_ = &kTitle;
         seenAt_ = glimpsedAt_;
+        // What the window showed since, its idle screens, came after the menu's stillness had
+        // begun: the looks before the glimpse tell when it may have.
+        notMenuSeenAt_ = notMenuBeforeGlimpse_;
         return true;
       }
       ADD_FAILURE() << "a click on " << what << " held " << hold << " ms"
@@ -490,6 +550,14 @@ class GameOnADesktop : public ::testing::Test {
   double shownAt_ = 0, seenAt_ = 0, glimpsedAt_ = 0, clickedAt_ = 0;
   // When the game had taken the last click sent (NowSeconds; see ClickLeadsTo).
   double takenBy_ = 0;
+  // What tells when the title's stillness may have begun (see kTitleStillnessSeconds): the last
+  // look that found the window not yet showing the title's menu (and the last before the menu
+  // was first glimpsed by the last Shows), the last move of the pointer (and the spot it went
+  // to; none yet for a game started), and the later of the two as the last click was sent.
+  mutable double notMenuSeenAt_ = 0;
+  double notMenuBeforeGlimpse_ = 0;
+  double pointerMovedAt_ = 0, idleFrom_ = 0;
+  int pointedX_ = -1, pointedY_ = -1;
   int round_ = 0;
 };
 
