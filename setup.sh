@@ -48,20 +48,21 @@ jobs=$(nproc)
 # (tests/costs/README.md): the sanitizer tests get three places for every four processors, the short
 # tests of each stage run in a lane of their own (tests/CMakeLists.txt) beside the longer ones, half
 # as many at a time as there are processors for the normal tests and half the stage's places for the
-# sanitizer tests, and the fuzzers run beside the sanitizer tests, half as many at a time as there
-# are processors, at a lower priority, in the processors those tests leave. On fewer, the sanitizer
-# tests get two places a processor, and the fuzzers run beside both test stages, all at once, at a
-# lower priority.
+# sanitizer tests. On fewer, the sanitizer tests get two places a processor. The fuzzers run beside
+# both test stages from the start of the normal tests, at a lower priority, in the processors the
+# tests leave: half as many at a time as there are processors on more than four (all at once there,
+# the normal tests took a tenth longer and waited for a processor twice as long), all at once on
+# fewer.
 slots=$((3 * jobs))
 if ((jobs > 4)); then
   # Four places a processor for the normal tests there: the tests bounded by their processes'
   # time take two places each (tests/CMakeLists.txt), and with three a processor the stage kept
   # under three processors busy while it waited on them.
   slots=$((4 * jobs))
-  sanitizer_slots=$((jobs * 3 / 4)) fuzzers_beside="sanitizer tests"
+  sanitizer_slots=$((jobs * 3 / 4))
   short_lane=$((jobs / 2)) sanitizer_short_lane=$((sanitizer_slots / 2)) fuzzer_jobs=$((jobs / 2))
 else
-  sanitizer_slots=$((2 * jobs)) fuzzers_beside="tests"
+  sanitizer_slots=$((2 * jobs))
   short_lane=0 sanitizer_short_lane=0 fuzzer_jobs=
 fi
 # The builds' compilers and generators take their memory in huge pages where the kernel gives
@@ -174,7 +175,7 @@ case "$what" in
       lane=(--resource-spec-file "$(lane_of build "$short_lane")")
       sanitizer_lane=(--resource-spec-file "$(lane_of build-asan "$sanitizer_short_lane")")
     fi
-    # The fuzzers beside a test stage: their output goes to build-asan/fuzzers.log, shown when
+    # The fuzzers beside the test stages: their output goes to build-asan/fuzzers.log, shown when
     # they are done; their processor time counts in the stage during which they end.
       # In a session of their own, so that whatever ends this script ends all of them (on_exit).
       # The kernel schedules each session's processes as one group (autogroup), and a nice value
@@ -191,29 +192,20 @@ case "$what" in
                   sleep 0.2
                 done'
     eval "group_nice() { $group_nice; }"
-    # Starts the stage named, with the fuzzers beside it when they run from that stage on.
-    test_stage() {
-      if [ "$fuzzers_beside" = "$1" ]; then
-        stage "$1, the fuzzers beside them"
-        printf -v fuzzers_started '%(%s)T' -1
-        # Their status goes to a file once they are done; the lock is taken before they start,
-        # and their session inherits it.
-        rm -f build-asan/fuzzers.status
-        local lock_fd
-        exec {lock_fd}> build-asan/fuzzers.lock
-        flock "$lock_fd"
-        setsid -w sh -c "group_nice() { $group_nice; }"'
-                         group_nice self 10
-                         nice -n 10 "$@"
-                         echo "$?" > build-asan/fuzzers.status' sh "${fuzzers[@]}" \
-          > build-asan/fuzzers.log 2>&1 &
-        fuzzers_pid=$! fuzzers_lock=build-asan/fuzzers.lock
-        exec {lock_fd}>&-
-      else
-        stage "$1"
-      fi
-    }
-    test_stage "tests"
+    stage "tests, the fuzzers beside them"
+    printf -v fuzzers_started '%(%s)T' -1
+    # Their status goes to a file once they are done; the lock is taken before they start, and
+    # their session inherits it.
+    rm -f build-asan/fuzzers.status
+    exec {lock_fd}> build-asan/fuzzers.lock
+    flock "$lock_fd"
+    setsid -w sh -c "group_nice() { $group_nice; }"'
+                     group_nice self 10
+                     nice -n 10 "$@"
+                     echo "$?" > build-asan/fuzzers.status' sh "${fuzzers[@]}" \
+      > build-asan/fuzzers.log 2>&1 &
+    fuzzers_pid=$! fuzzers_lock=build-asan/fuzzers.lock
+    exec {lock_fd}>&-
     # Each test stage shows a line a test done, with the tests done of all and the time so far
     # (no estimate of the time left: on a busy machine none held), and a failed test's output;
     # its last lines count and name the tests that did not run (skipped: never counted passed,
@@ -235,7 +227,7 @@ case "$what" in
       watcher_pid=
     }
     progress build -j"$slots" "${lane[@]}"
-    test_stage "sanitizer tests"
+    stage "sanitizer tests"
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
       progress build-asan -j"$sanitizer_slots" "${sanitizer_lane[@]}"
     stage "fuzzers"
