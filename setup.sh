@@ -48,11 +48,10 @@ jobs=$(nproc)
 # (tests/costs/README.md): the sanitizer tests get three places for every four processors, the short
 # tests of each stage run in a lane of their own (tests/CMakeLists.txt) beside the longer ones, half
 # as many at a time as there are processors for the normal tests and half the stage's places for the
-# sanitizer tests. On fewer, the sanitizer tests get two places a processor. The fuzzers run beside
-# both test stages from the start of the normal tests, at a lower priority, in the processors the
-# tests leave: half as many at a time as there are processors on more than four (all at once there,
-# the normal tests took a tenth longer and waited for a processor twice as long), all at once on
-# fewer.
+# sanitizer tests; the sanitizer build runs beside the normal tests, and the fuzzers beside the
+# sanitizer tests, half as many at a time as there are processors, each at a lower priority in the
+# processors the tests leave. On fewer, the sanitizer tests get two places a processor, and the
+# fuzzers run beside both test stages, all at once, at a lower priority.
 slots=$((3 * jobs))
 if ((jobs > 4)); then
   # Four places a processor for the normal tests there: the tests bounded by their processes'
@@ -80,7 +79,13 @@ stage_ticks=$(children_ticks)
 # those that did not run.
 case "$what" in
   play) stages_to_come=("build" "the game") ;;
-  test) stages_to_come=("build" "sanitizer build" "tests" "sanitizer tests" "fuzzers") ;;
+  test)
+    if ((jobs > 4)); then
+      stages_to_come=("build" "tests" "sanitizer build" "sanitizer tests" "fuzzers")
+    else
+      stages_to_come=("build" "sanitizer build" "tests" "sanitizer tests" "fuzzers")
+    fi
+    ;;
   *)
     echo "usage: $0 play|test" >&2
     exit 2
@@ -94,25 +99,27 @@ stage() {
   ((${#stages_to_come[@]} == 0)) || stages_to_come=("${stages_to_come[@]:1}")
   echo "== $1 ($SECONDS s since start)"
 }
-# What ends this script: the fuzzers it started beside the tests end with it, and so does the
-# line a half minute of the wait on them; a failure says where the command stopped and what it
-# left undone.
-# The fuzzers' session holds a lock for as long as any of its processes that keep the descriptor
-# runs (their first shell to the end): the command learns from the lock, never from their process
-# number, that they are still running. A number is given again once its process has ended and
-# about 32,000 more have started, which a test stage does within minutes: a `wait` on the
-# fuzzers' number, which had passed to the half-minute line's process, waited on that for ever.
-fuzzers_pid= watcher_pid= fuzzers_lock=
-fuzzers_running() { [ -n "$fuzzers_lock" ] && ! flock -n "$fuzzers_lock" true; }
+# What ends this script: the work it started beside the tests (the fuzzers, and on more than
+# four processors the sanitizer build) ends with it, and so does the line a half minute of the
+# wait on the fuzzers; a failure says where the command stopped and what it left undone.
+# Each work beside the tests runs in a session of its own, which holds a lock for as long as any
+# of its processes that keep the descriptor runs (its first shell to the end): the command learns
+# from the lock, never from a process number, that the work is still running. A number is given
+# again once its process has ended and about 32,000 more have started, which a test stage does
+# within minutes: a `wait` on the fuzzers' number, which had passed to the half-minute line's
+# process, waited on that for ever.
+declare -A beside_pid=() beside_lock=()
+watcher_pid=
+beside_running() { [ -n "${beside_lock[$1]:-}" ] && ! flock -n "${beside_lock[$1]}" true; }
 on_exit() {
   local status=$?
-  local stopped=""
+  local stopped="" name
   [ -z "$watcher_pid" ] || kill "$watcher_pid" 2>/dev/null || true
-  if [ -n "$fuzzers_pid" ]; then
-    # Their session's number stays theirs while one of its processes lives.
-    ! fuzzers_running || kill -- "-$fuzzers_pid" 2>/dev/null || true
-    stopped=" (stopped unfinished)"
-  fi
+  for name in "${!beside_pid[@]}"; do
+    # A session's number stays its own while one of its processes lives.
+    ! beside_running "$name" || kill -- "-${beside_pid[$name]}" 2>/dev/null || true
+    [ "$name" != fuzzers ] || stopped=" (stopped unfinished)"
+  done
   if ((status != 0)); then
     local undone="" s
     for s in "${stages_to_come[@]}"; do
@@ -147,14 +154,17 @@ case "$what" in
     # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer, over the game folder
     # that the first build generates; -O1 runs them faster than -O0 and the reports stay exact.
     # clang builds them, so that the fuzzers (libFuzzer) link against the same game library. The
-    # two builds run one after the other: side by side, each compiler slows the other more than
-    # the idle processors they fill are worth.
-    stage "sanitizer build"
-    cmake $(generator build-asan) -S . -B build-asan -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-          -DCMAKE_BUILD_TYPE=Debug -DMIRETHORN_SANITIZE=ON \
-          -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DMIRETHORN_FUZZ=ON \
-          -DMIRETHORN_CONTENT=OFF -DMIRETHORN_GAME_DIR="$PWD/build/game"
-    "${build_env[@]}" cmake --build build-asan -j"$jobs" --target all_checks
+    # two builds never run side by side: each compiler slows the other more than the idle
+    # processors they fill are worth. On more than four processors the sanitizer build runs
+    # beside the normal tests instead, at a lower priority, in the processors they leave (below);
+    # on fewer, before them.
+    sanitizer_build() {
+      cmake $(generator build-asan) -S . -B build-asan -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+            -DCMAKE_BUILD_TYPE=Debug -DMIRETHORN_SANITIZE=ON \
+            -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DMIRETHORN_FUZZ=ON \
+            -DMIRETHORN_CONTENT=OFF -DMIRETHORN_GAME_DIR="$PWD/build/game" &&
+        "${build_env[@]}" cmake --build build-asan -j"$jobs" --target all_checks
+    }
     # The fuzzers: each runs a fixed number of inputs, whatever else the machine does, as many as
     # it ran alone in its minute or two. No clock bounds them, only processor time: a loaded
     # machine makes them slower, never failed. A share of each kept corpus, so that every fuzzer
@@ -166,6 +176,7 @@ case "$what" in
     # The short tests' lane: a resource of so many places, which each short test holds while it
     # runs (ctest ignores the lane without this file).
     lane_of() {
+      mkdir -p "$1"
       printf '{"version": {"major": 1, "minor": 0}, "local": [{"short": [{"id": "0", "slots": %d}]}]}\n' \
         "$2" > "$1/short-tests-lane.json"
       echo "$PWD/$1/short-tests-lane.json"
@@ -175,9 +186,10 @@ case "$what" in
       lane=(--resource-spec-file "$(lane_of build "$short_lane")")
       sanitizer_lane=(--resource-spec-file "$(lane_of build-asan "$sanitizer_short_lane")")
     fi
-    # The fuzzers beside the test stages: their output goes to build-asan/fuzzers.log, shown when
-    # they are done; their processor time counts in the stage during which they end.
-      # In a session of their own, so that whatever ends this script ends all of them (on_exit).
+    # Work beside the tests (the fuzzers; the sanitizer build on more than four processors): its
+    # output goes to a log, shown when it is done; its processor time counts in the stage during
+    # which it ends.
+      # In a session of its own, so that whatever ends this script ends all of it (on_exit).
       # The kernel schedules each session's processes as one group (autogroup), and a nice value
       # orders processes only within their group: the new session's group itself is given the
       # lower priority (its nice, in /proc/PID/autogroup; a kernel without autogroups has no such
@@ -192,20 +204,32 @@ case "$what" in
                   sleep 0.2
                 done'
     eval "group_nice() { $group_nice; }"
-    stage "tests, the fuzzers beside them"
-    printf -v fuzzers_started '%(%s)T' -1
-    # Their status goes to a file once they are done; the lock is taken before they start, and
-    # their session inherits it.
-    rm -f build-asan/fuzzers.status
-    exec {lock_fd}> build-asan/fuzzers.lock
-    flock "$lock_fd"
-    setsid -w sh -c "group_nice() { $group_nice; }"'
-                     group_nice self 10
-                     nice -n 10 "$@"
-                     echo "$?" > build-asan/fuzzers.status' sh "${fuzzers[@]}" \
-      > build-asan/fuzzers.log 2>&1 &
-    fuzzers_pid=$! fuzzers_lock=build-asan/fuzzers.lock
-    exec {lock_fd}>&-
+    # Starts the work named, the command after LOG, beside the tests: its output goes to LOG, its
+    # status to LOG.status once it is done, and its session holds LOG.lock, taken before it starts.
+    start_beside() {
+      local name=$1 log=$2 lock_fd
+      shift 2
+      mkdir -p "$(dirname "$log")"
+      rm -f "$log.status"
+      exec {lock_fd}> "$log.lock"
+      flock "$lock_fd"
+      setsid -w sh -c "group_nice() { $group_nice; }"'
+                       group_nice self 10
+                       log=$1
+                       shift
+                       nice -n 10 "$@"
+                       echo "$?" > "$log.status"' sh "$log" "$@" > "$log" 2>&1 &
+      beside_pid[$name]=$! beside_lock[$name]="$log.lock"
+      exec {lock_fd}>&-
+    }
+    # Waits, at its normal priority, until the work named is done; its status in `beside_status`.
+    finish_beside() {
+      local name=$1 log=$2
+      ! beside_running "$name" || group_nice "${beside_pid[$name]}" 0
+      flock "${beside_lock[$name]}" true
+      unset "beside_pid[$name]"
+      beside_status=$(cat "$log.status" 2>/dev/null || echo "no status")
+    }
     # Each test stage shows a line a test done, with the tests done of all and the time so far
     # (no estimate of the time left: on a busy machine none held), and a failed test's output;
     # its last lines count and name the tests that did not run (skipped: never counted passed,
@@ -226,19 +250,43 @@ case "$what" in
       wait "$watcher_pid" 2>/dev/null || true
       watcher_pid=
     }
-    progress build -j"$slots" "${lane[@]}"
-    stage "sanitizer tests"
+    start_fuzzers() {
+      printf -v fuzzers_started '%(%s)T' -1
+      start_beside fuzzers build-asan/fuzzers.log "${fuzzers[@]}"
+    }
+    if ((jobs > 4)); then
+      # The sanitizer build beside the normal tests, which keep about half the processors busy
+      # while they wait on their games (tests/costs/README.md); the fuzzers beside the sanitizer
+      # tests.
+      stage "tests, the sanitizer build beside them"
+      start_beside "sanitizer build" build/sanitizer-build.log \
+        "$BASH" -c "$(declare -f generator sanitizer_build; declare -p build_env jobs); sanitizer_build"
+      progress build -j"$slots" "${lane[@]}"
+      stage "sanitizer build, the rest of it"
+      finish_beside "sanitizer build" build/sanitizer-build.log
+      if [ "$beside_status" != 0 ]; then
+        tail -n 40 build/sanitizer-build.log
+        echo "The sanitizer build failed (status $beside_status; its whole output: build/sanitizer-build.log)" >&2
+        exit 1
+      fi
+      stage "sanitizer tests, the fuzzers beside them"
+      start_fuzzers
+    else
+      stage "sanitizer build"
+      sanitizer_build
+      stage "tests, the fuzzers beside them"
+      start_fuzzers
+      progress build -j"$slots" "${lane[@]}"
+      stage "sanitizer tests"
+    fi
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
       progress build-asan -j"$sanitizer_slots" "${sanitizer_lane[@]}"
     stage "fuzzers"
-    ! fuzzers_running || group_nice "$fuzzers_pid" 0
     watch_fuzzers "$fuzzers_started"
-    flock build-asan/fuzzers.lock true
-    fuzzers_pid=
+    finish_beside fuzzers build-asan/fuzzers.log
     stop_watching
     cat build-asan/fuzzers.log
-    fuzzed=$(cat build-asan/fuzzers.status 2>/dev/null || echo "no status")
-    if [ "$fuzzed" != 0 ]; then
+    if [ "$beside_status" != 0 ]; then
       echo "The fuzzers failed (their logs: the run's folder named above)" >&2
       exit 1
     fi
