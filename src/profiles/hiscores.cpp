@@ -104,9 +104,7 @@ class EntryTaker : public TSCTaker {
     if (depth > 0) return false;
     const uint32_t spelt = spellings_.Number(name);
     if (spelt == folded_.size()) {
-      String lower = name;
-      for (char16_t& c : lower) c = LowerChar(c);
-      const uint32_t entry = entries_.Number(lower);
+      const uint32_t entry = entries_.Number(Lower(name));
       if (entry == values_.size()) values_.push_back(kNoValues);
       folded_.push_back(entry);
     }
