@@ -108,9 +108,9 @@ stage() {
 # again once its process has ended and about 32,000 more have started, which a test stage does
 # within minutes: a `wait` on the fuzzers' number, which had passed to the half-minute line's
 # process, waited on that for ever.
-declare -A beside_pid=() beside_lock=()
+declare -A beside_pid=() beside_log=()
 watcher_pid=
-beside_running() { [ -n "${beside_lock[$1]:-}" ] && ! flock -n "${beside_lock[$1]}" true; }
+beside_running() { [ -n "${beside_log[$1]:-}" ] && ! flock -n "${beside_log[$1]}.lock" true; }
 on_exit() {
   local status=$?
   local stopped="" name
@@ -219,14 +219,14 @@ case "$what" in
                        shift
                        nice -n 10 "$@"
                        echo "$?" > "$log.status"' sh "$log" "$@" > "$log" 2>&1 &
-      beside_pid[$name]=$! beside_lock[$name]="$log.lock"
+      beside_pid[$name]=$! beside_log[$name]=$log
       exec {lock_fd}>&-
     }
     # Waits, at its normal priority, until the work named is done; its status in `beside_status`.
     finish_beside() {
-      local name=$1 log=$2
+      local name=$1 log=${beside_log[$1]}
       ! beside_running "$name" || group_nice "${beside_pid[$name]}" 0
-      flock "${beside_lock[$name]}" true
+      flock "$log.lock" true
       unset "beside_pid[$name]"
       beside_status=$(cat "$log.status" 2>/dev/null || echo "no status")
     }
@@ -263,7 +263,7 @@ case "$what" in
         "$BASH" -c "$(declare -f generator sanitizer_build; declare -p build_env jobs); sanitizer_build"
       progress build -j"$slots" "${lane[@]}"
       stage "sanitizer build, the rest of it"
-      finish_beside "sanitizer build" build/sanitizer-build.log
+      finish_beside "sanitizer build"
       if [ "$beside_status" != 0 ]; then
         tail -n 40 build/sanitizer-build.log
         echo "The sanitizer build failed (status $beside_status; its whole output: build/sanitizer-build.log)" >&2
@@ -283,7 +283,7 @@ case "$what" in
       progress build-asan -j"$sanitizer_slots" "${sanitizer_lane[@]}"
     stage "fuzzers"
     watch_fuzzers "$fuzzers_started"
-    finish_beside fuzzers build-asan/fuzzers.log
+    finish_beside fuzzers
     stop_watching
     cat build-asan/fuzzers.log
     if [ "$beside_status" != 0 ]; then
