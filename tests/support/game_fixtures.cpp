@@ -59,28 +59,14 @@ std::string PipedOutput(const std::function<void()>& run) {
   return out;
 }
 
-namespace {
-// Runs `run` with the process's soft limit of `resource` at `value`, then puts the limit back.
-void WithLimit(decltype(RLIMIT_NOFILE) resource, rlim_t value, const std::function<void()>& run) {
-  rlimit before{};
-  getrlimit(resource, &before);
-  rlimit during = before;
-  during.rlim_cur = value;
-  setrlimit(resource, &during);
-  run();
-  setrlimit(resource, &before);
-}
-}  // namespace
-
-void WithoutFreeFiles(const std::function<void()>& run) {
-  // The lowest free descriptor is the next a file would get: the limit stops right there.
-  const int next = dup(0);
-  close(next);
-  WithLimit(RLIMIT_NOFILE, static_cast<rlim_t>(next), run);
-}
-
 void WithFileSizeLimit(long bytes, const std::function<void()>& run) {
-  WithLimit(RLIMIT_FSIZE, static_cast<rlim_t>(bytes), run);
+  rlimit before{};
+  getrlimit(RLIMIT_FSIZE, &before);
+  rlimit during = before;
+  during.rlim_cur = static_cast<rlim_t>(bytes);
+  setrlimit(RLIMIT_FSIZE, &during);
+  run();
+  setrlimit(RLIMIT_FSIZE, &before);
 }
 
 PixmapPtr SolidPixmap(int w, int h, uint32_t argb) {

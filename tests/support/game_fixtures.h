@@ -25,13 +25,11 @@ std::string OutputAndErrors(const std::function<void()>& run);
 // would stop the usual capture, which goes through a file.
 std::string PipedOutput(const std::function<void()>& run);
 
-// Runs `run` while this process can open no further file: every save then fails to make its
-// temporary file, for any user, root included (a folder's permissions do not stop root).
-void WithoutFreeFiles(const std::function<void()>& run);
-
 // Runs `run` while no file of this process may grow past `bytes` (ulimit -f): a save of more
-// fails as on a full disk. Where a sanitizer's own checks need a free file, this is the way to
-// make a save fail.
+// fails as on a full disk, for any user, root included (a folder's permissions do not stop root).
+// This is the way a test makes a save fail, not by leaving the process no free descriptor: the
+// sanitizers' runtime needs two of its own (a pipe) the first time it checks the type of an
+// object of a class it has not met, and reports a fault where there is none without them.
 void WithFileSizeLimit(long bytes, const std::function<void()>& run);
 
 constexpr uint32_t Argb(int a, int r, int g, int b) {
