@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -79,10 +78,7 @@ inline void PrintTo(const Ending& ending, std::ostream* os) { *os << ending.name
 // statistics) counts as no wait.
 class EndingSeenFromOutside {
  public:
-  explicit EndingSeenFromOutside(pid_t pid) : pid_(pid) {
-    Look();
-    firstLook_ = false;
-  }
+  explicit EndingSeenFromOutside(pid_t pid) : pid_(pid), waits_({pid}) { Look(); }
 
   // Reads the threads again; call it while the process has not been waited for.
   void Look() {
@@ -100,13 +96,8 @@ class EndingSeenFromOutside {
         exited_ = true;
         return;
       }
-      long long waitedNs = 0;
-      if (!QueueWaitNs((task.path() / "schedstat").string(), waitedNs)) continue;
-      // A thread made after the first look (one the ending starts) has waited only since.
-      const auto [first, added] =
-          firstNs_.emplace(task.path().filename().string(), firstLook_ ? waitedNs : 0);
-      longestMs_ = std::max<int64_t>(longestMs_, (waitedNs - first->second) / 1000000);
     }
+    longestMs_ = static_cast<int64_t>(1000 * waits_.WaitedSeconds());
   }
   // The longest any one thread waited: the most the ending's own path can have lost to the
   // machine (what several threads waited side by side is not added up).
@@ -125,9 +116,8 @@ class EndingSeenFromOutside {
   }
 
   pid_t pid_;
-  bool firstLook_ = true;
+  OwnTime waits_;  // since the first look
   bool exited_ = false;
-  std::map<std::string, long long> firstNs_;
   int64_t longestMs_ = 0;
 };
 

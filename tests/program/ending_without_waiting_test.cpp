@@ -186,8 +186,9 @@ const UnwaitedEnding kUnwaitedEndings[] = {
 void PrintTo(const UnwaitedEnding& stall, std::ostream* out) { *out << stall.id; }
 
 struct Ended {
-  int status = -1;       // -1: it did not end, and was killed
-  int64_t afterMs = -1;  // from the signal to its end (-1: no signal)
+  int status = -1;         // -1: it did not end, and was killed
+  bool signalled = false;  // the signal was sent
+  int64_t afterMs = -1;    // from the signal to its end
   std::string err;
 };
 
@@ -232,7 +233,8 @@ Ended RunStalledGame(const std::string& exe, std::vector<std::string> env, const
   if (raw != -1 && WIFEXITED(raw)) ended.status = WEXITSTATUS(raw);
   if (raw != -1 && WIFSIGNALED(raw)) ended.status = 128 + WTERMSIG(raw);
   const std::string signalled = test_support::FileText(mark);
-  if (!signalled.empty())
+  ended.signalled = !signalled.empty();
+  if (ended.signalled)
     ended.afterMs = end - std::strtoll(signalled.c_str(), nullptr, 10) -
                     (sinceSignal ? static_cast<int64_t>(1000 * sinceSignal->WaitedSeconds()) : 0);
   if (!full) ended.err = test_support::FileText(errFile);
@@ -287,7 +289,7 @@ void EndedWithoutWaiting(const UnwaitedEnding& stall, const std::string& game) {
   std::printf("%s: status %d, %lld ms after the signal\n%s", stall.name, ended.status,
               static_cast<long long>(ended.afterMs), ended.err.c_str());
   EXPECT_EQ(ended.status, stall.status) << stall.name << "\n" << ended.err;
-  EXPECT_GE(ended.afterMs, 0) << "no signal was sent";
+  EXPECT_TRUE(ended.signalled) << "no signal was sent";
   EXPECT_LE(ended.afterMs, kSignalEndsWithinMs) << stall.name;
   for (const char* words : stall.told)
     EXPECT_NE(ended.err.find(words), std::string::npos) << stall.name << ": " << words << "\n"

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -124,6 +126,66 @@ TEST(ProcessorWaits, ADeadlineIsOverForABlockedOrSpinningProcessWhateverTheLoadN
       EXPECT_GE(used, c.cpuSeconds - 0.02);
     }
   }
+}
+
+// A thread at the lowest priority (SCHED_IDLE) beside a busy one on its processor waits a second
+// or more between its turns, and the kernel credits each wait only as the turn comes, the whole
+// of it at once. Watched in short stretches, many of which begin in such a wait: the waits
+// counted in a stretch are at most its time. The stretches go on until a wait credited in one
+// was longer than the stretch: the thread's next turn, which on a machine as busy as a load of a
+// hundred on eight processors comes some ten seconds later.
+TEST(ProcessorWaits, AWaitCreditedAsTheTurnComesCountsOnlyTheTimeWatched) {
+  const cpu_set_t one = OneProcessor();
+  int told[2];
+  ASSERT_EQ(pipe(told), 0);
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    sched_setaffinity(0, sizeof one, &one);
+    std::thread starved([&] {
+      const sched_param lowest{};
+      sched_setscheduler(0, SCHED_IDLE, &lowest);
+      const pid_t tid = static_cast<pid_t>(syscall(SYS_gettid));
+      if (write(told[1], &tid, sizeof tid) != sizeof tid) _exit(1);
+      volatile unsigned long n = 0;
+      for (;;) n = n + 1;
+    });
+    volatile unsigned long n = 0;
+    for (;;) n = n + 1;
+  }
+  ASSERT_GT(child, 0);
+  close(told[1]);
+  pid_t tid = 0;
+  const bool read = ::read(told[0], &tid, sizeof tid) == sizeof tid;
+  close(told[0]);
+  if (!read) Stop(child);
+  ASSERT_TRUE(read) << "the child did not tell its starved thread";
+  const std::string schedstat =
+      "/proc/" + std::to_string(child) + "/task/" + std::to_string(tid) + "/schedstat";
+  int longer = 0, stretches = 0;
+  const double begin = Now();
+  while (longer == 0 && Now() - begin < 120) {
+    // What the thread is credited in the stretch is read within the deadline's own looks.
+    const double start = Now();
+    test_support::Deadline deadline({child}, 1000, 1000);
+    long long before = 0, after = 0;
+    ASSERT_TRUE(QueueWaitNs(schedstat, before));
+    while (Now() - start < 0.3) {
+      deadline.WaitedSeconds();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(QueueWaitNs(schedstat, after));
+    const double waited = deadline.WaitedSeconds();
+    const double elapsed = Now() - start;
+    ++stretches;
+    const double credited = static_cast<double>(after - before) / 1e9;
+    EXPECT_LE(waited, elapsed) << "stretch " << stretches << " of " << elapsed
+                               << " s, the thread credited " << credited << " s of waits in it";
+    if (credited > elapsed) ++longer;
+  }
+  Stop(child);
+  EXPECT_EQ(longer, 1) << "in " << stretches << " stretches of 0.3 s, no wait credited in one was "
+                       << "longer than the stretch";
 }
 
 // The report tells the share of the worst stretch during which the test's threads waited for a

@@ -173,13 +173,24 @@ class ThreadWork {
 // working (blocked, or asleep for good) does not, and neither does one that waits on a server
 // that waits its turn (give the server too). Look often enough: a thread that ends takes its
 // count with it. No statistics to read counts as no wait.
+//
+// The kernel credits a thread's wait for a processor when the thread gets one, the whole wait at
+// once: a thread kept waiting since before this was made (one at the lowest priority beside busy
+// ones waits seconds between its turns) is credited time that was never watched. No thread can
+// have waited longer than the time watched, and none is counted so: the own time is never less
+// than none.
 class OwnTime {
  public:
   explicit OwnTime(std::initializer_list<pid_t> pids) : pids_(pids), start_(Now()) { Look(true); }
 
   double Seconds() {
+    const double waited = WaitedSeconds();
+    return std::max(0.0, Now() - start_ - waited);
+  }
+  // The longest that any one of the threads has waited for a processor since this was made.
+  double WaitedSeconds() {
     Look(false);
-    return Now() - start_ - static_cast<double>(longestNs_) / 1e9;
+    return std::min(Now() - start_, static_cast<double>(longestNs_) / 1e9);
   }
 
  private:

@@ -183,12 +183,12 @@ class ProcessorWaitWatch {
 class Deadline {
  public:
   Deadline(std::initializer_list<pid_t> pids, double ownSeconds, double cpuSeconds)
-      : pids_(pids), own_(pids), start_(ProcessorWaitWatch::Now()), ownSeconds_(ownSeconds),
-        cpuSeconds_(cpuSeconds), cpu_(Cpu()) {}
+      : pids_(pids), own_(pids), ownSeconds_(ownSeconds), cpuSeconds_(cpuSeconds), cpu_(Cpu()) {}
   bool Over() { return own_.Seconds() >= ownSeconds_ || Cpu() - cpu_ >= cpuSeconds_; }
   // How long the processes' threads have waited for a processor since it was made: the longest
-  // any one of them waited (what several waited side by side is not added up).
-  double WaitedSeconds() { return ProcessorWaitWatch::Now() - start_ - own_.Seconds(); }
+  // any one of them waited (what several waited side by side is not added up), at most the time
+  // since it was made.
+  double WaitedSeconds() { return own_.WaitedSeconds(); }
 
  private:
   // The processor time the processes have used, with the children they have waited for; a
@@ -201,7 +201,7 @@ class Deadline {
 
   std::vector<pid_t> pids_;
   OwnTime own_;
-  double start_, ownSeconds_, cpuSeconds_, cpu_;
+  double ownSeconds_, cpuSeconds_, cpu_;
 };
 
 // Prints, at End or at its end, what share of the time the test's processes waited for a
