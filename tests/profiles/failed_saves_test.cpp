@@ -158,12 +158,10 @@ TEST(FailedSaves, AFirstStartOnAFullDiskSaysTheFilesCouldNotBeMade) {
   GetDataFolders();
   TakeNotices();
   profile = nullptr;
-  const std::string out = test_support::PipedOutput([] {
-    test_support::WithFileSizeLimit(1, [] {
-      options = std::make_shared<TOptions>();
-      options->Load();
-      hiscore = THiscores::Create(myDocsFolder + "/data/hiscores.dat");
-    });
+  const std::string out = test_support::OutputWithFileSizeLimit(1, [] {
+    options = std::make_shared<TOptions>();
+    options->Load();
+    hiscore = THiscores::Create(myDocsFolder + "/data/hiscores.dat");
   });
   EXPECT_EQ(out.find("could not be read"), std::string::npos) << out;
   EXPECT_EQ(out.find("nor moved aside"), std::string::npos) << out;
@@ -193,11 +191,8 @@ TEST(FailedSaves, ANewProfileTheDiskNeverTookIsSaidNotToBeMade) {
   setenv("HOME", home.c_str(), 1);
   GetDataFolders();
   ASSERT_TRUE(CreateDir(Folder()));
-  const std::string out = test_support::PipedOutput([] {
-    test_support::WithFileSizeLimit(1, [] {
-      EXPECT_FALSE(TProfile::CreateNew(Folder() + "/ann.dat", u"Portal"));
-    });
-  });
+  const std::string out = test_support::OutputWithFileSizeLimit(
+      1, [] { EXPECT_FALSE(TProfile::CreateNew(Folder() + "/ann.dat", u"Portal")); });
   EXPECT_NE(out.find("ann.dat could not be written (File too large); the file was not made."),
             std::string::npos)
       << out;

@@ -279,10 +279,8 @@ TEST_F(Hiscores, ASaveThatFailsKeepsTheOldFileAndTheTable) {
   HiscoresPtr store = THiscores::Create(path);
   // The next add tries again; its failure, of the same cause, is not told again.
   for (int i = 0; i < 2; ++i) {
-    const std::string out = test_support::PipedOutput([&] {
-      test_support::WithFileSizeLimit(
-          16, [&] { store->add(u"bert", 60 + i, 0, HISCORE_QUEST, u"08 Dec 2026", u"null"); });
-    });
+    const std::string out = test_support::OutputWithFileSizeLimit(
+        16, [&] { store->add(u"bert", 60 + i, 0, HISCORE_QUEST, u"08 Dec 2026", u"null"); });
     EXPECT_EQ(out.find("could not be saved") != std::string::npos, i == 0) << out;
     EXPECT_EQ(Read(path), old);
   }

@@ -36,7 +36,7 @@ struct DiskRefusal {
 const DiskRefusal kDiskRefusals[] = {
     {"FullDisk", "a full disk",
      [](const std::function<void()>& save) {
-       test_support::PipedOutput([&] { test_support::WithFileSizeLimit(16, save); });
+       test_support::OutputWithFileSizeLimit(16, save);
      }},
     {"DiskError", "a disk error",
      [](const std::function<void()>& save) {

@@ -384,11 +384,9 @@ TEST_F(ProfileManager, SavesLeaveOnlyScrambledProfilesAndAFailedSaveKeepsTheOldF
   // A save whose temporary file the disk refuses fails, and the file stays as it was: no
   // temporary is left beside it.
   const auto before = FolderContent();
-  const std::string out = test_support::PipedOutput([] {
-    test_support::WithFileSizeLimit(16, [] { profile->SetNumber(u"level", 9, 1); });
-  });
+  const std::string out =
+      test_support::OutputWithFileSizeLimit(16, [] { profile->SetNumber(u"level", 9, 1); });
   EXPECT_NE(out.find("could not be written"), std::string::npos) << out;
-  test_support::PipedOutput(
-      [] { test_support::WithFileSizeLimit(16, [] { EXPECT_FALSE(profile->SaveProfile()); }); });
+  test_support::OutputWithFileSizeLimit(16, [] { EXPECT_FALSE(profile->SaveProfile()); });
   EXPECT_EQ(FolderContent(), before);
 }

@@ -43,13 +43,12 @@ TEST_F(MapEditorSave, SWritesTheMapFileSilently) {
 
 TEST_F(MapEditorSave, AFailedSaveKeepsTheOldFileAndSaysSo) {
   // The map's text cannot be written whole, whoever runs the test (a folder's permissions do
-  // not stop root). The limit leaves room for the captured message.
+  // not stop root).
   const std::string oldMap = "data/old-map.tsc";
   std::ofstream(oldMap) << "old";
   ASSERT_GT(map->editorStore()->SaveToText().size(), 128u);
-  EXPECT_EQ(Output([&] {
-              test_support::WithFileSizeLimit(128, [&] { EXPECT_FALSE(map->saveMap(oldMap)); });
-            }),
+  EXPECT_EQ(test_support::OutputWithFileSizeLimit(
+                128, [&] { EXPECT_FALSE(map->saveMap(oldMap)); }),
             "The map could not be saved to " + oldMap + "\n");
   EXPECT_EQ(ToUtf8(LoadText(oldMap)), "old");
   // No data folder at all.

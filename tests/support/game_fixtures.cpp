@@ -59,14 +59,16 @@ std::string PipedOutput(const std::function<void()>& run) {
   return out;
 }
 
-void WithFileSizeLimit(long bytes, const std::function<void()>& run) {
-  rlimit before{};
-  getrlimit(RLIMIT_FSIZE, &before);
-  rlimit during = before;
-  during.rlim_cur = static_cast<rlim_t>(bytes);
-  setrlimit(RLIMIT_FSIZE, &during);
-  run();
-  setrlimit(RLIMIT_FSIZE, &before);
+std::string OutputWithFileSizeLimit(long bytes, const std::function<void()>& run) {
+  return PipedOutput([&] {
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    rlimit during = before;
+    during.rlim_cur = static_cast<rlim_t>(bytes);
+    setrlimit(RLIMIT_FSIZE, &during);
+    run();
+    setrlimit(RLIMIT_FSIZE, &before);
+  });
 }
 
 PixmapPtr SolidPixmap(int w, int h, uint32_t argb) {

@@ -27,10 +27,11 @@ std::string PipedOutput(const std::function<void()>& run);
 
 // Runs `run` while no file of this process may grow past `bytes` (ulimit -f): a save of more
 // fails as on a full disk, for any user, root included (a folder's permissions do not stop root).
+// Returns what it printed, taken as PipedOutput does: the limit would cut the usual capture.
 // This is the way a test makes a save fail, not by leaving the process no free descriptor: the
 // sanitizers' runtime needs two of its own (a pipe) the first time it checks the type of an
 // object of a class it has not met, and reports a fault where there is none without them.
-void WithFileSizeLimit(long bytes, const std::function<void()>& run);
+std::string OutputWithFileSizeLimit(long bytes, const std::function<void()>& run);
 
 constexpr uint32_t Argb(int a, int r, int g, int b) {
   return (static_cast<uint32_t>(a) << 24) | (static_cast<uint32_t>(r) << 16) |
