@@ -156,25 +156,26 @@ TEST(ProcessorWaits, AWaitCreditedAsTheTurnComesCountsOnlyTheTimeWatched) {
   ASSERT_GT(child, 0);
   close(told[1]);
   pid_t tid = 0;
-  const bool read = ::read(told[0], &tid, sizeof tid) == sizeof tid;
+  const bool toldTid = read(told[0], &tid, sizeof tid) == sizeof tid;
   close(told[0]);
-  if (!read) Stop(child);
-  ASSERT_TRUE(read) << "the child did not tell its starved thread";
   const std::string schedstat =
       "/proc/" + std::to_string(child) + "/task/" + std::to_string(tid) + "/schedstat";
+  // Every way out of the watch stops the child first.
+  bool looked = toldTid;
   int longer = 0, stretches = 0;
   const double begin = Now();
-  while (longer == 0 && Now() - begin < 120) {
+  while (looked && longer == 0 && Now() - begin < 120) {
     // What the thread is credited in the stretch is read within the deadline's own looks.
     const double start = Now();
     test_support::Deadline deadline({child}, 1000, 1000);
     long long before = 0, after = 0;
-    ASSERT_TRUE(QueueWaitNs(schedstat, before));
-    while (Now() - start < 0.3) {
+    looked = QueueWaitNs(schedstat, before);
+    while (looked && Now() - start < 0.3) {
       deadline.WaitedSeconds();
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ASSERT_TRUE(QueueWaitNs(schedstat, after));
+    looked = looked && QueueWaitNs(schedstat, after);
+    if (!looked) break;
     const double waited = deadline.WaitedSeconds();
     const double elapsed = Now() - start;
     ++stretches;
@@ -184,6 +185,8 @@ TEST(ProcessorWaits, AWaitCreditedAsTheTurnComesCountsOnlyTheTimeWatched) {
     if (credited > elapsed) ++longer;
   }
   Stop(child);
+  ASSERT_TRUE(toldTid) << "the child did not tell its starved thread";
+  ASSERT_TRUE(looked) << "the starved thread's statistics could not be read: " << schedstat;
   EXPECT_EQ(longer, 1) << "in " << stretches << " stretches of 0.3 s, no wait credited in one was "
                        << "longer than the stretch";
 }
