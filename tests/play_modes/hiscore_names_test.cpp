@@ -61,7 +61,6 @@ TEST_F(HiscoreNames, EveryEntryOfAGameIsUnderThePlayerPlayingNotTheFirstOnTheLis
            }
          });
          goGlyphor(0);
-         headless::SetFrameCallback(nullptr);
        }},
       {"an endless game over", 1,
        [] {
@@ -82,12 +81,14 @@ TEST_F(HiscoreNames, EveryEntryOfAGameIsUnderThePlayerPlayingNotTheFirstOnTheLis
     SCOPED_TRACE(c.name);
     SetUp();
     int result = 0;
-    ASSERT_FALSE(Ends(
+    const bool ended = Ends(
         [&] {
           c.play();
           return 0;
         },
-        result));
+        result);
+    headless::SetFrameCallback(nullptr);
+    ASSERT_FALSE(ended);
     const std::vector<TScore> entries = Scores();
     ASSERT_EQ(entries.size(), c.entries);
     for (const TScore& entry : entries) EXPECT_EQ(ToUtf8(entry.name), "Tess");
