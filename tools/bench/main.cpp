@@ -255,7 +255,12 @@ ChildOutput RunChild(const bench::Scene& scene, bench::Pass pass, const Options&
   if (pid == 0) {
     close(fds[0]);
     setenv("HOME", home.Path().c_str(), 1);
-    StartChild(scene, pass, o, dumps, fds[1]);
+    // The child never comes back into the bench's own code, whatever is thrown in it.
+    try {
+      StartChild(scene, pass, o, dumps, fds[1]);
+    } catch (...) {
+    }
+    _exit(1);
   }
   close(fds[1]);
   if (pid < 0) {
