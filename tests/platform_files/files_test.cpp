@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -71,6 +72,14 @@ struct {
   ino_t inode;
   bool oneEntry;
 } faultyFolder;
+// Another program's change, made right after the next rename or deletion in the faulty folder.
+std::function<void()> afterTheNextChange;
+
+void AnotherProgramsChange() {
+  std::function<void()> change;
+  change.swap(afterTheNextChange);
+  if (change) change();
+}
 
 bool InFaultyFolder(int dirFd) {
   struct stat st;
@@ -126,6 +135,7 @@ int RenameInTheFaultyFolder(int fromDir, const char* from, int toDir, const char
   }
   const int renamed = RenameAsTheKernelDoes(fromDir, from, toDir, to, flags);
   if (renamed == 0 && sourceStands) DropOtherCasesOf(fromDir, from, to, source.st_ino);
+  if (renamed == 0) AnotherProgramsChange();
   return renamed;
 }
 
@@ -145,6 +155,7 @@ extern "C" int unlinkat(int dirFd, const char* name, int flags) noexcept {
   const bool stands = InFaultyFolder(dirFd) && fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
   const int removed = static_cast<int>(syscall(SYS_unlinkat, dirFd, name, flags));
   if (removed == 0 && stands) DropOtherCasesOf(dirFd, name, "", st.st_ino);
+  if (removed == 0 && stands) AnotherProgramsChange();
   return removed;
 }
 
@@ -276,8 +287,17 @@ TEST(Files, ARenameInPlaceNeverReplacesAFileWhicheverWayTheFileSystemRenames) {
 // names) the file then bears the new name alone; where the two are names of their own, both stay,
 // as a rename between two names of one file leaves them. Whichever way the file system renames, the
 // bytes are kept, no third name is left, and another file at a name that differs in letter case
-// alone is still refused.
+// alone is still refused, also one that another program put there between the two steps: the
+// file then goes back to its name.
 TEST(Files, ARenameToAnotherLetterCaseOfItsNameGoesThroughAThirdNameAndKeepsTheBytes) {
+  // A file of one byte made by its exact name (the game's own writer would find another letter
+  // case of it).
+  const auto MadeByItsExactName = [](const std::string& path, char byte) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const bool written = fd >= 0 && write(fd, &byte, 1) == 1;
+    if (fd >= 0) close(fd);
+    return written;
+  };
   struct Watch {
     Watch(const std::string& dir, bool oneEntry) {
       struct stat st;
@@ -285,7 +305,10 @@ TEST(Files, ARenameToAnotherLetterCaseOfItsNameGoesThroughAThirdNameAndKeepsTheB
       faultyFolder = {st.st_dev, st.st_ino, oneEntry};
       faultyFolderWatched = true;
     }
-    ~Watch() { faultyFolderWatched = false; }
+    ~Watch() {
+      faultyFolderWatched = false;
+      afterTheNextChange = nullptr;
+    }
   };
   struct Refusal {
     explicit Refusal(int refused) { file_changes::RefuseRenamesWithoutReplacing(refused); }
@@ -321,17 +344,23 @@ TEST(Files, ARenameToAnotherLetterCaseOfItsNameGoesThroughAThirdNameAndKeepsTheB
       EXPECT_EQ(RenameFileInPlace(dir + "/Tess.dat", "tess.dat"), CHANGE_MADE);
       EXPECT_EQ(LoadDir(dir), folder.listed);
       EXPECT_EQ(FileBytes(dir + "/tess.dat", Unreadable::kFails), bytes);
-      // Two files whose names differ in letter case alone (a file system that keeps case),
-      // the second made by its exact name (the game's own writer would find the first).
+      // Two files whose names differ in letter case alone (a file system that keeps case).
       WriteRaw(dir + "/Cid.dat", {1});
-      const std::string other = dir + "/cid.dat";
-      const int fd = open(other.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-      ASSERT_GE(fd, 0);
-      ASSERT_EQ(write(fd, "\2", 1), 1);
-      close(fd);
+      ASSERT_TRUE(MadeByItsExactName(dir + "/cid.dat", 2));
       EXPECT_EQ(RenameFileInPlace(dir + "/Cid.dat", "cid.dat"), CHANGE_NAME_TAKEN);
       EXPECT_EQ(FileBytes(dir + "/Cid.dat", Unreadable::kFails), (std::vector<uint8_t>{1}));
       EXPECT_EQ(FileBytes(dir + "/cid.dat", Unreadable::kFails), (std::vector<uint8_t>{2}));
+      if (folder.oneEntry) continue;
+      // The second name replaced by another program's file once the first step was made.
+      afterTheNextChange = [&dir, &MadeByItsExactName] {
+        const std::string second = dir + "/tess.dat";
+        if (syscall(SYS_unlinkat, AT_FDCWD, second.c_str(), 0) == 0) MadeByItsExactName(second, 9);
+      };
+      EXPECT_EQ(RenameFileInPlace(dir + "/Tess.dat", "tess.dat"), CHANGE_NAME_TAKEN);
+      EXPECT_EQ(LoadDir(dir),
+                (std::vector<std::string>{"Cid.dat", "Tess.dat", "cid.dat", "tess.dat"}));
+      EXPECT_EQ(FileBytes(dir + "/Tess.dat", Unreadable::kFails), bytes);
+      EXPECT_EQ(FileBytes(dir + "/tess.dat", Unreadable::kFails), (std::vector<uint8_t>{9}));
     }
   }
 }
