@@ -1,19 +1,25 @@
 // Files, folders, streams, banks and text files.
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/common/errors.h"
+#include "platform/common/text.h"
 #include "platform/files/files.h"
 #include "support/file_text.h"
 #include "support/test_support.h"
@@ -49,6 +55,108 @@ void NoteFlush(int fd) {
 extern "C" int fsync(int fd) {
   NoteFlush(fd);
   return static_cast<int>(syscall(SYS_fsync, fd));
+}
+
+namespace {
+
+// A folder of a test that stands for one on exFAT or FAT through FUSE, in which the test makes the
+// names a file shows under as hard links: a rename of a file to another name of itself writes its
+// bytes from the second cluster on wrongly, as such a file system does. Where `oneEntry`, two
+// names of one file that differ in letter case alone are the one entry that a file system that
+// ignores case shows under both: it takes the new name of such a rename, and a rename or deletion
+// of either name takes the other with it; else they are names of their own.
+constexpr off_t kCluster = 4096;
+std::atomic<bool> faultyFolderWatched{false};
+struct {
+  dev_t device;
+  ino_t inode;
+  bool oneEntry;
+} faultyFolder;
+// Another program's change, made right after the next rename or deletion in the faulty folder.
+std::function<void()> afterTheNextChange;
+
+void AnotherProgramsChange() {
+  std::function<void()> change;
+  change.swap(afterTheNextChange);
+  if (change) change();
+}
+
+bool InFaultyFolder(int dirFd) {
+  struct stat st;
+  return faultyFolderWatched && fstat(dirFd, &st) == 0 && st.st_dev == faultyFolder.device &&
+         st.st_ino == faultyFolder.inode;
+}
+
+int RenameAsTheKernelDoes(int fromDir, const char* from, int toDir, const char* to,
+                          unsigned flags) {
+  return static_cast<int>(syscall(SYS_renameat2, fromDir, from, toDir, to, flags));
+}
+
+// The names of `inode` in `dirFd` other than `kept` that equal `name` without regard to case.
+std::vector<std::string> OtherCasesOf(int dirFd, const char* name, const char* kept, ino_t inode) {
+  std::vector<std::string> found;
+  const int fd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* d = fd >= 0 ? fdopendir(fd) : nullptr;
+  if (!d) return found;
+  while (dirent* e = readdir(d)) {
+    struct stat st;
+    if (std::strcmp(e->d_name, kept) != 0 && LowerPath(e->d_name) == LowerPath(name) &&
+        fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_ino == inode)
+      found.emplace_back(e->d_name);
+  }
+  closedir(d);
+  return found;
+}
+
+void DropOtherCasesOf(int dirFd, const char* name, const char* kept, ino_t inode) {
+  if (!faultyFolder.oneEntry) return;
+  for (const std::string& other : OtherCasesOf(dirFd, name, kept, inode))
+    syscall(SYS_unlinkat, dirFd, other.c_str(), 0);
+}
+
+int RenameInTheFaultyFolder(int fromDir, const char* from, int toDir, const char* to,
+                            unsigned flags) {
+  if (!InFaultyFolder(fromDir) || !InFaultyFolder(toDir))
+    return RenameAsTheKernelDoes(fromDir, from, toDir, to, flags);
+  struct stat source, target;
+  const bool sourceStands = fstatat(fromDir, from, &source, AT_SYMLINK_NOFOLLOW) == 0;
+  if (sourceStands && !(flags & RENAME_NOREPLACE) && std::strcmp(from, to) != 0 &&
+      fstatat(toDir, to, &target, AT_SYMLINK_NOFOLLOW) == 0 && target.st_ino == source.st_ino) {
+    const int fd = openat(fromDir, from, O_WRONLY | O_CLOEXEC);
+    const off_t past = std::max<off_t>(source.st_size - kCluster, 0);
+    const std::vector<char> wrong(static_cast<size_t>(past), '?');
+    if (fd >= 0) {
+      const ssize_t written = pwrite(fd, wrong.data(), wrong.size(), kCluster);
+      (void)written;
+      close(fd);
+    }
+    if (faultyFolder.oneEntry) syscall(SYS_unlinkat, fromDir, from, 0);
+    return 0;
+  }
+  const int renamed = RenameAsTheKernelDoes(fromDir, from, toDir, to, flags);
+  if (renamed == 0 && sourceStands) DropOtherCasesOf(fromDir, from, to, source.st_ino);
+  if (renamed == 0) AnotherProgramsChange();
+  return renamed;
+}
+
+}  // namespace
+
+// The executable's own renames and deletions by a folder's descriptor are found before the C
+// library's, by the game's code too: in the faulty folder they do as its file system would.
+extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* to,
+                         unsigned flags) noexcept {
+  return RenameInTheFaultyFolder(fromDir, from, toDir, to, flags);
+}
+extern "C" int renameat(int fromDir, const char* from, int toDir, const char* to) noexcept {
+  return RenameInTheFaultyFolder(fromDir, from, toDir, to, 0);
+}
+extern "C" int unlinkat(int dirFd, const char* name, int flags) noexcept {
+  struct stat st;
+  const bool stands = InFaultyFolder(dirFd) && fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+  const int removed = static_cast<int>(syscall(SYS_unlinkat, dirFd, name, flags));
+  if (removed == 0 && stands) DropOtherCasesOf(dirFd, name, "", st.st_ino);
+  if (removed == 0 && stands) AnotherProgramsChange();
+  return removed;
 }
 
 namespace {
@@ -170,6 +278,90 @@ TEST(Files, ARenameInPlaceNeverReplacesAFileWhicheverWayTheFileSystemRenames) {
     EXPECT_EQ(FileBytes(dir + "/bob.dat", Unreadable::kFails), (std::vector<uint8_t>{2}));
     EXPECT_EQ(DeleteFileInPlace(dir + "/bob.dat"), CHANGE_MADE);
     EXPECT_EQ(DeleteFileInPlace(dir + "/bob.dat"), CHANGE_FAILED);
+  }
+}
+
+// A rename to another letter case of the file's own name goes through a third name, free in the
+// folder: the file system is never asked to rename the file to another name of itself, which on
+// exFAT or FAT through FUSE writes its bytes wrongly. On such a file system (one entry under both
+// names) the file then bears the new name alone; where the two are names of their own, both stay,
+// as a rename between two names of one file leaves them. Whichever way the file system renames, the
+// bytes are kept, no third name is left, and another file at a name that differs in letter case
+// alone is still refused, also one that another program put there between the two steps: the
+// file then goes back to its name.
+TEST(Files, ARenameToAnotherLetterCaseOfItsNameGoesThroughAThirdNameAndKeepsTheBytes) {
+  // A file of one byte made by its exact name (the game's own writer would find another letter
+  // case of it).
+  const auto MadeByItsExactName = [](const std::string& path, char byte) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const bool written = fd >= 0 && write(fd, &byte, 1) == 1;
+    if (fd >= 0) close(fd);
+    return written;
+  };
+  struct Watch {
+    Watch(const std::string& dir, bool oneEntry) {
+      struct stat st;
+      EXPECT_EQ(stat(dir.c_str(), &st), 0);
+      faultyFolder = {st.st_dev, st.st_ino, oneEntry};
+      faultyFolderWatched = true;
+    }
+    ~Watch() {
+      faultyFolderWatched = false;
+      afterTheNextChange = nullptr;
+    }
+  };
+  struct Refusal {
+    explicit Refusal(int refused) { file_changes::RefuseRenamesWithoutReplacing(refused); }
+    ~Refusal() { file_changes::RefuseRenamesWithoutReplacing(file_changes::REFUSES_NOTHING); }
+  };
+  const struct {
+    const char* name;
+    int refused;
+  } fileSystems[] = {
+      {"renames", file_changes::REFUSES_NOTHING},
+      {"links", file_changes::REFUSES_NOREPLACE},
+      {"neither", file_changes::REFUSES_NOREPLACE_AND_LINKS},
+  };
+  const struct {
+    const char* name;
+    bool oneEntry;
+    std::vector<std::string> listed;
+  } folders[] = {
+      {"one entry under both cases", true, {"tess.dat"}},
+      {"names of their own", false, {"Tess.dat", "tess.dat"}},
+  };
+  std::vector<uint8_t> bytes(3 * kCluster);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + i / 251);
+  for (const auto& fs : fileSystems) {
+    for (const auto& folder : folders) {
+      SCOPED_TRACE(std::string(fs.name) + ", " + folder.name);
+      const std::string dir = Home() + "/" + fs.name + "-" + (folder.oneEntry ? "one" : "own");
+      ASSERT_TRUE(CreateDir(dir));
+      WriteRaw(dir + "/Tess.dat", bytes);
+      ASSERT_EQ(link((dir + "/Tess.dat").c_str(), (dir + "/tess.dat").c_str()), 0);
+      const Watch watch(dir, folder.oneEntry);
+      const Refusal refusal(fs.refused);
+      EXPECT_EQ(RenameFileInPlace(dir + "/Tess.dat", "tess.dat"), CHANGE_MADE);
+      EXPECT_EQ(LoadDir(dir), folder.listed);
+      EXPECT_EQ(FileBytes(dir + "/tess.dat", Unreadable::kFails), bytes);
+      // Two files whose names differ in letter case alone (a file system that keeps case).
+      WriteRaw(dir + "/Cid.dat", {1});
+      ASSERT_TRUE(MadeByItsExactName(dir + "/cid.dat", 2));
+      EXPECT_EQ(RenameFileInPlace(dir + "/Cid.dat", "cid.dat"), CHANGE_NAME_TAKEN);
+      EXPECT_EQ(FileBytes(dir + "/Cid.dat", Unreadable::kFails), (std::vector<uint8_t>{1}));
+      EXPECT_EQ(FileBytes(dir + "/cid.dat", Unreadable::kFails), (std::vector<uint8_t>{2}));
+      if (folder.oneEntry) continue;
+      // The second name replaced by another program's file once the first step was made.
+      afterTheNextChange = [&dir, &MadeByItsExactName] {
+        const std::string second = dir + "/tess.dat";
+        if (syscall(SYS_unlinkat, AT_FDCWD, second.c_str(), 0) == 0) MadeByItsExactName(second, 9);
+      };
+      EXPECT_EQ(RenameFileInPlace(dir + "/Tess.dat", "tess.dat"), CHANGE_NAME_TAKEN);
+      EXPECT_EQ(LoadDir(dir),
+                (std::vector<std::string>{"Cid.dat", "Tess.dat", "cid.dat", "tess.dat"}));
+      EXPECT_EQ(FileBytes(dir + "/Tess.dat", Unreadable::kFails), bytes);
+      EXPECT_EQ(FileBytes(dir + "/tess.dat", Unreadable::kFails), (std::vector<uint8_t>{9}));
+    }
   }
 }
 

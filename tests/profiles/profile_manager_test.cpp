@@ -282,6 +282,41 @@ TEST_F(ProfileManager, ListsReplaceTheirKeyByExactName) {
   EXPECT_EQ(profile->GetList(u"many")->Last(), u"999");
 }
 
+// The lists the game keeps in a profile (the levels and pictures revealed, a saved board's rows
+// and its held block, the picture puzzle's pieces), saved to the file as the game saves them and
+// read back from it as the game reads a profile, keep every value in its order: a list of one,
+// a list of the thousand values a key holds, and the keys around them.
+TEST_F(ProfileManager, ListsSavedToTheFileComeBackWithEveryValue) {
+  Scan();
+  ASSERT_EQ(profile->NewProfile(u"anna"), 1);
+  std::vector<String> thousand;
+  for (int i = 0; i < 1000; ++i) thousand.push_back(FromInt(i % 7 == 0 ? -i : i));
+  const std::vector<std::pair<String, std::vector<String>>> lists = {
+      {u"revealedLevels", {u"101", u"102", u"205"}},
+      {u"revealedImages", {u"gfx/slides/7a.jpg", u"lake.jpg"}},
+      {u"endless1", {u"0", u"0", u"3", u"103", u"13", u"0", u"1", u"2", u"0", u"0", u"0", u"0",
+                     u"0", u"0", u"12"}},
+      {u"endlessActualBlockSet", {u"1"}},
+      {u"puzzles", thousand},
+  };
+  profile->SetNumber(u"level", 4, 0);
+  for (const auto& [key, values] : lists) {
+    auto items = CreateList<String>();
+    for (const String& value : values) items->AddLast(value);
+    profile->SetList(key, items, 0);
+  }
+  profile->SetString(u"name", u"x", 0);
+  ASSERT_TRUE(profile->SaveProfile());
+  FinishSaves();
+  Scan();
+  ASSERT_TRUE(profile->current);
+  ASSERT_EQ(profile->current->name, u"anna");
+  for (const auto& [key, values] : lists)
+    EXPECT_EQ(Names(profile->GetList(key)), values) << ToUtf8(key);
+  EXPECT_EQ(profile->GetNumber(u"level"), 4);
+  EXPECT_EQ(profile->GetString(u"name"), u"x");
+}
+
 TEST_F(ProfileManager, NewRenameDeleteAndSelect) {
   Scan();
   EXPECT_EQ(profile->NewProfile(u"bert"), 1);

@@ -51,6 +51,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "scratch_folder.h"
 #include "platform/common/app_identity.h"
 #include "platform/headless/headless.h"
 #include "startup.h"
@@ -159,11 +160,10 @@ struct ChildOutput {
 };
 
 // Runs one pass of a scene in this process, which ends with it, its results written to `fd`:
-// a fresh home folder, the game folder as working directory, the platform headless.
+// the fresh home folder its parent made (HOME, see RunChild), the game folder as working
+// directory, the platform headless.
 [[noreturn]] void RunHere(const bench::Scene& scene, bench::Pass pass, const Options& o, int fd) {
   if (o.pin) PinToCpu(o.cpu);
-  char home[] = "/tmp/mirethorn-bench-XXXXXX";
-  if (mkdtemp(home)) setenv("HOME", home, 1);
   // The scenes speak only through the pipe.
   const int devnull = open("/dev/null", O_WRONLY);
   if (devnull >= 0) dup2(devnull, STDOUT_FILENO);
@@ -182,8 +182,6 @@ struct ChildOutput {
   }
   WriteResult(fd, r);
   close(fd);
-  std::error_code ec;
-  std::filesystem::remove_all(home, ec);
   _exit(0);
 }
 
@@ -241,6 +239,12 @@ constexpr const char* kDumpName = "blocks";
 ChildOutput RunChild(const bench::Scene& scene, bench::Pass pass, const Options& o,
                      const std::string& dumps = "") {
   ChildOutput out;
+  // The pass's home, removed here once it ended, however it ended.
+  const bench::ScratchFolder home("mirethorn-bench-");
+  if (!home.Made()) {
+    out.result.error = "cannot make a home folder";
+    return out;
+  }
   int fds[2];
   if (pipe(fds) != 0) {
     out.result.error = "pipe failed";
@@ -250,9 +254,20 @@ ChildOutput RunChild(const bench::Scene& scene, bench::Pass pass, const Options&
   const pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
-    StartChild(scene, pass, o, dumps, fds[1]);
+    setenv("HOME", home.Path().c_str(), 1);
+    // The child never comes back into the bench's own code, whatever is thrown in it.
+    try {
+      StartChild(scene, pass, o, dumps, fds[1]);
+    } catch (...) {
+    }
+    _exit(1);
   }
   close(fds[1]);
+  if (pid < 0) {
+    close(fds[0]);
+    out.result.error = "fork failed";
+    return out;
+  }
   std::string text;
   char buf[65536];
   for (;;) {
@@ -332,26 +347,25 @@ std::string ValgrindsLastWords(const std::string& path) {
 // dump.
 bench::Instructions CountInstructions(const bench::Scene& scene, const Options& o) {
   bench::Instructions count;
-  char dumps[] = "/tmp/mirethorn-bench-count-XXXXXX";
-  if (!mkdtemp(dumps)) {
+  const bench::ScratchFolder folder("mirethorn-bench-count-");
+  if (!folder.Made()) {
     count.error = "no folder for callgrind's dumps";
     return count;
   }
+  const std::string& dumps = folder.Path();
   const ChildOutput run = RunChild(scene, bench::Pass::kCount, o, dumps);
   std::vector<int64_t> blocks;
   for (int part = 1;; ++part) {
-    const std::string path = std::string(dumps) + "/" + kDumpName + "." + std::to_string(part);
+    const std::string path = dumps + "/" + kDumpName + "." + std::to_string(part);
     if (!std::filesystem::exists(path)) break;
     blocks.push_back(DumpedInstructions(path));
   }
   count = bench::SummariseInstructions(blocks, o.run.frames, o.run.warmup);
   if (!run.result.error.empty()) {
     count.error = "counting instructions: " + run.result.error;
-    const std::string said = ValgrindsLastWords(std::string(dumps) + "/valgrind.log");
+    const std::string said = ValgrindsLastWords(dumps + "/valgrind.log");
     if (!said.empty()) count.error += " (valgrind: " + said + ")";
   }
-  std::error_code ec;
-  std::filesystem::remove_all(dumps, ec);
   return count;
 }
 

@@ -13,11 +13,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "program/main_loop.h"
 #include "program/start_up.h"
 #include "harness.h"
+#include "scratch_folder.h"
 #include "platform/common/app_identity.h"
 #include "platform/common/errors.h"
 #include "platform/headless/headless.h"
@@ -51,12 +53,16 @@ double Median(std::vector<double> v) {
 
 const char* Verdict(bool ok) { return ok ? "ok" : "MISS"; }
 
-// Runs a program with the arguments given in `dir` with a fresh home folder and the dummy
-// video and audio drivers; its output goes to /dev/null. The exit status, or -1; `usage` gets
-// the child's resource use.
+// Runs a program with the arguments given in `dir` with a fresh home folder (unless `env` names
+// one), removed once it ended, and the dummy video and audio drivers; its output goes to
+// /dev/null. The exit status, or -1; `usage` gets the child's resource use.
 int RunProgram(const std::vector<std::string>& args, const std::string& dir,
                const std::vector<std::pair<std::string, std::string>>& env, int cpu,
                rusage* usage) {
+  bool homeGiven = false;
+  for (const auto& [k, v] : env) homeGiven = homeGiven || k == "HOME";
+  std::unique_ptr<ScratchFolder> home;
+  if (!homeGiven) home = std::make_unique<ScratchFolder>("mirethorn-bench-");
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
@@ -66,8 +72,7 @@ int RunProgram(const std::vector<std::string>& args, const std::string& dir,
       CPU_SET(cpu, &set);
       sched_setaffinity(0, sizeof set, &set);
     }
-    char home[] = "/tmp/mirethorn-bench-XXXXXX";
-    if (mkdtemp(home)) setenv("HOME", home, 1);
+    if (home && home->Made()) setenv("HOME", home->Path().c_str(), 1);
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
@@ -148,10 +153,12 @@ void StartUpChild(int fd, const std::string& gameDir, int titleFrames, bool save
 }
 
 // Runs StartUpChild in a child process, pinned to `cpu` when it is 0 or more, with its standard
-// output in /dev/null and HOME at `home` (a fresh folder of its own when null). `text` gets
-// what the child wrote; false when no pipe could be made.
+// output in /dev/null and HOME at `home` (a fresh folder of its own when null, removed once the
+// child ended). `text` gets what the child wrote; false when no pipe could be made.
 bool RunStartUpChild(const std::string& gameDir, int titleFrames, bool saveProfile, int cpu,
                      const char* home, std::string& text) {
+  std::unique_ptr<ScratchFolder> fresh;
+  if (!home) fresh = std::make_unique<ScratchFolder>("mirethorn-bench-");
   int fds[2];
   if (pipe(fds) != 0) return false;
   std::fflush(nullptr);
@@ -164,14 +171,22 @@ bool RunStartUpChild(const std::string& gameDir, int titleFrames, bool saveProfi
       CPU_SET(cpu, &set);
       sched_setaffinity(0, sizeof set, &set);
     }
-    char fresh[] = "/tmp/mirethorn-bench-XXXXXX";
     if (home) setenv("HOME", home, 1);
-    else if (mkdtemp(fresh)) setenv("HOME", fresh, 1);
+    else if (fresh->Made()) setenv("HOME", fresh->Path().c_str(), 1);
     const int devnull = open("/dev/null", O_WRONLY);
     if (devnull >= 0) dup2(devnull, STDOUT_FILENO);
-    StartUpChild(fds[1], gameDir, titleFrames, saveProfile);
+    // The child never comes back into the bench's own code, whatever is thrown in it.
+    try {
+      StartUpChild(fds[1], gameDir, titleFrames, saveProfile);
+    } catch (...) {
+    }
+    _exit(1);
   }
   close(fds[1]);
+  if (pid < 0) {
+    close(fds[0]);
+    return false;
+  }
   char buf[65536];
   for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
   close(fds[0]);
@@ -229,16 +244,16 @@ void MeasureLoading(const std::string& gameDir, int cpu, StartupReport& r, long&
 
 namespace {
 
-// A home folder whose hiscore table holds `entries` well-formed entries; empty when it cannot be
-// made.
-std::string HomeWithHiscores(int entries) {
-  char folder[] = "/tmp/mirethorn-bench-hiscores-XXXXXX";
-  if (!mkdtemp(folder)) return "";
-  const std::string data = std::string(folder) + "/Library/Preferences/.Glyphor/data";
-  std::filesystem::create_directories(data);
+// Fills the home folder `home` with a hiscore table of `entries` well-formed entries; false when
+// it cannot be written.
+bool WriteHiscores(const ScratchFolder& home, int entries) {
+  if (!home.Made()) return false;
+  const std::string data = home.Path() + "/Library/Preferences/.Glyphor/data";
+  std::error_code ec;
+  std::filesystem::create_directories(data, ec);
   std::ofstream out(data + "/hiscores.dat");
   out << test_support::HiscoreTableText(entries);
-  return out ? std::string(folder) : "";
+  return static_cast<bool>(out);
 }
 
 }  // namespace
@@ -269,10 +284,8 @@ StartupReport MeasureStartup(const std::string& gameExe, const std::string& game
   }
   for (int run = 0; run < 3 && r.error.empty(); ++run) {
     // Made afresh for every run: the game keeps only its share of the table once it saves.
-    const std::string home = HomeWithHiscores(kBigHiscoresEntries);
-    const double ms = home.empty() ? -1 : firstFrameMs(home);
-    std::error_code ec;
-    if (!home.empty()) std::filesystem::remove_all(home, ec);
+    const ScratchFolder home("mirethorn-bench-hiscores-");
+    const double ms = WriteHiscores(home, kBigHiscoresEntries) ? firstFrameMs(home.Path()) : -1;
     if (ms < 0) break;
     r.bigHiscoresFirstFrameMs.push_back(ms);
   }
@@ -295,12 +308,12 @@ long StatusKb(pid_t pid, const std::string& key) {
 IdleReport MeasureIdle(const std::string& gameExe, const std::string& gameDir, int seconds,
                        const char* driver) {
   IdleReport r;
-  char folder[] = "/tmp/mirethorn-bench-idle-XXXXXX";
-  if (!mkdtemp(folder)) {
+  const ScratchFolder folder("mirethorn-bench-idle-");
+  if (!folder.Made()) {
     r.error = "cannot make a home folder";
     return r;
   }
-  const std::string home = folder;
+  const std::string& home = folder.Path();
   // A profile, made by the real start-up run headless with the first profile's name typed in.
   std::string made;
   if (!RunStartUpChild(gameDir, 300, true, -1, home.c_str(), made)) {
@@ -367,8 +380,6 @@ IdleReport MeasureIdle(const std::string& gameExe, const std::string& gameDir, i
   waitpid(pid, &status, 0);
   std::ifstream in(report);
   std::getline(in, r.renderer);
-  std::error_code ec;
-  std::filesystem::remove_all(home, ec);
   return r;
 }
 
@@ -456,12 +467,12 @@ std::string MemoryJson(const MemoryReport& r) {
 
 ContentReport MeasureContent(const std::string& sourceDir) {
   ContentReport r;
-  char folder[] = "/tmp/mirethorn-bench-content-XXXXXX";
-  if (!mkdtemp(folder)) {
+  const ScratchFolder folder("mirethorn-bench-content-");
+  if (!folder.Made()) {
     r.error = "cannot make a build folder";
     return r;
   }
-  const std::string build = folder;
+  const std::string& build = folder.Path();
   const std::string cmake = "/usr/bin/cmake";
   int64_t start = MonotonicNs();
   int status = RunProgram({cmake, "-S", sourceDir, "-B", build, "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
@@ -474,8 +485,6 @@ ContentReport MeasureContent(const std::string& sourceDir) {
     r.generateS = static_cast<double>(MonotonicNs() - start) / 1e9;
   }
   if (status != 0) r.error = "the content build failed (status " + std::to_string(status) + ")";
-  std::error_code ec;
-  std::filesystem::remove_all(build, ec);
   return r;
 }
 

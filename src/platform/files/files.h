@@ -109,8 +109,11 @@ int LockedFolderStateAsLastSeen(const std::string& folder);
 // name never replaces what stands there: on a file system that offers neither a rename that
 // replaces nothing nor a second name for a file (exFAT or FAT through FUSE), the name is looked
 // at again right before a plain rename, and only what another program makes there in between is
-// replaced. The path is taken as written ("/" alone separates its parts); the new name is a
-// plain name of the same folder.
+// replaced. A new name that names the file already (another letter case of its name on a file
+// system that ignores case) is reached through a third name, free in the same folder, the file
+// put back where the second step cannot be made: a file system is never asked to rename a file
+// to another name of itself. The path is taken as written ("/" alone separates its parts); the
+// new name is a plain name of the same folder.
 enum FileChange : int {
   CHANGE_MADE = 0,
   CHANGE_NAME_TAKEN = 1,   // something stands at the new name (letter case as written): kept

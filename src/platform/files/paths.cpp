@@ -1,5 +1,6 @@
 // Paths and folder listings over POSIX: paths resolved on disk, folders, locks, names' parts.
 #include "platform/files/files.h"
+#include "platform/files/files_internal.h"
 #include "platform/files/saver.h"
 
 #include <dirent.h>
@@ -586,15 +587,9 @@ std::function<void()>& BeforeTheChange() {
 bool RenameNotOffered(int cause) { return cause == EINVAL || cause == ENOSYS; }
 bool LinkNotOffered(int cause) { return cause == EPERM || cause == ENOSYS || cause == EOPNOTSUPP; }
 
-// The file itself under a name that differs only in letter case (a file system that ignores
-// case), which then takes the name as written; else something of another's stands at `to`.
-int RenameOverTheSameFile(int dirFd, const char* from, const char* to) {
-  if (!NamesOfOneFile(dirFd, from, to)) return CHANGE_NAME_TAKEN;
-  return renameat(dirFd, from, dirFd, to) == 0 ? CHANGE_MADE : CHANGE_FAILED;
-}
-
-// Renames `from` to `to` in `dirFd`, never over another file.
-int RenameWithoutReplacing(int dirFd, const char* from, const char* to) {
+// Renames `from` to `to` in `dirFd` where nothing stands at `to`: CHANGE_MADE; CHANGE_NAME_TAKEN
+// (errno EEXIST) when something does, whatever it is; CHANGE_FAILED otherwise, errno telling why.
+int RenameToAFreeName(int dirFd, const char* from, const char* to) {
   const int refused = g_renamesRefused.load();
   int cause = EINVAL;
   if (refused == file_changes::REFUSES_NOTHING) {
@@ -620,15 +615,74 @@ int RenameWithoutReplacing(int dirFd, const char* from, const char* to) {
     // there meanwhile: it waits for the folder's lock.
     if (LinkNotOffered(cause)) {
       struct stat st;
-      if (fstatat(dirFd, to, &st, AT_SYMLINK_NOFOLLOW) == 0)
-        return RenameOverTheSameFile(dirFd, from, to);
+      if (fstatat(dirFd, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return CHANGE_NAME_TAKEN;
+      }
       if (errno != ENOENT) return CHANGE_FAILED;
       return renameat(dirFd, from, dirFd, to) == 0 ? CHANGE_MADE : CHANGE_FAILED;
     }
   }
-  if (cause == EEXIST) return RenameOverTheSameFile(dirFd, from, to);
   errno = cause;
+  return cause == EEXIST ? CHANGE_NAME_TAKEN : CHANGE_FAILED;
+}
+
+// The most third names tried for one change of letter case.
+constexpr int kMostThirdNames = 100;
+
+// The third name of the `attempt`th try for the file that is to be named `to`: one that the next
+// start puts in the place of `to`, should the game end between the two renames (a crash, a power
+// cut), as it does a save's temporary flushed whole.
+std::string ThirdName(const char* to, int attempt) {
+  const char* digits = "0123456789abcdefghijklmnopqrstuvwxyz";
+  unsigned long number = static_cast<unsigned long>(getpid()) * kMostThirdNames +
+                         static_cast<unsigned long>(attempt);
+  std::string tail(6, '0');
+  for (size_t i = tail.size(); i-- > 0; number /= 36) tail[i] = digits[number % 36];
+  return files_internal::WholeTemporaryName(to, tail);
+}
+
+// `to` names the file `from` names: another letter case of its name on a file system that ignores
+// case (or a second name of it). A plain rename from the one to the other is never asked of the
+// file system: exFAT and FAT through FUSE rename a file to another case of its own name and then
+// write its bytes from the second cluster on wrongly. The file goes to a third name, free in the
+// same folder, and from there to `to`, a name then free on a file system that ignores case; each
+// step replaces nothing. When the second cannot be made the file goes back to `from`.
+int RenameThroughAThirdName(int dirFd, const char* from, const char* to) {
+  // The very name it has: nothing to do.
+  if (std::strcmp(from, to) == 0) return CHANGE_MADE;
+  for (int attempt = 0; attempt < kMostThirdNames; ++attempt) {
+    const std::string third = ThirdName(to, attempt);
+    const int away = RenameToAFreeName(dirFd, from, third.c_str());
+    if (away == CHANGE_NAME_TAKEN) continue;
+    if (away != CHANGE_MADE) return CHANGE_FAILED;
+    const int there = RenameToAFreeName(dirFd, third.c_str(), to);
+    if (there == CHANGE_MADE) return CHANGE_MADE;
+    const int cause = errno;
+    // A second name of the file of its own still at `to` (a file system that keeps such names):
+    // the file has that name already, and a rename between two names of one file leaves both.
+    const bool named = there == CHANGE_NAME_TAKEN && NamesOfOneFile(dirFd, third.c_str(), to);
+    if (RenameToAFreeName(dirFd, third.c_str(), from) != CHANGE_MADE) {
+      // Left under the third name, which the next start puts in the place of `to`.
+      errno = cause;
+      return CHANGE_FAILED;
+    }
+    if (named) return CHANGE_MADE;
+    errno = cause;
+    return there;
+  }
+  errno = EEXIST;
   return CHANGE_FAILED;
+}
+
+// Renames `from` to `to` in `dirFd`, never over another file.
+int RenameWithoutReplacing(int dirFd, const char* from, const char* to) {
+  const int renamed = RenameToAFreeName(dirFd, from, to);
+  if (renamed != CHANGE_NAME_TAKEN) return renamed;
+  // The file itself under a name that differs only in letter case (a file system that ignores
+  // case), which then takes the name as written; else something of another's stands at `to`.
+  if (!NamesOfOneFile(dirFd, from, to)) return CHANGE_NAME_TAKEN;
+  return RenameThroughAThirdName(dirFd, from, to);
 }
 }  // namespace
 

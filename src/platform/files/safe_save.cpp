@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/files/files.h"
+#include "platform/files/files_internal.h"
 #include "platform/files/saver.h"
 
 namespace {
@@ -56,6 +57,15 @@ constexpr size_t kNameRoom = kMostNameBytes - (sizeof(kSaveTemporaryMark) - 1) -
 std::string TemporaryPrefix(const std::string& fileName, const std::string& mark = kTemporaryMark) {
   return fileName.substr(0, std::min(fileName.size(), kNameRoom)) + mark;
 }
+
+}  // namespace
+
+std::string files_internal::WholeTemporaryName(const std::string& fileName,
+                                               const std::string& tail) {
+  return TemporaryPrefix(fileName, kWholeMark) + tail;
+}
+
+namespace {
 
 // The six characters mkstemp fills in end `entry`.
 bool EndsInTemporaryTail(const std::string& entry) {
