@@ -62,7 +62,7 @@ group_nice() {
 run_beside() {
   local log=$1 status=0
   shift
-  group_nice self 10 2>&3
+  group_nice self 10 2>&3 || true
   exec 3>&-
   nice -n 10 "$@" || status=$?
   echo "$status" > "$log.status"
