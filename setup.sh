@@ -4,9 +4,80 @@
 #   ./setup.sh test   install what is missing, build everything, run every test (also under ASan/UBSan)
 # Both share the build folder: a test run after a play run builds only what playing did not need,
 # and a play run after a test run builds nothing.
+# The script also runs, in a process of its own, its own work beside the tests (its internal
+# commands, never a user's: --beside LOG COMMAND..., --sanitizer-build).
 set -euo pipefail
 cd "$(dirname "$0")"
+self="$PWD/$(basename "$0")"
 what="${1:-play}"
+
+jobs=$(nproc)
+# The builds' compilers and generators take their memory in huge pages where the kernel gives
+# them on request (glibc's malloc tunable; a glibc or kernel without it ignores it): a compile
+# then takes a third of the page faults and, on a virtual machine where each fault costs much,
+# about a fifth less processor time. Only the builds: the tests see the memory a player's game has.
+build_env=(env "GLIBC_TUNABLES=${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1")
+# Configures the build folder FOLDER with the options after it. Ninja for a new build folder: it
+# compiles a target's sources while the libraries it links are still being made, where Make
+# waits for them. A folder made before keeps its generator.
+configure() {
+  local folder=$1 generator=()
+  shift
+  [ -f "$folder/CMakeCache.txt" ] || generator=(-GNinja)
+  cmake "${generator[@]}" -S . -B "$folder" "$@"
+}
+# The same tests under AddressSanitizer and UndefinedBehaviorSanitizer, over the game folder
+# that the first build generates; -O1 runs them faster than -O0 and the reports stay exact.
+# clang builds them, so that the fuzzers (libFuzzer) link against the same game library. The
+# two builds never run side by side: each compiler slows the other more than the idle
+# processors they fill are worth. On more than four processors the sanitizer build runs
+# beside the normal tests instead, at a lower priority, in the processors they leave (below);
+# on fewer, before them.
+sanitizer_build() {
+  configure build-asan -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+            -DCMAKE_BUILD_TYPE=Debug -DMIRETHORN_SANITIZE=ON \
+            -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DMIRETHORN_FUZZ=ON \
+            -DMIRETHORN_CONTENT=OFF -DMIRETHORN_GAME_DIR="$PWD/build/game" &&
+    "${build_env[@]}" cmake --build build-asan -j"$jobs" --target all_checks
+}
+# Gives the scheduling group of the process PID (its session's: autogroup) the nice value NICE.
+# The kernel schedules each session's processes as one group, and a nice value orders processes
+# only within their group: a group's own nice, in /proc/PID/autogroup, orders it among the others
+# (a kernel without autogroups has no such file, and the nice of the processes counts). The
+# kernel allows one change of a group's nice a tenth of a second at most: tried again a while.
+group_nice() {
+  local pid=$1 nice=$2 tries
+  for ((tries = 0; tries < 10; tries++)); do
+    { echo "$nice" > "/proc/$pid/autogroup"; } 2>/dev/null && return 0
+    [ -e "/proc/$pid/autogroup" ] || return 0
+    sleep 0.2
+  done
+  [ "$pid" != self ] || pid=$BASHPID
+  echo "setup.sh: gave up giving the scheduling group of process $pid the nice value $nice" \
+       "(its /proc/$pid/autogroup refused ten tries); it runs on at the priority it had" >&2
+}
+# Work beside the tests, in the session of its own that start_beside (below) made: at the lower
+# priority, its output in LOG (where start_beside sent it), its status in LOG.status once done.
+# A word of the priority's failure goes to the command's own standard error (descriptor 3).
+run_beside() {
+  local log=$1 status=0
+  shift
+  group_nice self 10 2>&3 || true
+  exec 3>&-
+  nice -n 10 "$@" || status=$?
+  echo "$status" > "$log.status"
+}
+case "$what" in
+  --beside)
+    shift
+    run_beside "$@"
+    exit 0
+    ;;
+  --sanitizer-build)
+    sanitizer_build
+    exit
+    ;;
+esac
 
 packages=(
   build-essential cmake ninja-build pkg-config git clang libclang-rt-dev lld
@@ -39,7 +110,6 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q "${missing[@]}"
 fi
 
-jobs=$(nproc)
 # CTest's places for the tests: the normal tests get three a processor, four on more than four
 # processors (most of the longer tests wait, on their X servers, games or children: with two, on 8
 # processors the last of them started half way through the stage with half the processors idle, and
@@ -64,11 +134,6 @@ else
   sanitizer_slots=$((2 * jobs))
   short_lane=0 sanitizer_short_lane=0 fuzzer_jobs=
 fi
-# The builds' compilers and generators take their memory in huge pages where the kernel gives
-# them on request (glibc's malloc tunable; a glibc or kernel without it ignores it): a compile
-# then takes a third of the page faults and, on a virtual machine where each fault costs much,
-# about a fifth less processor time. Only the builds: the tests see the memory a player's game has.
-build_env=(env "GLIBC_TUNABLES=${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1")
 # Each stage's line tells what the one before it took: its wall time and the processor time of
 # everything it ran (this shell's reaped children, from /proc: user and system, in clock ticks).
 ticks_per_second=$(getconf CLK_TCK)
@@ -132,15 +197,12 @@ on_exit() {
 trap on_exit EXIT
 
 stage "build"
-# Ninja for a new build folder: it compiles a target's sources while the libraries it links are
-# still being made, where Make waits for them. A folder made before keeps its generator.
-generator() { [ -f "$1/CMakeCache.txt" ] || echo "-GNinja"; }
 # Line tables are all the debug information a backtrace needs, and they keep objects and links small.
 # The same configuration for both commands (the tests stay on in it), so that neither rebuilds
 # what the other built. clang compiles it: it builds everything for near a third less processor
 # time than gcc, and makes the same game folder, pictures and play. CMake reads CC and CXX only
 # when it makes a folder: one made before keeps its compiler (remove it to build it anew).
-CC=clang CXX=clang++ cmake $(generator build) -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CC=clang CXX=clang++ configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 
 case "$what" in
@@ -151,20 +213,6 @@ case "$what" in
     ;;
   test)
     "${build_env[@]}" cmake --build build -j"$jobs"
-    # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer, over the game folder
-    # that the first build generates; -O1 runs them faster than -O0 and the reports stay exact.
-    # clang builds them, so that the fuzzers (libFuzzer) link against the same game library. The
-    # two builds never run side by side: each compiler slows the other more than the idle
-    # processors they fill are worth. On more than four processors the sanitizer build runs
-    # beside the normal tests instead, at a lower priority, in the processors they leave (below);
-    # on fewer, before them.
-    sanitizer_build() {
-      cmake $(generator build-asan) -S . -B build-asan -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-            -DCMAKE_BUILD_TYPE=Debug -DMIRETHORN_SANITIZE=ON \
-            -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DMIRETHORN_FUZZ=ON \
-            -DMIRETHORN_CONTENT=OFF -DMIRETHORN_GAME_DIR="$PWD/build/game" &&
-        "${build_env[@]}" cmake --build build-asan -j"$jobs" --target all_checks
-    }
     # The fuzzers: each runs a fixed number of inputs, whatever else the machine does, as many as
     # it ran alone in its minute or two. No clock bounds them, only processor time: a loaded
     # machine makes them slower, never failed. A share of each kept corpus, so that every fuzzer
@@ -188,22 +236,12 @@ case "$what" in
     fi
     # Work beside the tests (the fuzzers; the sanitizer build on more than four processors): its
     # output goes to a log, shown when it is done; its processor time counts in the stage during
-    # which it ends.
-      # In a session of its own, so that whatever ends this script ends all of it (on_exit).
-      # The kernel schedules each session's processes as one group (autogroup), and a nice value
-      # orders processes only within their group: the new session's group itself is given the
-      # lower priority (its nice, in /proc/PID/autogroup; a kernel without autogroups has no such
-      # file, and the nice of the processes counts). Given only their own nice, the fuzzers took
-      # as much of two processors as all the tests together. Once the tests are done, their group
-      # gets its normal share back: at the lower priority beside another's work, they had
-      # taken a tenth of the processors for minutes while the command waited on nothing else.
-      # (sh: the kernel allows one change of the nice of a group a tenth of a second at most.)
-    group_nice='for try in 1 2 3 4 5 6 7 8 9 10; do
-                  { echo "$2" > "/proc/$1/autogroup"; } 2>/dev/null && return 0
-                  [ -e "/proc/$1/autogroup" ] || return 0
-                  sleep 0.2
-                done'
-    eval "group_nice() { $group_nice; }"
+    # which it ends. It runs in a session of its own, so that whatever ends this script ends all
+    # of it (on_exit), and that session's scheduling group itself is given the lower priority
+    # (group_nice): given only their own nice, the fuzzers took as much of two processors as all
+    # the tests together. Once the tests are done, their group gets its normal share back: at
+    # the lower priority beside another's work, they had taken a tenth of the processors for
+    # minutes while the command waited on nothing else.
     # Starts the work named, the command after LOG, beside the tests: its output goes to LOG, its
     # status to LOG.status once it is done, and its session holds LOG.lock, taken before it starts.
     start_beside() {
@@ -213,12 +251,7 @@ case "$what" in
       rm -f "$log.status"
       exec {lock_fd}> "$log.lock"
       flock "$lock_fd"
-      setsid -w sh -c "group_nice() { $group_nice; }"'
-                       group_nice self 10
-                       log=$1
-                       shift
-                       nice -n 10 "$@"
-                       echo "$?" > "$log.status"' sh "$log" "$@" > "$log" 2>&1 &
+      setsid -w "$BASH" "$self" --beside "$log" "$@" 3>&2 > "$log" 2>&1 &
       beside_pid[$name]=$! beside_log[$name]=$log
       exec {lock_fd}>&-
     }
@@ -259,8 +292,7 @@ case "$what" in
       # while they wait on their games (tests/costs/README.md); the fuzzers beside the sanitizer
       # tests.
       stage "tests, the sanitizer build beside them"
-      start_beside "sanitizer build" build/sanitizer-build.log \
-        "$BASH" -c "$(declare -f generator sanitizer_build; declare -p build_env jobs); sanitizer_build"
+      start_beside "sanitizer build" build/sanitizer-build.log "$BASH" "$self" --sanitizer-build
       progress build -j"$slots" "${lane[@]}"
       stage "sanitizer build, the rest of it"
       finish_beside "sanitizer build"

@@ -11,7 +11,8 @@ a header of src/; one that cannot change (const all the way, constexpr) is left 
 the C library's `environ`. Each other one must be put back by the test main before each test, in
 one of the FILEs (tests/support/test_main.cpp and fresh_game.cpp): assigned, passed to `Fresh`
 or `FreshList`, cleared, copied over with `memcpy`, or reset by a call named below (RESET_BY)
-that the FILEs make. A global added to the game and left out fails this check, naming its file
+that the FILEs make; within a function, and by a name that is the global's there (qualified, or
+not hidden by a local or a parameter of the function of the same name). A global added to the game and left out fails this check, naming its file
 and line: a test that changes it would leave it to the next test of its process.
 
 The rest of the game's state is no name the test main can reach: a file's own variables (static,
@@ -20,7 +21,9 @@ defines is read (nm), so that none is missed however it is written: each variabl
 the sources its object was compiled from, and unless it is constant it must be put back by a
 reset of its own file that the test main's resets (FreshGame, OnTestStart) call, at once or
 through others: assigned or cleared there, or, for a function's own, its function called there
-(`Notices().clear()`). Or NEEDS_NO_RESET names it, with the reason it needs none.
+(`Notices().clear()`), never by a local or a parameter that shares its name. A lambda's own
+static (shown `Function()::(lambda)::name`) is no name a reset reaches: NEEDS_NO_RESET names it,
+with the reason it needs none, as it may name any other.
 
 Prints each one not put back, and ends with status 1 if any.
 """
@@ -117,15 +120,44 @@ def globals_of(path, text, header):
 
 
 def put_back(name, resets):
-    """Whether the reset code puts `name` back."""
+    """Whether the reset code puts `name` back: within a function, and not through a local or a
+    parameter of that function that shares its name."""
     if name in RESET_BY:
         return RESET_BY[name] in resets
     qualified = r"(?<![\w.>:])(?:\w+::)*" + re.escape(name)
-    return re.search(
+    pattern = re.compile(
         r"\b(?:Fresh|FreshList)\(\s*(?:\w+::)*%s\s*\)|%s\s*=(?!=)|%s\s*\.\s*clear\(\)|"
         r"memcpy\(\s*(?:\w+::)*%s\s*," % (re.escape(name), qualified, qualified,
-                                          re.escape(name)),
-        resets) is not None
+                                          re.escape(name)))
+    return any(names_the_global(match.group(0), name, body)
+               for _, body in bodies(resets) for match in pattern.finditer(body))
+
+
+# A declaration of a function's own variable or parameter: its type (qualifiers, a name, template
+# arguments) and its name.
+LOCAL_DECLARATION = re.compile(
+    r"(?:^|[;{}(,])\s*((?:(?:const|static|constexpr|volatile|thread_local)\s+)*"
+    r"[A-Za-z_][\w:]*(?:\s*<(?:[^;{}<>]|<[^;{}<>]*>)*>)?)(?:\s*[*&]+\s*|\s+)(?:const\s+)?(\w+)\s*"
+    r"(?:\[[^\]]*\]\s*)*(?=[=;{(,):]|$)(?!::)")
+
+
+def declared_in(body, name):
+    """Whether a function's parameters or its own declarations bring in a variable of that name,
+    which hides the global of the name there."""
+    for text in (body.parameters, body):
+        for match in LOCAL_DECLARATION.finditer(text):
+            words = re.findall(r"\w+", match.group(1))
+            if match.group(2) == name and words and words[0] not in KEYWORDS:
+                return True
+    return False
+
+
+def names_the_global(written, name, body):
+    """Whether `written`, a use of `name` in a function's body, is the global's: qualified, or
+    where no variable of the function's own hides it."""
+    short = name.split("::")[-1]
+    return "::" in name or re.search(r"::\s*%s\b" % re.escape(short), written) is not None \
+        or not declared_in(body, short)
 
 
 def check(src, reset_files, library=None, needs_none=None):
@@ -284,9 +316,14 @@ NEEDS_NO_RESET = {
                                                        "(TProfileLoader::show)",
 }
 
-# Variables of the compiler's making, not the game's: type information, virtual tables, guards
-# of a static's construction, thread-local wrappers, lambdas' types.
-NOT_STATE = re.compile(r"^_Z(?:TI|TV|TS|GV|TH|TW|GR|TT|TC)|\$_|\{lambda")
+# Variables of the compiler's making, not the game's: type information (a lambda's type's too),
+# virtual tables, guards of a static's construction, thread-local wrappers. A lambda's own
+# statics are the game's: they are named by the function that holds the lambda.
+NOT_STATE = re.compile(r"^_Z(?:TI|TV|TS|GV|TH|TW|GR|TT|TC)")
+# A lambda as a name's part: clang's `$_0`, gcc's `{lambda()#1}`.
+LAMBDA = re.compile(r"^(?:\$_\d+|\{lambda\b.*)$")
+# How a lambda's own static is shown and listed: `Function()::(lambda)::name`.
+IN_LAMBDA = "(lambda)::"
 # The functions of the tests' main that put the game back before each test.
 RESET_ROOTS = ("FreshGame", "OnTestStart")
 # A function called, or handed on by name (a callback), with the namespace or class it is
@@ -318,8 +355,9 @@ def components(demangled):
 
 
 def library_variables(library):
-    """(object, name, function or None, local) of each variable a library (or object) defines:
-    the name as written, and for a function's own static the function that holds it."""
+    """(object, name, function or None, local, in a lambda) of each variable a library (or
+    object) defines: the name as written, for a function's own static the function that holds
+    it, and whether a lambda (of that function, or of no function) holds it."""
     listed = subprocess.run(["nm", "-A", library], capture_output=True, text=True,
                             check=True).stdout
     found = []
@@ -336,8 +374,12 @@ def library_variables(library):
     variables = set()
     for (member, _, local), name in zip(found, demangled):
         parts = components(name.replace("[abi:cxx11]", ""))
-        function = None
+        function, in_lambda = None, False
         for part in parts[:-1]:
+            if LAMBDA.match(part):
+                # Within a lambda: the function that holds it, whose body holds the static.
+                in_lambda = True
+                break
             if re.search(r"\)(?:\s*const)?$", part):
                 function = re.sub(r"<.*>", "", part.split("(", 1)[0])
         # The compiler's and the standard library's own (std::piecewise_construct, __digits).
@@ -346,7 +388,7 @@ def library_variables(library):
                 parts[0].startswith(("guard variable", "typeinfo", "vtable", "VTT", "TLS",
                                      "reference temporary", "construction vtable"))):
             continue
-        variables.add((member, parts[-1], function, local))
+        variables.add((member, parts[-1], function, local, in_lambda))
     return sorted(variables, key=lambda v: (v[0], v[1], v[2] or ""))
 
 
@@ -364,6 +406,11 @@ def files_of_object(member, library, src):
     return [os.path.join(folder, source) for folder, _, files in os.walk(src) if source in files]
 
 
+class Body(str):
+    """A function's body, and the text of its parameters."""
+    parameters = ""
+
+
 def bodies(text):
     """(name, body) of each function a file's code defines."""
     found = []
@@ -374,7 +421,9 @@ def bodies(text):
         while depth and at < len(text):
             depth += {"{": 1, "}": -1}.get(text[at], 0)
             at += 1
-        found.append((match.group(1), text[match.end():at]))
+        body = Body(text[match.end():at])
+        body.parameters = match.group(0)[len(match.group(1)):]
+        found.append((match.group(1), body))
     return found
 
 
@@ -413,7 +462,8 @@ def put_back_in(name, function, reset_bodies):
         pattern = (r"(?<![\w.>])%s\s*(?:=(?!=)|\.\s*(?:clear|reset|store|assign|swap|fill)\s*\(|"
                    r"\[[^\]]*\]\s*=(?!=))|(?:Fresh|memset|memcpy)\(\s*&?%s\b"
                    % (re.escape(name), re.escape(name)))
-    return any(re.search(pattern, body) for body in reset_bodies)
+    return any(function or names_the_global(match.group(0), name, body)
+               for body in reset_bodies for match in re.finditer(pattern, body))
 
 
 def file_local_problems(src, library, resets, needs_none):
@@ -460,10 +510,11 @@ def file_local_problems(src, library, resets, needs_none):
                 seen.add(id(definition[1]))
                 waiting.append(definition)
     problems, listed = [], set()
-    for member, name, function, local in library_variables(library):
-        if not local and function is None and name in known_globals:
+    for member, name, function, local, in_lambda in library_variables(library):
+        if not local and function is None and not in_lambda and name in known_globals:
             continue
-        shown = "%s()::%s" % (function, name) if function else name
+        shown = (IN_LAMBDA if in_lambda else "") + name
+        shown = "%s()::%s" % (function, shown) if function else shown
         # In the sources the object was compiled from, else in a header they include.
         sources = [path for path in files_of_object(member, library, src) if path in texts]
         found = []
@@ -487,7 +538,8 @@ def file_local_problems(src, library, resets, needs_none):
         # A header's function is everyone's: any reset may work on what it hands out.
         bodies_there = reset_bodies.get(path, []) if path.endswith(".cpp") else \
             [body for some in reset_bodies.values() for body in some]
-        if not put_back_in(name, function, bodies_there):
+        # A lambda's own static is no name a reset can reach, nor does its function hand it out.
+        if in_lambda or not put_back_in(name, function, bodies_there):
             problems.append("src/%s: %s (%s) is not put back before each test: a reset of its "
                             "file that the tests' main calls puts it back, or NEEDS_NO_RESET says "
                             "why it needs none" % (where, shown, declared))
@@ -498,8 +550,9 @@ def file_local_problems(src, library, resets, needs_none):
 
 
 def self_test():
-    """A global of each kind left out is named with its file and line; those put back, the
-    constants, the functions and a function's own statics are not."""
+    """A global of each kind left out is named with its file and line (a local or a parameter
+    of its name put back is not the global); those put back, the constants, the functions and
+    a function's own statics are not."""
     with tempfile.TemporaryDirectory() as root:
         os.makedirs(os.path.join(root, "src", "room"))
         with open(os.path.join(root, "src", "room", "a.h"), "w", encoding="utf-8") as f:
@@ -526,8 +579,11 @@ def self_test():
             f.write("extern char** environ;\nextern bool recording;\n")
         reset = os.path.join(root, "reset.cpp")
         with open(reset, "w", encoding="utf-8") as f:
+            # Locals and parameters named as globals are not the globals.
             f.write("void Reset() {\n  n::kept = 0;\n  C::member = 0;\n  // missed = 0;\n"
-                    "  if (hook == nullptr) {}\n  drawrec::Stop();\n}\n")
+                    "  int missed = 0;\n  if (hook == nullptr) {}\n  drawrec::Stop();\n}\n"
+                    "void Clear(const char* pointer) { pointer = nullptr; }\n"
+                    "void Hook() { std::function<void(int)> hook; hook = nullptr; }\n")
         got = check(os.path.join(root, "src"), [reset])
     expected = [
         ("src/room/a.h:4:", " missed "),
@@ -561,13 +617,21 @@ SELF_TEST_ROOM = (
     '}  // namespace\n'
     'int& Count() { static int count; return count; }\n'
     'int& Lost() { static int lost; return lost; }\n'
+    'int Calls() { return [] { static int calls; return ++calls; }(); }\n'
     'void Bump() { ++g_kept; ++g_missed; ++g_listed; ++Count(); ++Lost(); }\n'
     'int Sum() { return g_kept + g_missed + g_listed + Count() + Lost() + int(kName.size()); }\n'
     'void ForgetCount() { Count() = 0; }\n'
-    'void ResetRoom() { g_kept = 1; ForgetCount(); }\n')
+    'void ResetRoom(int g_shadowed) {\n'
+    '  int g_missed = 0;\n'
+    '  g_kept = 1 + g_missed; g_shadowed = 0; ForgetCount(); Calls();\n'
+    '}\n'
+    'int g_shadowed;\n'
+    'int Shadowed() { return ++g_shadowed; }\n')
 SELF_TEST_NEEDS_NONE = {"room/a.cpp: g_listed": "a reason", "room/a.cpp: g_gone": "a reason"}
-SELF_TEST_FILE_LOCAL = [("src/room/a.cpp: Lost()::lost ", "not put back"),
+SELF_TEST_FILE_LOCAL = [("src/room/a.cpp: Calls()::(lambda)::calls ", "not put back"),
+                        ("src/room/a.cpp: Lost()::lost ", "not put back"),
                         ("src/room/a.cpp: g_missed ", "not put back"),
+                        ("src/room/a.cpp: g_shadowed ", "not put back"),
                         ("room/a.cpp: g_gone:", "no longer state")]
 
 
