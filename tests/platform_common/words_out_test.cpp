@@ -451,8 +451,12 @@ TEST(WordsOut, WhereNoThreadCanBeMadeEveryWordArrivesWholeAndInOrder) {
     EXPECT_NE(status, kThreadsLeft) << "a thread could be made under the process limit";
     EXPECT_NE(status, kHeld) << "held in a write";
     EXPECT_EQ(status, 0);
-    if (streams == kOneFile || streams == kOneFileAppended) EXPECT_EQ(filed, SaidInTurns());
-    if (streams == kOnePipe) EXPECT_EQ(piped, SaidInTurns());
+    if (streams == kOneFile || streams == kOneFileAppended) {
+      EXPECT_EQ(filed, SaidInTurns());
+    }
+    if (streams == kOnePipe) {
+      EXPECT_EQ(piped, SaidInTurns());
+    }
     if (streams == kPipeAndFile) {
       EXPECT_EQ(piped, SaidInTurns("out "));
       EXPECT_EQ(filed, SaidInTurns("err "));
