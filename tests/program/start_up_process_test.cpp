@@ -266,7 +266,8 @@ TEST(StartUpProcess, AtTheProcessLimitAStartWithoutADisplaySaysWhyOnAFileAndOnAP
     const int status = EndedWith(pid);
     std::string fromPipe;
     char buf[4096];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) fromPipe.append(buf, static_cast<size_t>(n));
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+      fromPipe.append(buf, static_cast<size_t>(n));
     close(fds[0]);
     const std::string err = piped ? fromPipe : test_support::FileText(said);
     EXPECT_NE(status, kThreadsLeft) << "a thread could be made under the process limit";

@@ -172,7 +172,8 @@ size_t WriteAtOnce(const Target& target, int own, const Pieces& word, bool* refu
         const bool unsupported = n < 0 && own < 0 && target.way != Way::kSocket &&
                                  (errno == EOPNOTSUPP || errno == EINVAL || errno == ENOSYS);
         if (needsOwn) *needsOwn = unsupported;
-        if (refused) *refused = !unsupported && (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK));
+        if (refused)
+          *refused = !unsupported && (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK));
         goto out;
       }
       text += n;

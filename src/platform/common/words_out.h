@@ -10,18 +10,20 @@
 // The thread that says a word holds no lock across a call that may wait on a disk.
 //
 // A word is written at once where that cannot wait: a pipe, a terminal or another device that
-// does not seek, through an open file description of its own that never waits; a socket sent to
-// without waiting; the null device drops it. What they do not take at once, and every word for a
-// stream that may hold a write (a file, whose disk may not answer), is written by the stream's
-// thread, in order, from room kept for it; the caller waits for it a moment at most (see Say), and
-// words that find no room left are dropped. Where no thread can be made (a process limit), the
-// thread that says a word writes the words waiting, in order, as the stream's thread would: a
-// stream that takes words at once is given the moment a caller waits and no longer, and a file
-// holds that thread as long as its disk holds the write, with no lock held meanwhile. Words go
-// out through the description's own offset, moved on by the kernel as each write lands: with
-// both streams one file (`>log 2>&1`), no word is written over another. A terminal in whose
-// background the game runs while it asks background jobs to stop before they write
-// (`stty tostop`) is given no word: the game never stops for one.
+// does not seek, by a write that asks not to wait (RWF_NOWAIT) or, where the kernel takes none
+// there, through an open file description of its own that never waits; a socket sent to without
+// waiting; the null device drops it. What they do not take at once, and every word for a stream
+// that may hold a write (a file, whose disk may not answer), is written by the stream's thread,
+// in order, from room kept for it; the caller waits for it a moment at most (see Say), and words
+// that find no room left are dropped. A word said while earlier ones still wait goes where they
+// go, after them. Where no thread can be made (a process limit), the thread that says a word
+// writes the words waiting, in order, as the stream's thread would: a stream that takes words at
+// once is given the moment a caller waits and no longer, and a file holds that thread as long as
+// its disk holds the write, with no lock held meanwhile. Words go out through the description's
+// own offset, moved on by the kernel as each write lands: with both streams one file
+// (`>log 2>&1`), no word is written over another. A terminal in whose background the game runs
+// while it asks background jobs to stop before they write (`stty tostop`) is given no word: the
+// game never stops for one.
 #pragma once
 #include <cstddef>
 #include <cstdint>
