@@ -191,10 +191,10 @@ class Channel {
   explicit Channel(int fd) : fd_(fd) { sem_init(&wakes_, 0, 0); }
 
   void Say(const Pieces& word, int32_t waitMs, int32_t allMs, bool last);
-  // Starts the stream's thread.
+  // Starts the stream's thread, which writes at once whatever words a caller without one left.
   void MakeReady() {
     std::lock_guard<std::mutex> hold(lock_);
-    if (!writing_) StartThread();
+    if (!writing_ && StartThread() && size_ > 0) sem_post(&wakes_);
   }
   // In a child process made by fork: only the thread that forked is there, and the child may
   // point its streams elsewhere before it says a word. The parent's words waiting are not the
