@@ -5,7 +5,8 @@
 // mount whose server stopped answering, whose every look and write never comes back. Where no
 // thread can be made (a real process limit), the words still arrive, whole and in order, and
 // with both streams one file none is written over another. A word goes to the stream it was said
-// on, and the last words are waited for up to their bound.
+// on, and the last words are waited for up to their bound; an open of a stream that does not come
+// back holds no other word.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -41,7 +42,8 @@
 // is slow: once its file is named (g_slow), every write of it takes kSlowWriteMs. And a stream
 // pointed elsewhere as a word is written: once g_pointedAtOpen names a descriptor, the next open
 // of a descriptor through /proc/self/fd, or write that asks not to wait, first puts it onto
-// standard output. Defined in this
+// standard output. And an open that does not come back: with g_holdAnOpen, the next open of a
+// descriptor through /proc/self/fd waits for ever (g_heldInAnOpen tells it). Defined in this
 // program, they stand before the C library's for the writer; the C library's own calls, and
 // those of every other test, go through as they are.
 namespace {
@@ -51,6 +53,8 @@ constexpr useconds_t kSlowWriteMs = 300;
 std::atomic<bool> g_heldInAWrite{false};
 std::atomic<bool> g_heldMayWrite{false};  // a test's thread may say the word the mount holds
 int g_pointedAtOpen = -1;
+std::atomic<bool> g_holdAnOpen{false};
+std::atomic<bool> g_heldInAnOpen{false};
 
 // The call these stand before: the address sanitizer's, when it is linked into this program (its
 // own stands before the C library's, and keeps track of the threads made), else the C library's.
@@ -86,7 +90,13 @@ void PointElsewhere() {
 
 int OpenThrough(const char* name, const char* path, int flags, va_list args) {
   const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(args, mode_t) : 0;
-  if (std::strncmp(path, "/proc/self/fd/", 14) == 0) PointElsewhere();
+  if (std::strncmp(path, "/proc/self/fd/", 14) == 0) {
+    PointElsewhere();
+    if (g_holdAnOpen.exchange(false)) {
+      g_heldInAnOpen = true;
+      for (;;) pause();
+    }
+  }
   const auto real = Real<int (*)(const char*, int, ...)>(name);
   return real(path, flags, mode);
 }
@@ -569,6 +579,50 @@ TEST(WordsOut, AWordGoesToTheStreamItWasSaidOnThoughTheStreamIsPointedElsewhereA
   EXPECT_EQ(test_support::FileText(file), "an earlier line\nand another\nthe next word\n");
   unlink(file.c_str());
   rmdir(folder);
+}
+
+// A terminal whose description of the writer's own is opened for a word, and that open does not
+// come back (as one of a device on a mount whose server stopped): no other word waits on it.
+TEST(WordsOut, AnOpenThatDoesNotComeBackHoldsNoOtherWord) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string terminal = ptsname(master);
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = open(terminal.c_str(), O_RDWR | O_NOCTTY);
+    if (fd < 0) _exit(120);
+    dup2(fd, STDOUT_FILENO);
+    // The terminal learned first, as a stream that has been written to is.
+    words_out::MakeReady();
+    words_out::Say(words_out::kOutput, "learned\n", 8, 600000, 600000);
+    g_holdAnOpen = true;
+    pthread_t held;
+    if (pthread_create(
+            &held, nullptr,
+            [](void*) -> void* {
+              Print("held in its open");
+              return nullptr;
+            },
+            nullptr) != 0)
+      _exit(121);
+    // Its open is met within a minute of the clock, however busy the machine.
+    for (int i = 0; !g_heldInAnOpen && i < 60000; ++i) usleep(1000);
+    if (!g_heldInAnOpen) _exit(122);
+    for (int i = 0; i < kLines; ++i) Print("not held " + std::to_string(i));
+    _exit(0);
+  }
+  const int status = Ended(pid);
+  std::string shown;
+  char buf[4096];
+  for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;)
+    shown.append(buf, static_cast<size_t>(n));
+  close(master);
+  EXPECT_NE(status, kHeld) << "a word waited on the open that did not come back";
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(shown.find("not held " + std::to_string(kLines - 1)), std::string::npos) << shown;
 }
 
 }  // namespace
