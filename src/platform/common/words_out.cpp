@@ -32,7 +32,7 @@ namespace {
 // How a stream's words reach it.
 enum class Way {
   kNone,     // the stream is closed, or the null device: words are dropped
-  kAtOnce,   // a pipe, a terminal, a device that does not seek: written without waiting (a write
+  kAtOnce,   // a pipe, a terminal, another character device: written without waiting (a write
              // that asks not to wait, where the kernel takes one; else through a description of
              // its own that never waits, opened for the word and closed after it: held open, it
              // would keep a pipe that the stream no longer names from ever being seen closed by
@@ -129,8 +129,8 @@ Target Judge(int fd) {
   return target;
 }
 
-// A description of the target's own that never waits, for a pipe, a terminal or a device that
-// does not seek (the one the stream shares with whoever started the program stays as it is):
+// A description of the target's own that never waits, for a pipe, a terminal or another
+// character device (the one the stream shares with whoever started the program stays as it is):
 // opened from the writer's descriptor, so the description written is the one judged. -1 when
 // none opens (a pipe nobody reads any more).
 int OpenOwn(const Target& target) {

@@ -9,8 +9,8 @@
 // knows of it without asking its disk; the word is written to that description and no other.
 // The thread that says a word holds no lock across a call that may wait on a disk.
 //
-// A word is written at once where that cannot wait: a pipe, a terminal or another device that
-// does not seek, by a write that asks not to wait (RWF_NOWAIT) or, where the kernel takes none
+// A word is written at once where that cannot wait: a pipe, a terminal or another character
+// device, by a write that asks not to wait (RWF_NOWAIT) or, where the kernel takes none
 // there, through an open file description of its own that never waits; a socket sent to without
 // waiting; the null device drops it. What they do not take at once, and every word for a stream
 // that may hold a write (a file, whose disk may not answer), is written by the stream's thread,
