@@ -3,7 +3,10 @@
 // start-up, as the player's shell sees them.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -214,6 +217,66 @@ std::map<std::string, std::string> FilesIn(const std::string& folder) {
     if (fs::is_regular_file(entry.symlink_status()))
       files[entry.path()] = test_support::FileText(entry.path());
   return files;
+}
+
+// A player at the process limit (a user of its own at its limit: no thread can be had) starts the
+// game without a display: it ends as a start without one does, and says why, on a file that both
+// standard output and error are (`>F 2>&1`) and on a pipe.
+TEST(StartUpProcess, AtTheProcessLimitAStartWithoutADisplaySaysWhyOnAFileAndOnAPipe) {
+  const std::string game = app_test::ScratchGame("limited", true);
+  const std::string home = test_support::TempHome() + "/limited-home";
+  fs::create_directories(home);
+  fs::copy_file(build_facts::kGameExecutable, game + "/mirethorn");
+  // The scratch game and the home must be open to a player who is not root.
+  fs::permissions(test_support::TempHome(), fs::perms(0755));
+  const std::string said = test_support::TempHome() + "/limited-said";
+  // What a child tells when a thread can be made under the limit.
+  constexpr int kThreadsLeft = 125;
+  for (const bool piped : {false, true}) {
+    SCOPED_TRACE(piped ? "standard error a pipe" : "standard output and error one file");
+    const int file = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(file, 0);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      dup2(file, STDOUT_FILENO);
+      dup2(piped ? fds[1] : file, STDERR_FILENO);
+      if (!app_test::BecomePlayer()) _exit(123);
+      const struct rlimit one {1, 1};
+      if (setrlimit(RLIMIT_NPROC, &one) != 0) _exit(124);
+      pthread_t thread;
+      if (pthread_create(&thread, nullptr, [](void*) -> void* { return nullptr; }, nullptr) !=
+          EAGAIN)
+        _exit(kThreadsLeft);
+      // The leak check's tracer is a thread too.
+      for (const char* pair : {"SDL_VIDEODRIVER=", "DISPLAY=", "WAYLAND_DISPLAY=",
+                               "SDL_AUDIODRIVER=dummy", "LSAN_OPTIONS=detect_leaks=0"})
+        putenv(const_cast<char*>(pair));
+      setenv("HOME", home.c_str(), 1);
+      const std::string exe = game + "/mirethorn";
+      char* argv[] = {const_cast<char*>("mirethorn"), nullptr};
+      execv(exe.c_str(), argv);
+      _exit(122);
+    }
+    close(file);
+    close(fds[1]);
+    const int status = EndedWith(pid);
+    std::string fromPipe;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+      fromPipe.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    const std::string err = piped ? fromPipe : test_support::FileText(said);
+    EXPECT_NE(status, kThreadsLeft) << "a thread could be made under the process limit";
+    EXPECT_EQ(status, 255) << err;
+    EXPECT_NE(err.find("Mirethorn cannot open its window.\nThere is no display to show the game "
+                       "on: DISPLAY and WAYLAND_DISPLAY are not set."),
+              std::string::npos)
+        << err;
+  }
 }
 
 // What stands at the lock file's name in the user folder before the two copies start.

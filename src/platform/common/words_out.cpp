@@ -1,15 +1,16 @@
 // The program's words on standard output and standard error: written at once where that cannot
-// wait, else by a thread of the stream's own (see words_out.h).
+// wait, else by a thread of the stream's own, or where none can be made by the thread that says
+// them (see words_out.h).
 #include "platform/common/words_out.h"
 
-#include <aio.h>
 #include <fcntl.h>
-#include <limits.h>
+#include <poll.h>
 #include <pthread.h>
 #include <semaphore.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -30,17 +31,19 @@ namespace {
 
 // How a stream's words reach it.
 enum class Way {
-  kNone,      // the stream is closed, or the null device: words are dropped
-  kAtOnce,    // a pipe, a terminal, the null device: through a description of its own that never
-              // waits, opened for the word and closed after it (held open, it would keep a pipe
-              // that the stream no longer names from ever being seen closed by its reader)
-  kSocket,    // sent to without waiting
-  kByThread,  // anything that may hold a write (a file): the stream's thread writes it
+  kNone,     // the stream is closed, or the null device: words are dropped
+  kAtOnce,   // a pipe, a terminal, another character device: written without waiting (a write
+             // that asks not to wait, where the kernel takes one; else through a description of
+             // its own that never waits, opened for the word and closed after it: held open, it
+             // would keep a pipe that the stream no longer names from ever being seen closed by
+             // its reader)
+  kSocket,   // sent to without waiting
+  kMayHold,  // anything else (a file): a write may wait on its disk
 };
 
-// The room kept for a stream's words that wait for its thread.
+// The room kept for a stream's words that wait to be written.
 constexpr size_t kRoom = 65536;
-// How often a caller that waits for the thread looks whether its write has come back.
+// How often a caller that waits for a write looks whether it has come back.
 constexpr int32_t kLookMs = 5;
 
 // True when `fd` is the terminal of a session in whose background the program runs, and the
@@ -51,12 +54,6 @@ bool StopsBackgroundWriters(int fd) {
   if (foreground < 0 || foreground == getpgrp()) return false;
   struct termios modes {};
   return tcgetattr(fd, &modes) == 0 && (modes.c_lflag & TOSTOP) != 0;
-}
-
-// True when `st` is the null device's.
-bool IsTheNullDevice(const struct stat& st) {
-  struct stat null {};
-  return stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) && null.st_rdev == st.st_rdev;
 }
 
 // One word in at most two pieces (a text and its line's end).
@@ -77,144 +74,85 @@ struct Pieces {
   }
 };
 
-// What the stream's own thread learned of it by a look.
-struct Learned {
+// The description a stream named as a word was said, held by a descriptor of the writer's own so
+// that a dup2 onto the stream later leaves it as it was, and how words reach it.
+struct Target {
+  int fd = -1;
+  bool owned = false;  // false: the stream's own number (no descriptor was left to make one)
   Way way = Way::kNone;
   bool terminal = false;
 };
 
-// The name the stream has now (its path, or "pipe:[N]", "socket:[N]"): read from the process's
-// own table of descriptors, which no disk is asked for. Stands for the stream until it is made
-// to name another description (a dup2 onto it). Its size, cut to `room`.
-size_t NameOf(int fd, char* name, size_t room) {
-  char path[32];
-  std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
-  const ssize_t n = readlink(path, name, room);
-  if (n > 0) return static_cast<size_t>(n);
-  // No name to be had: closed, or no /proc (then a stream is learned once, and kept).
-  const char* none = fcntl(fd, F_GETFD) == -1 && errno == EBADF ? "\1closed" : "\1unnamed";
-  const size_t size = std::min(std::strlen(none), room);
-  std::memcpy(name, none, size);
-  return size;
+// Lets the writer's descriptor go. A file's close may flush to its disk: a descriptor of one is
+// let go only by whoever writes its words, with no lock held.
+void LetGo(const Target& target) {
+  if (target.owned) close(target.fd);
 }
 
-// How words reach the stream `fd`, by a look at it that may wait on its disk (a file's fstat on
-// a mount whose server stopped answering does not come back): only ever taken by the stream's
-// own thread.
-Learned LookAt(int fd) {
-  struct stat st {};
-  Learned learned;
-  if (fstat(fd, &st) != 0) return learned;
-  if (S_ISSOCK(st.st_mode)) {
-    learned.way = Way::kSocket;
-  } else if (S_ISCHR(st.st_mode) && IsTheNullDevice(st)) {
-    learned.way = Way::kNone;
-  } else if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
-    learned.way = Way::kAtOnce;
-    learned.terminal = S_ISCHR(st.st_mode) && isatty(fd);
-  } else {
-    learned.way = Way::kByThread;
+// The description the stream `fd` names now, and what it is, by what the kernel knows of it
+// without asking a disk: the type of a file open on a network mount is known to the kernel
+// already, and AT_STATX_DONT_SYNC asks no server. A description whose type cannot be learned so
+// is taken for one that may hold a write.
+Target Judge(int fd) {
+  Target target;
+  target.fd = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  target.owned = target.fd >= 0;
+  if (target.fd < 0) {
+    if (errno == EBADF) return target;  // closed
+    target.fd = fd;
   }
-  return learned;
+  struct statx about {};
+  if (statx(target.fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_TYPE, &about) != 0 ||
+      (about.stx_mask & STATX_TYPE) == 0) {
+    target.way = Way::kMayHold;
+    return target;
+  }
+  switch (about.stx_mode & S_IFMT) {
+    case S_IFSOCK:
+      target.way = Way::kSocket;
+      break;
+    case S_IFIFO:
+      target.way = Way::kAtOnce;
+      break;
+    case S_IFCHR:
+      // The null device is the character device 1:3 on every Linux.
+      if (about.stx_rdev_major == 1 && about.stx_rdev_minor == 3) {
+        target.way = Way::kNone;
+      } else {
+        target.way = Way::kAtOnce;
+        target.terminal = isatty(target.fd) != 0;
+      }
+      break;
+    default:
+      target.way = Way::kMayHold;
+  }
+  return target;
 }
 
-class Channel {
- public:
-  explicit Channel(int fd) : fd_(fd) { sem_init(&wakes_, 0, 0); }
-
-  void Say(const Pieces& word, int32_t waitMs, int32_t allMs, bool last);
-  // Starts the stream's thread, which looks at the stream at once.
-  void MakeReady() {
-    {
-      std::lock_guard<std::mutex> hold(lock_);
-      if (handedOn_ || !StartThread()) return;
-      lookAsked_ = true;
-    }
-    sem_post(&wakes_);
-  }
-  // In a child process made by fork: only the thread that forked is there, and the child may
-  // point its streams elsewhere before it says a word.
-  void AfterFork() {
-    new (&lock_) std::mutex;
-    new (&changed_) std::condition_variable;
-    sem_init(&wakes_, 0, 0);
-    threadOn_ = false;
-    head_ = size_ = 0;
-    queued_ = 0;
-    taken_ = 0;
-    writingSince_ = 0;
-    stuck_ = false;
-    known_ = false;
-    lookAsked_ = false;
-    handedOn_ = false;
-  }
-
- private:
-  bool KnownAs(const char* name, size_t size) const {
-    return known_ && size == nameSize_ && std::memcmp(name, name_, size) == 0;
-  }
-  int OpenOwn() const;
-  size_t WriteAtOnce(const Pieces& word);
-  bool Queue(const Pieces& word, size_t skip);
-  bool StartThread();
-  void HandOnWithoutThread();
-  void Wait(uint64_t mine, int64_t start, int32_t waitMs, int32_t allMs);
-  void Took(size_t took);
-  [[noreturn]] void Run();
-  static void* RunThread(void* self) { static_cast<Channel*>(self)->Run(); }
-
-  const int fd_;
-  // Held only for moments: never across a call that may wait on a disk or a reader.
-  std::mutex lock_;
-  std::condition_variable changed_;  // the thread took words, or learned the stream
-  sem_t wakes_{};                    // words, or a look, wait for the thread
-  bool threadOn_ = false;
-
-  // The stream as the thread last learned it, by its name then; known_ false: not yet.
-  bool known_ = false;
-  char name_[PATH_MAX] = {};
-  size_t nameSize_ = 0;
-  Way way_ = Way::kNone;
-  bool terminal_ = false;
-  // A word met a name the stream was not learned by: the thread looks before it writes.
-  bool lookAsked_ = false;
-
-  // The words that wait for the thread, in order: a ring of kRoom bytes.
-  char ring_[kRoom] = {};
-  size_t head_ = 0, size_ = 0;
-  uint64_t queued_ = 0;  // bytes queued so far, in all
-  uint64_t taken_ = 0;   // bytes the thread has written (or dropped) so far, in all
-  // When the thread's call that has not come back yet (a write, or a look) began (steady ms; 0:
-  // none), and whether a caller gave up waiting on it.
-  std::atomic<int64_t> writingSince_{0};
-  bool stuck_ = false;
-
-  // Where no thread can be made: the system's asynchronous write that carries the ring's first
-  // piece, when one is on its way (handedOn_), and whether the stream's offset is moved on after
-  // it (a file not opened to append).
-  struct aiocb handed_ {};
-  bool handedOn_ = false;
-  bool handedSeeks_ = false;
-};
-
-// The stream's own description that never waits: the one it shares with whoever started the
-// program stays as it is. -1 when none opens (a pipe nobody reads any more). Only for a stream
-// learned to be a pipe or a terminal by the name it still has: opened, a file may wait on its
-// disk.
-int Channel::OpenOwn() const {
+// A description of the target's own that never waits, for a pipe, a terminal or another
+// character device (the one the stream shares with whoever started the program stays as it is):
+// opened from the writer's descriptor, so the description written is the one judged. -1 when
+// none opens (a pipe nobody reads any more).
+int OpenOwn(const Target& target) {
   char path[32];
-  std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd_);
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", target.fd);
   return open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 }
 
-// Writes what the stream takes at once; how many bytes it took.
-size_t Channel::WriteAtOnce(const Pieces& word) {
-  const int own = way_ == Way::kSocket ? -1 : OpenOwn();
-  if (way_ != Way::kSocket && own < 0) return 0;
+// Writes to a target that takes words at once what it takes now, without waiting: sent to a
+// socket; through `own`, the target's own description that never waits, when it has one; else by
+// a write that asks not to wait (RWF_NOWAIT), which the stream's shared description takes as it
+// is. How many bytes it took. `refused`, when given, tells whether it stopped on a failure rather
+// than on a stream that has no room now; `needsOwn`, whether a write that asks not to wait is not
+// taken there (a terminal, an older kernel), and the target's own description is needed.
+size_t WriteAtOnce(const Target& target, int own, const Pieces& word, bool* refused = nullptr,
+                   bool* needsOwn = nullptr) {
+  if (refused) *refused = false;
+  if (needsOwn) *needsOwn = false;
   // A terminal's background job never stops for a word: should the game be sent to the
   // background between the look and the write, the write goes through.
   sigset_t ttou, before;
-  if (terminal_) {
+  if (target.terminal) {
     sigemptyset(&ttou);
     sigaddset(&ttou, SIGTTOU);
     pthread_sigmask(SIG_BLOCK, &ttou, &before);
@@ -224,28 +162,102 @@ size_t Channel::WriteAtOnce(const Pieces& word) {
     const char* text = word.text[i];
     size_t size = word.size[i];
     while (size > 0) {
-      const ssize_t n = way_ == Way::kSocket
-                            ? send(fd_, text, size, MSG_DONTWAIT | MSG_NOSIGNAL)
-                            : write(own, text, size);
+      struct iovec piece {const_cast<char*>(text), size};
+      const ssize_t n = target.way == Way::kSocket
+                            ? send(target.fd, text, size, MSG_DONTWAIT | MSG_NOSIGNAL)
+                        : own >= 0 ? write(own, text, size)
+                                   : pwritev2(target.fd, &piece, 1, -1, RWF_NOWAIT);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) goto out;
+      if (n <= 0) {
+        const bool unsupported = n < 0 && own < 0 && target.way != Way::kSocket &&
+                                 (errno == EOPNOTSUPP || errno == EINVAL || errno == ENOSYS);
+        if (needsOwn) *needsOwn = unsupported;
+        if (refused)
+          *refused = !unsupported && (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK));
+        goto out;
+      }
       text += n;
       size -= static_cast<size_t>(n);
       done += static_cast<size_t>(n);
     }
   }
 out:
-  if (terminal_) pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  if (own >= 0) close(own);
+  if (target.terminal) pthread_sigmask(SIG_SETMASK, &before, nullptr);
   return done;
 }
 
+class Channel {
+ public:
+  explicit Channel(int fd) : fd_(fd) { sem_init(&wakes_, 0, 0); }
+
+  void Say(const Pieces& word, int32_t waitMs, int32_t allMs, bool last);
+  // Starts the stream's thread, which writes at once whatever words a caller without one left.
+  void MakeReady() {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (!writing_ && StartThread() && size_ > 0) sem_post(&wakes_);
+  }
+  // In a child process made by fork: only the thread that forked is there, and the child may
+  // point its streams elsewhere before it says a word. The parent's words waiting are not the
+  // child's; the descriptor they waited for is closed, unless it is a file's, whose close may
+  // flush to its disk (it goes with the child's exec or its end).
+  void AfterFork() {
+    new (&lock_) std::mutex;
+    new (&changed_) std::condition_variable;
+    sem_init(&wakes_, 0, 0);
+    threadOn_ = false;
+    writing_ = false;
+    head_ = size_ = 0;
+    queued_ = 0;
+    taken_ = 0;
+    writingSince_ = 0;
+    stuck_ = false;
+    if (ringTarget_.way != Way::kMayHold) LetGo(ringTarget_);
+    ringTarget_ = Target{};
+  }
+
+ private:
+  bool Queue(const Pieces& word, size_t skip);
+  Target Took(size_t took);
+  bool StartThread();
+  void Wait(std::unique_lock<std::mutex>& hold, uint64_t mine, int64_t start, int32_t waitMs,
+            int32_t allMs, bool last);
+  void WriteWaiting(std::unique_lock<std::mutex>& hold, uint64_t mine, int64_t start,
+                    int32_t waitMs, int32_t allMs, bool last);
+  [[noreturn]] void Run();
+  static void* RunThread(void* self) { static_cast<Channel*>(self)->Run(); }
+
+  const int fd_;
+  // Held only for moments: never across a call that may wait on a disk or a reader.
+  std::mutex lock_;
+  std::condition_variable changed_;  // words were written (or dropped)
+  sem_t wakes_{};                    // words wait for the thread
+  bool threadOn_ = false;
+  // No thread: a caller writes the ring's words itself, with no lock held.
+  bool writing_ = false;
+
+  // The words that wait to be written, in order: a ring of kRoom bytes, all for one target. A
+  // word said while others wait follows them there.
+  char ring_[kRoom] = {};
+  size_t head_ = 0, size_ = 0;
+  Target ringTarget_;
+  uint64_t queued_ = 0;  // bytes queued so far, in all
+  uint64_t taken_ = 0;   // bytes written (or dropped) so far, in all
+  // When the write that has not come back yet began, or since when the target has taken
+  // nothing (steady ms; 0: none), and whether a caller gave up waiting on it.
+  std::atomic<int64_t> writingSince_{0};
+  bool stuck_ = false;
+};
+
+// Queues the word less its first `skip` bytes; false when it finds no room and is dropped. One
+// larger than the whole room is cut to it.
 bool Channel::Queue(const Pieces& word, size_t skip) {
   const Pieces rest = word.After(skip);
-  if (rest.Total() > kRoom - size_) return false;
+  if (rest.Total() > kRoom - size_ && size_ != 0) return false;
+  size_t room = kRoom - size_;
   for (int i = 0; i < 2; ++i) {
     const char* text = rest.text[i];
-    size_t size = rest.size[i];
+    size_t size = std::min(rest.size[i], room);
+    room -= size;
     while (size > 0) {
       const size_t tail = (head_ + size_) % kRoom;
       const size_t n = std::min(size, kRoom - tail);
@@ -259,13 +271,17 @@ bool Channel::Queue(const Pieces& word, size_t skip) {
   return true;
 }
 
-// The ring's first `took` bytes are written (or dropped): under the lock.
-void Channel::Took(size_t took) {
+// The ring's first `took` bytes are written (or dropped): under the lock. Returns the target to
+// let go of, with no lock held, once no word waits for it any more.
+Target Channel::Took(size_t took) {
   head_ = (head_ + took) % kRoom;
   size_ -= took;
   taken_ += took;
   writingSince_ = 0;
   stuck_ = false;
+  Target spent;
+  if (size_ == 0) std::swap(spent, ringTarget_);
+  return spent;
 }
 
 // Starts the stream's thread, once, taking no signal: those that end the program are the main
@@ -283,37 +299,6 @@ bool Channel::StartThread() {
   return threadOn_;
 }
 
-// No thread of the stream's own can be had (a process limit): the ring's words are handed, a
-// piece at a time, to the system's asynchronous write, whose own helper writes them as the
-// stream's thread would. Where that cannot be had either, they wait in the ring for a later word
-// to try again. Under the lock; nothing here waits.
-void Channel::HandOnWithoutThread() {
-  if (handedOn_) {
-    if (aio_error(&handed_) == EINPROGRESS) return;
-    const ssize_t n = aio_return(&handed_);
-    handedOn_ = false;
-    // A write that failed drops what it could not write, as the thread's does.
-    const size_t took = n > 0 ? static_cast<size_t>(n) : handed_.aio_nbytes;
-    if (n > 0 && handedSeeks_) lseek(fd_, handed_.aio_offset + n, SEEK_SET);
-    Took(took);
-  }
-  if (size_ == 0) return;
-  handed_ = {};
-  handed_.aio_fildes = fd_;
-  handed_.aio_buf = ring_ + head_;
-  handed_.aio_nbytes = std::min(size_, kRoom - head_);
-  // It writes at an offset: that of the stream's description as it stands (no disk is asked),
-  // moved on once it is written; a stream that appends, or has none (a pipe), is written at its
-  // end all the same.
-  const int flags = fcntl(fd_, F_GETFL);
-  const off_t at = flags != -1 && (flags & O_APPEND) == 0 ? lseek(fd_, 0, SEEK_CUR) : -1;
-  handedSeeks_ = at >= 0;
-  handed_.aio_offset = std::max<off_t>(at, 0);
-  if (aio_write(&handed_) != 0) return;
-  handedOn_ = true;
-  writingSince_ = std::max<int64_t>(SteadyMs(), 1);
-}
-
 void Channel::Run() {
   for (;;) {
     while (sem_wait(&wakes_) != 0) {
@@ -321,61 +306,122 @@ void Channel::Run() {
     for (;;) {
       const char* from = nullptr;
       size_t size = 0;
-      bool look = false;
+      Target target;
       {
         std::lock_guard<std::mutex> hold(lock_);
-        look = lookAsked_;
-        lookAsked_ = false;
-        if (!look && size_ == 0) break;
+        if (size_ == 0) break;
         from = ring_ + head_;
         size = std::min(size_, kRoom - head_);
+        target = ringTarget_;
         writingSince_ = std::max<int64_t>(SteadyMs(), 1);
       }
-      if (look) {
-        // The name first: should the stream change meanwhile, the next word finds the name
-        // changed and asks again.
-        char name[PATH_MAX];
-        const size_t nameSize = NameOf(fd_, name, sizeof name);
-        const Learned learned = LookAt(fd_);
-        {
-          std::lock_guard<std::mutex> hold(lock_);
-          std::memcpy(name_, name, nameSize);
-          nameSize_ = nameSize;
-          way_ = learned.way;
-          terminal_ = learned.terminal;
-          known_ = true;
-          writingSince_ = 0;
-          stuck_ = false;
-        }
-        changed_.notify_all();
-        continue;
-      }
-      // Written by the stream's own number: the stream as it stands now. A write that fails (a
-      // pipe nobody reads any more, a full disk) drops what it could not write.
+      // A write that fails (a pipe nobody reads any more, a full disk) drops what it could not
+      // write.
       size_t took = size;
-      if (!(isatty(fd_) && StopsBackgroundWriters(fd_))) {
+      if (!(target.terminal && StopsBackgroundWriters(target.fd))) {
         ssize_t n = -1;
-        do n = write(fd_, from, size);
+        do n = write(target.fd, from, size);
         while (n < 0 && errno == EINTR);
         if (n > 0) took = static_cast<size_t>(n);
       }
+      Target spent;
       {
         std::lock_guard<std::mutex> hold(lock_);
-        Took(took);
+        spent = Took(took);
       }
+      LetGo(spent);
       changed_.notify_all();
     }
   }
 }
 
-void Channel::Wait(uint64_t mine, int64_t start, int32_t waitMs, int32_t allMs) {
-  std::unique_lock<std::mutex> hold(lock_);
+// No thread can be made: the caller writes the words waiting, up to its own, as the stream's
+// thread would, with the lock let go across each write. A target that takes words at once is
+// given what the caller waits, and its words that it does not take stay in the ring for a later
+// word; a file's write is waited for as long as it takes. Called and left with the lock held.
+void Channel::WriteWaiting(std::unique_lock<std::mutex>& hold, uint64_t mine, int64_t start,
+                           int32_t waitMs, int32_t allMs, bool last) {
+  writing_ = true;
+  int own = -1;
+  bool opened = false;
+  int64_t nothingTakenSince = 0;
+  while (taken_ < mine && size_ > 0) {
+    const Target target = ringTarget_;
+    const Pieces piece{{ring_ + head_, ""}, {std::min(size_, kRoom - head_), 0}};
+    const bool givenUp = stuck_ && !last;
+    hold.unlock();
+    size_t took = 0;
+    bool gaveUp = false;
+    if (target.terminal && StopsBackgroundWriters(target.fd)) {
+      took = piece.Total();
+    } else if (target.way == Way::kMayHold) {
+      writingSince_ = std::max<int64_t>(SteadyMs(), 1);
+      ssize_t n = -1;
+      do n = write(target.fd, piece.text[0], piece.size[0]);
+      while (n < 0 && errno == EINTR);
+      took = n > 0 ? static_cast<size_t>(n) : piece.Total();
+    } else {
+      bool refused = false, needsOwn = false;
+      took = WriteAtOnce(target, own, piece, &refused, &needsOwn);
+      if (needsOwn && !opened) {
+        own = OpenOwn(target);
+        opened = true;
+        if (own >= 0) took = WriteAtOnce(target, own, piece, &refused);
+      }
+      // No description of its own opens (a pipe nobody reads any more): dropped.
+      if (needsOwn && own < 0) refused = true;
+      if (refused) took = piece.Total();
+      if (took == 0) {
+        // It takes nothing now: waited for, a moment at most, and not at all once it was given
+        // up on (but for the last words).
+        const int64_t now = SteadyMs();
+        if (nothingTakenSince == 0) {
+          nothingTakenSince = now;
+          writingSince_ = std::max<int64_t>(now, 1);
+        }
+        const int64_t since = nothingTakenSince;
+        if (givenUp || now - since >= waitMs || now - start >= allMs) {
+          gaveUp = true;
+        } else {
+          pollfd ready{own >= 0 ? own : target.fd, POLLOUT, 0};
+          const int64_t left = std::min<int64_t>(waitMs - (now - since), allMs - (now - start));
+          if (poll(&ready, 1, static_cast<int>(std::min<int64_t>(left, kLookMs))) == 1) {
+            // Taken for writable, and nothing taken (a terminal its player stopped): a moment's
+            // rest.
+            const struct timespec moment {0, 1000000L};
+            nanosleep(&moment, nullptr);
+          }
+        }
+      }
+    }
+    Target spent;
+    hold.lock();
+    if (took > 0) {
+      spent = Took(took);
+      nothingTakenSince = 0;
+    }
+    if (gaveUp) stuck_ = true;
+    if (spent.fd >= 0) {
+      hold.unlock();
+      LetGo(spent);
+      hold.lock();
+    }
+    if (gaveUp) break;
+  }
+  if (own >= 0) close(own);
+  writing_ = false;
+  writingSince_ = 0;
+  changed_.notify_all();
+}
+
+void Channel::Wait(std::unique_lock<std::mutex>& hold, uint64_t mine, int64_t start,
+                   int32_t waitMs, int32_t allMs, bool last) {
   for (;;) {
-    if (!threadOn_) HandOnWithoutThread();
     if (taken_ >= mine) return;
-    // Nothing carries the words (no thread, nor the system's asynchronous write): they wait in
-    // the ring for a later word.
-    if (!threadOn_ && !handedOn_) return;
+    if (!threadOn_ && !writing_) {
+      WriteWaiting(hold, mine, start, waitMs, allMs, last);
+      return;
+    }
     const int64_t now = SteadyMs();
     const int64_t since = writingSince_.load();
     if (since != 0 && now - since >= waitMs) {
@@ -383,50 +429,54 @@ void Channel::Wait(uint64_t mine, int64_t start, int32_t waitMs, int32_t allMs) 
       return;
     }
     if (now - start >= allMs) return;
-    if (threadOn_) {
-      changed_.wait_for(hold, std::chrono::milliseconds(kLookMs));
-    } else {
-      // A moment for the asynchronous write, as for the thread.
-      const struct aiocb* handed[1] = {&handed_};
-      const struct timespec moment {0, kLookMs * 1000000L};
-      aio_suspend(handed, 1, &moment);
-    }
+    changed_.wait_for(hold, std::chrono::milliseconds(kLookMs));
   }
 }
 
 void Channel::Say(const Pieces& word, int32_t waitMs, int32_t allMs, bool last) {
   const int64_t start = SteadyMs();
   if (word.Total() == 0) return;
-  // Which stream it is, by its name alone: a look that may wait on a disk is the thread's.
-  char name[PATH_MAX];
-  const size_t nameSize = NameOf(fd_, name, sizeof name);
-  uint64_t mine = 0;
-  {
-    std::unique_lock<std::mutex> hold(lock_);
-    const bool known = KnownAs(name, nameSize);
-    if (known && way_ == Way::kNone) return;
-    if (known && terminal_ && StopsBackgroundWriters(fd_)) return;
-    size_t done = 0;
-    // Words that wait for the thread go first.
-    if (known && size_ == 0 && way_ != Way::kByThread) {
-      done = WriteAtOnce(word);
-      if (done == word.Total()) return;
+  std::unique_lock<std::mutex> hold(lock_);
+  size_t done = 0;
+  // Words that wait go first: a word judges the stream only when none waits. Judged under the
+  // lock, which no disk is asked for; a description that may hold a write is handed to the ring
+  // at once, without the lock let go.
+  if (size_ == 0) {
+    Target target = Judge(fd_);
+    if (target.way == Way::kNone || (target.terminal && StopsBackgroundWriters(target.fd))) {
+      hold.unlock();
+      LetGo(target);
+      return;
     }
-    // A stream new to the writer is looked at by its thread before the word is written. No
-    // thread is started while the system's asynchronous write may still carry the ring's words.
-    const bool threadOn = threadOn_ || (!handedOn_ && StartThread());
-    if (!known && threadOn) lookAsked_ = true;
-    if (!Queue(word, done)) return;
-    mine = queued_;
-    if (threadOn)
-      sem_post(&wakes_);
-    else
-      HandOnWithoutThread();
-    // A write that did not come back for an earlier word is not waited on again; the last words
-    // are given their own time all the same.
-    if (stuck_ && !last) return;
+    bool needsOwn = false;
+    if (target.way != Way::kMayHold) done = WriteAtOnce(target, -1, word, nullptr, &needsOwn);
+    if (needsOwn) {
+      // Opened with no lock held: an open is the file system's.
+      hold.unlock();
+      const int own = OpenOwn(target);
+      hold.lock();
+      if (size_ == 0) done += WriteAtOnce(target, own, word.After(done));
+      if (own >= 0) close(own);
+    }
+    if (done == word.Total() || size_ != 0) {
+      // All written; or words came to wait meanwhile, and this one follows them.
+      hold.unlock();
+      LetGo(target);
+      if (done == word.Total()) return;
+      hold.lock();
+    } else {
+      ringTarget_ = target;
+    }
   }
-  Wait(mine, start, waitMs, allMs);
+  if (!Queue(word, done)) return;
+  const uint64_t mine = queued_;
+  // No thread is started while a caller writes the ring's words itself.
+  const bool threadOn = threadOn_ || (!writing_ && StartThread());
+  if (threadOn) sem_post(&wakes_);
+  // A write that did not come back for an earlier word is not waited on again; the last words
+  // are given their own time all the same.
+  if (stuck_ && !last && (threadOn || writing_)) return;
+  Wait(hold, mine, start, waitMs, allMs, last);
 }
 
 Channel* g_channels[2] = {nullptr, nullptr};
