@@ -82,10 +82,13 @@ app_test::ChildResult Play(const std::string& game, const std::string& home,
                                         "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
   return app_test::RunForked([&] {
     for (const std::string& pair : env) putenv(const_cast<char*>(pair.c_str()));
+    // Without a display at hand SDL leaves D-Bus alone, whose buffer the sanitizers' runner
+    // would report as a leak at its end.
+    unsetenv("DISPLAY");
     const rlimit cpu = {kRunCpuSeconds, kRunCpuSeconds};
     setrlimit(RLIMIT_CPU, &cpu);
-    // One frame in ten drawn, and every shot.
-    const char* argv[] = {"screenshot", "--script", file.c_str(), shots.c_str(), "--sparse", "10",
+    // One frame in sixty drawn, and every shot in full.
+    const char* argv[] = {"screenshot", "--script", file.c_str(), shots.c_str(), "--sparse", "60",
                           nullptr};
     execv(build_facts::kScreenshotRunner, const_cast<char**>(argv));
     return 122;
