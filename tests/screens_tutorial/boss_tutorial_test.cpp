@@ -163,8 +163,9 @@ TEST_F(BossTutorial, FromANewQuestFadesPlaysHelpMusicAndRestoresTheCellSize) {
 // reach the level that follows.
 TEST_F(BossTutorial, KeysItDidNotReadGoWithIt) {
   headless::KeyPressAt(At(1), KEY_ESCAPE);
-  headless::KeyPressAt(At(4), KEY_ESCAPE);
-  headless::KeyPressAt(At(6), KEY_P);
+  // The fade-in takes 15 frames, the page one: these come as it fades out.
+  headless::KeyPressAt(At(20), KEY_ESCAPE);
+  headless::KeyPressAt(At(22), KEY_P);
   EXPECT_EQ(tutorial->show2(0), 0);
   EXPECT_EQ(Shown(), 15 + 1 + 15);
   EXPECT_EQ(KeyHit(KEY_ESCAPE), 0);
