@@ -33,11 +33,8 @@ namespace {
 // From this phase on the summary's doors cover the board and the game scene is no longer drawn.
 constexpr int32_t kDoorsClosedPhase = 6;
 
-// The goal is asked afresh at every decision: it is a query on the board, sphere and bosses.
-bool GoalMet() { return level->isGoalAchieved() != 0; }
-
-void AddQuestScoreAfterFinalLevel() {
-  if (sequencer->currentLevel == sequencer->lastLevel && GoalMet() && hiscore)
+void AddQuestScoreAfterFinalLevel(bool goalMet) {
+  if (sequencer->currentLevel == sequencer->lastLevel && goalMet && hiscore)
     hiscore->add(PlayerName(), points->totalPoints, 0, kQuestScore, CurrentDate(), S("null"));
 }
 
@@ -47,7 +44,7 @@ void BankWonLevelOnQuit() {
   level->doShortSummary();
   level->finish();
   gameState = kGameStateMap;
-  AddQuestScoreAfterFinalLevel();
+  AddQuestScoreAfterFinalLevel(true);
 }
 
 void SummaryFrame() {
@@ -84,11 +81,15 @@ void SummaryFrame() {
 
 }  // namespace
 
-int32_t EndQuestLevel() {
+int32_t EndQuestLevel(bool goalMetAtLoopTest) {
+  // The goal is asked once for the whole level end: nothing from here on changes the board, the
+  // vials or the bosses, and the cheat key's one press must count as one win, summary and all.
+  // A loop stopped by a quit or a skip did not ask it (or not since its last frame).
+  const bool goalMet = goalMetAtLoopTest || level->isGoalAchieved() != 0;
   if (quit != 0) {
     // Closed on the frame the goal was met: no summary has begun, so the short summary starts
     // from a fresh one and credits the level's end bonus exactly once.
-    if (GoalMet()) {
+    if (goalMet) {
       level->startSummary();
       BankWonLevelOnQuit();
     }
@@ -98,7 +99,7 @@ int32_t EndQuestLevel() {
   points->levelActive = 0;
   board->clearHighlights();
   popupManager->Free();
-  if (GoalMet()) {
+  if (goalMet) {
     level->startSummary();
     deltaTime->Update();
     while (quit == 0 && level->summaryDone == 0) SummaryFrame();
@@ -108,13 +109,13 @@ int32_t EndQuestLevel() {
 
   if (quit != 0) {
     // Closed during the summary: the rest of the count is credited on the summary's own state.
-    if (GoalMet()) BankWonLevelOnQuit();
+    if (goalMet) BankWonLevelOnQuit();
     EndProgram();
   }
 
   const bool skipped = skipLevel != 0;
   if (board->gameOver == 0 || skipped) level->finish();
-  AddQuestScoreAfterFinalLevel();
+  AddQuestScoreAfterFinalLevel(goalMet);
   skipLevel = 0;
   // A retry's reload can leave the board in game over; the main loop would take the skipped
   // level for a return to the title.

@@ -6,5 +6,6 @@
 #include <cstdint>
 
 // Runs the level end and returns 0 for the main loop (level done); never returns once quit is
-// set.
-int32_t EndQuestLevel();
+// set. `goalMetAtLoopTest` is the loop test's last answer to the goal; when it is false the goal
+// is asked once more, for a loop stopped by a quit or a skip.
+int32_t EndQuestLevel(bool goalMetAtLoopTest);

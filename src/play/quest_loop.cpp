@@ -205,16 +205,24 @@ int32_t goGlyphor(int32_t resume) {
   DefaultBoardGeometry();
   board->createBoardImage(1);
   StartLevel(resume);
+  // The level acts only on the keys pressed while it is shown: an Escape or P that the screens
+  // before it did not read would pause it in its first frame, and a G win it.
+  DropKeyPresses();
 
   // The loop test runs before every frame, the first one included; the goal is not asked once
-  // quit is set.
+  // quit is set. Its answer goes to the level end: the cheat key's press is taken by the query
+  // that reads it, and a second query would not see it.
+  bool goalMet = false;
   bool shown = false;
-  while (quit == 0 && level->isGoalAchieved() == 0 && skipLevel == 0) {
+  for (;;) {
+    if (quit != 0) break;
+    goalMet = level->isGoalAchieved() != 0;
+    if (goalMet || skipLevel != 0) break;
     if (Frame(loop) == FrameEnd::kLeave) return LeaveToMenu();
     // What the level could not use of the player's own pictures and songs is told over its
     // first frame.
     if (!shown && quit == 0) ShowNoticesOverLevel();
     shown = true;
   }
-  return EndQuestLevel();
+  return EndQuestLevel(goalMet);
 }

@@ -244,6 +244,8 @@ int32_t TGallery::show() {
     optionsWindow->levelMusic = titleScreen ? titleScreen->music : nullptr;
   }
   PollSystem();
+  // The gallery reads no key: what was pressed in it stays with it.
+  DropKeyPresses();
   return 0;
 }
 

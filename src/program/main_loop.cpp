@@ -15,6 +15,7 @@
 #include "play/ring/ring_game.h"
 #include "platform/common/errors.h"
 #include "platform/common/words_out.h"
+#include "platform/input/input.h"
 #include "platform/process/system.h"
 #include "screens/map/map_core.h"
 #include "screens/popups/notice_popup.h"
@@ -83,6 +84,9 @@ bool PlayCurrentLevel() {
       if (board->gameOver != 0) menuQuit = 1;
       break;
   }
+  // What was pressed in the level and not read stays with it: the title's hiscores would take
+  // an Enter, a tutorial an Escape.
+  DropKeyPresses();
   if (menuQuit != 0) return false;
   gameState = kGameStateMap;
   SaveProfile(kWriteNow);

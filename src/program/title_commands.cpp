@@ -56,6 +56,9 @@ void TTitleScreen::openLevelSelector(int32_t kind) {
 }
 
 void TTitleScreen::afterGame() {
+  // The keys pressed in the game and its summary stay with them: an Enter would end the next
+  // hiscores display as it begins.
+  DropKeyPresses();
   optionsWindow->SetState(TOptionsWindow::kMainMenu, 1, TOptionsWindow::kOriginX,
                           TOptionsWindow::kOriginY);
   playMusic();

@@ -95,6 +95,9 @@ void TTitleScreen::show() {
   if (choice == kQuit) End();
   TSpark::destroyAll();
   optionsWindow->levelMusic = nullptr;
+  // The title reads no Escape or P: pressed on its menus they are its own, and would otherwise
+  // wait for the level the quest opens next and pause it in its first frame.
+  DropKeyPresses();
 }
 
 void TTitleScreen::fadeInTitle() {
@@ -242,6 +245,8 @@ void TTitleScreen::readExitInput() {
 
 void TTitleScreen::leaveDisplay() {
   if (choice == kQuit) End();
+  // The keys the hiscores or credits did not read stay with them.
+  DropKeyPresses();
   choice = kNoChoice;
   alpha = 0.0f;
   optionsWindow->alpha = 0.0f;

@@ -80,6 +80,30 @@ TEST(Input, KeysCountPressesUntilReadAndFlushClearsThem) {
   EXPECT_EQ(KeyHit(-1) + KeyHit(KEY_COUNT), 0);
 }
 
+// What a screen that closes leaves: no press nor typed character waits for the next screen, but
+// a key still held is held there (a left Shift turns its clicks), and a new press counts.
+TEST(Input, DroppedPressesGoWhileHeldKeysStayHeld) {
+  const int f = headless::FrameNumber();
+  headless::KeyPressAt(f + 1, KEY_ESCAPE);
+  headless::KeyPressAt(f + 1, KEY_P);
+  headless::KeyAt(f + 1, KEY_LSHIFT, true);
+  headless::TypeAt(f + 1, u"g");
+  headless::MouseClickAt(f + 1, 1);
+  RunTo(f + 1);
+  DropKeyPresses();
+  EXPECT_EQ(KeyHit(KEY_ESCAPE), 0);
+  EXPECT_EQ(KeyHit(KEY_P), 0);
+  EXPECT_EQ(KeyHit(KEY_LSHIFT), 0);
+  EXPECT_EQ(GetChar(), 0);
+  EXPECT_EQ(KeyDown(KEY_LSHIFT), 1);
+  EXPECT_EQ(KeyDown(KEY_P), 1);
+  EXPECT_EQ(MouseHit(1), 1);  // the mouse is not the keyboard
+  // Released and pressed again: one press, as ever.
+  headless::KeyPressAt(f + 3, KEY_P);
+  RunTo(f + 3);
+  EXPECT_EQ(KeyHit(KEY_P), 1);
+}
+
 TEST(Input, TypedCharactersQueueInOrder) {
   const int f = headless::FrameNumber();
   headless::TypeAt(f + 1, u"Hi\u0142");

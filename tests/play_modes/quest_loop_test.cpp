@@ -5,6 +5,7 @@
 
 #include "game/spells/bonus_manager_a.h"
 #include "game/spells/magic_sphere.h"
+#include "platform/files/files.h"
 #include "game_board/board_play_fixtures.h"
 
 namespace modes_test {
@@ -276,6 +277,69 @@ TEST_F(QuestLoop, AResumedLevelRestoresTheSavedGameAndQueuesNoPopups) {
   EXPECT_EQ(magicSphere->fills[1], 250.0f);
   EXPECT_EQ(popupManager->events->Count(), 0);
   EXPECT_EQ(profile->GetList(S("revealedLevels"))->Count(), 0);
+}
+
+// The tests of the cheat key work in a folder that holds "cheats.txt", and go back after.
+class CheatingFolder {
+ public:
+  CheatingFolder() : gameDir_(CurrentDir()) {
+    const std::string dir = test_support::TempHome() + "/cheating";
+    CreateDir(dir);
+    CreateDir(dir + "/cheats.txt");
+    EXPECT_TRUE(ChangeDir(dir));
+  }
+  ~CheatingFolder() { ChangeDir(gameDir_); }
+
+ private:
+  std::string gameDir_;
+};
+
+// One press of G wins the level once, as its goal met would: through its summary, the end bonus
+// and all.
+TEST_F(QuestLoop, TheCheatKeysOnePressWinsTheLevelThroughItsSummary) {
+  CheatingFolder cheating;
+  QuestLevel(StripLevel());
+  points->totalPoints = 1000;
+  bool summary = false;
+  ScriptedPlayer player;
+  player.onFrame = [&](int shown) {
+    if (Since(shown) == 30) headless::KeyPressAt(shown, KEY_G);
+    if (points->levelActive == 0 && level->summaryPhase > 0) summary = true;
+    ClickThroughSummary(shown);
+    return false;  // no block placed: the key alone wins
+  };
+  int result = 0;
+  ASSERT_FALSE(Ends([] { return goGlyphor(0); }, result));
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(summary);
+  EXPECT_EQ(level->summaryDone, 1);
+  // The end bonus of the strip's three free cells, banked.
+  EXPECT_EQ(points->totalPoints, 1000 + 3 * 25);
+}
+
+// Keys pressed on the screens before the level (the map, the title, a tutorial) are theirs: it
+// opens no menu for an Escape or a P and is not won by a G.
+TEST_F(QuestLoop, KeysPressedBeforeItStartsAreNotItsOwn) {
+  for (int key : {KEY_ESCAPE, KEY_P, KEY_G}) {
+    SCOPED_TRACE(key);
+    SetUp();
+    QuestLevel(StripLevel());
+    CheatingFolder cheating;
+    gameState = kGameStatePlay;
+    headless::KeyPressAt(headless::FrameNumber(), key);
+    PollSystem();  // counted and left unread, as the screen before left it
+    bool menu = false;
+    ScriptedPlayer player;
+    player.onFrame = [&](int shown) {
+      if (timeManager->paused != 0) menu = true;
+      if (Since(shown) == 40) headless::CloseRequestAt(shown);
+      return false;
+    };
+    int result = 0;
+    EXPECT_TRUE(Ends([] { return goGlyphor(0); }, result)) << "the level ended before the close";
+    EXPECT_FALSE(menu);
+    EXPECT_EQ(gameState, kGameStatePlay) << "the level was won";
+  }
 }
 
 }  // namespace

@@ -224,6 +224,38 @@ TEST_F(PuzzlePlay, GSkipsOnlyWhileCheatsTxtExists) {
   }
 }
 
+// Keys pressed on the screens before a puzzle (the gallery, the map, the title) are theirs: it
+// opens no menu for an Escape or a P, and a G does not skip it.
+TEST_F(PuzzlePlay, KeysPressedBeforeItStartsAreNotItsOwn) {
+  const std::string gameDir = CurrentDir();
+  const std::string dir = test_support::TempHome() + "/cheating";
+  CreateDir(dir);
+  CreateDir(dir + "/cheats.txt");
+  ASSERT_TRUE(ChangeDir(dir));
+  for (int key : {KEY_ESCAPE, KEY_P, KEY_G}) {
+    SCOPED_TRACE(key);
+    headless::ClearScript();
+    puzzle->grid->Clear();
+    start_ = headless::FrameNumber();
+    headless::KeyPressAt(start_, key);
+    PollSystem();  // counted and left unread, as the screen before left it
+    bool menu = false;
+    optionsWindow->state = TOptionsWindow::kMainMenu;
+    headless::SetFrameCallback([&](int) {
+      if (optionsWindow->state == TOptionsWindow::kShortInGameMenu) menu = true;
+    });
+    headless::CloseRequestAt(At(kPlaying));
+    // A gallery replay: a skip or the menu's close would return; the close in play ends the
+    // program.
+    EXPECT_THROW(puzzle->show(0, picture_, 1), ProgramEnded);
+    EXPECT_FALSE(menu);
+    headless::SetFrameCallback(nullptr);
+    PollSystem();
+    AppTerminate();
+  }
+  ASSERT_TRUE(ChangeDir(gameDir));
+}
+
 // 250 ms of fade drawn while the elapsed time is at most 250: sixteen frames, also where a
 // float of the clock would move in 128 ms steps.
 TEST_F(PuzzlePlay, BeginFadesInOverSixteenFramesFromBlack) {

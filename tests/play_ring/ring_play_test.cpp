@@ -369,5 +369,36 @@ TEST_F(RingPlay, TheMenusChoicesEndTheLevelAndACloseBeatsResume) {
   }
 }
 
+// Keys pressed on the screens before a ring game (the map, the title) are theirs: a resumed game,
+// which shows no popups, opens no menu for an Escape or a P and does not end for a G.
+TEST_F(RingPlay, KeysPressedBeforeItStartsAreNotItsOwn) {
+  const std::filesystem::path gameDir = std::filesystem::current_path();
+  std::filesystem::current_path(test_support::TempHome());
+  std::ofstream("cheats.txt") << "";
+  for (int key : {KEY_ESCAPE, KEY_P, KEY_G}) {
+    SCOPED_TRACE(key);
+    MakeRing();
+    MakeMenuWindow();
+    LoadLevel("Time = 120000\nSequenceLength = 2\n");
+    gameState = kGameStatePlay;
+    headless::KeyPressAt(headless::FrameNumber(), key);
+    PollSystem();  // counted and left unread, as the screen before left it
+    bool menu = false;
+    int frames = 0;
+    ScriptedPlayer player;
+    player.clickRunes = false;
+    player.before = [&](int frame) {
+      if (optionsWindow->state == TOptionsWindow::kShortInGameMenu) menu = true;
+      if (++frames == 30) headless::CloseRequestAt(frame);
+      return true;
+    };
+    EXPECT_EQ(PlayExpectingEnd(1), 1);
+    EXPECT_FALSE(menu);
+    EXPECT_EQ(gameState, kGameStatePlay) << "the level ended through its summary";
+    headless::SetFrameCallback(nullptr);
+  }
+  std::filesystem::current_path(gameDir);
+}
+
 }  // namespace
 }  // namespace ring_test

@@ -22,7 +22,9 @@
 #include "platform/common/errors.h"
 #include "platform/files/files.h"
 #include "platform/headless/headless.h"
+#include "platform/input/input.h"
 #include "platform/process/system.h"
+#include "platform/video/graphics.h"
 #include "profiles/profile_manager.h"
 #include "screens/map/map_core.h"
 #include "program/title_screen.h"
@@ -202,6 +204,28 @@ TEST_F(MainLoop, ContinueResumesOnlyTheFirstLevelAndPlaysEachKindByItsScreen) {
                           "map(5)", "setup 6", "level(0)", "stopMusic",
                           "title save=0 state=1 disk=2@5"}));
   EXPECT_EQ(readFromProfile, 0);
+}
+
+// A key pressed in a level and not read there (a P in the level's last frame, an Enter) stays
+// with it, whichever kind of level it was: the map after it sees none.
+TEST_F(MainLoop, KeysALevelDidNotReadStayWithIt) {
+  SavedQuest(3, 1);
+  seq->types = {{4, kPuzzle}, {5, kRing}};
+  g_answers.titleChoices = {kContinue};
+  g_answers.levels = {0, 0, 0, 1};
+  g_answers.duringLevel = [] {
+    headless::KeyPressAt(headless::FrameNumber(), KEY_P);
+    headless::KeyPressAt(headless::FrameNumber(), KEY_ENTER);
+    PollSystem();
+    // Both let go in the level too, so that the next level's presses count anew.
+    Flip();
+    PollSystem();
+  };
+  g_answers.atMap = [] { Log("  keys " + std::to_string(KeyHit(KEY_P) + KeyHit(KEY_ENTER))); };
+  EXPECT_EQ(RunLoop(), (Lines{"title save=0 state=0 disk=1@3", "setup 3", "level(1)", "stopMusic",
+                          "map(3)", "  keys 0", "setup 4", "puzzle(0,\"\",0)", "map(4)",
+                          "  keys 0", "setup 5", "ring(0)", "map(5)", "  keys 0", "setup 6",
+                          "level(0)", "stopMusic", "title save=0 state=1 disk=2@5"}));
 }
 
 TEST_F(MainLoop, ContinueIntoAFinishedLevelShowsTheMapFirstAndLeavingItSavesTheGame) {

@@ -238,9 +238,11 @@ TEST_F(Gallery, EmptyGalleryButtonsOnlyClickAndBackLeavesToTheMainMenu) {
   ClickAt(1, kPrevious);
   ClickAt(5, kNext);
   ClickAt(9, kPlayPuzzle);
-  headless::KeyPressAt(At(12), 27);  // Esc does nothing
+  headless::KeyPressAt(At(12), KEY_ESCAPE);  // does nothing
+  headless::KeyPressAt(At(14), KEY_P);
   ClickAt(20, kBack);
   EXPECT_EQ(gallery->show(), 0);
+  EXPECT_EQ(KeyHit(KEY_ESCAPE) + KeyHit(KEY_P), 0) << "the keys pressed in it went with it";
   EXPECT_EQ(headless::FrameNumber() - start_, 22);
   EXPECT_EQ(app_test::MixedLevel(), 4 * kClickLevel);
   EXPECT_TRUE(Puzzle()->calls.empty());

@@ -164,6 +164,27 @@ TEST_F(TitleScreen, AClickOnPlayQuestWithoutAQuestStartsANewOneAndCleansUp) {
   EXPECT_EQ(titleScreen->musicPlaying, 0);
 }
 
+// The title reads no Escape or P: pressed on its menus, they go with it and do not wait for the
+// level the quest opens.
+TEST_F(TitleScreen, EscapeOrPPressedOnItsMenusGoWithIt) {
+  Player(u"wren");
+  bool pressed = false;
+  headless::SetFrameCallback([&](int) {
+    if (!pressed && optionsWindow->alpha >= 1.0f) {
+      pressed = true;
+      headless::KeyPressAt(In(1), KEY_ESCAPE);
+      headless::KeyPressAt(In(3), KEY_P);
+      headless::TypeAt(In(3), u"p");
+      ClickMenuButton(menu_keys::kPlayQuest, 6);
+    }
+  });
+  EXPECT_FALSE(Show());
+  EXPECT_EQ(titleScreen->choice, TTitleScreen::kNewQuest);
+  EXPECT_EQ(KeyHit(KEY_ESCAPE), 0);
+  EXPECT_EQ(KeyHit(KEY_P), 0);
+  EXPECT_EQ(GetChar(), 0);
+}
+
 TEST_F(TitleScreen, ACloseRequestInTheMenuQuitsOverAChoiceOfTheSameFrame) {
   Player(u"wren");
   bool clicked = false;

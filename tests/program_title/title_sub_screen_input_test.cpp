@@ -74,7 +74,12 @@ TEST_P(TitleSubScreenInput, ALeftClickEnterOrSpaceEndTheDisplayAndNothingElseDoe
   const SubScreen& screen = kScreens[GetParam()];
   {
     for (const Case& c : cases) {
-      const Run r = RunScreen(screen, [&](int start) { c.input(start + kFade); });
+      const Run r = RunScreen(screen, [&](int start) {
+        c.input(start + kFade);
+        // A key the screen does not read, pressed as it fades in: it goes with the screen.
+        headless::KeyPressAt(start + kFade - 5, KEY_P);
+      });
+      EXPECT_EQ(KeyHit(KEY_P), 0) << screen.name << ": " << c.name;
       EXPECT_FALSE(r.ended) << screen.name << ": " << c.name;
       EXPECT_EQ(r.answer, 0);
       EXPECT_EQ(r.displayFrames, c.displayFrames) << screen.name << ": " << c.name;

@@ -186,6 +186,19 @@ TEST_F(MapScreen, ChoicesReturnAfterTheFadeOutWithOneClickSound) {
   }
 }
 
+// The map reads no key: Escape or P pressed on it, while it fades in, is shown or fades out, go
+// with it and do not wait for the level it opens.
+TEST_F(MapScreen, KeysPressedOnItGoWithIt) {
+  headless::KeyPressAt(FrameReadInPass(3), KEY_ESCAPE);
+  headless::KeyPressAt(FrameReadInPass(18), KEY_P);
+  ClickInPass(20, kPlayX, kButtonY);
+  headless::KeyPressAt(FrameReadInPass(25), KEY_ESCAPE);
+  std::vector<PassState> passes;
+  EXPECT_EQ(Run(passes), kMapPlayOn);
+  EXPECT_EQ(KeyHit(KEY_ESCAPE), 0);
+  EXPECT_EQ(KeyHit(KEY_P), 0);
+}
+
 TEST_F(MapScreen, MusicFollowsTheFadeOutAndIsLeftAloneBefore) {
   options->soundVol = 0.0f;  // no click in the mix
   ClickInPass(20, kAnywhereX, kAnywhereY);

@@ -206,8 +206,12 @@ TEST_F(StoryPlayer, SkipAndEscapeCloseAlikeWithAFadeToBlackAndResultZero) {
     } else {
       headless::KeyPressAt(AtLoop(10), KEY_ESCAPE);
     }
+    // Pressed as it closes: they go with it, and reach no screen after it.
+    headless::KeyPressAt(AtLoop(13), KEY_ESCAPE);
+    headless::KeyPressAt(AtLoop(13), KEY_P);
     StoryRun run = Pending();
     EXPECT_EQ(run.result, 0);
+    EXPECT_EQ(KeyHit(KEY_ESCAPE) + KeyHit(KEY_P), 0);
     EXPECT_EQ(LoopFrames(run), 10);
     const size_t closing = static_cast<size_t>(run.frames - kClosingFrames + 1);
     EXPECT_EQ(run.pixels[closing], kRed);  // alpha 0

@@ -159,6 +159,19 @@ TEST_F(BossTutorial, FromANewQuestFadesPlaysHelpMusicAndRestoresTheCellSize) {
   EXPECT_TRUE(tutorial->extraImage) << "the pictures stay loaded";
 }
 
+// One Escape leaves it; another, or a P, pressed as it fades out goes with it and does not
+// reach the level that follows.
+TEST_F(BossTutorial, KeysItDidNotReadGoWithIt) {
+  headless::KeyPressAt(At(1), KEY_ESCAPE);
+  // The fade-in takes 15 frames, the page one: these come as it fades out.
+  headless::KeyPressAt(At(20), KEY_ESCAPE);
+  headless::KeyPressAt(At(22), KEY_P);
+  EXPECT_EQ(tutorial->show2(0), 0);
+  EXPECT_EQ(Shown(), 15 + 1 + 15);
+  EXPECT_EQ(KeyHit(KEY_ESCAPE), 0);
+  EXPECT_EQ(KeyHit(KEY_P), 0);
+}
+
 TEST_F(BossTutorial, OverALevelNoFadeAndAClickOnPlayLeavesWithoutASound) {
   level->music = LevelMusic(10);
   headless::MouseMoveAt(At(1), 433, 593);

@@ -37,7 +37,11 @@ TEST_F(TutorialScreen, EscInTheFirstFrameLeavesAfterItWithTheFadeOutStillToCome)
     musicPlaying.push_back(HelpMusicPlays());
   });
   headless::KeyPressAt(At(1), 27);
+  // Pressed as it fades out: they go with it and do not reach the level that follows.
+  headless::KeyPressAt(At(kFadeFrames + 5), KEY_ESCAPE);
+  headless::KeyPressAt(At(kFadeFrames + 6), KEY_P);
   EXPECT_EQ(tutorial->show(0), 0);
+  EXPECT_EQ(KeyHit(KEY_ESCAPE) + KeyHit(KEY_P), 0);
   EXPECT_EQ(Shown(), kFadeFrames + 1 + kFadeFrames);
   for (int size : cellSizes) EXPECT_EQ(size, 40);
   EXPECT_TRUE(musicPlaying.front());

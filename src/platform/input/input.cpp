@@ -335,6 +335,12 @@ void FlushKeys() {
   Inputs().chars.clear();
 }
 
+void DropKeyPresses() {
+  InputState& s = Inputs();
+  for (int i = 0; i < KEY_COUNT; ++i) s.keyHits[i] = 0;
+  s.chars.clear();
+}
+
 void FlushMouse() { ClearButtons(); }
 
 namespace platform_core {

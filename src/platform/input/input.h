@@ -30,6 +30,10 @@ int KeyHit(int key);   // presses since the last KeyHit of that key; clears the 
 int KeyDown(int key);  // 1 while held
 int GetChar();         // the next typed character (a code unit), 0 when none
 void FlushKeys();      // clears key states, hit counts and the typed characters
+// Drops the key presses not yet read and the typed characters, as a screen that closes leaves
+// them: a press belongs to the screen it was made on. Keys held stay held (a modifier held into
+// the next screen still turns its clicks).
+void DropKeyPresses();
 void FlushMouse();     // clears button states and hit counts
 int AppTerminate();    // 1 once per close request of the window; reading clears it
 int AppSuspended();    // 1 while the window has no focus

@@ -133,6 +133,9 @@ int32_t TPuzzleManager::show(int32_t unused, const String& picture, int32_t from
     if (globalSnd) globalSnd->play(kInfoShowSound);
     if (popupManager) SetImageFont(popupManager->font);
   }
+  // The puzzle acts only on the keys pressed while it is shown: an Escape or P that the screens
+  // before it did not read (the map, the title, the gallery) would open its menu, and a G skip it.
+  DropKeyPresses();
 
   int32_t end = kPlayOn;
   int32_t menuHover = 0, hintHover = 0;

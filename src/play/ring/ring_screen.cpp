@@ -297,6 +297,9 @@ int32_t TRingGame::Play(int32_t fromProfile) {
   }
   resetRune();
   if (popupManager) SetImageFont(popupManager->font);
+  // The ring game acts only on the keys pressed while it is shown: an Escape or P that the
+  // screens before it did not read would open its menu in the first frame, and a G end it.
+  DropKeyPresses();
 
   int32_t result = 0;
   while (result == 0) {

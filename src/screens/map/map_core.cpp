@@ -215,6 +215,8 @@ int32_t TMapCore::Show(int32_t finishedLevel) {
     if (finished != 0) {
       music->stop();
       music->free();
+      // The map reads no Escape or P: pressed on it, they must not pause the level it opens.
+      DropKeyPresses();
       return result;
     }
     if (editMode != 0) editorStep();

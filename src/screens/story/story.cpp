@@ -445,5 +445,8 @@ class StoryPlayer {
 
 int32_t showStory(int32_t part, int32_t fadeIn) {
   StoryPlayer player(part);
-  return player.Play(fadeIn);
+  const int32_t result = player.Play(fadeIn);
+  // A second Escape, or any other key pressed on the pages, stays with them.
+  DropKeyPresses();
+  return result;
 }

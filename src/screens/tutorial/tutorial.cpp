@@ -185,6 +185,8 @@ int32_t TTutorial::show(int32_t fromLevel) {
     music = nullptr;
   }
   if (board) board->cellSize = savedCellSize;
+  // A second Escape, or a P, pressed on the pages must not reach the level that follows.
+  DropKeyPresses();
   // The caller ends the program on this; the screen releases nothing.
   if (quit) return 1;
 
@@ -245,6 +247,7 @@ int32_t TTutorial::show2(int32_t fromLevel) {
     music->free();
   }
   music = nullptr;
+  DropKeyPresses();
   if (closed) End();
 
   if (mouse) mouse->fetchState();
