@@ -120,7 +120,7 @@ class QuestionWatch {
           continue;
         helper_ = pid;
         seenAt_ = NowMs();
-        own_ = std::make_unique<OwnTime>(std::initializer_list<pid_t>{pid, server_});
+        own_ = std::make_unique<OwnTime>(std::vector<PathThreads>{pid, server_});
         break;
       }
       return;
