@@ -117,14 +117,16 @@ TEST(ProcessorWaits, ADeadlineIsOverForABlockedOrSpinningProcessWhateverTheLoadN
       {"a blocked child", Main::kBlocks, Beside::kNothing, 0, 0.5, 100, 1000, 0.5, 20},
       {"a blocked child beside eight busy threads", Main::kBlocks, Beside::kNothing, 8, 0.5, 100,
        1000, 0.5, 20},
-      {"a blocked child beside a thread of its own at nice 19 and eight busy threads",
-       Main::kBlocks, Beside::kSpinsAtNice19, 8, 0.5, 100, 1000, 0.5, 3},
-      {"a blocked child beside a thread of its own in the idle class and eight busy threads",
-       Main::kBlocks, Beside::kSpinsInTheIdleClass, 8, 0.5, 100, 1000, 0.5, 3},
+      {"a blocked child beside a thread of its own at nice 19 and two busy threads",
+       Main::kBlocks, Beside::kSpinsAtNice19, 2, 2, 100, 1000, 2, 3.5},
+      {"a blocked child beside a thread of its own in the idle class and two busy threads",
+       Main::kBlocks, Beside::kSpinsInTheIdleClass, 2, 2, 100, 1000, 2, 3.5},
       {"a sleeping child beside a thread of its own at nice 19", Main::kSleeps,
-       Beside::kSpinsAtNice19, 0, 0.5, 100, 1000, 0.5, 3},
-      {"a sleeping child beside a thread of its own at nice 19 and eight busy threads",
-       Main::kSleeps, Beside::kSpinsAtNice19, 8, 0.5, 100, 1000, 0.5, 3},
+       Beside::kSpinsAtNice19, 0, 2, 100, 1000, 2, 3.5},
+      {"a sleeping child beside a thread of its own at nice 19 and two busy threads",
+       Main::kSleeps, Beside::kSpinsAtNice19, 2, 2, 100, 1000, 2, 3.5},
+      {"a sleeping child beside a thread of its own in the idle class and eight busy threads",
+       Main::kSleeps, Beside::kSpinsInTheIdleClass, 8, 2, 100, 1000, 2, 3.5},
       {"a spinning child beside eight busy threads, by its processor time", Main::kSpins,
        Beside::kNothing, 8, 100, 0.2, 1000, 0, 60},
       {"a spinning child beside eight busy threads, by its own time", Main::kSpins,
@@ -153,6 +155,7 @@ TEST(ProcessorWaits, ADeadlineIsOverForABlockedOrSpinningProcessWhateverTheLoadN
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     const double used = CpuSeconds(child) - cpuBefore;
+    const double waited = deadline.WaitedSeconds();
     const std::string told = deadline.Told();
     Stop(child);
     if (c.over == 0) {
@@ -160,8 +163,16 @@ TEST(ProcessorWaits, ADeadlineIsOverForABlockedOrSpinningProcessWhateverTheLoadN
                             << " s of processor time";
       continue;
     }
-    ASSERT_GE(overAt, 0) << "not over within " << c.over << " s: " << told;
+    if (overAt < 0) {
+      ADD_FAILURE() << "not over within " << c.over << " s: " << told;
+      continue;
+    }
     EXPECT_GE(overAt, c.notBefore);
+    // A main thread that blocks or sleeps waits for no processor, nor a few milliseconds as it
+    // wakes: what the thread beside it waits is not counted.
+    if (c.main != Main::kSpins) {
+      EXPECT_LT(waited, 0.25) << told;
+    }
     // Processor time is counted in ticks of 10 ms.
     if (c.main == Main::kSpins && c.cpuSeconds < 100) {
       EXPECT_GE(used, c.cpuSeconds - 0.02);
