@@ -91,14 +91,9 @@ class EndingSeenFromOutside {
     if (exited_) return;
     std::error_code ec;
     for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid_) + "/task", ec)) {
-      const std::string status = test_support::FileText(task.path() / "status");
       // The exit has every other thread called to die by a SIGKILL of its own; a thread that
       // has died already is a zombie.
-      const std::string state = Field(status, "State:");
-      const unsigned long long pending =
-          std::strtoull(Field(status, "SigPnd:").c_str(), nullptr, 16);
-      if (state.rfind('Z', 0) == 0 || state.rfind('X', 0) == 0 ||
-          ((pending >> (SIGKILL - 1)) & 1) != 0) {
+      if (TaskDying(task.path())) {
         exited_ = true;
         return;
       }
@@ -112,15 +107,6 @@ class EndingSeenFromOutside {
   bool Exited() const { return exited_; }
 
  private:
-  // The value of the line `name` of a /proc status file ("" when it has none).
-  static std::string Field(const std::string& status, const std::string& name) {
-    const size_t at = status.find("\n" + name);
-    if (at == std::string::npos) return {};
-    const size_t begin = status.find_first_not_of(" \t", at + 1 + name.size());
-    if (begin == std::string::npos) return {};
-    return status.substr(begin, status.find('\n', begin) - begin);
-  }
-
   pid_t pid_;
   OwnTime waits_;  // the main thread's, since the first look
   bool exited_ = false;
@@ -217,13 +203,15 @@ class GameEndings : public GameOnADesktop {
   }
 
   // As the fixture's, and tookMs_ is how long it took of the game's own time to call its exit:
-  // without what it waited for a processor on a busy machine, nor the kernel's clearing away of
-  // its threads after it.
+  // without what its main thread waited for a processor on a busy machine, nor the kernel's
+  // clearing away of its threads after it. A game that did not end took all the clock's time.
   int EndedWith(int ms, int& signal) {
     int64_t took = 0, queued = 0, gone = 0;
     const int status = ChildEndedWith(game_, ms, signal, took, queued, gone);
-    if (status != -1 || signal != 0) game_ = -1;
-    tookMs_ = took - queued;
+    const bool ended = status != -1 || signal != 0;
+    if (ended) game_ = -1;
+    tookMs_ = ended ? took - queued : took;
+    if (!ended) return status;
     if (queued > 0 || gone > 0)
       std::printf("called its exit %lld ms after, %lld ms of it waiting for a processor; its "
                   "threads were gone %lld ms later\n",

@@ -12,8 +12,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
 #include <set>
 #include <string>
 #include <thread>
@@ -31,23 +29,6 @@ inline std::string CommandLine(pid_t pid) {
   std::replace(line.begin(), line.end(), '\0', ' ');
   while (!line.empty() && line.back() == ' ') line.pop_back();
   return line;
-}
-
-// Whether process `pid` is on its way out: gone, dead and not yet waited for, or killed (SIGKILL
-// pending, as a parent's death sends it to the game's helpers).
-inline bool Going(pid_t pid) {
-  ProcessStat stat;
-  if (!ReadProcessStat(pid, &stat)) return true;
-  if (stat.state == 'Z' || stat.state == 'X') return true;
-  const std::string status = FileOfProc("/proc/" + std::to_string(pid) + "/status");
-  for (const char* field : {"\nShdPnd:", "\nSigPnd:"}) {
-    const size_t at = status.find(field);
-    if (at == std::string::npos) continue;
-    const unsigned long long pending =
-        std::strtoull(status.c_str() + at + std::strlen(field), nullptr, 16);
-    if ((pending >> (SIGKILL - 1)) & 1) return true;
-  }
-  return false;
 }
 
 // Made before a test starts its processes, checked once they have ended (Check, or at its end):
@@ -86,11 +67,12 @@ class LeftBehind {
     }
     std::vector<pid_t> told;
     for (pid_t pid : left) {
-      if (Going(pid)) continue;
+      ProcessStat stat;
+      if (!ReadProcessStat(pid, &stat) || TaskDying("/proc/" + std::to_string(pid))) continue;
       told.push_back(pid);
       ADD_FAILURE() << after << " left process " << pid << " (" << CommandLine(pid)
-                    << ") behind: it did not end with the processes that started it ("
-                    << grace.Told() << " waited for it)";
+                    << ") behind: it did not end with the processes that started it (waited for: "
+                    << grace.Told() << ")";
     }
     for (pid_t pid : left) kill(pid, SIGKILL);
     // Killed, each is gone within its next turn; by the clock at most kLeftWaitS.

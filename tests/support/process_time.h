@@ -4,6 +4,7 @@
 // the game finds them (platform/common/process_state.h).
 #pragma once
 #include <dirent.h>
+#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -111,6 +112,26 @@ inline std::vector<pid_t> ThreadsOf(pid_t pid) {
   }
   closedir(dir);
   return tids;
+}
+
+// Whether the task whose folder is `task` ("/proc/PID", "/proc/PID/task/TID") is on its way out:
+// dead and not yet waited for, or told to die (a SIGKILL pending: a process's exit sends one to
+// each of its other threads, and a parent's end to a child that asked for it). A task gone is
+// not: a thread that has ended its own work is gone at once, whatever its process does.
+inline bool TaskDying(const std::string& task) {
+  const std::string status = FileOfProc(task + "/status");
+  const size_t state = status.find("\nState:");
+  if (state == std::string::npos) return false;
+  const size_t letter = status.find_first_not_of(" \t", state + 7);
+  if (letter != std::string::npos && (status[letter] == 'Z' || status[letter] == 'X')) return true;
+  for (const char* field : {"\nShdPnd:", "\nSigPnd:"}) {
+    const size_t at = status.find(field);
+    if (at == std::string::npos) continue;
+    const unsigned long long pending =
+        std::strtoull(status.c_str() + at + std::strlen(field), nullptr, 16);
+    if ((pending >> (SIGKILL - 1)) & 1) return true;
+  }
+  return false;
 }
 
 // Calls `each(tid, ranNs, waitedNs)` for every thread of `pid` whose statistics can be read.
