@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <set>
 #include <string>
+#include <vector>
 
 #include "support/left_behind.h"
 
@@ -60,6 +62,9 @@ TEST(LeftBehind, AProcessThatOutlivesWhatStartedItIsToldAndKilledOneThatEndsWith
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    // What earlier tests of this process left under it as it takes in orphans (their dead).
+    const std::vector<pid_t> under = ProcessesUnder(getpid());
+    const std::set<pid_t> before(under.begin(), under.end());
     int ids[2];
     ASSERT_EQ(pipe(ids), 0);
     pid_t helper = 0;
@@ -92,7 +97,8 @@ TEST(LeftBehind, AProcessThatOutlivesWhatStartedItIsToldAndKilledOneThatEndsWith
     if (helper > 0) {
       EXPECT_NE(kill(helper, 0), 0) << "process " << helper << " is still there";
     }
-    EXPECT_EQ(ProcessesUnder(getpid()).size(), 1u);
+    const std::vector<pid_t> after = ProcessesUnder(getpid());
+    EXPECT_EQ(std::set<pid_t>(after.begin(), after.end()), before);
   }
 }
 

@@ -28,8 +28,8 @@ inline double MonotonicSeconds() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
-// The text of a small file of /proc (a stat line, a thread's name, a list of children), "" when
-// it cannot be read: the process or thread is gone.
+// The text of a small file of /proc (a stat line, a status, a list of children, a command line:
+// its first 4 KB), "" when it cannot be read: the process or thread is gone.
 inline std::string FileOfProc(const std::string& path) {
   FILE* file = fopen(path.c_str(), "r");
   if (!file) return {};
