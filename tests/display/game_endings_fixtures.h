@@ -127,9 +127,9 @@ inline long long OwnQueueWaitNs() {
 // waited, before the test's own time is up); -1 when it did not, or died of a signal (its number
 // in `signal`). `tookMs` is how long it took to call its exit, and `queuedMs` how much of that
 // went on waiting for a processor (see EndingSeenFromOutside): its main thread's, and this
-// thread's own while it was late to look again and see the exit. `goneMs` is how long its threads took to die after that. A process seen to
-// call its exit in time is given as long again to be gone. `used`, when given, gets the
-// processor time it used in all.
+// thread's own while it was late to look again and see the exit. `goneMs` is how long its
+// threads took to die after that. A process seen to call its exit in time is given as long again
+// to be gone. `used`, when given, gets the processor time it used in all.
 inline int ChildEndedWith(pid_t pid, int ms, int& signal, int64_t& tookMs, int64_t& queuedMs,
                    int64_t& goneMs, rusage* used = nullptr) {
   signal = 0;

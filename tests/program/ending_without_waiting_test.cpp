@@ -239,7 +239,9 @@ Ended RunStalledGame(const std::string& exe, std::vector<std::string> env, const
       raw = -1;
       break;
     }
-    if (!sinceSignal && fs::exists(mark)) sinceSignal.emplace(std::vector<PathThreads>{pid});
+    if (!sinceSignal && fs::exists(mark)) {
+      sinceSignal.emplace(std::vector<PathThreads>{pid});
+    }
     if (sinceSignal) sinceSignal->WaitedSeconds();  // a look while its threads live
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

@@ -77,14 +77,17 @@ TEST(LeftBehind, AProcessThatOutlivesWhatStartedItIsToldAndKilledOneThatEndsWith
       ASSERT_EQ(waitpid(parent, &status, 0), parent);
       ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
       close(ids[1]);
-      if (c.leaves != Leaves::kNothing) ASSERT_EQ(read(ids[0], &helper, sizeof helper), sizeof helper);
+      if (c.leaves != Leaves::kNothing) {
+        ASSERT_EQ(read(ids[0], &helper, sizeof helper), static_cast<ssize_t>(sizeof helper));
+      }
       close(ids[0]);
       const testing::ScopedFakeTestPartResultReporter reporter(
           testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
       left.Check("the parent");
     }
     if (!c.told) {
-      EXPECT_EQ(failures.size(), 0) << (failures.size() ? failures.GetTestPartResult(0).message() : "");
+      EXPECT_EQ(failures.size(), 0)
+          << (failures.size() > 0 ? failures.GetTestPartResult(0).message() : "");
     } else {
       ASSERT_EQ(failures.size(), 1);
       const std::string message = failures.GetTestPartResult(0).message();
