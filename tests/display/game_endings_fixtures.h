@@ -52,10 +52,11 @@ constexpr const char* kBusyMs = "8000";
 constexpr int kEndsWithinMs = 10000;
 // The clock may run from the moment the game is told to end to its exit, however long it waited
 // for a processor meanwhile, half as long again as the own time the ending is waited for (30 s
-// for 20 s, 60 s for the 40 s of a window destroyed): an ending of the working game, a few
-// seconds of the clock on a quiet machine and at most the bound's eight and a half where its main
-// thread is stuck, took at most 12 s beside ten busy loops on two processors. A game that works
-// on or sleeps past it fails by the clock, with what it waited, well within each test's 300 s.
+// for 20 s, 60 s for the 40 s of a window destroyed): an ending of the working game, at most the
+// bound's eight and a half seconds where its main thread is stuck, took at most 6.8 s by the
+// clock beside ten busy loops on two processors (the title's Exit over a flush that never comes
+// back; 6.5 s for a main thread that works 8 s in the display). A game that works on or sleeps
+// past it fails by the clock, with what it waited, well within each test's 300 s.
 inline int64_t EndingClockCapMs(int ms) { return ms + ms / 2; }
 
 // The most processor time the game may use from a signal while it loads to its exit.

@@ -40,8 +40,8 @@ inline std::string CommandLine(pid_t pid) {
 class LeftBehind {
  public:
   // The most the clock may run while the processes left are waited for, and again once they are
-  // killed: a process that a signal ends is gone within a second beside ten busy loops on two
-  // processors.
+  // killed: a process that a signal ends needs a turn of a processor to go, which a machine as
+  // busy as ten loops on two processors gives within a second.
   static constexpr double kLeftWaitS = 20;
 
   LeftBehind() {
