@@ -49,6 +49,12 @@ bool MarkAsManaged(const std::string& name) {
   return true;
 }
 
+// How long each side waits for the other's byte: 20 s of the own time of the main threads of the
+// processes it waits on (see Deadline), or as much processor time; by the clock at most 60 s,
+// which the byte, written within milliseconds of work, meets with room beside ten busy loops on
+// two processors, well within the test's 300 s.
+constexpr double kByteWithinS = 20, kByteWithinByTheClockS = 60;
+
 // True once `fd` has a byte to read before `deadline` is over.
 bool ByteWithin(int fd, test_support::Deadline deadline) {
   pollfd p{fd, POLLIN, 0};
@@ -85,7 +91,9 @@ TEST(BoxInSight, AnXServerLostWhileTheBoxIsLookedForEndsNothing) {
       _exit(kNotLookedFor);
     }).detach();
     // The test's own process writes it once it has seen the first look.
-    if (!ByteWithin(lost[0], test_support::Deadline({getppid()}, 20, 20))) _exit(kNotLookedFor);
+    if (!ByteWithin(lost[0], test_support::Deadline({getppid()}, kByteWithinS, kByteWithinS,
+                                                    kByteWithinByTheClockS)))
+      _exit(kNotLookedFor);
     // The thread meets the loss at its next look: it looks no more, and the process goes on.
     int seen = looks.load();
     for (int still = 0; still < 10;) {
@@ -98,7 +106,8 @@ TEST(BoxInSight, AnXServerLostWhileTheBoxIsLookedForEndsNothing) {
   }
   ASSERT_GT(child, 0);
   const bool lookedFor =
-      ByteWithin(looking[0], test_support::Deadline({child, display.Pid()}, 20, 20));
+      ByteWithin(looking[0], test_support::Deadline({child, display.Pid()}, kByteWithinS,
+                                                    kByteWithinS, kByteWithinByTheClockS));
   kill(display.Pid(), SIGKILL);
   (void)!write(lost[1], "g", 1);
   int raw = 0;

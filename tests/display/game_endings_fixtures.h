@@ -50,10 +50,14 @@ constexpr const char* kBusyMs = "8000";
 
 // The longest an ending by signal may take.
 constexpr int kEndsWithinMs = 10000;
-// The longest the clock may run while the test waits for a game to end, however long the game
-// waited for a processor meanwhile: within each test's 300 s, with the road to the ending before
-// it.
-constexpr int64_t kLongestEndingWaitMs = 120000;
+// The clock may run from the moment the game is told to end to its exit, however long it waited
+// for a processor meanwhile, half as long again as the own time the ending is waited for (30 s
+// for 20 s, 60 s for the 40 s of a window destroyed): an ending of the working game, at most the
+// bound's eight and a half seconds where its main thread is stuck, took at most 6.8 s by the
+// clock beside ten busy loops on two processors (the title's Exit over a flush that never comes
+// back; 6.5 s for a main thread that works 8 s in the display). A game that works on or sleeps
+// past it fails by the clock, with what it waited, well within each test's 300 s.
+inline int64_t EndingClockCapMs(int ms) { return ms + ms / 2; }
 
 // The most processor time the game may use from a signal while it loads to its exit.
 inline const double kEndsAfterLoadingSeconds = test_support::Sanitized() ? 2.0 : 0.5;
@@ -67,9 +71,12 @@ struct Ending {
 
 inline void PrintTo(const Ending& ending, std::ostream* os) { *os << ending.name; }
 
-// The game's process `pid` as seen from outside while it ends: how long each of its threads has
+// The game's process `pid` as seen from outside while it ends: how long its main thread has
 // waited for a processor, and whether it has called its exit yet. On a busy machine a game ready
-// to end can wait its turn for seconds, which is the machine's time and not the game's. Once it
+// to end can wait its turn for seconds, which is the machine's time and not the game's. The main
+// thread is the ending's path: it ends the game, or, stuck, is taken over by the ending's watch
+// within the ending's bound. What any other thread waits for excuses nothing: one at the lowest
+// priority that spins beside a main thread that sleeps waits seconds for each turn. Once it
 // has called its exit, what is left is the kernel's: each thread is given a processor once more to
 // die, and the last to go, which also frees the memory, holds the exit back from the parent. That
 // last one is Mesa's shader cache thread, which runs at the lowest priority (nice 19): with every
@@ -85,38 +92,24 @@ class EndingSeenFromOutside {
     if (exited_) return;
     std::error_code ec;
     for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid_) + "/task", ec)) {
-      const std::string status = test_support::FileText(task.path() / "status");
       // The exit has every other thread called to die by a SIGKILL of its own; a thread that
       // has died already is a zombie.
-      const std::string state = Field(status, "State:");
-      const unsigned long long pending =
-          std::strtoull(Field(status, "SigPnd:").c_str(), nullptr, 16);
-      if (state.rfind('Z', 0) == 0 || state.rfind('X', 0) == 0 ||
-          ((pending >> (SIGKILL - 1)) & 1) != 0) {
+      if (TaskDying(task.path())) {
         exited_ = true;
         return;
       }
     }
     longestMs_ = static_cast<int64_t>(1000 * waits_.WaitedSeconds());
   }
-  // The longest any one thread waited: the most the ending's own path can have lost to the
-  // machine (what several threads waited side by side is not added up).
+  // How long the main thread waited for a processor: the most the ending's own path can have
+  // lost to the machine.
   int64_t LongestMs() const { return longestMs_; }
   // The process has called its exit, or died.
   bool Exited() const { return exited_; }
 
  private:
-  // The value of the line `name` of a /proc status file ("" when it has none).
-  static std::string Field(const std::string& status, const std::string& name) {
-    const size_t at = status.find("\n" + name);
-    if (at == std::string::npos) return {};
-    const size_t begin = status.find_first_not_of(" \t", at + 1 + name.size());
-    if (begin == std::string::npos) return {};
-    return status.substr(begin, status.find('\n', begin) - begin);
-  }
-
   pid_t pid_;
-  OwnTime waits_;  // since the first look
+  OwnTime waits_;  // the main thread's, since the first look
   bool exited_ = false;
   int64_t longestMs_ = 0;
 };
@@ -124,32 +117,33 @@ class EndingSeenFromOutside {
 // How long the calling thread has waited for a processor in all, in ns (0: not known).
 inline long long OwnQueueWaitNs() {
   long long waitedNs = 0;
-  return QueueWaitNs("/proc/thread-self/schedstat", waitedNs) ? waitedNs : 0;
+  long long ranNs = 0;
+  return TaskSchedNs("/proc/thread-self", ranNs, waitedNs) ? waitedNs : 0;
 }
 
 // The exit status of the child `pid` once it has ended within `ms` of its own time (the clock
-// less what it waited for a processor; as much processor time, which a game that spins burns
-// however long it waits for its turns; by the clock, at most kLongestEndingWaitMs, so that one
-// that does not end is told, with what it waited, before the test's own time is up); -1 when it
-// did not, or died of a signal (its number in `signal`). `tookMs` is how long it took to call
-// its exit, and `queuedMs` how much of that went on waiting for a processor (see
-// EndingSeenFromOutside): its threads', and this thread's own while it was late to look again
-// and see the exit. `goneMs` is how long its threads took to die after that. A process seen to
-// call its exit in time is given as long again to be gone. `used`, when given, gets the
-// processor time it used in all.
+// less what its main thread waited for a processor; as much processor time, which a game that
+// spins burns however long it waits for its turns; by the clock, at most EndingClockCapMs, so
+// that one that does not end, or works or sleeps on far past its time, is told, with what it
+// waited, before the test's own time is up); -1 when it did not, or died of a signal (its number
+// in `signal`). `tookMs` is how long it took to call its exit, and `queuedMs` how much of that
+// went on waiting for a processor (see EndingSeenFromOutside): its main thread's, and this
+// thread's own while it was late to look again and see the exit. `goneMs` is how long its
+// threads took to die after that. A process seen to call its exit in time is given as long again
+// to be gone. `used`, when given, gets the processor time it used in all.
 inline int ChildEndedWith(pid_t pid, int ms, int& signal, int64_t& tookMs, int64_t& queuedMs,
                    int64_t& goneMs, rusage* used = nullptr) {
   signal = 0;
   queuedMs = 0;
   goneMs = 0;
-  const int64_t start = SteadyMs();
+  const int64_t start = SteadyMs(), clockCapMs = EndingClockCapMs(ms);
   EndingSeenFromOutside ending(pid);
   const double cpu = CpuSeconds(pid, false, true);
   int64_t exitedAt = -1;
   long long ownWaitNs = OwnQueueWaitNs();
   while (exitedAt >= 0 ? SteadyMs() - exitedAt < ms
                        : SteadyMs() - start - queuedMs < ms &&
-                             SteadyMs() - start < kLongestEndingWaitMs &&
+                             SteadyMs() - start < clockCapMs &&
                              CpuSeconds(pid, false, true) - cpu < ms / 1000.0) {
     int64_t ownLateMs = 0;
     if (exitedAt < 0) {
@@ -179,10 +173,10 @@ inline int ChildEndedWith(pid_t pid, int ms, int& signal, int64_t& tookMs, int64
     SDL_Delay(20);
   }
   tookMs = SteadyMs() - start;
-  std::printf("did not end in %lld ms, %lld ms of it waiting for a processor, %.1f s of "
-              "processor time used\n",
-              static_cast<long long>(tookMs), static_cast<long long>(queuedMs),
-              CpuSeconds(pid, false, true) - cpu);
+  std::printf("did not end in %lld ms (the clock allows an ending %lld ms), %lld ms of it its "
+              "main thread waiting for a processor, %.1f s of processor time used\n",
+              static_cast<long long>(tookMs), static_cast<long long>(clockCapMs),
+              static_cast<long long>(queuedMs), CpuSeconds(pid, false, true) - cpu);
   return -1;
 }
 
@@ -210,13 +204,15 @@ class GameEndings : public GameOnADesktop {
   }
 
   // As the fixture's, and tookMs_ is how long it took of the game's own time to call its exit:
-  // without what it waited for a processor on a busy machine, nor the kernel's clearing away of
-  // its threads after it.
+  // without what its main thread waited for a processor on a busy machine, nor the kernel's
+  // clearing away of its threads after it. A game that did not end took all the clock's time.
   int EndedWith(int ms, int& signal) {
     int64_t took = 0, queued = 0, gone = 0;
     const int status = ChildEndedWith(game_, ms, signal, took, queued, gone);
-    if (status != -1 || signal != 0) game_ = -1;
-    tookMs_ = took - queued;
+    const bool ended = status != -1 || signal != 0;
+    if (ended) game_ = -1;
+    tookMs_ = ended ? took - queued : took;
+    if (!ended) return status;
     if (queued > 0 || gone > 0)
       std::printf("called its exit %lld ms after, %lld ms of it waiting for a processor; its "
                   "threads were gone %lld ms later\n",

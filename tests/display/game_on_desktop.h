@@ -29,6 +29,7 @@
 #include "support/build_facts.h"
 #include "support/colours.h"
 #include "support/file_text.h"
+#include "support/left_behind.h"
 #include "support/process_time.h"
 #include "support/processor_waits.h"
 #include "support/virtual_display.h"
@@ -535,6 +536,9 @@ class GameOnADesktop : public ::testing::Test {
     return -1;
   }
 
+  // Made first and checked last, once the game, the window manager and the X server are gone:
+  // whatever else is left under the test's process was left by a game (see LeftBehind).
+  test_support::LeftBehind leftBehind_;
   std::unique_ptr<test_support::ProcessorWaitReport> waits_;
   std::unique_ptr<test_support::VirtualDisplay> display_;
   std::unique_ptr<x_desktop::WindowManager> wm_;

@@ -144,7 +144,7 @@ pid_t KeepBusy(const cpu_set_t& one, const cpu_set_t& allowed, pid_t asker, Watc
     }
     long long ranNs = 0, waitedNs = 0;
     const double now = Now();
-    if (!SchedStatNs("/proc/" + std::to_string(helper) + "/schedstat", ranNs, waitedNs))
+    if (!TaskSchedNs("/proc/" + std::to_string(helper), ranNs, waitedNs))
       break;  // it has ended
     const double waited = static_cast<double>(waitedNs) / 1e9;
     if (watched->clock == 0) waitedAtSeen = waited;

@@ -38,7 +38,8 @@ namespace fs = std::filesystem;
 // machine so busy that the game gets little of a core stretches the wait: it ends unanswered
 // once the game has also worked kTitleWorkS of processor time (the title comes after some 6 s of
 // it, several times that under the sanitizers), or has had three times kTitleWaitS of its own
-// time beside the X server (a game that has stopped working; see OwnTime).
+// time beside the X server (a game that has stopped working; see OwnTime), and by the clock at
+// the latest when that own time could have passed.
 constexpr int kTitleWaitS = 50;
 constexpr double kTitleWorkS = 60.0;
 
@@ -120,7 +121,7 @@ class QuestionWatch {
           continue;
         helper_ = pid;
         seenAt_ = NowMs();
-        own_ = std::make_unique<OwnTime>(std::initializer_list<pid_t>{pid, server_});
+        own_ = std::make_unique<OwnTime>(std::vector<PathThreads>{pid, server_});
         break;
       }
       return;
@@ -164,6 +165,8 @@ struct Case {
 };
 
 TEST(DesktopWindow, TheGameDrawsItsTitleInSoftwareWhereOpenGLIsDrawnOnTheProcessorUnlessAskedOtherwise) {
+  // Nothing the games start outlives them (made first, checked last).
+  test_support::LeftBehind left;
   const std::string shots = test_support::TempHome() + "/x";
   fs::create_directories(shots);
   test_support::VirtualDisplay display(800, 600, shots);
@@ -211,7 +214,8 @@ TEST(DesktopWindow, TheGameDrawsItsTitleInSoftwareWhereOpenGLIsDrawnOnTheProcess
       const int64_t waited = NowMs() - start;
       const double ownS = own.Seconds();
       if (waited >= kTitleWaitS * 1000 &&
-          (ownS >= 3 * kTitleWaitS || CpuSeconds(game) >= kTitleWorkS))
+          (ownS >= 3 * kTitleWaitS || CpuSeconds(game) >= kTitleWorkS ||
+           waited >= 3 * kTitleWaitS * 1000))
         break;
       // The picture counts once this game has opened its window: the window of the case before,
       // whose game was killed, may still stand for a moment on a busy display.

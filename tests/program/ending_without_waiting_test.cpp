@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "support/full_pipe.h"
+#include "support/left_behind.h"
 #include "support/build_facts.h"
 #include "support/process_fixtures.h"
 #include "support/sanitized_build.h"
@@ -33,9 +34,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The longest an ending by signal may take, and how long a game that does not end is waited for.
+// The longest an ending by signal may take, and how long a game that does not end is waited for
+// (of its main thread's own time, or of processor time). By the clock, a game is waited for at
+// most kKilledByTheClockMs from its start, and its ending may take at most
+// kSignalEndsByTheClockMs: beside ten busy loops on two processors a run of the working game took
+// at most 9.3 s by the clock, and its ending at most 7.1 s. A game that sleeps or works on past
+// them fails, however long its threads waited for a processor, within the test's 300 s.
 constexpr int64_t kSignalEndsWithinMs = 10000;
 constexpr int64_t kKilledAfterMs = 20000;
+constexpr int64_t kKilledByTheClockMs = 90000;
+constexpr int64_t kSignalEndsByTheClockMs = 30000;
 
 struct UnwaitedEnding {
   const char* id;
@@ -188,19 +196,23 @@ void PrintTo(const UnwaitedEnding& stall, std::ostream* out) { *out << stall.id;
 struct Ended {
   int status = -1;         // -1: it did not end, and was killed
   bool signalled = false;  // the signal was sent
-  int64_t afterMs = -1;    // from the signal to its end
+  int64_t afterMs = -1;    // from the signal to its end, less what its main thread waited
+  int64_t clockAfterMs = -1;  // the same by the clock
+  std::string waited;      // what the bound on a game that did not end counted
   std::string err;
 };
 
 // Runs the game with `env` and the stalled disk, its standard output thrown away, its standard
 // error into `errFile` or the pipe `full` (when not null), until it ends (or is killed once it has
-// had kKilledAfterMs of its own time or of processor time, see Deadline). The time from the signal
-// to its end leaves out what its threads waited for a processor meanwhile.
+// had kKilledAfterMs of its own time or of processor time, or kKilledByTheClockMs have passed,
+// see Deadline). The time from the signal to its end leaves out what its main thread, the
+// ending's path, waited for a processor meanwhile (see OwnTime); no process it started is left.
 Ended RunStalledGame(const std::string& exe, std::vector<std::string> env, const std::string& errFile,
           const test_support::FullPipe* full) {
   const std::string mark = errFile + ".signal";
   fs::remove(mark);
   env.push_back("STALL_SIGNAL_FILE=" + mark);
+  test_support::LeftBehind left;
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
@@ -214,18 +226,22 @@ Ended RunStalledGame(const std::string& exe, std::vector<std::string> env, const
     _exit(127);
   }
   Ended ended;
-  test_support::Deadline deadline({pid}, kKilledAfterMs / 1000.0, kKilledAfterMs / 1000.0);
+  test_support::Deadline deadline({pid}, kKilledAfterMs / 1000.0, kKilledAfterMs / 1000.0,
+                                  kKilledByTheClockMs / 1000.0);
   // Made once the signal is seen sent.
-  std::optional<test_support::Deadline> sinceSignal;
+  std::optional<OwnTime> sinceSignal;
   int raw = 0;
   while (waitpid(pid, &raw, WNOHANG) == 0) {
     if (deadline.Over()) {
+      ended.waited = "it did not end: " + deadline.Told() + "\n";
       kill(pid, SIGKILL);
       waitpid(pid, &raw, 0);
       raw = -1;
       break;
     }
-    if (!sinceSignal && fs::exists(mark)) sinceSignal.emplace({pid}, 0, 0);
+    if (!sinceSignal && fs::exists(mark)) {
+      sinceSignal.emplace(std::vector<PathThreads>{pid});
+    }
     if (sinceSignal) sinceSignal->WaitedSeconds();  // a look while its threads live
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -234,10 +250,13 @@ Ended RunStalledGame(const std::string& exe, std::vector<std::string> env, const
   if (raw != -1 && WIFSIGNALED(raw)) ended.status = 128 + WTERMSIG(raw);
   const std::string signalled = test_support::FileText(mark);
   ended.signalled = !signalled.empty();
-  if (ended.signalled)
-    ended.afterMs = end - std::strtoll(signalled.c_str(), nullptr, 10) -
+  if (ended.signalled) {
+    ended.clockAfterMs = end - std::strtoll(signalled.c_str(), nullptr, 10);
+    ended.afterMs = ended.clockAfterMs -
                     (sinceSignal ? static_cast<int64_t>(1000 * sinceSignal->WaitedSeconds()) : 0);
+  }
   if (!full) ended.err = test_support::FileText(errFile);
+  left.Check("the game");
   return ended;
 }
 
@@ -286,11 +305,14 @@ void EndedWithoutWaiting(const UnwaitedEnding& stall, const std::string& game) {
   }
   const test_support::FullPipe full;
   const Ended ended = RunStalledGame(game + "/mirethorn", stalled, err, stall.errorFull ? &full : nullptr);
-  std::printf("%s: status %d, %lld ms after the signal\n%s", stall.name, ended.status,
-              static_cast<long long>(ended.afterMs), ended.err.c_str());
-  EXPECT_EQ(ended.status, stall.status) << stall.name << "\n" << ended.err;
+  std::printf("%s: status %d, %lld ms after the signal (%lld ms by the clock)\n%s", stall.name,
+              ended.status, static_cast<long long>(ended.afterMs),
+              static_cast<long long>(ended.clockAfterMs), ended.err.c_str());
+  EXPECT_EQ(ended.status, stall.status) << stall.name << "\n" << ended.err << ended.waited;
   EXPECT_TRUE(ended.signalled) << "no signal was sent";
   EXPECT_LE(ended.afterMs, kSignalEndsWithinMs) << stall.name;
+  EXPECT_LE(ended.clockAfterMs, kSignalEndsByTheClockMs)
+      << stall.name << ": its ending took that long by the clock";
   for (const char* words : stall.told)
     EXPECT_NE(ended.err.find(words), std::string::npos) << stall.name << ": " << words << "\n"
                                                         << ended.err;

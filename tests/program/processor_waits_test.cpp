@@ -1,10 +1,12 @@
 // The bound of a test's wait on other processes, in what load does not change: a process that
-// blocks reaches it at the clock's pace and one that spins by its processor time, however busy
-// the machine; one that only waits for its turns on a busy processor does not reach it. And the
-// report of how long the test's processes waited for a processor.
+// blocks or sleeps reaches it at the clock's pace, whatever its other threads wait for, and one
+// that spins by its processor time, however busy the machine; one that only waits for its turns
+// on a busy processor does not reach it, but for the bound's cap by the clock. And the report of
+// how long the test's processes waited for a processor.
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,14 +61,35 @@ class BusyProcessor {
   std::vector<std::thread> busy_;
 };
 
-// A child that blocks for good, or spins, on the processor of `one`.
-pid_t Child(bool spins, cpu_set_t one) {
+void Spin() {
+  volatile unsigned long n = 0;
+  for (;;) n = n + 1;
+}
+
+// What the main thread of a child does, and what a thread of its own beside it does.
+enum class Main { kBlocks, kSleeps, kSpins };
+enum class Beside { kNothing, kSpinsAtNice19, kSpinsInTheIdleClass };
+
+// A child on the processor of `one`: its main thread blocks for good, sleeps (a second at a
+// time), or spins; beside it, a thread of the child's spins at the lowest priorities, which on a
+// busy processor wait seconds between their turns.
+pid_t Child(Main main, Beside beside, cpu_set_t one) {
   const pid_t pid = fork();
   if (pid == 0) {
     sched_setaffinity(0, sizeof one, &one);
-    if (!spins) pause();
-    volatile unsigned long n = 0;
-    for (;;) n = n + 1;
+    if (beside != Beside::kNothing)
+      std::thread([beside] {
+        if (beside == Beside::kSpinsAtNice19) {
+          setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
+        } else {
+          const sched_param lowest{};
+          sched_setscheduler(0, SCHED_IDLE, &lowest);
+        }
+        Spin();
+      }).detach();
+    if (main == Main::kBlocks) pause();
+    while (main == Main::kSleeps) sleep(1);
+    Spin();
   }
   return pid;
 }
@@ -77,32 +100,51 @@ void Stop(pid_t pid) {
 }
 
 // Each case: the child, how many busy threads share its processor, the bound, and by when (by
-// the clock) the deadline may and must be over: a blocked child's at its own seconds, beside
-// busy threads as well; a spinning child's by its processor time, which it burns in its turns;
-// a spinning child starved of its processor never by its own time, which its turns make scarce.
+// the clock) the deadline may and must be over: a blocked or sleeping child's at its own seconds,
+// beside busy threads as well, and beside a thread of its own that waits its turn at the lowest
+// priorities (whose waits excuse nothing); a spinning child's by its processor time, which it
+// burns in its turns; a spinning child starved of its processor never by its own time, which its
+// turns make scarce, but by the cap of the clock.
 TEST(ProcessorWaits, ADeadlineIsOverForABlockedOrSpinningProcessWhateverTheLoadNeverForWaitingItsTurn) {
   const struct {
     const char* what;
-    bool spins;
+    Main main;
+    Beside beside;
     int busy;
-    double ownSeconds, cpuSeconds;
+    double ownSeconds, cpuSeconds, clockSeconds;
     double notBefore, over;  // by the clock, in seconds; `over` 0: not within `notBefore`
   } cases[] = {
-      {"a blocked child", false, 0, 0.5, 100, 0.5, 20},
-      {"a blocked child beside eight busy threads", false, 8, 0.5, 100, 0.5, 20},
-      {"a spinning child beside eight busy threads, by its processor time", true, 8, 100, 0.2, 0,
-       60},
-      {"a spinning child beside eight busy threads, by its own time", true, 8, 0.6, 100, 1.5, 0},
+      {"a blocked child", Main::kBlocks, Beside::kNothing, 0, 0.5, 100, 1000, 0.5, 20},
+      {"a blocked child beside eight busy threads", Main::kBlocks, Beside::kNothing, 8, 0.5, 100,
+       1000, 0.5, 20},
+      {"a blocked child beside a thread of its own at nice 19 and two busy threads",
+       Main::kBlocks, Beside::kSpinsAtNice19, 2, 2, 100, 1000, 2, 3.5},
+      {"a blocked child beside a thread of its own in the idle class and two busy threads",
+       Main::kBlocks, Beside::kSpinsInTheIdleClass, 2, 2, 100, 1000, 2, 3.5},
+      {"a sleeping child beside a thread of its own at nice 19", Main::kSleeps,
+       Beside::kSpinsAtNice19, 0, 2, 100, 1000, 2, 3.5},
+      {"a sleeping child beside a thread of its own at nice 19 and two busy threads",
+       Main::kSleeps, Beside::kSpinsAtNice19, 2, 2, 100, 1000, 2, 3.5},
+      {"a sleeping child beside a thread of its own in the idle class and eight busy threads",
+       Main::kSleeps, Beside::kSpinsInTheIdleClass, 8, 2, 100, 1000, 2, 3.5},
+      {"a spinning child beside eight busy threads, by its processor time", Main::kSpins,
+       Beside::kNothing, 8, 100, 0.2, 1000, 0, 60},
+      {"a spinning child beside eight busy threads, by its own time", Main::kSpins,
+       Beside::kNothing, 8, 0.6, 100, 1000, 1.5, 0},
+      {"a spinning child beside eight busy threads, by the clock", Main::kSpins, Beside::kNothing,
+       8, 100, 100, 1.5, 1.5, 10},
+      {"a blocked child, by the clock before its own time", Main::kBlocks, Beside::kNothing, 0,
+       100, 100, 1.0, 1.0, 10},
   };
   const cpu_set_t one = OneProcessor();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     BusyProcessor busy(c.busy, one);
-    const pid_t child = Child(c.spins, one);
+    const pid_t child = Child(c.main, c.beside, one);
     ASSERT_GT(child, 0);
     const double start = Now();
     const double cpuBefore = CpuSeconds(child);
-    test_support::Deadline deadline({child}, c.ownSeconds, c.cpuSeconds);
+    test_support::Deadline deadline({child}, c.ownSeconds, c.cpuSeconds, c.clockSeconds);
     const double until = c.over > 0 ? c.over : c.notBefore;
     double overAt = -1;
     while (Now() - start < until) {
@@ -113,16 +155,26 @@ TEST(ProcessorWaits, ADeadlineIsOverForABlockedOrSpinningProcessWhateverTheLoadN
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     const double used = CpuSeconds(child) - cpuBefore;
+    const double waited = deadline.WaitedSeconds();
+    const std::string told = deadline.Told();
     Stop(child);
     if (c.over == 0) {
       EXPECT_EQ(overAt, -1) << "over after " << overAt << " s, the child having used " << used
                             << " s of processor time";
       continue;
     }
-    ASSERT_GE(overAt, 0) << "not over within " << c.over << " s";
+    if (overAt < 0) {
+      ADD_FAILURE() << "not over within " << c.over << " s: " << told;
+      continue;
+    }
     EXPECT_GE(overAt, c.notBefore);
+    // A main thread that blocks or sleeps waits for no processor, nor a few milliseconds as it
+    // wakes: what the thread beside it waits is not counted.
+    if (c.main != Main::kSpins) {
+      EXPECT_LT(waited, 0.25) << told;
+    }
     // Processor time is counted in ticks of 10 ms.
-    if (c.spins) {
+    if (c.main == Main::kSpins && c.cpuSeconds < 100) {
       EXPECT_GE(used, c.cpuSeconds - 0.02);
     }
   }
@@ -158,25 +210,25 @@ TEST(ProcessorWaits, AWaitCreditedAsTheTurnComesCountsOnlyTheTimeWatched) {
   pid_t tid = 0;
   const bool toldTid = read(told[0], &tid, sizeof tid) == sizeof tid;
   close(told[0]);
-  const std::string schedstat =
-      "/proc/" + std::to_string(child) + "/task/" + std::to_string(tid) + "/schedstat";
+  const std::string task = "/proc/" + std::to_string(child) + "/task/" + std::to_string(tid);
   // Every way out of the watch stops the child first.
   bool looked = toldTid;
   int longer = 0, stretches = 0;
   const double begin = Now();
   while (looked && longer == 0 && Now() - begin < 120) {
-    // What the thread is credited in the stretch is read within the deadline's own looks.
+    // What the thread is credited in the stretch is read within the own time's looks, which
+    // count the starved thread as the path.
     const double start = Now();
-    test_support::Deadline deadline({child}, 1000, 1000);
-    long long before = 0, after = 0;
-    looked = QueueWaitNs(schedstat, before);
+    OwnTime own({PathThreads(child, {tid})});
+    long long before = 0, after = 0, ran = 0;
+    looked = TaskSchedNs(task, ran, before);
     while (looked && Now() - start < 0.3) {
-      deadline.WaitedSeconds();
+      own.WaitedSeconds();
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    looked = looked && QueueWaitNs(schedstat, after);
+    looked = looked && TaskSchedNs(task, ran, after);
     if (!looked) break;
-    const double waited = deadline.WaitedSeconds();
+    const double waited = own.WaitedSeconds();
     const double elapsed = Now() - start;
     ++stretches;
     const double credited = static_cast<double>(after - before) / 1e9;
@@ -186,7 +238,7 @@ TEST(ProcessorWaits, AWaitCreditedAsTheTurnComesCountsOnlyTheTimeWatched) {
   }
   Stop(child);
   ASSERT_TRUE(toldTid) << "the child did not tell its starved thread";
-  ASSERT_TRUE(looked) << "the starved thread's statistics could not be read: " << schedstat;
+  ASSERT_TRUE(looked) << "the starved thread's statistics could not be read: " << task;
   EXPECT_EQ(longer, 1) << "in " << stretches << " stretches of 0.3 s, no wait credited in one was "
                        << "longer than the stretch";
 }

@@ -22,6 +22,7 @@
 #include "support/build_facts.h"
 #include "support/process_fixtures.h"
 #include "support/process_time.h"
+#include "support/left_behind.h"
 #include "support/processor_waits.h"
 #include "support/test_support.h"
 
@@ -29,8 +30,9 @@ namespace {
 
 // Waits while the game at `pid` works: until `done` holds, or the game has used `cpuSeconds` of
 // processor time, or has had 60 s of its own time (see OwnTime: a game that stopped working; a
-// busy machine that keeps it waiting its turn does not count). Ten minutes on the clock are only
-// a guard against a test that hangs.
+// busy machine that keeps its main thread waiting its turn does not count), and by the clock two
+// minutes at most, so that a game that works on or waits far past its time fails by the test's
+// own words within its 300 s.
 template <typename Done>
 bool WaitOnGame(pid_t pid, double cpuSeconds, Done done) {
   const double from = CpuSeconds(pid);
@@ -38,7 +40,7 @@ bool WaitOnGame(pid_t pid, double cpuSeconds, Done done) {
   const auto start = std::chrono::steady_clock::now();
   while (!done()) {
     if (CpuSeconds(pid) - from > cpuSeconds || own.Seconds() > 60.0 ||
-        std::chrono::steady_clock::now() - start > std::chrono::minutes(10))
+        std::chrono::steady_clock::now() - start > std::chrono::minutes(2))
       break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -47,7 +49,7 @@ bool WaitOnGame(pid_t pid, double cpuSeconds, Done done) {
 
 // Waits until the game at `pid` has had `seconds` of its own time (see OwnTime), or it is gone,
 // or `atMostS` have passed on the clock.
-void GameRuns(pid_t pid, double seconds, double atMostS = 600) {
+void GameRuns(pid_t pid, double seconds, double atMostS = 120) {
   OwnTime own({pid});
   const auto start = std::chrono::steady_clock::now();
   while (own.Seconds() < seconds && kill(pid, 0) == 0 &&
@@ -137,8 +139,18 @@ void StoppedForFiveSeconds() {
     EXPECT_GT(heard - resumed, 64 * 1024);
   }
   kill(game, SIGTERM);
+  // An ending by signal takes ten seconds at most: 20 s of its own time, or of processor time,
+  // and a minute by the clock, are waited for.
+  test_support::Deadline ending({game}, 20, 20, 60);
   int status = 0;
-  EXPECT_EQ(waitpid(game, &status, 0), game);
+  pid_t ended = 0;
+  while ((ended = waitpid(game, &status, WNOHANG)) == 0 && !ending.Over())
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(ended, game) << "the game did not end on SIGTERM: " << ending.Told();
+  if (ended != game) {
+    kill(game, SIGKILL);
+    waitpid(game, &status, 0);
+  }
   done = true;
   reader.join();
   close(server);
@@ -148,8 +160,9 @@ void StoppedForFiveSeconds() {
 
 TEST(SoundDeviceProcess, AGameStoppedForFiveSecondsKeepsItsDeviceWithoutAWord) {
   std::signal(SIGPIPE, SIG_IGN);
-  // How busy the machine kept the game, told at the end.
+  // How busy the machine kept the game, told at the end, and nothing it started left behind.
   test_support::ProcessorWaitReport waits;
+  test_support::LeftBehind left;
   StoppedForFiveSeconds();
 }
 

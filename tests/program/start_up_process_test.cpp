@@ -194,14 +194,14 @@ void StopCopy(pid_t pid) {
 
 // The exit status of a copy that must end on its own (-1: it played on, and was stopped). It is
 // given 30 s, and on a machine too busy for that, until it has worked 30 s of processor time
-// since the wait began (or ten minutes have gone).
+// since the wait began, or two minutes have gone by the clock (within the test's 300 s).
 int EndedWith(pid_t pid) {
   const double before = CpuSeconds(pid);
   int raw = 0;
   for (int i = 0; waitpid(pid, &raw, WNOHANG) == 0; ++i) {
     if (i >= 600) {
       const double now = CpuSeconds(pid);
-      if (i >= 12000 || now < 0 || before < 0 || now - before >= 30.0) {
+      if (i >= 2400 || now < 0 || before < 0 || now - before >= 30.0) {
         StopCopy(pid);
         return -1;
       }
@@ -293,6 +293,8 @@ struct LockCase {
 // player may not open, none in a folder the player may not add to); a first copy that crashed
 // (killed) leaves no lock behind, and the next start plays.
 TEST(StartUpProcess, ASecondCopyOnTheSameHomeSaysSoAndWritesNothingUntilTheFirstHasGone) {
+  // Nothing the copies start outlives them (made first, checked last).
+  test_support::LeftBehind left;
   // How busy the machine kept the copies, told at the end.
   test_support::ProcessorWaitReport waits;
   // A game folder the player reads, wherever the built one lies.
@@ -377,6 +379,8 @@ TEST(StartUpProcess, ASecondCopyOnTheSameHomeSaysSoAndWritesNothingUntilTheFirst
 // first makes it), no copy can know it is the only one: the start says so and ends before it
 // writes a file.
 TEST(StartUpProcess, WithoutLocksTheGameSaysSoAndEndsBeforeWriting) {
+  // Nothing the copies start outlives them (made first, checked last).
+  test_support::LeftBehind left;
   const std::string home = test_support::TempHome() + "/home";
   fs::create_directories(home);
   const std::string err = test_support::TempHome() + "/copy.err";
@@ -423,6 +427,8 @@ void OwnCopy(const std::string& game, const std::string& relative) {
 // reader or a loader shows any words of its own or anything is written, and the start ends with
 // status 255.
 TEST(StartUpProcess, AGameFileCutToHalfOrMissingIsNamedAndNothingIsWritten) {
+  // Nothing the copies start outlives them (made first, checked last).
+  test_support::LeftBehind left;
   struct Damage {
     std::vector<std::string> paths;  // named in this order
     bool missing;  // else cut to half its size
@@ -484,6 +490,8 @@ TEST(StartUpProcess, AGameFileCutToHalfOrMissingIsNamedAndNothingIsWritten) {
 // says on standard error what it did not save. The three first copies, each on a home of its
 // own, play side by side up to the level.
 TEST(StartUpProcess, AUserFolderGoneFromUnderARunningGameGetsNothingMoreFromIt) {
+  // Nothing the copies start outlives them (made first, checked last).
+  test_support::LeftBehind left;
   if (!*build_facts::kScreenshotRunner) GTEST_SKIP() << "built without the screenshot runner";
   struct FolderCase {
     const char* name;

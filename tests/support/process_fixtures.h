@@ -18,6 +18,7 @@
 
 #include "../../tools/bcapack/bca_encoder.h"
 #include "support/file_text.h"
+#include "support/left_behind.h"
 #include "support/test_support.h"
 
 namespace app_test {
@@ -93,9 +94,11 @@ enum class Output { kKept, kNotRead };
 
 // Runs `body` in a forked child whose standard output and error go to files, and whose exit
 // status is what `body` returns. The child leaves with _exit: this process's own end is not run.
+// Nothing the child started outlives it (see LeftBehind: what is left fails the test).
 inline ChildResult RunForked(const std::function<int()>& body, Output output = Output::kKept) {
   const std::string out = test_support::TempHome() + "/child.out";
   const std::string err = test_support::TempHome() + "/child.err";
+  test_support::LeftBehind left;
   std::fflush(stdout);
   std::fflush(stderr);
   const pid_t pid = fork();
@@ -115,6 +118,7 @@ inline ChildResult RunForked(const std::function<int()>& body, Output output = O
   ChildResult result;
   int raw = 0;
   if (pid > 0 && waitpid(pid, &raw, 0) == pid && WIFEXITED(raw)) result.status = WEXITSTATUS(raw);
+  left.Check("the child");
   if (output == Output::kKept) result.out = test_support::FileText(out);
   result.err = test_support::FileText(err);
   return result;

@@ -1,7 +1,10 @@
-// The processor time a child process has used: what a test that waits on a game judges by,
-// besides the clock, so that a busy machine stretches its waits instead of failing them.
+// The processor time a child process has used, and the time it has had of its own: what a test
+// that waits on a game judges by, besides the clock, so that a busy machine stretches its waits
+// instead of failing them. The tests' one reader of /proc: the fields of a stat line are found as
+// the game finds them (platform/common/process_state.h).
 #pragma once
 #include <dirent.h>
+#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -11,9 +14,30 @@
 #include <algorithm>
 #include <initializer_list>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/common/process_state.h"
+
+// The tests' one clock for the bounds of their waits: the monotonic clock, in seconds.
+inline double MonotonicSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// The text of a small file of /proc (a stat line, a status, a list of children, a command line:
+// its first 4 KB), "" when it cannot be read: the process or thread is gone.
+inline std::string FileOfProc(const std::string& path) {
+  FILE* file = fopen(path.c_str(), "r");
+  if (!file) return {};
+  char text[4096];
+  const size_t size = fread(text, 1, sizeof text, file);
+  fclose(file);
+  return std::string(text, size);
+}
 
 // What a process's (or thread's) /proc stat line tells: its state ('R' running or runnable, 'S'
 // sleeping, 'D' waiting on the disk, ...), its parent, and the processor time it and the children
@@ -31,25 +55,18 @@ inline bool ReadProcessStat(pid_t pid, ProcessStat* out, bool mainThread = false
   if (pid <= 0) return false;
   const std::string id = std::to_string(pid);
   const std::string path = "/proc/" + id + (mainThread ? "/task/" + id : std::string()) + "/stat";
-  FILE* stat = fopen(path.c_str(), "r");
-  if (!stat) return false;
-  char text[1024] = {};
-  const size_t size = fread(text, 1, sizeof text - 1, stat);
-  fclose(stat);
-  text[size] = 0;
   // The command's name comes second, in parentheses, and may hold spaces and ')' itself: the
-  // fields are counted after its last ')'. After the state (3) and the parent (4), fields 5 to 13
+  // fields are those after its last ')'. After the state (3) and the parent (4), fields 5 to 13
   // are skipped: then utime (14) and stime (15), cutime (16) and cstime (17).
-  const char* field = strrchr(text, ')');
-  ProcessStat fields;
+  const std::string fields = task_state::StatFieldsAfterName(FileOfProc(path));
+  ProcessStat stat;
   int parent = 0;
-  if (!field ||
-      sscanf(field + 1, " %c %d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu %lld %lld",
-             &fields.state, &parent, &fields.user, &fields.system, &fields.childrenUser,
-             &fields.childrenSystem) != 6)
+  if (sscanf(fields.c_str(), " %c %d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu %lld %lld",
+             &stat.state, &parent, &stat.user, &stat.system, &stat.childrenUser,
+             &stat.childrenSystem) != 6)
     return false;
-  fields.parent = static_cast<pid_t>(parent);
-  *out = fields;
+  stat.parent = static_cast<pid_t>(parent);
+  *out = stat;
   return true;
 }
 
@@ -71,36 +88,105 @@ inline double CpuSeconds(pid_t pid, bool mainThread = false, bool reapedChildren
   return ReadProcessStat(pid, &stat, mainThread) ? StatSeconds(stat, reapedChildren) : -1.0;
 }
 
-// How long a thread has run and waited for a processor in all, in ns, from its `schedstat` file
-// (e.g. /proc/<pid>/task/<tid>/schedstat); false when it cannot be read (a thread gone, a kernel
-// without scheduler statistics).
-inline bool SchedStatNs(const std::string& schedstat, long long& ranNs, long long& waitedNs) {
-  FILE* file = fopen(schedstat.c_str(), "r");
-  if (!file) return false;
-  const bool read = fscanf(file, "%lld %lld", &ranNs, &waitedNs) == 2;
-  fclose(file);
-  return read;
+// How long the task whose folder is `task` ("/proc/PID/task/TID", "/proc/thread-self",
+// "/proc/PID" for a process's main thread) has run and waited for a processor in all, in ns, as
+// the game reads it; false when it cannot be read (a thread gone, a kernel without scheduler
+// statistics).
+inline bool TaskSchedNs(const std::string& task, long long& ranNs, long long& waitedNs) {
+  int64_t ran = 0, waited = 0;
+  if (!task_state::TaskRanAndQueuedNs(task, ran, waited)) return false;
+  ranNs = ran;
+  waitedNs = waited;
+  return true;
 }
 
-inline bool QueueWaitNs(const std::string& schedstat, long long& waitedNs) {
-  long long ranNs = 0;
-  return SchedStatNs(schedstat, ranNs, waitedNs);
+// The ids of the threads of `pid` (none when it is gone).
+inline std::vector<pid_t> ThreadsOf(pid_t pid) {
+  std::vector<pid_t> tids;
+  if (pid <= 0) return tids;
+  DIR* dir = opendir(("/proc/" + std::to_string(pid) + "/task").c_str());
+  if (!dir) return tids;
+  while (const dirent* entry = readdir(dir)) {
+    const pid_t tid = static_cast<pid_t>(atoi(entry->d_name));
+    if (tid > 0) tids.push_back(tid);
+  }
+  closedir(dir);
+  return tids;
+}
+
+// Whether the task whose folder is `task` ("/proc/PID", "/proc/PID/task/TID") is on its way out:
+// dead and not yet waited for, or told to die (a SIGKILL pending: a process's exit sends one to
+// each of its other threads, and a parent's end to a child that asked for it). A task gone is
+// not: a thread that has ended its own work is gone at once, whatever its process does.
+inline bool TaskDying(const std::string& task) {
+  const std::string status = FileOfProc(task + "/status");
+  const size_t state = status.find("\nState:");
+  if (state == std::string::npos) return false;
+  const size_t letter = status.find_first_not_of(" \t", state + 7);
+  if (letter != std::string::npos && (status[letter] == 'Z' || status[letter] == 'X')) return true;
+  for (const char* field : {"\nShdPnd:", "\nSigPnd:"}) {
+    const size_t at = status.find(field);
+    if (at == std::string::npos) continue;
+    const unsigned long long pending =
+        std::strtoull(status.c_str() + at + std::strlen(field), nullptr, 16);
+    if ((pending >> (SIGKILL - 1)) & 1) return true;
+  }
+  return false;
 }
 
 // Calls `each(tid, ranNs, waitedNs)` for every thread of `pid` whose statistics can be read.
 template <typename Each>
 inline void ForEachThreadSchedStat(pid_t pid, Each each) {
-  if (pid <= 0) return;
-  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-  DIR* dir = opendir(tasks.c_str());
-  if (!dir) return;
-  while (const dirent* entry = readdir(dir)) {
-    const pid_t tid = static_cast<pid_t>(atoi(entry->d_name));
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task/";
+  for (pid_t tid : ThreadsOf(pid)) {
     long long ranNs = 0, waitedNs = 0;
-    if (tid > 0 && SchedStatNs(tasks + "/" + entry->d_name + "/schedstat", ranNs, waitedNs))
-      each(tid, ranNs, waitedNs);
+    if (TaskSchedNs(tasks + std::to_string(tid), ranNs, waitedNs)) each(tid, ranNs, waitedNs);
   }
-  closedir(dir);
+}
+
+// `root` and every live process under it, found by the kernel's lists of each thread's children,
+// or, on a kernel without them, by every process's parent; none when `root` is gone. The tests'
+// one walk of a tree of processes.
+inline std::vector<pid_t> ProcessesUnder(pid_t root) {
+  std::vector<pid_t> members;
+  if (root <= 0 || access(("/proc/" + std::to_string(root)).c_str(), F_OK) != 0) return members;
+  const std::string rootList =
+      "/proc/" + std::to_string(root) + "/task/" + std::to_string(root) + "/children";
+  const bool lists = access(rootList.c_str(), R_OK) == 0;
+  std::map<pid_t, std::vector<pid_t>> byParent;
+  if (!lists) {
+    if (DIR* proc = opendir("/proc")) {
+      while (const dirent* entry = readdir(proc)) {
+        const pid_t pid = static_cast<pid_t>(atoi(entry->d_name));
+        ProcessStat stat;
+        if (pid > 0 && ReadProcessStat(pid, &stat)) byParent[stat.parent].push_back(pid);
+      }
+      closedir(proc);
+    }
+  }
+  std::set<pid_t> seen;
+  std::vector<pid_t> under{root};
+  while (!under.empty() && members.size() < 4096) {
+    const pid_t pid = under.back();
+    under.pop_back();
+    if (!seen.insert(pid).second) continue;
+    members.push_back(pid);
+    if (!lists) {
+      for (pid_t child : byParent[pid]) under.push_back(child);
+      continue;
+    }
+    for (pid_t tid : ThreadsOf(pid)) {
+      const std::string list = FileOfProc("/proc/" + std::to_string(pid) + "/task/" +
+                                          std::to_string(tid) + "/children");
+      const char* at = list.c_str();
+      char* end = nullptr;
+      for (long child = strtol(at, &end, 10); end != at; child = strtol(at, &end, 10)) {
+        under.push_back(static_cast<pid_t>(child));
+        at = end;
+      }
+    }
+  }
+  return members;
 }
 
 // The processor time that `root` and every live process under it have used, with the children
@@ -111,32 +197,18 @@ inline void ForEachThreadSchedStat(pid_t pid, Each each) {
 // `members`, also which processes those are.
 inline double CpuSecondsOfTree(pid_t root, bool* busy = nullptr,
                                std::vector<pid_t>* members = nullptr) {
-  std::map<pid_t, std::vector<pid_t>> children;
-  std::map<pid_t, ProcessStat> stats;
-  if (DIR* proc = opendir("/proc")) {
-    while (const dirent* entry = readdir(proc)) {
-      const pid_t pid = static_cast<pid_t>(atoi(entry->d_name));
-      ProcessStat stat;
-      if (pid > 0 && ReadProcessStat(pid, &stat)) {
-        children[stat.parent].push_back(pid);
-        stats[pid] = stat;
-      }
-    }
-    closedir(proc);
-  }
-  if (stats.count(root) == 0) return -1.0;
+  const std::vector<pid_t> under = ProcessesUnder(root);
+  ProcessStat rootStat;
+  if (under.empty() || !ReadProcessStat(root, &rootStat)) return -1.0;
   if (busy) *busy = false;
   if (members) members->clear();
   double total = 0;
-  std::vector<pid_t> under{root};
-  while (!under.empty()) {
-    const pid_t pid = under.back();
-    under.pop_back();
-    const ProcessStat& stat = stats[pid];
+  for (pid_t pid : under) {
+    ProcessStat stat;
+    if (!ReadProcessStat(pid, &stat)) continue;
     if (busy && (stat.state == 'R' || stat.state == 'D')) *busy = true;
     if (members) members->push_back(pid);
     total += StatSeconds(stat, true);
-    for (pid_t child : children[pid]) under.push_back(child);
   }
   return total;
 }
@@ -167,50 +239,69 @@ class ThreadWork {
   std::map<pid_t, long long> seen_;
 };
 
+// The threads of a process that a bounded wait on it needs to run: its main thread (the one that
+// runs main, whose id is the process's), or the threads `tids` where the work waited for is done
+// by others. A process given by its id alone is its main thread.
+struct PathThreads {
+  PathThreads(pid_t id) : pid(id) {}  // NOLINT: a process's id stands for its main thread
+  PathThreads(pid_t id, std::vector<pid_t> threads) : pid(id), tids(std::move(threads)) {}
+  bool Holds(pid_t tid) const {
+    return tids.empty() ? tid == pid : std::find(tids.begin(), tids.end(), tid) != tids.end();
+  }
+
+  pid_t pid;
+  std::vector<pid_t> tids;
+};
+
 // The time some processes have had of their own since this was made, in seconds: the clock's
-// time less the longest that any one of their threads has waited for a processor meanwhile. A
-// busy machine, which keeps a game waiting its turn, stretches it; a game that has stopped
-// working (blocked, or asleep for good) does not, and neither does one that waits on a server
+// time less the longest that one of the threads of their paths (see PathThreads) has waited for a
+// processor meanwhile. A busy machine, which keeps a path waiting its turn, stretches it; a path
+// that has stopped working (blocked, or asleep for good) does not, nor does any other thread of
+// the process, whatever it does: one that waits its turn beside a path that sleeps (at the lowest
+// priority, a turn may take seconds) excuses nothing. Neither does one that waits on a server
 // that waits its turn (give the server too). Look often enough: a thread that ends takes its
 // count with it. No statistics to read counts as no wait.
 //
 // The kernel credits a thread's wait for a processor when the thread gets one, the whole wait at
-// once: a thread kept waiting since before this was made (one at the lowest priority beside busy
-// ones waits seconds between its turns) is credited time that was never watched. No thread can
-// have waited longer than the time watched, and none is counted so: the own time is never less
-// than none.
+// once: a thread kept waiting since before this was made is credited time that was never
+// watched. No thread can have waited longer than the time watched, and none is counted so: the
+// own time is never less than none.
 class OwnTime {
  public:
-  explicit OwnTime(std::initializer_list<pid_t> pids) : pids_(pids), start_(Now()) { Look(true); }
+  explicit OwnTime(std::initializer_list<PathThreads> paths)
+      : OwnTime(std::vector<PathThreads>(paths)) {}
+  explicit OwnTime(std::vector<PathThreads> paths)
+      : paths_(std::move(paths)), start_(MonotonicSeconds()) {
+    Look(true);
+  }
 
   double Seconds() {
     const double waited = WaitedSeconds();
-    return std::max(0.0, Now() - start_ - waited);
+    return std::max(0.0, MonotonicSeconds() - start_ - waited);
   }
-  // The longest that any one of the threads has waited for a processor since this was made.
+  // The longest that one of the paths' threads has waited for a processor since this was made.
   double WaitedSeconds() {
     Look(false);
-    return std::min(Now() - start_, static_cast<double>(longestNs_) / 1e9);
+    return std::min(MonotonicSeconds() - start_, static_cast<double>(longestNs_) / 1e9);
   }
+  // How long it has watched, by the clock.
+  double ClockSeconds() const { return MonotonicSeconds() - start_; }
 
  private:
-  static double Now() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-  }
   void Look(bool first) {
-    for (pid_t pid : pids_) {
-      ForEachThreadSchedStat(pid, [&](pid_t tid, long long, long long waitedNs) {
-        // A thread made after the first look has waited only since.
-        const auto [at, added] = firstNs_.emplace(std::make_pair(pid, tid), first ? waitedNs : 0);
+    for (const PathThreads& path : paths_) {
+      ForEachThreadSchedStat(path.pid, [&](pid_t tid, long long, long long waitedNs) {
+        if (!path.Holds(tid)) return;
+        // A thread first seen after the first look has waited only since it began.
+        const auto at = fromNs_.emplace(std::make_pair(path.pid, tid), first ? waitedNs : 0).first;
         longestNs_ = std::max(longestNs_, waitedNs - at->second);
       });
     }
   }
 
-  std::vector<pid_t> pids_;
+  std::vector<PathThreads> paths_;
   double start_;
-  std::map<std::pair<pid_t, pid_t>, long long> firstNs_;
+  // What each thread of the paths had waited as the count began.
+  std::map<std::pair<pid_t, pid_t>, long long> fromNs_;
   long long longestNs_ = 0;
 };

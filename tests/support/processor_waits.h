@@ -83,11 +83,7 @@ class ProcessorWaitWatch {
     if (elapsed > 0 && elapsed <= windowS) worst = all / elapsed;
     return std::min(1.0, worst);
   }
-  static double Now() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-  }
+  static double Now() { return MonotonicSeconds(); }
   // The whole share, and how long it has watched, in seconds.
   double Share() {
     Look();
@@ -105,7 +101,7 @@ class ProcessorWaitWatch {
     const double now = Now();
     long long longest = 0;
     std::map<pid_t, long long> seen;
-    for (pid_t pid : Tree(getpid())) {
+    for (pid_t pid : ProcessesUnder(getpid())) {
       ForEachThreadSchedStat(pid, [&](pid_t tid, long long, long long waitedNs) {
         if (tid == self_) return;
         const auto last = waited_.find(tid);
@@ -129,35 +125,6 @@ class ProcessorWaitWatch {
   }
 
  private:
-  // The processes under `root`, by the kernel's lists of each thread's children, or, on a kernel
-  // without them, by every process's parent.
-  static std::vector<pid_t> Tree(pid_t root) {
-    std::vector<pid_t> members, under{root};
-    const std::string rootList =
-        "/proc/" + std::to_string(root) + "/task/" + std::to_string(root) + "/children";
-    if (access(rootList.c_str(), R_OK) != 0) {
-      CpuSecondsOfTree(root, nullptr, &members);
-      return members;
-    }
-    while (!under.empty() && members.size() < 4096) {
-      const pid_t pid = under.back();
-      under.pop_back();
-      members.push_back(pid);
-      const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-      DIR* dir = opendir(tasks.c_str());
-      if (!dir) continue;
-      while (const dirent* entry = readdir(dir)) {
-        if (entry->d_name[0] == '.') continue;
-        FILE* list = fopen((tasks + "/" + entry->d_name + "/children").c_str(), "r");
-        if (!list) continue;
-        for (int child = 0; fscanf(list, "%d", &child) == 1;)
-          under.push_back(static_cast<pid_t>(child));
-        fclose(list);
-      }
-      closedir(dir);
-    }
-    return members;
-  }
   struct LookAt {
     double at, waited;
   };
@@ -174,21 +141,49 @@ class ProcessorWaitWatch {
   std::thread watch_;
 };
 
-// A bound on a wait on some processes, in what load does not change: over once they have had
-// `ownSeconds` of their own time since it was made (the clock less the longest that any one of
-// their threads waited for a processor meanwhile: a process that has stopped working, blocked or
-// asleep for good, has all of the clock's), or have used `cpuSeconds` of processor time (a
-// process that spins burns it as fast as it is given a processor: the turns it waited for are no
-// excuse). Look often enough (Over, WaitedSeconds): a thread that ends takes its count with it.
+// A bound on a wait on some processes, in what load does not change: over once the threads of
+// their paths (see PathThreads: the main thread of a process given by its id) have had
+// `ownSeconds` of their own time since it was made (the clock less the longest that one of them
+// waited for a processor meanwhile: a path that has stopped working, blocked or asleep for good,
+// has all of the clock's, whatever the process's other threads wait for), or the processes have
+// used `cpuSeconds` of processor time (a process that spins burns it as fast as it is given a
+// processor: the turns it waited for are no excuse); and in any case once `clockSeconds` have
+// passed by the clock, a cap that the work waited for meets with room on a machine as busy as
+// ten busy loops on two processors, so that a wait that cannot end is told by the test's own
+// words before its runner's time is up. Look often enough (Over, WaitedSeconds): a thread that
+// ends takes its count with it.
 class Deadline {
  public:
-  Deadline(std::initializer_list<pid_t> pids, double ownSeconds, double cpuSeconds)
-      : pids_(pids), own_(pids), ownSeconds_(ownSeconds), cpuSeconds_(cpuSeconds), cpu_(Cpu()) {}
-  bool Over() { return own_.Seconds() >= ownSeconds_ || Cpu() - cpu_ >= cpuSeconds_; }
-  // How long the processes' threads have waited for a processor since it was made: the longest
-  // any one of them waited (what several waited side by side is not added up), at most the time
+  Deadline(std::initializer_list<PathThreads> paths, double ownSeconds, double cpuSeconds,
+           double clockSeconds)
+      : Deadline(std::vector<PathThreads>(paths), ownSeconds, cpuSeconds, clockSeconds) {}
+  Deadline(const std::vector<PathThreads>& paths, double ownSeconds, double cpuSeconds,
+           double clockSeconds)
+      : own_(paths),
+        ownSeconds_(ownSeconds),
+        cpuSeconds_(cpuSeconds),
+        clockSeconds_(clockSeconds) {
+    for (const PathThreads& path : paths) pids_.push_back(path.pid);
+    cpu_ = Cpu();
+  }
+  bool Over() {
+    return own_.Seconds() >= ownSeconds_ || Cpu() - cpu_ >= cpuSeconds_ ||
+           own_.ClockSeconds() >= clockSeconds_;
+  }
+  // How long the paths' threads have waited for a processor since it was made: the longest any
+  // one of them waited (what several waited side by side is not added up), at most the time
   // since it was made.
   double WaitedSeconds() { return own_.WaitedSeconds(); }
+  // What it has counted so far, for a test's words: the clock, the waits, the processor time.
+  std::string Told() {
+    const double waited = own_.WaitedSeconds(), clock = own_.ClockSeconds();
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "%.1f s by the clock (its cap %.0f s), %.1f s of it waiting for a processor, "
+                  "%.1f s of processor time used",
+                  clock, clockSeconds_, waited, Cpu() - cpu_);
+    return text;
+  }
 
  private:
   // The processor time the processes have used, with the children they have waited for; a
@@ -201,7 +196,7 @@ class Deadline {
 
   std::vector<pid_t> pids_;
   OwnTime own_;
-  double ownSeconds_, cpuSeconds_, cpu_;
+  double ownSeconds_, cpuSeconds_, clockSeconds_, cpu_ = 0;
 };
 
 // Prints, at End or at its end, what share of the time the test's processes waited for a
