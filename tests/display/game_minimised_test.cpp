@@ -46,7 +46,8 @@ struct ThreadCounts {
 };
 bool ReadMainThread(pid_t pid, ThreadCounts& counts) {
   const std::string task = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid);
-  if (!SchedStatNs(task + "/schedstat", counts.ranNs, counts.waitedNs)) return false;
+  std::ifstream schedstat(task + "/schedstat");
+  if (!(schedstat >> counts.ranNs >> counts.waitedNs)) return false;
   std::ifstream status(task + "/status");
   static constexpr char kSleeps[] = "voluntary_ctxt_switches:";
   for (std::string line; std::getline(status, line);)

@@ -121,10 +121,11 @@ inline constexpr double kSettleWorkSeconds = 0.2;
 // TakeMoves). A look that finds the picture whole with its menu not yet drawn is no such look:
 // the menu's first frame, drawn once the count has begun, shows it so too, and on a busy machine
 // it may show for seconds before the second. A click that the game may have taken this long or
-// longer after that moment may have met the credits instead: it came late, and is sent again
-// once the menu is back (up to kMostLateClicks times); one taken sooner that does not act was
-// lost. When the game has taken a move or a click is told by its work: by the time it has drawn
-// a few frames since (see WorkedOn), it has.
+// longer after that moment may have met the credits instead, unless the menu was seen settled in
+// its place once the game had taken it (see ClickLeadsTo): it came late, and is sent again once
+// the menu is back (up to kMostLateClicks times); one taken sooner, or after which the menu
+// stayed, that does not act was lost. When the game has taken a move or a click is told by its
+// work: by the time it has drawn a few frames since (see WorkedOn), it has.
 inline constexpr double kTitleStillnessSeconds = 5.5;
 inline constexpr int kMostLateClicks = 3;
 // The title's idle screens run by the clock: the credits' sixteen pages take 80 s and the
@@ -298,9 +299,27 @@ class GameOnADesktop : public ::testing::Test {
     return shows;
   }
   // The window shows no title: its picture is missing or still fading in, so that the menu's
-  // frames, and its count of stillness, have not begun. A pixel that cannot be read tells
-  // nothing.
-  bool MenuNotYetDrawn() const { return Difference(kTitlePicture) > kChannelTolerance; }
+  // frames, and its count of stillness, have not begun. The picture's spot is then darker in some
+  // channel than the picture (the screens before it are); the title's sparks, which drift over
+  // it while the menu shows, only brighten it, and such a look tells nothing. Nor does a pixel
+  // that cannot be read.
+  bool MenuNotYetDrawn() const {
+    const unsigned long got = x_desktop::Pixel(left_ + kTitlePicture.x, top_ + kTitlePicture.y);
+    if (got == 0xFFFFFFFFul) return false;
+    for (int shift : {0, 8, 16}) {
+      const int shown = static_cast<int>((got >> shift) & 0xFF);
+      const int picture = static_cast<int>((kTitlePicture.colour >> shift) & 0xFF);
+      if (picture - shown > kChannelTolerance) return true;
+    }
+    return false;
+  }
+  // The title's menu in its place: its spots but the picture's, and no screen over the picture
+  // (see MenuNotYetDrawn: the sparks that may cover the picture's spot do not count).
+  bool MenuInPlace() const {
+    for (const Spot& s : kTitle.spots)
+      if ((s.x != kTitlePicture.x || s.y != kTitlePicture.y) && !Matches(s)) return false;
+    return !MenuNotYetDrawn();
+  }
   // The screens of the road that the window shows now, for a failure's message.
   std::string ScreensNow() const {
     std::string names;
@@ -370,14 +389,23 @@ class GameOnADesktop : public ::testing::Test {
   }
   // Waits `ms`, then on until the game has worked `work` seconds since the call (a few frames at
   // full rate by default; at most 5 s more of its own time, see OwnTime): a game slowed by a
-  // busy machine has drawn its frames by then, and taken the moves of the pointer sent before.
-  void WorkedOn(int ms, double work = kClickWorkSeconds) const {
-    const double cpu = CpuSeconds(game_);
+  // busy machine has drawn its frames by then. With `polled`, also until its main thread, which
+  // polls the events and draws, has worked kClickWorkSeconds: a game held still meanwhile has
+  // its sound's threads catch up first, and their work is no frame. Once the main thread has
+  // worked so, the game has taken the moves of the pointer sent before the call.
+  void WorkedOn(int ms, double work = kClickWorkSeconds, bool polled = false) const {
+    const double cpu = CpuSeconds(game_), main = CpuSeconds(game_, true);
     OwnTime own({game_, server_});
     SDL_Delay(static_cast<Uint32>(ms));
     const double limit = own.Seconds() + 5.0;
-    while (cpu >= 0 && CpuSeconds(game_) - cpu < work && own.Seconds() < limit) SDL_Delay(20);
-    if (cpu >= 0 && CpuSeconds(game_) - cpu >= std::max(work, kClickWorkSeconds)) TakeMoves();
+    const auto mainWorked = [&] {
+      return main >= 0 && CpuSeconds(game_, true) - main >= kClickWorkSeconds;
+    };
+    const auto worked = [&] {
+      return CpuSeconds(game_) - cpu >= work && (!polled || main < 0 || mainWorked());
+    };
+    while (cpu >= 0 && !worked() && own.Seconds() < limit) SDL_Delay(20);
+    if (mainWorked()) TakeMoves();
   }
   // The game has taken the moves of the pointer sent so far. The last begins the title's count
   // of stillness anew (see kTitleStillnessSeconds) when the game took it before a count begun
@@ -417,8 +445,16 @@ class GameOnADesktop : public ::testing::Test {
     // The game takes the click, pointer and all, in the frames after it: only then does the
     // pointer move on (a game slowed by a busy machine would otherwise meet the click with
     // the pointer already aside).
-    WorkedOn(250);
+    WorkedOn(250, kClickWorkSeconds, true);
     takenBy_ = NowSeconds();
+    // A click on the title's menu: the menu still in place once the game has taken it, seen
+    // again some twenty frames on, tells that no credits came before the click (their fade
+    // from the title takes 51 frames, and begins within two frames of the poll that took it).
+    menuStayed_ = false;
+    if (screen_ == &kTitle && MenuInPlace()) {
+      WorkedOn(100, kSettleWorkSeconds);
+      menuStayed_ = MenuInPlace();
+    }
     if (!rest) PointAt(kAsideX, kAsideY);
     return Shows(leadsTo, kActsWithinMs);
   }
@@ -428,7 +464,7 @@ class GameOnADesktop : public ::testing::Test {
   void SendClick(int x, int y, int hold, bool longFrame) {
     if (x >= 0) {
       PointAt(x, y);
-      WorkedOn(80);
+      WorkedOn(80, kClickWorkSeconds, true);
     }
     idleFrom_ = std::max(notMenuSeenAt_, pointerMovedAt_);
     if (longFrame) kill(game_, SIGSTOP);
@@ -463,7 +499,7 @@ class GameOnADesktop : public ::testing::Test {
         ++acted_;
         return true;
       }
-      if (from == &kTitle && takenBy_ - idleFrom_ >= kTitleStillnessSeconds &&
+      if (from == &kTitle && !menuStayed_ && takenBy_ - idleFrom_ >= kTitleStillnessSeconds &&
           late < kMostLateClicks) {
         std::printf("a click on %s, sent %.1f s after the title's menu was seen settled, was "
                     "taken by the game up to %.1f s after the menu's stillness may have begun, "
@@ -556,8 +592,10 @@ class GameOnADesktop : public ::testing::Test {
   // last Click began (NowSeconds).
   const GameScreen* screen_ = nullptr;
   double shownAt_ = 0, seenAt_ = 0, glimpsedAt_ = 0, clickedAt_ = 0;
-  // When the game had taken the last click sent (NowSeconds; see ClickLeadsTo).
+  // When the game had taken the last click sent (NowSeconds; see ClickLeadsTo), and whether the
+  // title's menu it was sent to was still in place after it, settled.
   double takenBy_ = 0;
+  bool menuStayed_ = false;
   // What tells when the title's stillness may have begun (see kTitleStillnessSeconds): the last
   // look that found the window not yet showing the title's menu (and the last before the menu
   // was first glimpsed by the last Shows), the last move of the pointer that began it anew (see
