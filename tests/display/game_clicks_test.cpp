@@ -7,12 +7,14 @@
 // Every click must act: the screen it leads to shows, told by the colours of a few pixels.
 //
 // What the game itself ignores is waited out, not clicked into: a screen is clicked only once it
-// shows whole (the title's fade-in reads no input), and the title is clicked well before its
-// 5.5 s of stillness bring on the credits. Rounds: MIRETHORN_CLICK_ROUNDS (2 when unset); the
-// second of each pair sends its clicks within long frames. The two kinds of round, and the two
-// roads from the first quest level left (on through the first start, and a start with that
-// profile), are tests of their own, each on a desktop of its own, so that they run side by side:
-// the road is long, and the stage would otherwise wait on it alone.
+// shows whole (the title's fade-in reads no input). A click on the title that the game may have
+// taken after its 5.5 s of stillness brought on the credits (a busy machine's frames come slowly)
+// is sent again once the menu is back, and a menu that the credits followed before it was seen
+// settled counts as shown once glimpsed (see game_on_desktop.h). Rounds: MIRETHORN_CLICK_ROUNDS
+// (2 when unset); the second of each pair sends its clicks within long frames. The two kinds of
+// round, and the two roads from the first quest level left (on through the first start, and a
+// start with that profile), are tests of their own, each on a desktop of its own, so that they
+// run side by side: the road is long, and the stage would otherwise wait on it alone.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <signal.h>
@@ -70,7 +72,8 @@ class GameClicks : public GameOnADesktop, public ::testing::WithParamInterface<C
     TypeName("ann");
     PointAt(400, 288);
     Key("Return");
-    ASSERT_TRUE(Shows(kTitle, kActsWithinMs)) << "the title's menu did not show";
+    ASSERT_TRUE(Shows(kTitle, kActsWithinMs) || TitleGlimpsed("Enter on the name entry"))
+        << "the title's menu did not show; the window shows " << ScreensNow();
     ASSERT_TRUE(Click("Play Quest after the first profile", -1, -1, kHowToPlay));
     ASSERT_TRUE(Click("Play on How to Play", 400, 580, kFirstHint));
     WorkedOn(300, kSettleWorkSeconds);  // the popup's fade-in

@@ -69,12 +69,6 @@ inline const GameScreen kNameEntry{"the name entry", {{420, 194, 0x39215Fu}, {40
 inline constexpr Spot kTitlePicture{572, 338, 0x9A5B76u};
 inline const GameScreen kTitle{"the title's main menu",
                     {{158, 540, 0x543D74u}, kTitlePicture, {130, 540, 0x543D74u}}};
-// The title's picture where the menu's spots of kTitle lie, before the menu is drawn over it:
-// within kBarePictureTolerance, the window shows at most the first frame of the menu's fade-in
-// (a fiftieth of the way to the menu's colours, 2 in the channel that goes farthest; the second
-// frame's is 4).
-inline const std::vector<Spot> kTitleUnderItsMenu{{158, 540, 0x0F0A1Eu}, {130, 540, 0x0E0A1Bu}};
-inline constexpr int kBarePictureTolerance = 2;
 inline const GameScreen kHowToPlay{"How to Play", {{402, 306, 0xCAA96Fu}, {438, 306, 0xAA7028u}}};
 inline const GameScreen kFirstHint{"the first hint", {{402, 282, 0xD6BD8Bu}, {420, 300, 0xDCC392u}}};
 inline const GameScreen kSecondHint{"the second hint", {{402, 294, 0xE1C894u}, {412, 310, 0xDCC391u}}};
@@ -117,17 +111,22 @@ inline constexpr double kSettleWorkSeconds = 0.2;
 // The title's menu brings on its credits once the pointer has stood still on it for 5.5 s by the
 // clock, nothing chosen. That count begins when the menu's frames begin, after the title's
 // picture has faded in, and before the menu itself has faded in over it; every move of the
-// pointer begins it again, in the frame that sees the move. A test whose machine is so busy that
-// the game draws a few frames a second may see the menu settled only seconds after the count
-// began, and a game kept waiting for a processor may take a click seconds after it was sent. So
-// a click on the menu is judged by the earliest moment the count may have begun by what the test
-// saw and did (see idleFrom_): the later of the last look that found the window not yet showing
-// the menu (another screen, the title's picture still fading in, or the picture without its
-// menu) and the last move of the pointer. A click that the game may have taken this long or
-// longer after that moment may have met the credits instead: it came late, and is sent again
-// once the menu is back (up to kMostLateClicks times); one taken sooner that does not act was
-// lost. When the game has taken a click is told by its work: by the time it has drawn a few
-// frames since (see ClickLeadsTo), it has.
+// pointer begins it again, in the frame that sees the move, but only while the menu shows: one
+// that the game takes on its credits begins nothing. A test whose machine is so busy that the
+// game draws a few frames a second may see the menu settled only seconds after the count began,
+// and a game kept waiting for a processor may take a move or a click seconds after it was sent.
+// So a click on the menu is judged by the earliest moment the count may have begun by what the
+// test saw and did (see idleFrom_): the later of the last look that found the window not yet
+// showing the menu (another screen, or the title's picture still fading in) and the last move of
+// the pointer that the game had taken before a count begun earlier could have run out (see
+// TakeMoves). A look that finds the picture whole with its menu not yet drawn is no such look:
+// the menu's first frame, drawn once the count has begun, shows it so too, and on a busy machine
+// it may show for seconds before the second. A click that the game may have taken this long or
+// longer after that moment may have met the credits instead, unless the menu was seen settled in
+// its place once the game had taken it (see ClickLeadsTo): it came late, and is sent again once
+// the menu is back (up to kMostLateClicks times); one taken sooner, or after which the menu
+// stayed, that does not act was lost. When the game has taken a move or a click is told by its
+// work: by the time it has drawn a few frames since (see WorkedOn), it has.
 inline constexpr double kTitleStillnessSeconds = 5.5;
 inline constexpr int kMostLateClicks = 3;
 // The title's idle screens run by the clock: the credits' sixteen pages take 80 s and the
@@ -227,6 +226,7 @@ class GameOnADesktop : public ::testing::Test {
     fs::remove(report);
     // A game not yet started shows no menu, and its window is new to the pointer.
     notMenuSeenAt_ = NowSeconds();
+    moveSentAt_ = 0;
     pointedX_ = pointedY_ = -1;
     setenv("MIRETHORN_SCREEN_FILE", report.c_str(), 1);
     // The game's standard error, shown when the test fails: what the game said of its ending.
@@ -286,8 +286,8 @@ class GameOnADesktop : public ::testing::Test {
     return difference >= 0 && difference <= kChannelTolerance;
   }
   // Whether the window shows `screen`. Each look that finds the window not yet showing the
-  // title's menu is noted (notMenuSeenAt_), at the moment the look began: the window showed it
-  // then or later.
+  // title's menu (see kTitleStillnessSeconds) is noted (notMenuSeenAt_), at the moment the look
+  // began: the window showed it then or later.
   bool ShowsNow(const GameScreen& screen) const {
     const double lookedAt = NowSeconds();
     bool shows = true;
@@ -299,19 +299,27 @@ class GameOnADesktop : public ::testing::Test {
     if (&screen == &kTitle ? !shows && MenuNotYetDrawn() : shows) notMenuSeenAt_ = lookedAt;
     return shows;
   }
-  // The window shows no title (its picture is missing or still fading in), or the title's
-  // picture with no more than the first frame of the menu's fade-in over it. A pixel that cannot
-  // be read tells nothing. The picture fades in over the screen before it, whose colours may
-  // still show where the menu will be after the picture's own spot matches: such a look cannot
-  // be told from one of the menu fading in, and tells nothing either.
+  // The window shows no title: its picture is missing or still fading in, so that the menu's
+  // frames, and its count of stillness, have not begun. The picture's spot is then darker in some
+  // channel than the picture (the screens before it are); the title's sparks, which drift over
+  // it while the menu shows, only brighten it, and such a look tells nothing. Nor does a pixel
+  // that cannot be read.
   bool MenuNotYetDrawn() const {
-    const int picture = Difference(kTitlePicture);
-    if (picture > kChannelTolerance) return true;
-    for (const Spot& s : kTitleUnderItsMenu) {
-      const int bare = Difference(s);
-      if (bare >= 0 && bare <= kBarePictureTolerance) return true;
+    const unsigned long got = x_desktop::Pixel(left_ + kTitlePicture.x, top_ + kTitlePicture.y);
+    if (got == 0xFFFFFFFFul) return false;
+    for (int shift : {0, 8, 16}) {
+      const int shown = static_cast<int>((got >> shift) & 0xFF);
+      const int picture = static_cast<int>((kTitlePicture.colour >> shift) & 0xFF);
+      if (picture - shown > kChannelTolerance) return true;
     }
     return false;
+  }
+  // The title's menu in its place: its spots but the picture's, and no screen over the picture
+  // (see MenuNotYetDrawn: the sparks that may cover the picture's spot do not count).
+  bool MenuInPlace() const {
+    for (const Spot& s : kTitle.spots)
+      if ((s.x != kTitlePicture.x || s.y != kTitlePicture.y) && !Matches(s)) return false;
+    return !MenuNotYetDrawn();
   }
   // The screens of the road that the window shows now, for a failure's message.
   std::string ScreensNow() const {
@@ -382,19 +390,39 @@ class GameOnADesktop : public ::testing::Test {
   }
   // Waits `ms`, then on until the game has worked `work` seconds since the call (a few frames at
   // full rate by default; at most 5 s more of its own time, see OwnTime): a game slowed by a
-  // busy machine has drawn its frames by then.
-  void WorkedOn(int ms, double work = kClickWorkSeconds) const {
-    const double cpu = CpuSeconds(game_);
+  // busy machine has drawn its frames by then. With `polled`, also until its main thread, which
+  // polls the events and draws, has worked kClickWorkSeconds: a game held still meanwhile has
+  // its sound's threads catch up first, and their work is no frame. Once the main thread has
+  // worked so, the game has taken the moves of the pointer sent before the call.
+  void WorkedOn(int ms, double work = kClickWorkSeconds, bool polled = false) const {
+    const double cpu = CpuSeconds(game_), main = CpuSeconds(game_, true);
     OwnTime own({game_, server_});
     SDL_Delay(static_cast<Uint32>(ms));
     const double limit = own.Seconds() + 5.0;
-    while (cpu >= 0 && CpuSeconds(game_) - cpu < work && own.Seconds() < limit) SDL_Delay(20);
+    const auto mainWorked = [&] {
+      return main >= 0 && CpuSeconds(game_, true) - main >= kClickWorkSeconds;
+    };
+    const auto worked = [&] {
+      return CpuSeconds(game_) - cpu >= work && (!polled || main < 0 || mainWorked());
+    };
+    while (cpu >= 0 && !worked() && own.Seconds() < limit) SDL_Delay(20);
+    if (mainWorked()) TakeMoves();
+  }
+  // The game has taken the moves of the pointer sent so far. The last begins the title's count
+  // of stillness anew (see kTitleStillnessSeconds) when the game took it before a count begun
+  // at the earliest moment known so far could have run out: it then took the move on the menu,
+  // or on another screen, before the menu's frames began.
+  void TakeMoves() const {
+    if (moveSentAt_ == 0) return;
+    if (NowSeconds() - std::max(notMenuSeenAt_, pointerMovedAt_) < kTitleStillnessSeconds)
+      pointerMovedAt_ = moveSentAt_;
+    moveSentAt_ = 0;
   }
 
-  // Moves the pointer; a move to another spot is noted (pointerMovedAt_), at the moment before
-  // it was sent.
+  // Moves the pointer; a move to another spot is noted (moveSentAt_), at the moment before it
+  // was sent, until the game has taken it.
   void PointAt(int x, int y) {
-    if (x != pointedX_ || y != pointedY_) pointerMovedAt_ = NowSeconds();
+    if (x != pointedX_ || y != pointedY_) moveSentAt_ = NowSeconds();
     pointedX_ = x;
     pointedY_ = y;
     Xdotool("mousemove --window " + std::to_string(window_) + " " + std::to_string(x) + " " +
@@ -418,17 +446,26 @@ class GameOnADesktop : public ::testing::Test {
     // The game takes the click, pointer and all, in the frames after it: only then does the
     // pointer move on (a game slowed by a busy machine would otherwise meet the click with
     // the pointer already aside).
-    WorkedOn(250);
+    WorkedOn(250, kClickWorkSeconds, true);
     takenBy_ = NowSeconds();
+    // A click on the title's menu: the menu still in place once the game has taken it, seen
+    // again some twenty frames on, tells that no credits came before the click (their fade
+    // from the title takes 51 frames, and begins within two frames of the poll that took it).
+    menuStayed_ = false;
+    if (screen_ == &kTitle && MenuInPlace()) {
+      WorkedOn(100, kSettleWorkSeconds);
+      menuStayed_ = MenuInPlace();
+    }
     if (!rest) PointAt(kAsideX, kAsideY);
     return Shows(leadsTo, kActsWithinMs);
   }
 
-  // Sends one click: held `hold` ms, over frames or within one long frame.
+  // Sends one click: held `hold` ms, over frames or within one long frame. The game takes a
+  // move of the pointer before the click.
   void SendClick(int x, int y, int hold, bool longFrame) {
     if (x >= 0) {
       PointAt(x, y);
-      SDL_Delay(80);
+      WorkedOn(80, kClickWorkSeconds, true);
     }
     idleFrom_ = std::max(notMenuSeenAt_, pointerMovedAt_);
     if (longFrame) kill(game_, SIGSTOP);
@@ -463,7 +500,7 @@ class GameOnADesktop : public ::testing::Test {
         ++acted_;
         return true;
       }
-      if (from == &kTitle && takenBy_ - idleFrom_ >= kTitleStillnessSeconds &&
+      if (from == &kTitle && !menuStayed_ && takenBy_ - idleFrom_ >= kTitleStillnessSeconds &&
           late < kMostLateClicks) {
         std::printf("a click on %s, sent %.1f s after the title's menu was seen settled, was "
                     "taken by the game up to %.1f s after the menu's stillness may have begun, "
@@ -476,16 +513,8 @@ class GameOnADesktop : public ::testing::Test {
       }
       // The title came, glimpsed, but its stillness brought on the credits before it was seen
       // settled: the click acted.
-      if (&leadsTo == &kTitle && glimpsedAt_ > 0) {
-        std::printf("the title's menu, led to by a click on %s, was glimpsed but not seen settled "
-                    "(the window shows %s)\n",
-                    what, ScreensNow().c_str());
+      if (&leadsTo == &kTitle && TitleGlimpsed(("a click on " + std::string(what)).c_str())) {
         ++acted_;
-        screen_ = &kTitle;
-        seenAt_ = glimpsedAt_;
-        // What the window showed since, its idle screens, came after the menu's stillness had
-        // begun: the looks before the glimpse tell when it may have.
-        notMenuSeenAt_ = notMenuBeforeGlimpse_;
         return true;
       }
       ADD_FAILURE() << "a click on " << what << " held " << hold << " ms"
@@ -495,6 +524,21 @@ class GameOnADesktop : public ::testing::Test {
                     << NowSeconds() - sentAt << " s ago)";
     }
     return ClickLeadsTo(x, y, kHolds[2], false, rest, leadsTo);
+  }
+
+  // After a wait for the title's menu that did not see it settled (Shows): whether the menu came,
+  // glimpsed, before its stillness brought on the credits. It is then taken as the screen shown,
+  // seen at the glimpse; what the window showed since, its idle screens, came after the menu's
+  // stillness had begun: the looks before the glimpse tell when it may have.
+  bool TitleGlimpsed(const char* ledBy) {
+    if (glimpsedAt_ == 0) return false;
+    std::printf("the title's menu, led to by %s, was glimpsed but not seen settled (the window "
+                "shows %s)\n",
+                ledBy, ScreensNow().c_str());
+    screen_ = &kTitle;
+    seenAt_ = shownAt_ = glimpsedAt_;
+    notMenuSeenAt_ = notMenuBeforeGlimpse_;
+    return true;
   }
 
   // A first start: the profile "ann" made, then the first quest level through How to Play and
@@ -552,15 +596,20 @@ class GameOnADesktop : public ::testing::Test {
   // last Click began (NowSeconds).
   const GameScreen* screen_ = nullptr;
   double shownAt_ = 0, seenAt_ = 0, glimpsedAt_ = 0, clickedAt_ = 0;
-  // When the game had taken the last click sent (NowSeconds; see ClickLeadsTo).
+  // When the game had taken the last click sent (NowSeconds; see ClickLeadsTo), and whether the
+  // title's menu it was sent to was still in place after it, settled.
   double takenBy_ = 0;
+  bool menuStayed_ = false;
   // What tells when the title's stillness may have begun (see kTitleStillnessSeconds): the last
   // look that found the window not yet showing the title's menu (and the last before the menu
-  // was first glimpsed by the last Shows), the last move of the pointer (and the spot it went
-  // to; none yet for a game started), and the later of the two as the last click was sent.
+  // was first glimpsed by the last Shows), the last move of the pointer that began it anew (see
+  // TakeMoves), the last move sent that the game is not yet known to have taken (0: none), the
+  // spot the pointer went to (none yet for a game started), and the latest of those moments as
+  // the last click was sent.
   mutable double notMenuSeenAt_ = 0;
   double notMenuBeforeGlimpse_ = 0;
-  double pointerMovedAt_ = 0, idleFrom_ = 0;
+  mutable double pointerMovedAt_ = 0, moveSentAt_ = 0;
+  double idleFrom_ = 0;
   int pointedX_ = -1, pointedY_ = -1;
   int round_ = 0;
 };
