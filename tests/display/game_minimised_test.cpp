@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "game_on_desktop.h"
@@ -46,20 +45,17 @@ struct ThreadCounts {
 };
 bool ReadMainThread(pid_t pid, ThreadCounts& counts) {
   const std::string task = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid);
-  std::ifstream schedstat(task + "/schedstat");
-  if (!(schedstat >> counts.ranNs >> counts.waitedNs)) return false;
-  std::ifstream status(task + "/status");
-  static constexpr char kSleeps[] = "voluntary_ctxt_switches:";
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind(kSleeps, 0) == 0) {
-      counts.sleeps = std::atol(line.c_str() + sizeof kSleeps - 1);
-      return true;
-    }
-  return false;
+  if (!TaskSchedNs(task, counts.ranNs, counts.waitedNs)) return false;
+  const std::string status = FileOfProc(task + "/status");
+  static constexpr char kSleeps[] = "\nvoluntary_ctxt_switches:";
+  const size_t at = status.find(kSleeps);
+  if (at == std::string::npos) return false;
+  counts.sleeps = std::atol(status.c_str() + at + sizeof kSleeps - 1);
+  return true;
 }
 
 // What the game did over a stretch: the processor time of all its threads over its own time
-// (the clock less the longest that any of its threads waited for a processor), and its main
+// (the clock less what its main thread waited for a processor), and its main
 // thread's processor time and sleeps over the main thread's own time.
 struct Stretch {
   bool known = false;

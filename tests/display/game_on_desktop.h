@@ -148,16 +148,10 @@ inline std::vector<pid_t> ChildrenOf(pid_t pid) {
   std::error_code error;
   for (const auto& entry : fs::directory_iterator("/proc", error)) {
     const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream in(entry.path() / "stat");
-    std::string stat;
-    std::getline(in, stat);
-    const size_t close = stat.rfind(')');
-    char state = 0;
-    long parent = 0;
-    if (close != std::string::npos &&
-        std::sscanf(stat.c_str() + close + 1, " %c %ld", &state, &parent) == 2 && parent == pid)
-      children.push_back(static_cast<pid_t>(std::stol(name)));
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t child = static_cast<pid_t>(std::stol(name));
+    ProcessStat stat;
+    if (ReadProcessStat(child, &stat) && stat.parent == pid) children.push_back(child);
   }
   return children;
 }
