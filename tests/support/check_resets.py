@@ -208,6 +208,7 @@ NEEDS_NO_RESET = {
     "platform/process/ending.cpp: g_boxShownAt": _END_BOX,
     "platform/process/ending.cpp: g_boxWaitedMs": _END_BOX,
     "platform/process/ending.cpp: g_caught": _END,
+    "platform/process/ending.cpp: g_displayLostFirst": _END,
     "platform/process/ending.cpp: g_endStatus": _END,
     "platform/process/ending.cpp: g_endingSignal": _END,
     "platform/process/ending.cpp: g_endingSignalSeen": _END,

@@ -316,6 +316,9 @@ using TellAfter = void (*)(Words& words, bool allSaved);
 // `status` is 0 or -1 and every save went through, else with a failure.
 [[noreturn]] void EndWithLastWords(Words& words, const char* what, int status,
                                    TellAfter after = nullptr) {
+  // The window goes first, whatever the saves: a thread that the kernel holds in a flush keeps
+  // the process and its connection to the display after the exit, and the window with them.
+  game_window::CloseDisplayForTheEnd();
   Words& saves = SavesWords();
   const int ending = AddSavesAsTheyStand(saves, status < 0 ? 0 : status);
   words.Add(what);
@@ -328,9 +331,20 @@ using TellAfter = void (*)(Words& words, bool allSaved);
   _exit(ending);
 }
 
+// The display was lost before anything else told the game to end (EndWithoutTeardown).
+std::atomic<bool> g_displayLostFirst{false};
+
 // How the game was told to end, as the last words begin.
 const char* ToldToEnd() {
-  return g_endingSignal != 0 ? "was asked to end by a signal " : "was told to end ";
+  return g_displayLostFirst.load() ? "lost its display "
+         : g_endingSignal != 0     ? "was asked to end by a signal "
+                                   : "was told to end ";
+}
+
+// The ending's beginning on the main thread (a close, Exit, a signal met at a poll, a window
+// another program took away): the window leaves the screen before anything waits on the disk.
+void TakeTheWindowAway() {
+  if (OnMainThread() || !g_watchOn.load()) game_window::TakeOffScreen();
 }
 
 // ---- The watch and the bound ----
@@ -340,6 +354,7 @@ const char* ToldToEnd() {
 // the next one. A window that another program took away asks the same.
 void PassOnEndingSignal() {
   if (g_endingSignal == 0 && !game_window::WindowGone()) return;
+  TakeTheWindowAway();
   platform_core::InputClose();
   // While the start-up loads, nothing is on screen to answer a close: the options are saved and
   // the program ends at once, on the main thread.
@@ -451,6 +466,8 @@ void AddWhatBecameOfTheGame(Words& words, bool allSaved) {
 // are on disk (the bound ends it meanwhile when the disk does not answer). `where` says where
 // the main thread was found.
 [[noreturn]] void EndWithTheSavesMadeReady(const char* where) {
+  // The main thread, which would take the window away, does not come back.
+  game_window::CloseDisplayForTheEnd();
   if (g_madeReady.load() < 0) HandOverTheSavesMadeReady();
   while (!WaitForSavesUntold(20)) {
   }
@@ -468,6 +485,10 @@ void Watch(MainThreadWork& mainThread) {
     // An ending by signal waits on nobody; a player who closed the window may read the box.
     if (g_endingSignal != 0 && g_inMessageBox.load()) platform_internal::CloseMessageBoxes();
     const bool still = mainThread.Still();
+    // A main thread that has not come to take the window away and waits in a call (the
+    // display's, the disk's): the connection to the display is shut, which takes the window, and
+    // the main thread, should it come back to the display, finds it gone and ends the game.
+    if (still && !game_window::OffScreen()) game_window::CloseDisplayForTheEnd();
     const int64_t since = SteadyMs() - noted;
     if (since < kWatchMs) continue;
     // Only a main thread that waits in a stretch outside the game has let go of it.
@@ -525,6 +546,7 @@ void Bound() {
   switch (was) {
     case Stage::kLastWords:
       // The watch says the last words: it is given their time, and ends with their status.
+      game_window::CloseDisplayForTheEnd();
       std::this_thread::sleep_for(std::chrono::milliseconds(kLastWordsMs));
       _exit(g_lastStatus.load());
     case Stage::kExitLeft:
@@ -661,11 +683,27 @@ bool AnotherThreadEnds() { return EndedElsewhere(Now()); }
 
 // The display has gone: the end hooks save the game, and the last words tell which files reached
 // the disk. The status is an ending's as any other: 0 when every file handed over reached it.
+// Null `what`: the main thread met, in a call to the display, the connection that the ending shut
+// itself (game_window::CloseDisplayForTheEnd), and the ending goes on as it was told to.
 void EndWithoutTeardown(const char* what) {
+  if (what) {
+    if (g_endingSignal == 0 && !g_woken.load()) g_displayLostFirst = true;
+  } else {
+    const Stage stage = Now();
+    // The watch shut it for a main thread that waited in a call: should that thread come back,
+    // it is kept out of the game there, and the watch (or the bound) ends the program as it
+    // would have with the thread still away.
+    if (stage != Stage::kMainThreadEnds && stage != Stage::kExitLeft) WaitForTheEnd();
+    // The end routine has run and chose the status: only the exit met the display shut.
+    if (stage == Stage::kExitLeft) _exit(g_endStatus.load());
+    what = g_endingSignal != 0 ? "was asked to end by a signal." : "was told to end.";
+  }
   RunEndHooks();
   // Not exit(): the objects it would destroy would talk to the display again.
   _exit(last_words::SayHowTheSavesStand(what, 0));
 }
+
+bool EndingUnderway() { return g_woken.load() || Now() >= Stage::kMainThreadEnds; }
 
 // Given as the program starts, before anything can ask.
 constexpr program_ending::Answers kAnswers{
@@ -675,6 +713,7 @@ constexpr program_ending::Answers kAnswers{
     .endIfAskedWhileLoading = EndIfAskedBetweenLoads,
     .endedElsewhere = AnotherThreadEnds,
     .endAtOnce = EndWithoutTeardown,
+    .underway = EndingUnderway,
 };
 [[maybe_unused]] const bool kEndingAnswered = (program_ending::SetAnswers(kAnswers), true);
 
@@ -690,6 +729,7 @@ void StartEnding() {
 void AnswerEndingSignal() { PassOnEndingSignal(); }
 
 void TakeTheGameBackToEnd() {
+  TakeTheWindowAway();
   if (!g_watchOn.load() || !OnMainThread()) return;
   // From here the bound counts: whatever the end routine waits on, the program ends in time.
   WakeTheEnding();
@@ -724,7 +764,9 @@ void NoteMessageBoxShown(bool shown) {
 }
 
 void NoteCloseAsked() {
-  if (OnMainThread()) WakeTheEnding();
+  if (!OnMainThread()) return;
+  TakeTheWindowAway();
+  WakeTheEnding();
 }
 
 }  // namespace platform_internal
