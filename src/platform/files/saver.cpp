@@ -495,14 +495,6 @@ bool SaveInTurn(const std::string& path, std::vector<uint8_t> bytes, bool asWrit
   return through;
 }
 
-bool SaveAtOnce(const std::string& path, std::vector<uint8_t> bytes, SaveOutcome outcome) {
-  SaveInTurn(path, std::move(bytes), false, std::move(outcome));
-  FinishSavesOf(path);
-  Saver& saver = TheSaver();
-  std::lock_guard<std::mutex> hold(saver.lock);
-  return StateOf(saver, path).cause == 0;
-}
-
 void FinishSaves() {
   FinishAndTell([](Saver& saver) { return AllDone(saver); });
 }
