@@ -2,7 +2,8 @@
 // an exit that cannot finish, as a process whose saver the kernel holds in a flush on a FUSE or
 // network home cannot finish it (the process, its descriptors and its connection to the display
 // stay): its window leaves the screen as the ending begins and is gone from the X server by the
-// time the game calls its exit, and its words say how it was told to end and nothing untrue.
+// time the game calls its exit, the temporary of the save cut short goes, and its words say how
+// it was told to end and nothing untrue.
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -88,6 +89,22 @@ TEST_P(GameEndsTakingItsWindowAtOnce, BeforeItsExitWhateverTheDiskHolds) {
     while ((exists = withdrawals->Exists(window_)) && !waiting.Over()) SDL_Delay(20);
     EXPECT_FALSE(exists) << "the window stays on the X server while the game's exit is held";
   }
+  // The save cut short leaves no temporary where no file is: its bytes never reached a flush,
+  // and the ending takes it away (on a thread of its own, which may finish after the exit was
+  // called), as the next start would.
+  const auto unflushed = [this] {
+    std::string names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(UserFolder() + "/data", error))
+      if (entry.path().filename().string().find(".mirethorn-save-") != std::string::npos)
+        names += entry.path().filename().string() + " ";
+    return names;
+  };
+  {
+    const Waiting waiting(game_, 2000);
+    while (!unflushed().empty() && !waiting.Over()) SDL_Delay(20);
+  }
+  EXPECT_EQ(unflushed(), "") << "unflushed temporaries left";
   int raw = 0;
   EXPECT_EQ(waitpid(game_, &raw, WNOHANG), 0) << "the game's exit was not held";
   const std::string told = test_support::FileText(home_ + "-stderr");

@@ -196,6 +196,8 @@ NEEDS_NO_RESET = {
                                                    "the file its descriptor was opened on",
     "platform/files/paths.cpp: g_pathsAsWritten": "a depth each PathsAsWritten puts back",
     "platform/files/paths.cpp: g_startFolder": _AT_START,
+    "platform/files/safe_save.cpp: Unflushed()::unflushed": "each save under way takes its own "
+    "entry out as its flush ends or it fails",
     "platform/files/streams.cpp: g_failedOpenObserver": _AT_START,
     "platform/process/ending.cpp: BoundWords()::words": _END,
     "platform/process/ending.cpp: GameHeld()::held": "a mutex, never destroyed",
@@ -209,6 +211,9 @@ NEEDS_NO_RESET = {
     "platform/process/ending.cpp: g_boxWaitedMs": _END_BOX,
     "platform/process/ending.cpp: g_caught": _END,
     "platform/process/ending.cpp: g_displayLostFirst": _END,
+    "platform/process/ending.cpp: g_sweepWakes": _END,
+    "platform/process/ending.cpp: g_swept": _END,
+    "platform/process/ending.cpp: g_sweeperOn": _END,
     "platform/process/ending.cpp: g_endStatus": _END,
     "platform/process/ending.cpp: g_endingSignal": _END,
     "platform/process/ending.cpp: g_endingSignalSeen": _END,

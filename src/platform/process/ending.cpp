@@ -307,6 +307,34 @@ Words& SavesWords() {
   return *words;
 }
 
+// The sweeper: a thread parked from the start that removes, as the program ends without waiting
+// for the saves under way, the temporaries whose bytes no flush has reached
+// (RemoveUnflushedTemporaries), which the next start would remove too. It makes the calls to the
+// disk that the watch and the bound never make: they wait for it kSweepMs at most, and a disk that
+// does not answer holds the sweeper alone.
+sem_t g_sweepWakes, g_swept;
+std::atomic<bool> g_sweeperOn{false};
+constexpr int32_t kSweepMs = 100;
+
+void Sweeper() {
+  while (sem_wait(&g_sweepWakes) != 0) {
+  }
+  RemoveUnflushedTemporaries();
+  sem_post(&g_swept);
+}
+
+void SweepUnflushedTemporaries() {
+  if (!g_sweeperOn.exchange(false)) return;
+  sem_post(&g_sweepWakes);
+  struct timespec until {};
+  clock_gettime(CLOCK_REALTIME, &until);
+  until.tv_nsec += static_cast<long>(kSweepMs) * 1000000L;
+  until.tv_sec += until.tv_nsec / 1000000000L;
+  until.tv_nsec %= 1000000000L;
+  while (sem_timedwait(&g_swept, &until) != 0 && errno == EINTR) {
+  }
+}
+
 // What `tell` adds to the sentence of the last words once it is known whether every file
 // handed over reached the disk (null: nothing).
 using TellAfter = void (*)(Words& words, bool allSaved);
@@ -319,6 +347,7 @@ using TellAfter = void (*)(Words& words, bool allSaved);
   // The window goes first, whatever the saves: a thread that the kernel holds in a flush keeps
   // the process and its connection to the display after the exit, and the window with them.
   game_window::CloseDisplayForTheEnd();
+  SweepUnflushedTemporaries();
   Words& saves = SavesWords();
   const int ending = AddSavesAsTheyStand(saves, status < 0 ? 0 : status);
   words.Add(what);
@@ -595,6 +624,10 @@ void StartWatch() {
   // is answered by the main thread alone. A watch without its bound is never woken.
   if (!StartParkedThread(Bound) || !StartParkedThread([work] { Watch(*work); })) return;
   mainThread.release();
+  // Without its thread the ending leaves the temporaries to the next start.
+  if (sem_init(&g_sweepWakes, 0, 0) == 0 && sem_init(&g_swept, 0, 0) == 0 &&
+      StartParkedThread(Sweeper))
+    g_sweeperOn = true;
   GameHeld().lock();
   g_watchOn = true;
 }
