@@ -1,7 +1,8 @@
 // The built game ended on its first start's wait for a disk whose flushes never come back, with
 // an exit that cannot finish, as a process whose saver the kernel holds in a flush on a FUSE or
 // network home cannot finish it (the process, its descriptors and its connection to the display
-// stay): its window leaves the screen as the ending begins and is gone from the X server by the
+// stay), also over a damaged hiscore file whose default is saved anew: its window opens without
+// waiting on the disk, leaves the screen as the ending begins and is gone from the X server by the
 // time the game calls its exit, the temporary of the save cut short goes, and its words say how
 // it was told to end and nothing untrue.
 #include <signal.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -25,15 +27,17 @@ enum class Told { kClose, kSignal, kDisplayLost };
 struct WindowEnding {
   const char* name;
   Told way;
-  const char* said;  // the last words begin so
+  const char* said;       // the last words begin so
+  bool damagedHiscores;   // the home holds a damaged hiscore file, whose default is saved anew
 };
 
 void PrintTo(const WindowEnding& ending, std::ostream* out) { *out << ending.name; }
 
 const WindowEnding kWindowEndings[] = {
-    {"TheWindowClosed", Told::kClose, "Mirethorn was told to end "},
-    {"ATermination", Told::kSignal, "Mirethorn was asked to end by a signal "},
-    {"TheDisplayLost", Told::kDisplayLost, "Mirethorn lost its display "},
+    {"TheWindowClosed", Told::kClose, "Mirethorn was told to end ", false},
+    {"ATermination", Told::kSignal, "Mirethorn was asked to end by a signal ", false},
+    {"TheDisplayLost", Told::kDisplayLost, "Mirethorn lost its display ", false},
+    {"TheWindowClosedOverADamagedHiscoreFile", Told::kClose, "Mirethorn was told to end ", true},
 };
 
 class GameEndsTakingItsWindowAtOnce : public GameEndings,
@@ -46,6 +50,10 @@ TEST_P(GameEndsTakingItsWindowAtOnce, BeforeItsExitWhateverTheDiskHolds) {
   auto withdrawals = std::make_unique<x_window_watch::Withdrawals>(display_->Name());
   ASSERT_TRUE(withdrawals->Watching());
   EmptyHome();
+  if (ending.damagedHiscores) {
+    fs::create_directories(UserFolder() + "/data");
+    std::ofstream(UserFolder() + "/data/hiscores.dat") << "no hiscores {{ at all\n";
+  }
   const std::string exitCalled = home_ + "-exit-called";
   const char* const kStalls[][2] = {{"LD_PRELOAD", build_facts::kStalledDiskLibrary},
                                     {"STALL_FSYNC_FROM_START", "1"},
@@ -55,6 +63,7 @@ TEST_P(GameEndsTakingItsWindowAtOnce, BeforeItsExitWhateverTheDiskHolds) {
   for (const auto& stall : kStalls) setenv(stall[0], stall[1], 1);
   const bool started = StartGame();
   for (const auto& stall : kStalls) unsetenv(stall[0]);
+  // Whatever the start hands to the saver, the window opens without waiting on the disk.
   ASSERT_TRUE(started) << "the game's window did not show";
   // The first files never reach the disk: the game waits for them, its window open.
   switch (ending.way) {
