@@ -359,11 +359,17 @@ bool SaveBytesSafely(const std::string& path, const std::vector<uint8_t>& bytes,
 }
 
 void RemoveUnflushedTemporaries() {
+  UnflushedTemporaries& unflushed = Unflushed();
   std::vector<std::string> paths;
-  {
-    UnflushedTemporaries& unflushed = Unflushed();
+  try {
     std::lock_guard<std::mutex> hold(unflushed.lock);
     paths = unflushed.paths;
+  } catch (const std::bad_alloc&) {
+    // No memory left for the copy (the process runs out as it ends): removed with the list held,
+    // which only the saves under way wait for then.
+    std::lock_guard<std::mutex> hold(unflushed.lock);
+    for (const std::string& path : unflushed.paths) unlink(path.c_str());
+    return;
   }
   for (const std::string& path : paths) unlink(path.c_str());
 }

@@ -119,7 +119,10 @@ constexpr int32_t kWordsWaitMs = words_out::kWaitMs;
 constexpr int32_t kLastWordsWaitMs = 1000;
 // How long the bound gives the watch that is saying its last words before it ends the program.
 constexpr int32_t kLastWordsMs = kLastWordsWaitMs + 150;
-static_assert(kBoundMs + kLastSavesMs + kLastWordsMs <= 8500,
+// How long the last words wait for the sweeper (see Sweeper) to remove the temporaries of the
+// saves under way that no flush has reached.
+constexpr int32_t kSweepMs = 100;
+static_assert(kBoundMs + kLastSavesMs + kSweepMs + kLastWordsMs <= 8500,
               "the last words leave the program a second and a half of its ten");
 
 // ---- Signals that end the program ----
@@ -314,7 +317,6 @@ Words& SavesWords() {
 // does not answer holds the sweeper alone.
 sem_t g_sweepWakes, g_swept;
 std::atomic<bool> g_sweeperOn{false};
-constexpr int32_t kSweepMs = 100;
 
 void Sweeper() {
   while (sem_wait(&g_sweepWakes) != 0) {
@@ -327,11 +329,11 @@ void SweepUnflushedTemporaries() {
   if (!g_sweeperOn.exchange(false)) return;
   sem_post(&g_sweepWakes);
   struct timespec until {};
-  clock_gettime(CLOCK_REALTIME, &until);
+  clock_gettime(CLOCK_MONOTONIC, &until);
   until.tv_nsec += static_cast<long>(kSweepMs) * 1000000L;
   until.tv_sec += until.tv_nsec / 1000000000L;
   until.tv_nsec %= 1000000000L;
-  while (sem_timedwait(&g_swept, &until) != 0 && errno == EINTR) {
+  while (sem_clockwait(&g_swept, CLOCK_MONOTONIC, &until) != 0 && errno == EINTR) {
   }
 }
 
