@@ -157,10 +157,11 @@ bool game_window::WindowGone() { return TheScreen().windowGone.load(); }
 
 void game_window::TakeOffScreen() {
   Screen& screen = TheScreen();
-  if (headless::Enabled() || headless::DummyVideo() || !screen.window || screen.offScreen.load() ||
-      DisplayOffLimits() || WindowGone())
+  if (headless::Enabled() || headless::DummyVideo() || !screen.window || screen.offScreen.load())
     return;
   screen.offScreen = true;
+  // A display that has gone, or a window another program destroyed, has nothing left to take.
+  if (DisplayOffLimits() || WindowGone()) return;
   if (!platform_internal::UnmapX11Window(screen.window)) SDL_HideWindow(screen.window);
 }
 

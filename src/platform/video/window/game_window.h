@@ -24,8 +24,8 @@ bool DisplayDark();
 bool WindowGone();
 // The ending's beginning, on the main thread: the window leaves the screen at once (on X11 it is
 // unmapped and the request sent, no answer waited for), before anything waits on the disk.
-// Nothing drawn after it is seen. Nothing happens in headless runs, without a window, or where
-// the display may not be asked (DisplayOffLimits, WindowGone).
+// Nothing drawn after it is seen. Nothing happens in headless runs or without a window; where
+// the display may not be asked (DisplayOffLimits, WindowGone) the window only counts as taken.
 void TakeOffScreen();
 // True once the ending took the window off the screen, or shut the connection to the display.
 bool OffScreen();
