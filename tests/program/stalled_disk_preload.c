@@ -4,6 +4,8 @@
 //   STALL_OPEN_MS milliseconds (-1: for ever) before it opens the file; or, with STALL_OPEN_BUSY_MS,
 //   works that long first, as a main thread that is slow but alive does (it allocates and frees
 //   memory and prints, taking the allocator's and standard output's locks again and again).
+//   With STALL_OPEN_MASKED set, the load waits taking no signal, as a thread that the kernel holds
+//   in a request to a FUSE server runs no handler until the server answers.
 // - From then on every fsync (and fdatasync) of a file waits STALL_FSYNC_MS milliseconds first,
 //   and of a folder STALL_DIR_FSYNC_MS (-1: for ever; -2: it fails at once, as a disk's error).
 //   With STALL_FSYNC_FROM_START set, the flushes do so from the start (a first start's saves
@@ -94,6 +96,11 @@ static void StallOpen(const char* path) {
     fclose(marked);
   }
   stallsSince = NowMs();
+  if (Setting("STALL_OPEN_MASKED") > 0) {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, NULL);
+  }
   kill(getpid(), SIGTERM);
   if (Setting("STALL_OPEN_BUSY_MS") > 0)
     Work(Setting("STALL_OPEN_BUSY_MS"));

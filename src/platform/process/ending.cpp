@@ -508,7 +508,21 @@ void AddWhatBecameOfTheGame(Words& words, bool allSaved) {
   EndWithLastWords(words, "", -1, AddWhatBecameOfTheGame);
 }
 
+// The signals that end the program, as a set.
+sigset_t EndingSignalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kEndingSignals) sigaddset(&set, sig);
+  return set;
+}
+
 void Watch(MainThreadWork& mainThread) {
+  // The watch takes the signals that end the program, the main thread none once the watch runs
+  // (StartWatch): a main thread that the kernel holds in a call (a request to a FUSE server that
+  // does not answer, a disk in uninterruptible sleep) runs no handler until the call comes back,
+  // and the ending would not even begin.
+  const sigset_t ending = EndingSignalSet();
+  pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
   const int64_t noted = ParkUntilSignal(g_watchWakes);
   mainThread.Begin();
   bool handedOver = false;
@@ -632,6 +646,11 @@ void StartWatch() {
     g_sweeperOn = true;
   GameHeld().lock();
   g_watchOn = true;
+  // From here the watch takes the signals that end the program (see Watch); the threads the main
+  // thread makes from now on take none either. What it starts takes them as any program does
+  // (GiveChildTheStartSignals, and the spawn's own signal mask).
+  const sigset_t ending = EndingSignalSet();
+  pthread_sigmask(SIG_BLOCK, &ending, nullptr);
 }
 
 
