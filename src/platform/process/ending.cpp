@@ -4,9 +4,11 @@
 // last words that name each file by how it stands. One sequence for every ending: the status is
 // 0 only when every file handed over to the saver reached the disk.
 //
-// Everything an ending uses is made while the game runs: the watch's and the bound's threads
-// wait parked from the start, the descriptor its words go out by is opened then, and the words
-// are put together in room of their own. Nothing after the signal makes a thread, waits on
+// Everything an ending uses is made while the game runs: the watch's, the bound's and the
+// sweeper's threads wait parked from the start, the descriptor its words go out by is opened
+// then, and the words are put together in room of their own. The window leaves the screen as the
+// ending begins, and the connection to the display is shut before the program ends, whatever a
+// thread held in a flush keeps of the process after its exit. Nothing after the signal makes a thread, waits on
 // standard error, or needs the memory allocator on the path that ends the program.
 #include <fcntl.h>
 #include <poll.h>
