@@ -208,12 +208,14 @@ HiscoresPtr THiscores::Create(const std::string& path) {
     store->Save();
     return store;
   }
-  // A damaged file is kept aside before the default file takes its place; something that is no
-  // file at all (a folder, a FIFO) is left where it is.
+  // A damaged file is kept aside before the default file takes its place, handed to the saver
+  // as every save is: the window opens without waiting on the disk. Something that is no file at
+  // all (a folder, a FIFO) is left where it is. True when the default file was handed over.
+  bool started = false;
   auto startAfresh = [&](const std::string& reason, std::string* movedTo = nullptr) {
     if (KeepDamagedFileAside("hiscore", path, reason, "a new hiscore file was started",
                              "no hiscores are shown", movedTo)) {
-      store->CreateHiscoresFile();
+      started = store->CreateHiscoresFile();
     }
     return store;
   };
@@ -223,9 +225,11 @@ HiscoresPtr THiscores::Create(const std::string& path) {
     return store;
   }
   if (state == KEPTFILE_EMPTY) {
-    // Kept aside like any damaged file; the default file it gives way to is read as usual.
+    // Kept aside like any damaged file; the default file it gives way to is the table, as the
+    // file would read once on disk, whether the disk has it yet or not.
     startAfresh("it is empty");
-    if (KeptFileState(path) != KEPTFILE_PRESENT) return store;
+    if (started) store->scores = DefaultEntries();
+    return store;
   }
   EntryTaker taker;
   try {
@@ -295,9 +299,9 @@ bool TellHiscoresWritten(const std::string& path, int cause) {
 
 bool THiscores::WriteStore(const TSCFilePtr& store) {
   if (!MayWriteUserFolder("the hiscores", path)) return false;
-  // After the saves of the file still on their way: a newer table handed over must not be
-  // overwritten.
-  return SaveAtOnce(path, EncodeText(store->SaveToText()),
+  // After the saves of the file still on their way, as every save: a newer table handed over
+  // later is written after it.
+  return SaveInTurn(path, EncodeText(store->SaveToText()), false,
                     [path = path](int cause) { TellHiscoresWritten(path, cause); });
 }
 

@@ -57,18 +57,19 @@ class THiscores {
 
   // The store of the file at `path`. A missing file: the default table, handed to the saver
   // (see Save). An empty file is replaced by the default file once it is moved aside
-  // ("hiscores.dat.bad", or the next free name), and read. A file past 4 MB or no key/group
-  // text is moved aside and replaced by the default file, and the table stays empty for this
-  // run. A folder, a FIFO or a link that loops in its place is left
-  // as it is and the table stays empty. Every group outside all others is an entry, whatever its
-  // name; a key it lacks reads as an empty text or 0 (the first few told on standard output, the
-  // rest by their number). The table is sorted and trimmed, also while it is read, so that a
-  // file of countless small groups costs little more than the table the game keeps; the file
-  // is not rewritten until the next add.
+  // ("hiscores.dat.bad", or the next free name), whose table it is. A file past 4 MB or no
+  // key/group text is moved aside and replaced by the default file, and the table stays empty
+  // for this run. Neither waits on the disk: the default file is handed to the saver. A folder,
+  // a FIFO or a link that loops in its place is left as it is and the table stays empty. Every
+  // group outside all others is an entry, whatever its name; a key it lacks reads as an empty
+  // text or 0 (the first few told on standard output, the rest by their number). The table is
+  // sorted and trimmed, also while it is read, so that a file of countless small groups costs
+  // little more than the table the game keeps; the file is not rewritten until the next add.
   static HiscoresPtr Create(const std::string& path);
 
-  // Writes the default file (one quest entry: "morvell", 10000, dated today); the table is not
-  // touched. False when it could not be written.
+  // Hands the default file (one quest entry: "morvell", 10000, dated today) to the saver; the
+  // table is not touched. False when it could not be handed over, or was written at once and
+  // failed.
   bool CreateHiscoresFile();
   // Adds an entry, sorts and trims the table and saves it.
   void add(const String& name, int32_t score, int32_t gameID, int32_t typeID, const String& date,

@@ -27,6 +27,7 @@ struct Stall {
   const char* fsyncMs;     // from the signal on, each flush of a file waits so long (-2: fails)
   const char* dirFsyncMs;  // and each flush of a folder
   const char* exitMs;      // the exit waits so long after the game's own objects are destroyed
+  const char* masked;      // "1": the load that meets the signal takes none while it waits
   int status;
   std::vector<const char*> told;     // on standard error, each list naming the options file
   std::vector<const char*> notTold;  // never on standard error
@@ -40,22 +41,28 @@ const char* const kWatchTakesOver = "while it waited on the display or loaded; i
 const Stall kStalls[] = {
     {"ALoadBackAfterASecond",
      "a load that comes back after a second: the main thread ends the game", "1000", "0", "0",
-     "0", "0", 0, {}, {kWatchTakesOver, "not saved"}, true},
+     "0", "0", "0", 0, {}, {kWatchTakesOver, "not saved"}, true},
     {"ALoadThatWorksFourSeconds",
      "a load that works for 4 s, allocating and printing: the main thread, never parked, ends "
      "the game",
-     "0", "4000", "0", "0", "0", 0, {}, {kWatchTakesOver, "not saved"}, true},
+     "0", "4000", "0", "0", "0", "0", 0, {}, {kWatchTakesOver, "not saved"}, true},
     {"ALoadNeverBack",
-     "a load that never comes back: the watch takes over", "-1", "0", "0", "0", "0", 0,
+     "a load that never comes back: the watch takes over", "-1", "0", "0", "0", "0", "0", 0,
      {kWatchTakesOver, "Saved: "}, {"Not saved"}, true},
+    // A thread that the kernel holds in a request to a FUSE server that does not answer runs no
+    // signal handler until the server answers: the signal is the watch's to take.
+    {"ALoadThatTakesNoSignalNeverBack",
+     "a load that never comes back and takes no signal meanwhile: the watch learns of the "
+     "signal all the same and takes over",
+     "-1", "0", "0", "0", "0", "1", 0, {kWatchTakesOver, "Saved: "}, {"Not saved"}, true},
     {"TheFoldersFlushNeverBack",
      "the folder's flush never comes back: the options file is replaced all the same", "0",
-     "0", "0", "-1", "0", 255,
+     "0", "0", "-1", "0", "0", 255,
      {"had not finished its end routine", "Saved, though the disk had not yet confirmed it: "},
      {kWatchTakesOver}, true},
     {"TheFilesFlushNeverBack",
      "the file's flush never comes back: the options file the start wrote stays", "0", "0",
-     "-1", "0", "0", 255,
+     "-1", "0", "0", "0", 255,
      {"had not finished its end routine", "Not saved: "},
      {kWatchTakesOver}, false},
     // The watch's record of the saves outlives the objects the exit destroys. The end routine
@@ -63,14 +70,14 @@ const Stall kStalls[] = {
     {"TheExitStuckInTeardown",
      "the exit stuck in a library's teardown after the end routine: the watch ends the game "
      "and tells what was saved",
-     "0", "0", "0", "0", "-1", 0, {"its exit did not finish. Saved: "},
+     "0", "0", "0", "0", "-1", "0", 0, {"its exit did not finish. Saved: "},
      {kWatchTakesOver, "Not saved", "had not finished its end routine"}, true},
     // The end routine told the save that failed and chose the status, a failure: the watch
     // keeps it.
     {"TheExitStuckAfterASaveThatFailed",
      "the exit stuck after an end routine whose save failed: the watch ends the game with the "
      "routine's status and tells what failed",
-     "0", "0", "-2", "0", "-1", 255,
+     "0", "0", "-2", "0", "-1", "0", 255,
      {"The options could not be saved.", "Not saved: "},
      {kWatchTakesOver, "had not finished its end routine"}, false},
 };
@@ -99,6 +106,7 @@ TEST_P(EndingOnAStalledDisk, EachEndingSavesOnOneThreadAndTellsWhatTheDiskHolds)
        std::string("STALL_FSYNC_MS=") + stall.fsyncMs,
        std::string("STALL_DIR_FSYNC_MS=") + stall.dirFsyncMs,
        std::string("STALL_EXIT_MS=") + stall.exitMs,
+       std::string("STALL_OPEN_MASKED=") + stall.masked,
        "LSAN_OPTIONS=suppressions=" + test_support::SourceDir() + "/tests/display/leaks.supp"},
       // What the game prints is not looked at: the load that works 8 s prints a gigabyte.
       app_test::Output::kNotRead);

@@ -4,6 +4,8 @@
 //   STALL_OPEN_MS milliseconds (-1: for ever) before it opens the file; or, with STALL_OPEN_BUSY_MS,
 //   works that long first, as a main thread that is slow but alive does (it allocates and frees
 //   memory and prints, taking the allocator's and standard output's locks again and again).
+//   With STALL_OPEN_MASKED set, the load waits taking no signal, as a thread that the kernel holds
+//   in a request to a FUSE server runs no handler until the server answers.
 // - From then on every fsync (and fdatasync) of a file waits STALL_FSYNC_MS milliseconds first,
 //   and of a folder STALL_DIR_FSYNC_MS (-1: for ever; -2: it fails at once, as a disk's error).
 //   With STALL_FSYNC_FROM_START set, the flushes do so from the start (a first start's saves
@@ -27,6 +29,11 @@
 // - STALL_STREAMS_MS: from the signal (or STALL_FROM_FILE) on, every fstat and every write of a
 //   descriptor of the files standard output and standard error were as the game started waits
 //   so long first (-1: for ever), as both on a mount whose server stopped answering.
+// - STALL_EXIT_CALL_FILE: the game's own call of _exit (the ending's, not the C library's exit)
+//   writes this file and never finishes, as the exit of a process one of whose threads the kernel
+//   holds in a flush (a FUSE or network home) cannot: the process, its descriptors and its
+//   connections stay until it is killed. Only in the game itself: not in a child it forks, nor in
+//   another program it starts.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -89,6 +96,11 @@ static void StallOpen(const char* path) {
     fclose(marked);
   }
   stallsSince = NowMs();
+  if (Setting("STALL_OPEN_MASKED") > 0) {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, NULL);
+  }
   kill(getpid(), SIGTERM);
   if (Setting("STALL_OPEN_BUSY_MS") > 0)
     Work(Setting("STALL_OPEN_BUSY_MS"));
@@ -320,4 +332,33 @@ int posix_memalign(void** block, size_t alignment, size_t size) {
 // Run at the exit with the other libraries' teardown, after the game's own.
 __attribute__((destructor)) static void StallTheExit(void) {
   if (done) Stall(Setting("STALL_EXIT_MS"));
+}
+
+// The process the library loaded into, and whether it is the game (STALL_EXIT_CALL_FILE).
+static pid_t loadedInto = 0;
+static int inTheGame = 0;
+
+__attribute__((constructor)) static void NoteTheGame(void) {
+  loadedInto = getpid();
+  char exe[4096];
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return;
+  exe[n] = '\0';
+  const char* name = strrchr(exe, '/');
+  inTheGame = name && strcmp(name, "/mirethorn") == 0;
+}
+
+void _exit(int status) {
+  const char* file = getenv("STALL_EXIT_CALL_FILE");
+  if (file && *file && inTheGame && getpid() == loadedInto) {
+    FILE* marked = fopen(file, "w");
+    if (marked) {
+      fprintf(marked, "%d\n", status);
+      fclose(marked);
+    }
+    for (;;) pause();
+  }
+  void (*real)(int) = (void (*)(int))dlsym(RTLD_NEXT, "_exit");
+  if (real) real(status);
+  for (;;) pause();
 }

@@ -30,6 +30,8 @@ bool program_ending::EndedElsewhere() {
   return g_answers.endedElsewhere && g_answers.endedElsewhere();
 }
 
+bool program_ending::Underway() { return g_answers.underway && g_answers.underway(); }
+
 void program_ending::EndAtOnce(const char* what) {
   if (g_answers.endAtOnce) g_answers.endAtOnce(what);
   _exit(kFailureStatus);

@@ -45,8 +45,14 @@ bool EndedElsewhere();
 // and the objects it would destroy would talk to it again): the end hooks run, their saves reach
 // the disk, "Mirethorn " and `what` are said on standard error with how each file handed over to
 // the saver stands, and the process exits with 0 only when every one reached the disk, else with
-// the failure status. Without the process's answer it exits with the failure status.
+// the failure status. Without the process's answer it exits with the failure status. Null
+// `what`: the display went because the ending shut its connection itself
+// (game_window::CloseDisplayForTheEnd), and the ending goes on as it was told to.
 [[noreturn]] void EndAtOnce(const char* what);
+
+// True once the game has been told to end (a close, Exit, a signal, a lost display): a wait from
+// then on is the ending's, and the game does not go on after it.
+bool Underway();
 
 // The process's answers (each null: as before any ending).
 struct Answers {
@@ -57,6 +63,7 @@ struct Answers {
   void (*endIfAskedWhileLoading)() = nullptr;
   bool (*endedElsewhere)() = nullptr;
   void (*endAtOnce)(const char* what) = nullptr;
+  bool (*underway)() = nullptr;
 };
 void SetAnswers(const Answers& answers);
 

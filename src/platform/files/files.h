@@ -259,6 +259,12 @@ using ReadsWhole = bool (*)(const std::string& file, const std::string& temporar
 // (KeepDamagedFileAside); the file beside it stays. Only a process that alone writes in the
 // folder (it holds its lock) may call it: another's save in progress would lose its temporary.
 void RemoveCutShortSavesIn(const std::string& folder, ReadsWhole readsWhole);
+// For an ending that will not wait for a save under way (its flush held by a disk that does not
+// answer): removes the temporary of each save whose bytes are not yet flushed, which the next
+// start would remove too, so that the file beside it stays as the last whole save left it and no
+// temporary is left where no file is. A temporary flushed whole is never touched. A call to the
+// disk: only on a thread that may wait on it.
+void RemoveUnflushedTemporaries();
 // How far a save of SaveBytesSafely has come: begun (the file is as it was), replaced (the file
 // holds the new bytes, the folder not yet flushed), done, failed. Every save is also told to the
 // one observer (the tests count saves by it).

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,30 @@ void RemoveCutShortSaves(const std::string& target) {
       unlink((dir.empty() ? entry : dir + "/" + entry).c_str());
   }
   CloseDir(listing);
+}
+
+// The temporaries whose bytes are not yet flushed, of the saves under way (the saver thread's,
+// or those written at once by whoever hands them over), for an ending that will not wait for them
+// (RemoveUnflushedTemporaries). The lock is held only to change the list, never across a call to
+// the disk. Never destroyed: the program may end while a save runs.
+struct UnflushedTemporaries {
+  std::mutex lock;
+  std::vector<std::string> paths;
+};
+UnflushedTemporaries& Unflushed() {
+  static UnflushedTemporaries* unflushed = new UnflushedTemporaries;
+  return *unflushed;
+}
+
+// Notes the temporary at `path` made (true) or gone or flushed (false).
+void NoteUnflushed(const std::string& path, bool made) {
+  UnflushedTemporaries& unflushed = Unflushed();
+  std::lock_guard<std::mutex> hold(unflushed.lock);
+  auto& paths = unflushed.paths;
+  if (made)
+    paths.push_back(path);
+  else
+    paths.erase(std::remove(paths.begin(), paths.end(), path), paths.end());
 }
 
 // A disk that does not answer, for the tests of the saver: while held, each flush of a save waits
@@ -301,7 +326,14 @@ bool SaveBytesSafely(const std::string& path, const std::vector<uint8_t>& bytes,
   // (FAT, an SMB share without Unix extensions, some FUSE mounts) refuses; the bytes are what
   // the save is for.
   (void)fchmod(fd, mode);
+  const std::string unflushed(name.data());
+  try {
+    NoteUnflushed(unflushed, true);
+  } catch (const std::bad_alloc&) {
+    // Not noted, it is left for the next start to remove, as one a crash leaves.
+  }
   bool ok = WriteAll(fd, bytes.data(), bytes.size()) && Synced(fd);
+  NoteUnflushed(unflushed, false);
   int cause = ok ? 0 : errno;
   if (close(fd) != 0 && ok) {
     ok = false;
@@ -334,4 +366,20 @@ bool SaveBytesSafely(const std::string& path, const std::vector<uint8_t>& bytes,
   TellSave(target, SAVE_DONE);
   errno = 0;
   return true;
+}
+
+void RemoveUnflushedTemporaries() {
+  UnflushedTemporaries& unflushed = Unflushed();
+  std::vector<std::string> paths;
+  try {
+    std::lock_guard<std::mutex> hold(unflushed.lock);
+    paths = unflushed.paths;
+  } catch (const std::bad_alloc&) {
+    // No memory left for the copy (the process runs out as it ends): removed with the list held,
+    // which only the saves under way wait for then.
+    std::lock_guard<std::mutex> hold(unflushed.lock);
+    for (const std::string& path : unflushed.paths) unlink(path.c_str());
+    return;
+  }
+  for (const std::string& path : paths) unlink(path.c_str());
 }

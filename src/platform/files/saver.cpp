@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "platform/clock/run_mode.h"
+#include "platform/common/program_ending.h"
 #include "platform/common/words_out.h"
 #include "platform/files/files.h"
 
@@ -460,11 +461,14 @@ void FinishAndTell(Done done) {
     if (!saver.changed.wait_for(hold, kWaitToldAfterMs, [&] { return done(saver); })) {
       const std::string path = WaitedOn(saver);
       hold.unlock();
+      // Once the game was told to end, it does not go on: the ending waits, within its bound.
       words_out::SayLine(words_out::kError,
                          "Mirethorn is waiting for the disk: the save of " +
                              (path.empty() ? std::string("its files") : path) +
-                             " has not finished in three seconds. The game goes on once it "
-                             "has.");
+                             " has not finished in three seconds. " +
+                             (program_ending::Underway()
+                                  ? "The game ends once it has, or once its time to end is up."
+                                  : "The game goes on once it has."));
       hold.lock();
       saver.changed.wait(hold, [&] { return done(saver); });
     }
@@ -489,14 +493,6 @@ bool SaveInTurn(const std::string& path, std::vector<uint8_t> bytes, bool asWrit
   hold.unlock();
   TellWhatFinished(saver);
   return through;
-}
-
-bool SaveAtOnce(const std::string& path, std::vector<uint8_t> bytes, SaveOutcome outcome) {
-  SaveInTurn(path, std::move(bytes), false, std::move(outcome));
-  FinishSavesOf(path);
-  Saver& saver = TheSaver();
-  std::lock_guard<std::mutex> hold(saver.lock);
-  return StateOf(saver, path).cause == 0;
 }
 
 void FinishSaves() {

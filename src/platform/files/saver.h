@@ -38,9 +38,6 @@ using SaveOutcome = std::function<void(int cause)>;
 // thread, or a headless run's saves) and failed.
 bool SaveInTurn(const std::string& path, std::vector<uint8_t> bytes, bool asWritten,
                 SaveOutcome outcome, bool owedWhenFailed = true);
-// As SaveInTurn, and waits until it is on disk or failed (for a file read back at once, as the
-// default that replaces a damaged hiscore file). True when it went through.
-bool SaveAtOnce(const std::string& path, std::vector<uint8_t> bytes, SaveOutcome outcome);
 // Waits until every save handed over so far is on disk (or failed), then tells the outcomes.
 void FinishSaves();
 // Waits only until the save of `path` is on disk (or failed), then tells the outcomes. Called

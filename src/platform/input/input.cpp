@@ -226,7 +226,11 @@ void HandleEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT_LEAVE: Inputs().pointerInside = false; break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
         case SDL_WINDOWEVENT_MINIMIZED:
-        case SDL_WINDOWEVENT_HIDDEN: InputFocus(false); break;
+        // The window the ending took off the screen is not one the player left: the screens
+        // answer the ending, not a pause.
+        case SDL_WINDOWEVENT_HIDDEN:
+          if (!game_window::OffScreen()) InputFocus(false);
+          break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: InputFocus(true); break;
         default: break;
       }
@@ -267,6 +271,7 @@ void RestWhileUnseen(bool (*endingAsked)()) {
     g_unseenPolls = 0;
     return;
   }
+  if (endingAsked()) return;
   if (g_unseenPolls < kPollsBeforeRest) {
     ++g_unseenPolls;
     return;

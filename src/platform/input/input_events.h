@@ -13,7 +13,8 @@ void HandleEvent(const SDL_Event& event);
 void BeginEventPoll();
 // Called by PollSystem after it took the system's events: while the window is minimised or
 // hidden the game draws nothing, so the poll waits for events instead of returning, until the
-// window shows again, a close is asked for or `endingAsked` says a signal ended the program.
+// window shows again, a close is asked for or `endingAsked` says the program ends (a signal, a
+// window the ending took off the screen).
 // The first few polls after the window went return at once, for the screen to answer the focus
 // loss (see input.cpp).
 void RestWhileUnseen(bool (*endingAsked)());

@@ -4,9 +4,11 @@
 // last words that name each file by how it stands. One sequence for every ending: the status is
 // 0 only when every file handed over to the saver reached the disk.
 //
-// Everything an ending uses is made while the game runs: the watch's and the bound's threads
-// wait parked from the start, the descriptor its words go out by is opened then, and the words
-// are put together in room of their own. Nothing after the signal makes a thread, waits on
+// Everything an ending uses is made while the game runs: the watch's, the bound's and the
+// sweeper's threads wait parked from the start, the descriptor its words go out by is opened
+// then, and the words are put together in room of their own. The window leaves the screen as the
+// ending begins, and the connection to the display is shut before the program ends, whatever a
+// thread held in a flush keeps of the process after its exit. Nothing after the signal makes a thread, waits on
 // standard error, or needs the memory allocator on the path that ends the program.
 #include <fcntl.h>
 #include <poll.h>
@@ -119,7 +121,10 @@ constexpr int32_t kWordsWaitMs = words_out::kWaitMs;
 constexpr int32_t kLastWordsWaitMs = 1000;
 // How long the bound gives the watch that is saying its last words before it ends the program.
 constexpr int32_t kLastWordsMs = kLastWordsWaitMs + 150;
-static_assert(kBoundMs + kLastSavesMs + kLastWordsMs <= 8500,
+// How long the last words wait for the sweeper (see Sweeper) to remove the temporaries of the
+// saves under way that no flush has reached.
+constexpr int32_t kSweepMs = 100;
+static_assert(kBoundMs + kLastSavesMs + kSweepMs + kLastWordsMs <= 8500,
               "the last words leave the program a second and a half of its ten");
 
 // ---- Signals that end the program ----
@@ -307,6 +312,33 @@ Words& SavesWords() {
   return *words;
 }
 
+// The sweeper: a thread parked from the start that removes, as the program ends without waiting
+// for the saves under way, the temporaries whose bytes no flush has reached
+// (RemoveUnflushedTemporaries), which the next start would remove too. It makes the calls to the
+// disk that the watch and the bound never make: they wait for it kSweepMs at most, and a disk that
+// does not answer holds the sweeper alone.
+sem_t g_sweepWakes, g_swept;
+std::atomic<bool> g_sweeperOn{false};
+
+void Sweeper() {
+  while (sem_wait(&g_sweepWakes) != 0) {
+  }
+  RemoveUnflushedTemporaries();
+  sem_post(&g_swept);
+}
+
+void SweepUnflushedTemporaries() {
+  if (!g_sweeperOn.exchange(false)) return;
+  sem_post(&g_sweepWakes);
+  struct timespec until {};
+  clock_gettime(CLOCK_MONOTONIC, &until);
+  until.tv_nsec += static_cast<long>(kSweepMs) * 1000000L;
+  until.tv_sec += until.tv_nsec / 1000000000L;
+  until.tv_nsec %= 1000000000L;
+  while (sem_clockwait(&g_swept, CLOCK_MONOTONIC, &until) != 0 && errno == EINTR) {
+  }
+}
+
 // What `tell` adds to the sentence of the last words once it is known whether every file
 // handed over reached the disk (null: nothing).
 using TellAfter = void (*)(Words& words, bool allSaved);
@@ -316,6 +348,10 @@ using TellAfter = void (*)(Words& words, bool allSaved);
 // `status` is 0 or -1 and every save went through, else with a failure.
 [[noreturn]] void EndWithLastWords(Words& words, const char* what, int status,
                                    TellAfter after = nullptr) {
+  // The window goes first, whatever the saves: a thread that the kernel holds in a flush keeps
+  // the process and its connection to the display after the exit, and the window with them.
+  game_window::CloseDisplayForTheEnd();
+  SweepUnflushedTemporaries();
   Words& saves = SavesWords();
   const int ending = AddSavesAsTheyStand(saves, status < 0 ? 0 : status);
   words.Add(what);
@@ -328,9 +364,20 @@ using TellAfter = void (*)(Words& words, bool allSaved);
   _exit(ending);
 }
 
+// The display was lost before anything else told the game to end (EndWithoutTeardown).
+std::atomic<bool> g_displayLostFirst{false};
+
 // How the game was told to end, as the last words begin.
 const char* ToldToEnd() {
-  return g_endingSignal != 0 ? "was asked to end by a signal " : "was told to end ";
+  return g_displayLostFirst.load() ? "lost its display "
+         : g_endingSignal != 0     ? "was asked to end by a signal "
+                                   : "was told to end ";
+}
+
+// The ending's beginning on the main thread (a close, Exit, a signal met at a poll, a window
+// another program took away): the window leaves the screen before anything waits on the disk.
+void TakeTheWindowAway() {
+  if (OnMainThread() || !g_watchOn.load()) game_window::TakeOffScreen();
 }
 
 // ---- The watch and the bound ----
@@ -340,6 +387,7 @@ const char* ToldToEnd() {
 // the next one. A window that another program took away asks the same.
 void PassOnEndingSignal() {
   if (g_endingSignal == 0 && !game_window::WindowGone()) return;
+  TakeTheWindowAway();
   platform_core::InputClose();
   // While the start-up loads, nothing is on screen to answer a close: the options are saved and
   // the program ends at once, on the main thread.
@@ -451,6 +499,8 @@ void AddWhatBecameOfTheGame(Words& words, bool allSaved) {
 // are on disk (the bound ends it meanwhile when the disk does not answer). `where` says where
 // the main thread was found.
 [[noreturn]] void EndWithTheSavesMadeReady(const char* where) {
+  // The main thread, which would take the window away, does not come back.
+  game_window::CloseDisplayForTheEnd();
   if (g_madeReady.load() < 0) HandOverTheSavesMadeReady();
   while (!WaitForSavesUntold(20)) {
   }
@@ -460,7 +510,21 @@ void AddWhatBecameOfTheGame(Words& words, bool allSaved) {
   EndWithLastWords(words, "", -1, AddWhatBecameOfTheGame);
 }
 
+// The signals that end the program, as a set.
+sigset_t EndingSignalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kEndingSignals) sigaddset(&set, sig);
+  return set;
+}
+
 void Watch(MainThreadWork& mainThread) {
+  // The watch takes the signals that end the program, the main thread none once the watch runs
+  // (StartWatch): a main thread that the kernel holds in a call (a request to a FUSE server that
+  // does not answer, a disk in uninterruptible sleep) runs no handler until the call comes back,
+  // and the ending would not even begin.
+  const sigset_t ending = EndingSignalSet();
+  pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
   const int64_t noted = ParkUntilSignal(g_watchWakes);
   mainThread.Begin();
   bool handedOver = false;
@@ -468,6 +532,10 @@ void Watch(MainThreadWork& mainThread) {
     // An ending by signal waits on nobody; a player who closed the window may read the box.
     if (g_endingSignal != 0 && g_inMessageBox.load()) platform_internal::CloseMessageBoxes();
     const bool still = mainThread.Still();
+    // A main thread that has not come to take the window away and waits in a call (the
+    // display's, the disk's): the connection to the display is shut, which takes the window, and
+    // the main thread, should it come back to the display, finds it gone and ends the game.
+    if (still && !game_window::OffScreen()) game_window::CloseDisplayForTheEnd();
     const int64_t since = SteadyMs() - noted;
     if (since < kWatchMs) continue;
     // Only a main thread that waits in a stretch outside the game has let go of it.
@@ -525,6 +593,7 @@ void Bound() {
   switch (was) {
     case Stage::kLastWords:
       // The watch says the last words: it is given their time, and ends with their status.
+      game_window::CloseDisplayForTheEnd();
       std::this_thread::sleep_for(std::chrono::milliseconds(kLastWordsMs));
       _exit(g_lastStatus.load());
     case Stage::kExitLeft:
@@ -573,8 +642,17 @@ void StartWatch() {
   // is answered by the main thread alone. A watch without its bound is never woken.
   if (!StartParkedThread(Bound) || !StartParkedThread([work] { Watch(*work); })) return;
   mainThread.release();
+  // Without its thread the ending leaves the temporaries to the next start.
+  if (sem_init(&g_sweepWakes, 0, 0) == 0 && sem_init(&g_swept, 0, 0) == 0 &&
+      StartParkedThread(Sweeper))
+    g_sweeperOn = true;
   GameHeld().lock();
   g_watchOn = true;
+  // From here the watch takes the signals that end the program (see Watch); the threads the main
+  // thread makes from now on take none either. What it starts takes them as any program does
+  // (GiveChildTheStartSignals, and the spawn's own signal mask).
+  const sigset_t ending = EndingSignalSet();
+  pthread_sigmask(SIG_BLOCK, &ending, nullptr);
 }
 
 
@@ -661,11 +739,27 @@ bool AnotherThreadEnds() { return EndedElsewhere(Now()); }
 
 // The display has gone: the end hooks save the game, and the last words tell which files reached
 // the disk. The status is an ending's as any other: 0 when every file handed over reached it.
+// Null `what`: the main thread met, in a call to the display, the connection that the ending shut
+// itself (game_window::CloseDisplayForTheEnd), and the ending goes on as it was told to.
 void EndWithoutTeardown(const char* what) {
+  if (what) {
+    if (g_endingSignal == 0 && !g_woken.load()) g_displayLostFirst = true;
+  } else {
+    const Stage stage = Now();
+    // The watch shut it for a main thread that waited in a call: should that thread come back,
+    // it is kept out of the game there, and the watch (or the bound) ends the program as it
+    // would have with the thread still away.
+    if (stage != Stage::kMainThreadEnds && stage != Stage::kExitLeft) WaitForTheEnd();
+    // The end routine has run and chose the status: only the exit met the display shut.
+    if (stage == Stage::kExitLeft) _exit(g_endStatus.load());
+    what = g_endingSignal != 0 ? "was asked to end by a signal." : "was told to end.";
+  }
   RunEndHooks();
   // Not exit(): the objects it would destroy would talk to the display again.
   _exit(last_words::SayHowTheSavesStand(what, 0));
 }
+
+bool EndingUnderway() { return g_woken.load() || Now() >= Stage::kMainThreadEnds; }
 
 // Given as the program starts, before anything can ask.
 constexpr program_ending::Answers kAnswers{
@@ -675,6 +769,7 @@ constexpr program_ending::Answers kAnswers{
     .endIfAskedWhileLoading = EndIfAskedBetweenLoads,
     .endedElsewhere = AnotherThreadEnds,
     .endAtOnce = EndWithoutTeardown,
+    .underway = EndingUnderway,
 };
 [[maybe_unused]] const bool kEndingAnswered = (program_ending::SetAnswers(kAnswers), true);
 
@@ -690,6 +785,7 @@ void StartEnding() {
 void AnswerEndingSignal() { PassOnEndingSignal(); }
 
 void TakeTheGameBackToEnd() {
+  TakeTheWindowAway();
   if (!g_watchOn.load() || !OnMainThread()) return;
   // From here the bound counts: whatever the end routine waits on, the program ends in time.
   WakeTheEnding();
@@ -724,7 +820,9 @@ void NoteMessageBoxShown(bool shown) {
 }
 
 void NoteCloseAsked() {
-  if (OnMainThread()) WakeTheEnding();
+  if (!OnMainThread()) return;
+  TakeTheWindowAway();
+  WakeTheEnding();
 }
 
 }  // namespace platform_internal

@@ -329,7 +329,9 @@ void ShowMessageBox(const String& text, bool serious, int32_t closesAfterMs,
       game_window::DisplayDark())
     return;
   platform_internal::NoteProcessesBeforeBox();
-  SDL_Window* parent = SDL_WasInit(SDL_INIT_VIDEO) ? game_window::Window() : nullptr;
+  // A window the ending took off the screen is no box's parent: the box shows on its own.
+  SDL_Window* parent =
+      SDL_WasInit(SDL_INIT_VIDEO) && !game_window::OffScreen() ? game_window::Window() : nullptr;
   Uint32 flags = serious ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
   {
     // A signal meanwhile closes the box (see Watch).

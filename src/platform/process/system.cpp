@@ -109,7 +109,9 @@ void PollSystem() {
     if (!headlessRun) input_events::BeginEventPoll();
     while (SDL_PollEvent(&event))
       if (!headlessRun) input_events::HandleEvent(event);
-    if (!headlessRun) input_events::RestWhileUnseen([] { return EndingBySignal(); });
+    // A window the ending took off the screen does not rest: the game is ending.
+    if (!headlessRun)
+      input_events::RestWhileUnseen([] { return EndingBySignal() || game_window::OffScreen(); });
     // The window's size the events just read may have changed is put right before anything is
     // drawn at it.
     if (!headlessRun) game_window::KeepWindowWithinDisplays();

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <dlfcn.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,10 +41,12 @@ namespace {
 // the game in progress: the end hooks save it first, and the last words say which files reached
 // the disk. Nothing asks the display anything after this; a second loss met by an end hook ends
 // the program at once.
+// The connection the ending shut itself (game_window::CloseDisplayForTheEnd) is met here too, by
+// the main thread's next call to the display: the ending goes on as it was told to (null words).
 int DisplayGone(void* /*display*/) {
   if (g_displayLost) _exit(kFailureStatus);
   g_displayLost = true;
-  program_ending::EndAtOnce("lost its display.");
+  program_ending::EndAtOnce(TheScreen().closedForTheEnd.load() ? nullptr : "lost its display.");
 }
 
 // Xlib's report of a request the X server refused (XErrorEvent, whose layout is Xlib's ABI).
@@ -75,8 +78,8 @@ int RequestRefused(void* /*display*/, RefusedRequest* refused) {
   if (window != 0 && refused->resourceid == window &&
       (refused->error_code == kBadWindow || refused->error_code == kBadDrawable)) {
     static const char kGone[] =
-        "Mirethorn's window was destroyed by another program; the game in progress is saved and "
-        "the game ends.\n";
+        "Mirethorn's window was destroyed by another program, which ends the game as a close "
+        "does.\n";
     if (!TheScreen().windowGone.exchange(true))
       words_out::Say(words_out::kError, kGone, sizeof kGone - 1);
     return 0;
@@ -149,6 +152,32 @@ bool game_window::DisplayOffLimits() {
 }
 
 bool game_window::WindowGone() { return TheScreen().windowGone.load(); }
+
+// ---- The window taken away as the game ends ----
+
+void game_window::TakeOffScreen() {
+  Screen& screen = TheScreen();
+  if (headless::Enabled() || headless::DummyVideo() || !screen.window || screen.offScreen.load())
+    return;
+  screen.offScreen = true;
+  // A display that has gone, or a window another program destroyed, has nothing left to take.
+  if (DisplayOffLimits() || WindowGone()) return;
+  if (!platform_internal::UnmapX11Window(screen.window)) SDL_HideWindow(screen.window);
+}
+
+bool game_window::OffScreen() { return TheScreen().offScreen.load(); }
+
+void game_window::CloseDisplayForTheEnd() {
+  Screen& screen = TheScreen();
+  const int connection = screen.xConnection.load();
+  if (connection < 0 || screen.closedForTheEnd.exchange(true)) return;
+  screen.offScreen = true;
+  // Shut, not closed: the descriptor's number stays taken, so that no file opened afterwards
+  // gets it and meets the X calls meant for the server.
+  shutdown(connection, SHUT_RDWR);
+}
+
+bool game_window::ClosedForTheEnd() { return TheScreen().closedForTheEnd.load(); }
 
 // ---- Why the video does not start --------------------------------------------------------------
 

@@ -236,6 +236,7 @@ GraphicsPtr Graphics(int width, int height, int depth, int hertz, int flags) {
   g_screen.renderer = MakeRenderer(g_screen.window, width, height);
   // Taken after the renderer: an OpenGL renderer makes the X window anew.
   g_screen.windowId = platform_internal::X11WindowId(g_screen.window);
+  if (g_screen.windowId != 0) g_screen.xConnection = platform_internal::X11Connection(g_screen.window);
   if (g_screen.windowId != 0) platform_internal::TakeOverX11Resizes(g_screen.window, FitWithinDisplays);
   if (g_screen.renderer && !g_screen.backSurface) {
     g_screen.backBuffer = SDL_CreateTexture(g_screen.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
@@ -342,6 +343,9 @@ void RestartScreen() {
   g_graphicsCalls = 0;
   g_failGraphics = 0;
   g_nextFrameMs = 0.0;
+  g_screen.xConnection = -1;
+  g_screen.offScreen = false;
+  g_screen.closedForTheEnd = false;
   headless::ResetModeList();
 }
 

@@ -46,6 +46,13 @@ void LookAgainForAWindowManager();
 bool TakeWindowManagerArrival();
 // x11_window.cpp: the name of the X display `window` is on ("" when not on X11).
 std::string X11DisplayName(SDL_Window* window);
+// x11_window.cpp: the descriptor of the connection to the X server `window` is on (-1: not on
+// X11).
+int X11Connection(SDL_Window* window);
+// x11_window.cpp: asks the X server to take `window` off the screen (unmapped, and withdrawn
+// from a window manager) and sends the request at once, waiting for no answer; false when not on
+// X11.
+bool UnmapX11Window(SDL_Window* window);
 
 }  // namespace platform_internal
 
@@ -72,6 +79,12 @@ struct Screen {
   // destroyed it. Read by the X error handler (display.cpp), on whichever thread met the error.
   std::atomic<unsigned long> windowId{0};
   std::atomic<bool> windowGone{false};
+  // The descriptor of the connection to the X server (-1: none known), kept from the first window
+  // on for the ending, which may shut it from any thread (game_window::CloseDisplayForTheEnd);
+  // whether the ending took the window off the screen, and whether it shut the connection.
+  std::atomic<int> xConnection{-1};
+  std::atomic<bool> offScreen{false};
+  std::atomic<bool> closedForTheEnd{false};
   // The window's frame fitted on the usable area once the window manager has put it round the
   // window (FitFramedWindow, true once done), checked at each Flip until then for a few seconds
   // at most: the usable area the window was opened on, and the frames the check still runs for

@@ -301,6 +301,46 @@ std::string X11DisplayName(SDL_Window* window) {
   return name ? name : "";
 }
 
+// ---- The window taken away as the game ends ----
+
+int X11Connection(SDL_Window* window) {
+  Display* display = nullptr;
+  XWindow id = 0;
+  if (!X11Of(window, display, id)) return -1;
+  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!xlib) return -1;
+  using ConnectionNumber = int (*)(Display*);
+  auto connection = reinterpret_cast<ConnectionNumber>(dlsym(xlib, "XConnectionNumber"));
+  dlclose(xlib);
+  return connection ? connection(display) : -1;
+}
+
+bool UnmapX11Window(SDL_Window* window) {
+  Display* display = nullptr;
+  XWindow id = 0;
+  if (!X11Of(window, display, id)) return false;
+  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!xlib) return false;
+  using Withdraw = int (*)(Display*, XWindow, int);
+  using Unmap = int (*)(Display*, XWindow);
+  using Flush = int (*)(Display*);
+  using ScreenOf = int (*)(Display*);
+  auto withdraw = reinterpret_cast<Withdraw>(dlsym(xlib, "XWithdrawWindow"));
+  auto unmap = reinterpret_cast<Unmap>(dlsym(xlib, "XUnmapWindow"));
+  auto flush = reinterpret_cast<Flush>(dlsym(xlib, "XFlush"));
+  auto screen = reinterpret_cast<ScreenOf>(dlsym(xlib, "XDefaultScreen"));
+  dlclose(xlib);
+  if (!flush || (!withdraw && !unmap)) return false;
+  // Withdrawn, a window manager lets go of it as well (ICCCM): it leaves the screen, the
+  // taskbar and the window list at once.
+  if (withdraw && screen)
+    withdraw(display, id, screen(display));
+  else
+    unmap(display, id);
+  flush(display);
+  return true;
+}
+
 #else
 // Not on X11: there is no X window to ask or to resize.
 unsigned long X11WindowId(SDL_Window*) { return 0; }
@@ -313,6 +353,8 @@ bool TakeOverX11Resizes(SDL_Window*, PlaceFitter) { return false; }
 void LookAgainForAWindowManager() {}
 bool TakeWindowManagerArrival() { return false; }
 std::string X11DisplayName(SDL_Window*) { return ""; }
+int X11Connection(SDL_Window*) { return -1; }
+bool UnmapX11Window(SDL_Window*) { return false; }
 #endif
 
 }  // namespace platform_internal
