@@ -26,9 +26,11 @@
 // - STALL_ERR_WRITE_MS: from the signal (or STALL_FROM_FILE) on, every write to standard error
 //   when it is a file (`2>>log` with the log on a network home that stops answering), through any
 //   descriptor of that file, waits so long first (-1: for ever).
-// - STALL_STREAMS_MS: from the signal (or STALL_FROM_FILE) on, every fstat and every write of a
-//   descriptor of the files standard output and standard error were as the game started waits
-//   so long first (-1: for ever), as both on a mount whose server stopped answering.
+// - STALL_STREAMS_MS: from the signal (or STALL_FROM_FILE) on, every fstat, every statx that asks
+//   the server (without AT_STATX_DONT_SYNC) and every write of a descriptor of the files standard
+//   output and standard error were as the game started waits so long first (-1: for ever), as
+//   both on a mount whose server stopped answering; a statx that takes what the kernel already
+//   knows answers at once, as it does there.
 // - STALL_EXIT_CALL_FILE: the game's own call of _exit (the ending's, not the C library's exit)
 //   writes this file and never finishes, as the exit of a process one of whose threads the kernel
 //   holds in a flush (a FUSE or network home) cannot: the process, its descriptors and its
@@ -185,6 +187,18 @@ int fstat64(int fd, struct stat64* st) {
     return -1;
   }
   return real(fd, st);
+}
+
+int statx(int dirfd, const char* path, int flags, unsigned int mask, struct statx* out) {
+  if ((flags & AT_STATX_DONT_SYNC) == 0 && (flags & AT_EMPTY_PATH) != 0 && path[0] == '\0')
+    HoldTheStreamsFiles(dirfd);
+  int (*real)(int, const char*, int, unsigned int, struct statx*) =
+      (int (*)(int, const char*, int, unsigned int, struct statx*))dlsym(RTLD_NEXT, "statx");
+  if (!real) {
+    errno = ENOSYS;
+    return -1;
+  }
+  return real(dirfd, path, flags, mask, out);
 }
 
 static int SyncThrough(const char* name, int fd) {
