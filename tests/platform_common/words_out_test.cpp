@@ -372,22 +372,6 @@ TEST(WordsOut, FilesOnAMountWhoseServerStoppedHoldNoWordNorTheLastWords) {
 // What a child tells when no thread can be had is not what it was given.
 constexpr int kThreadsLeft = 98;
 
-// In a child: gives root up for a player's rights (a process limit does not hold for root), as a
-// process the player started (one that gave root up is made undumpable, and its own entries of
-// /proc are then root's: a player's game, started by exec, has them), and lowers the process limit
-// to one, so that no thread can be made, as for a player whose user is at its limit. False when a
-// thread can be made all the same.
-bool NoThreadToBeHad() {
-  if (!app_test::BecomePlayer() || prctl(PR_SET_DUMPABLE, 1) != 0) return false;
-  const struct rlimit one {1, 1};
-  if (setrlimit(RLIMIT_NPROC, &one) != 0) return false;
-  pthread_t thread;
-  const int made = pthread_create(
-      &thread, nullptr, [](void*) -> void* { return nullptr; }, nullptr);
-  if (made == 0) pthread_join(thread, nullptr);
-  return made == EAGAIN;
-}
-
 // Reads what is left in a pipe's reading end, and closes it.
 std::string Drained(int fd) {
   std::string read;
@@ -449,7 +433,7 @@ TEST(WordsOut, WhereNoThreadCanBeMadeEveryWordArrivesWholeAndInOrder) {
       const int err = streams == kOnePipe ? fds[1] : streams == kPipeNobodyReads ? full.write : fd;
       dup2(out, STDOUT_FILENO);
       dup2(err, STDERR_FILENO);
-      if (!NoThreadToBeHad()) _exit(kThreadsLeft);
+      if (!app_test::NoThreadToBeHad()) _exit(kThreadsLeft);
       SayInTurns();
       _exit(0);
     }
@@ -504,7 +488,7 @@ TEST(WordsOut, WhereNoThreadCanBeMadeAWriteHeldByItsDiskHoldsNoOtherWord) {
             },
             nullptr) != 0)
       _exit(121);
-    if (!NoThreadToBeHad()) _exit(kThreadsLeft);
+    if (!app_test::NoThreadToBeHad()) _exit(kThreadsLeft);
     g_heldMayWrite = true;
     // Its write is met within a minute of the clock, however busy the machine.
     for (int i = 0; !g_heldInAWrite && i < 60000; ++i) usleep(1000);

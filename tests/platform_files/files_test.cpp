@@ -173,6 +173,22 @@ void WriteRaw(const std::string& path, const std::vector<uint8_t>& bytes) {
 using test_support::FileBytes;
 using test_support::Unreadable;
 
+// The ways a file system may rename in place: with a rename that replaces nothing, with a second
+// name made and the first taken away (it refuses the first), or with neither; the game's renames
+// take the way the file system offers for as long as the refusal lives.
+struct RenameRefusal {
+  explicit RenameRefusal(int refused) { file_changes::RefuseRenamesWithoutReplacing(refused); }
+  ~RenameRefusal() { file_changes::RefuseRenamesWithoutReplacing(file_changes::REFUSES_NOTHING); }
+};
+const struct {
+  const char* name;
+  int refused;
+} kRenamingFileSystems[] = {
+    {"renames", file_changes::REFUSES_NOTHING},
+    {"links", file_changes::REFUSES_NOREPLACE},
+    {"neither", file_changes::REFUSES_NOREPLACE_AND_LINKS},
+};
+
 TEST(Files, BackslashesAndLetterCaseStillFindTheFile) {
   ASSERT_TRUE(CreateDir(Home() + "/Data/Sub", true));
   WriteRaw(Home() + "/Data/Sub/Runes.TSC", {'x'});
@@ -248,21 +264,9 @@ TEST(Files, RenamingToAnotherLetterCaseOfTheSameNameTakesTheNewName) {
 // nothing, is kept as it is, a free one is taken, and another letter case of the file's own name
 // is taken as written.
 TEST(Files, ARenameInPlaceNeverReplacesAFileWhicheverWayTheFileSystemRenames) {
-  struct Refusal {
-    explicit Refusal(int refused) { file_changes::RefuseRenamesWithoutReplacing(refused); }
-    ~Refusal() { file_changes::RefuseRenamesWithoutReplacing(file_changes::REFUSES_NOTHING); }
-  };
-  const struct {
-    const char* name;
-    int refused;
-  } fileSystems[] = {
-      {"renames", file_changes::REFUSES_NOTHING},
-      {"links", file_changes::REFUSES_NOREPLACE},
-      {"neither", file_changes::REFUSES_NOREPLACE_AND_LINKS},
-  };
-  for (const auto& fs : fileSystems) {
+  for (const auto& fs : kRenamingFileSystems) {
     SCOPED_TRACE(fs.name);
-    const Refusal refusal(fs.refused);
+    const RenameRefusal refusal(fs.refused);
     const std::string dir = Home() + "/" + fs.name;
     ASSERT_TRUE(CreateDir(dir));
     WriteRaw(dir + "/ann.dat", {1});
@@ -310,18 +314,6 @@ TEST(Files, ARenameToAnotherLetterCaseOfItsNameGoesThroughAThirdNameAndKeepsTheB
       afterTheNextChange = nullptr;
     }
   };
-  struct Refusal {
-    explicit Refusal(int refused) { file_changes::RefuseRenamesWithoutReplacing(refused); }
-    ~Refusal() { file_changes::RefuseRenamesWithoutReplacing(file_changes::REFUSES_NOTHING); }
-  };
-  const struct {
-    const char* name;
-    int refused;
-  } fileSystems[] = {
-      {"renames", file_changes::REFUSES_NOTHING},
-      {"links", file_changes::REFUSES_NOREPLACE},
-      {"neither", file_changes::REFUSES_NOREPLACE_AND_LINKS},
-  };
   const struct {
     const char* name;
     bool oneEntry;
@@ -332,7 +324,7 @@ TEST(Files, ARenameToAnotherLetterCaseOfItsNameGoesThroughAThirdNameAndKeepsTheB
   };
   std::vector<uint8_t> bytes(3 * kCluster);
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + i / 251);
-  for (const auto& fs : fileSystems) {
+  for (const auto& fs : kRenamingFileSystems) {
     for (const auto& folder : folders) {
       SCOPED_TRACE(std::string(fs.name) + ", " + folder.name);
       const std::string dir = Home() + "/" + fs.name + "-" + (folder.oneEntry ? "one" : "own");
@@ -340,7 +332,7 @@ TEST(Files, ARenameToAnotherLetterCaseOfItsNameGoesThroughAThirdNameAndKeepsTheB
       WriteRaw(dir + "/Tess.dat", bytes);
       ASSERT_EQ(link((dir + "/Tess.dat").c_str(), (dir + "/tess.dat").c_str()), 0);
       const Watch watch(dir, folder.oneEntry);
-      const Refusal refusal(fs.refused);
+      const RenameRefusal refusal(fs.refused);
       EXPECT_EQ(RenameFileInPlace(dir + "/Tess.dat", "tess.dat"), CHANGE_MADE);
       EXPECT_EQ(LoadDir(dir), folder.listed);
       EXPECT_EQ(FileBytes(dir + "/tess.dat", Unreadable::kFails), bytes);

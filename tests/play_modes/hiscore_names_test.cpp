@@ -46,20 +46,7 @@ TEST_F(HiscoreNames, EveryEntryOfAGameIsUnderThePlayerPlayingNotTheFirstOnTheLis
          QuestLevel(CrampedLevel());
          points->totalPoints = 700;
          points->levelPoints = 40;
-         int popupOpened = 0;
-         int replaysSeen = 0;
-         headless::SetFrameCallback([&](int shown) {
-           if (levelReplays > replaysSeen) {
-             replaysSeen = levelReplays;
-             popupOpened = shown;
-           }
-           if (shown == popupOpened + kPopupZoomFrames) {
-             if (levelReplays == 1)
-               ClickRetry(shown);
-             else
-               ClickSkip(shown);
-           }
-         });
+         RetryThenSkipEachGameOver();
          goGlyphor(0);
        }},
       {"an endless game over", 1,

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,27 @@ inline void ClickRetry(int frame) {
 inline void ClickSkip(int frame) {
   ClickAt(frame, (TPopupManager::kSkipLeft + TPopupManager::kSkipRight) / 2,
           (TPopupManager::kSkipTop + TPopupManager::kSkipBottom) / 2);
+}
+// Answers each game-over popup once its zoom is over, from the frame callback (until it is taken
+// back): retry at the first loss, skip from the second on.
+inline void RetryThenSkipEachGameOver() {
+  struct Seen {
+    int replays = 0;
+    int popupOpened = 0;
+  };
+  auto seen = std::make_shared<Seen>();
+  headless::SetFrameCallback([seen](int shown) {
+    if (levelReplays > seen->replays) {
+      seen->replays = levelReplays;
+      seen->popupOpened = shown;
+    }
+    if (shown == seen->popupOpened + kPopupZoomFrames) {
+      if (levelReplays == 1)
+        ClickRetry(shown);
+      else
+        ClickSkip(shown);
+    }
+  });
 }
 // The in-game menu's answer `choice`, given from `frame` on.
 inline void ClickMenu(int frame, int choice) { test_support::ChooseInGameMenu(frame, choice); }

@@ -185,21 +185,7 @@ TEST_F(QuestLoop, GameOverEntersTheScoreOffersRetryAndFromTheSecondLossSkip) {
     QuestLevel(CrampedLevel());
     points->totalPoints = c.total;
     points->levelPoints = 40;
-    std::vector<int> replaysSeen;
-    int popupOpened = 0;
-    headless::SetFrameCallback([&](int shown) {
-      // Inside the game-over popup, once its zoom is over: retry the first time, skip the second.
-      if (levelReplays > static_cast<int>(replaysSeen.size())) {
-        replaysSeen.push_back(levelReplays);
-        popupOpened = shown;
-      }
-      if (shown == popupOpened + kPopupZoomFrames) {
-        if (levelReplays == 1)
-          ClickRetry(shown);
-        else
-          ClickSkip(shown);
-      }
-    });
+    RetryThenSkipEachGameOver();
     int result = 0;
     ASSERT_FALSE(Ends([] { return goGlyphor(0); }, result));
     headless::SetFrameCallback(nullptr);

@@ -244,13 +244,7 @@ TEST(StartUpProcess, AtTheProcessLimitAStartWithoutADisplaySaysWhyOnAFileAndOnAP
       close(fds[0]);
       dup2(file, STDOUT_FILENO);
       dup2(piped ? fds[1] : file, STDERR_FILENO);
-      if (!app_test::BecomePlayer()) _exit(123);
-      const struct rlimit one {1, 1};
-      if (setrlimit(RLIMIT_NPROC, &one) != 0) _exit(124);
-      pthread_t thread;
-      if (pthread_create(&thread, nullptr, [](void*) -> void* { return nullptr; }, nullptr) !=
-          EAGAIN)
-        _exit(kThreadsLeft);
+      if (!app_test::NoThreadToBeHad()) _exit(kThreadsLeft);
       // The leak check's tracer is a thread too.
       for (const char* pair : {"SDL_VIDEODRIVER=", "DISPLAY=", "WAYLAND_DISPLAY=",
                                "SDL_AUDIODRIVER=dummy", "LSAN_OPTIONS=detect_leaks=0"})

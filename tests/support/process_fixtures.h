@@ -5,8 +5,13 @@
 #pragma once
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <filesystem>
@@ -133,6 +138,22 @@ constexpr uid_t kPlayerId = 65534;
 inline bool BecomePlayer() {
   if (geteuid() != 0) return true;
   return setgroups(0, nullptr) == 0 && setgid(kPlayerId) == 0 && setuid(kPlayerId) == 0;
+}
+
+// In a child: gives root up for a player's rights (a process limit does not hold for root), as a
+// process the player started (one that gave root up is made undumpable, and its own entries of
+// /proc are then root's: a player's game, started by exec, has them), and lowers the process limit
+// to one, so that no thread can be made, as for a player whose user is at its limit. False when a
+// thread can be made all the same.
+inline bool NoThreadToBeHad() {
+  if (!BecomePlayer() || prctl(PR_SET_DUMPABLE, 1) != 0) return false;
+  const struct rlimit one {1, 1};
+  if (setrlimit(RLIMIT_NPROC, &one) != 0) return false;
+  pthread_t thread;
+  const int made = pthread_create(
+      &thread, nullptr, [](void*) -> void* { return nullptr; }, nullptr);
+  if (made == 0) pthread_join(thread, nullptr);
+  return made == EAGAIN;
 }
 
 // Runs the program `exe` with the given environment additions (NAME=value) in a child.
