@@ -10,6 +10,7 @@
 
 #include "fuzz_folder.h"
 #include "platform/files/files.h"
+#include "platform/files/saver.h"
 #include "profiles/hiscores.h"
 
 namespace {
@@ -49,6 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool quiet = std::freopen("/dev/null", "w", stdout) != nullptr;
   (void)quiet;
   HiscoresPtr store = THiscores::Create(path);
+  // The default file handed to the saver in place of a damaged one is on disk before the file is
+  // looked at, and before the next input takes its place.
+  FinishSaves();
   CheckSortedAndTrimmed(*store);
   std::vector<uint8_t> aside;
   if (FileType(path + ".bad") != FILETYPE_NONE) {
@@ -64,6 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (store->scores->IsEmpty()) return 0;
   DeleteFile(path + ".bad");
   if (!store->Save()) Fail("cannot save the table");
+  // On disk before it is read back: a save is handed to the saver, as every save of the game.
+  FinishSaves();
   HiscoresPtr reloaded = THiscores::Create(path);
   if (FileType(path + ".bad") != FILETYPE_NONE) Fail("a saved table does not load back");
   if (Rows(*reloaded) != Rows(*store)) Fail("the table changed through a save");
