@@ -144,6 +144,10 @@ TEST(ProcessorWaits, ADeadlineIsOverForABlockedOrSpinningProcessWhateverTheLoadN
     ASSERT_GT(child, 0);
     const double start = Now();
     const double cpuBefore = CpuSeconds(child);
+    const std::string mainThread =
+        "/proc/" + std::to_string(child) + "/task/" + std::to_string(child);
+    long long mainRanNs = 0, mainWaitedBeforeNs = 0, mainWaitedAfterNs = 0;
+    const bool mainKnown = TaskSchedNs(mainThread, mainRanNs, mainWaitedBeforeNs);
     test_support::Deadline deadline({child}, c.ownSeconds, c.cpuSeconds, c.clockSeconds);
     const double until = c.over > 0 ? c.over : c.notBefore;
     double overAt = -1;
@@ -156,6 +160,8 @@ TEST(ProcessorWaits, ADeadlineIsOverForABlockedOrSpinningProcessWhateverTheLoadN
     }
     const double used = CpuSeconds(child) - cpuBefore;
     const double waited = deadline.WaitedSeconds();
+    const bool mainKnownAfter = TaskSchedNs(mainThread, mainRanNs, mainWaitedAfterNs);
+    const double mainWaited = static_cast<double>(mainWaitedAfterNs - mainWaitedBeforeNs) / 1e9;
     const std::string told = deadline.Told();
     Stop(child);
     if (c.over == 0) {
@@ -168,10 +174,12 @@ TEST(ProcessorWaits, ADeadlineIsOverForABlockedOrSpinningProcessWhateverTheLoadN
       continue;
     }
     EXPECT_GE(overAt, c.notBefore);
-    // A main thread that blocks or sleeps waits for no processor, nor a few milliseconds as it
-    // wakes: what the thread beside it waits is not counted.
-    if (c.main != Main::kSpins) {
-      EXPECT_LT(waited, 0.25) << told;
+    // What is credited is what the main thread waited for a processor (on a busy machine, its
+    // turns as it starts and wakes), read from the kernel over a stretch that holds the deadline's:
+    // never what the thread beside it waits, seconds at each of its turns.
+    if (c.main != Main::kSpins && mainKnown && mainKnownAfter) {
+      EXPECT_LE(waited, mainWaited + 0.01) << told << "; its main thread waited " << mainWaited
+                                           << " s";
     }
     // Processor time is counted in ticks of 10 ms.
     if (c.main == Main::kSpins && c.cpuSeconds < 100) {
