@@ -22,7 +22,7 @@ TEST_P(GameClosedWhileItLoads, EndsWithinTenSecondsOfTheClose) {
   const bool diskStops = GetParam();
   if (diskStops && !*build_facts::kStalledDiskLibrary)
     GTEST_SKIP() << "built without the library that stalls the disk";
-  const std::string stallFrom = home_ + "-disk-stops";
+  const std::string stallFrom = BesideHome("-disk-stops");
   const bool started = diskStops ? StartGameOnADiskThatStops(stallFrom) : (EmptyHome(), StartGame());
   ASSERT_TRUE(started) << "the game's window did not show";
   SDL_Delay(1000);

@@ -28,7 +28,7 @@ TEST_P(GameEndsOnADiskThatStopsAnswering, WithinTenSecondsNamingWhatWasNotSaved)
   if (!*build_facts::kStalledDiskLibrary)
     GTEST_SKIP() << "built without the library that stalls the disk";
   const Ending& ending = GetParam();
-  const std::string stallFrom = home_ + "-disk-stops";
+  const std::string stallFrom = BesideHome("-disk-stops");
   ASSERT_TRUE(StartGameOnADiskThatStops(stallFrom)) << "the game's window did not show";
   PlayIntoTheFirstLevel();
   if (HasFatalFailure()) return;

@@ -54,7 +54,7 @@ TEST_P(GameEndsTakingItsWindowAtOnce, BeforeItsExitWhateverTheDiskHolds) {
     fs::create_directories(UserFolder() + "/data");
     std::ofstream(UserFolder() + "/data/hiscores.dat") << "no hiscores {{ at all\n";
   }
-  const std::string exitCalled = home_ + "-exit-called";
+  const std::string exitCalled = BesideHome("-exit-called");
   const char* const kStalls[][2] = {{"LD_PRELOAD", build_facts::kStalledDiskLibrary},
                                     {"STALL_FSYNC_FROM_START", "1"},
                                     {"STALL_FSYNC_MS", "-1"},

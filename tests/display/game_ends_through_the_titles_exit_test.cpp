@@ -27,7 +27,7 @@ TEST_P(GameEndsThroughTheTitlesExit, WithinTenSecondsOfTheConfirmNamingWhatWasNo
   if (!*build_facts::kStalledDiskLibrary)
     GTEST_SKIP() << "built without the library that stalls the disk";
   const bool diskStops = GetParam();
-  const std::string stallFrom = home_ + "-disk-stops";
+  const std::string stallFrom = BesideHome("-disk-stops");
   ASSERT_TRUE(StartGameOnADiskThatStops(stallFrom)) << "the game's window did not show";
   ASSERT_TRUE(Shows(kNameEntry, kStartsWithinMs)) << "no name to enter";
   TypeName("ann");

@@ -204,7 +204,16 @@ class GameOnADesktop : public ::testing::Test {
       fs::remove_all(home_);
       fs::remove(home_ + "-screens");
       fs::remove(home_ + "-stderr");
+      std::error_code error;
+      for (const std::string& file : besideHome_) fs::remove(file, error);
     }
+  }
+
+  // A file of the test's own beside the home (what sets off a stall, a mark the game leaves),
+  // removed with the home when the test ends.
+  std::string BesideHome(const std::string& suffix) {
+    besideHome_.push_back(home_ + suffix);
+    return besideHome_.back();
   }
 
   // The size of the test's desktop.
@@ -582,6 +591,7 @@ class GameOnADesktop : public ::testing::Test {
   std::unique_ptr<x_desktop::WindowManager> wm_;
   pid_t game_ = -1;
   std::string home_;
+  std::vector<std::string> besideHome_;
   unsigned long window_ = 0;
   int left_ = 0, top_ = 0;
   int sent_ = 0, acted_ = 0;

@@ -106,6 +106,8 @@ std::string SourceDir() { return build_facts::kSourceDir; }
 }  // namespace test_support
 
 namespace {
+void NoteTheHome(const char* home);
+
 class FreshHomeForEachTest : public testing::EmptyTestEventListener {
   void OnTestStart(const testing::TestInfo&) override {
     ++g_testsStarted;
@@ -116,6 +118,7 @@ class FreshHomeForEachTest : public testing::EmptyTestEventListener {
       std::abort();
     }
     g_home = tmpl;
+    NoteTheHome(tmpl);
     setenv("HOME", tmpl, 1);
     // The game's, the services' and the player's files' objects as a process starts: none made
     // yet. (Let go before the platform restarts: what they let go of is still there.)
@@ -158,6 +161,7 @@ class FreshHomeForEachTest : public testing::EmptyTestEventListener {
   void OnTestEnd(const testing::TestInfo&) override {
     std::error_code ec;
     std::filesystem::remove_all(g_home, ec);
+    NoteTheHome("");
   }
 };
 
@@ -172,8 +176,14 @@ struct Ledger {
   std::atomic<int> ended{0};
   std::atomic<bool> allRan{false};  // every round chosen ran to its end
   char running[1024] = {};          // the test that runs, or "" between two
+  char home[256] = {};              // its home, or "" between two
 };
 Ledger* g_ledger = nullptr;
+
+void NoteTheHome(const char* home) {
+  if (g_ledger && g_ledger->tests == getpid())
+    std::snprintf(g_ledger->home, sizeof g_ledger->home, "%s", home);
+}
 
 class Ledgered : public testing::EmptyTestEventListener {
   // A process forked by a test (which shares the ledger's memory) writes nothing in it.
@@ -264,6 +274,11 @@ void RunTheTestsInAChild() {
       std::perror("[  FAILED  ] The tests' process could not be waited for (waitpid)");
       _exit(1);
     }
+  }
+  // A process that ended within a test (on purpose, or killed) left that test's home behind.
+  if (g_ledger->home[0] != '\0') {
+    std::error_code error;
+    std::filesystem::remove_all(g_ledger->home, error);
   }
   if (WIFSIGNALED(status)) {
     const int signal = WTERMSIG(status);
