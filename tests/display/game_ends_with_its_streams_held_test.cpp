@@ -25,7 +25,7 @@ constexpr Way kTheTitlesExit = static_cast<Way>(-1);
 class GameEndsWithItsStreamsHeld : public GameEndings,
                                    public ::testing::WithParamInterface<Ending> {
  protected:
-  // Starts a first game with both streams into files of the home's that stop answering, with
+  // Starts a first game with both streams into files beside the home that stop answering, with
   // its flushes, once a file stands at `stopFrom`.
   bool StartWithStreamsThatStop(const std::string& stopFrom) {
     EmptyHome();
@@ -37,19 +37,11 @@ class GameEndsWithItsStreamsHeld : public GameEndings,
         {"STALL_FSYNC_MS", "-1"},
         {"STALL_DIR_FSYNC_MS", "-1"}};
     for (const auto& [name, value] : settings) setenv(name, value.c_str(), 1);
-    const int out = open((home_ + "-stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int out = open(BesideHome("-stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const bool started = out >= 0 && StartGame(out);
     if (out >= 0) close(out);
     for (const auto& setting : settings) unsetenv(setting.first);
     return started;
-  }
-  // The file that stops the mount, and standard output's: beside the home, gone with it.
-  std::string StopFile() const { return home_ + "-mount-stops"; }
-  void TearDown() override {
-    GameEndings::TearDown();
-    if (home_.empty()) return;
-    fs::remove(StopFile());
-    fs::remove(home_ + "-stdout");
   }
 };
 
@@ -57,13 +49,15 @@ TEST_P(GameEndsWithItsStreamsHeld, WithinItsBoundWithATrueStatusAndPlayGoesOn) {
   if (!*build_facts::kStalledDiskLibrary)
     GTEST_SKIP() << "built without the library that stalls the disk";
   const Ending& ending = GetParam();
-  ASSERT_TRUE(StartWithStreamsThatStop(StopFile())) << "the game's window did not show";
+  // The file that stops the mount.
+  const std::string stopFrom = BesideHome("-mount-stops");
+  ASSERT_TRUE(StartWithStreamsThatStop(stopFrom)) << "the game's window did not show";
   ASSERT_TRUE(Shows(kNameEntry, kStartsWithinMs)) << "no name to enter";
   TypeName("ann");
   Key("Return");
   ASSERT_TRUE(Shows(kTitle, kActsWithinMs, true))
       << "the title's menu did not show; the window shows " << ScreensNow();
-  std::ofstream(StopFile()) << "stop";
+  std::ofstream(stopFrom) << "stop";
   // Play goes on: the menus answer, and the first level starts and plays, its saves and words
   // held.
   if (ending.way == kTheTitlesExit) {

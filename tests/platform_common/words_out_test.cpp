@@ -34,6 +34,7 @@
 #include "support/full_pipe.h"
 #include "support/process_fixtures.h"
 #include "support/process_time.h"
+#include "support/test_support.h"
 
 // A mount whose server stopped answering, in a child: once the file is named (g_stopped), every
 // fstat, every statx that asks the server (not AT_STATX_DONT_SYNC: the kernel answers that from
@@ -298,9 +299,7 @@ TEST(WordsOut, AStreamPointedElsewhereBetweenWordsIsFollowed) {
   const std::pair<Target, const char*> targets[] = {
       {kNull, "null 0"}, {kPipe, "pipe 1"}, {kFile, "file 2"},
       {kNull, "null 3"}, {kFile, "file 4"}, {kPipe, "pipe 5"}};
-  char folder[] = "/tmp/words-out-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string file = std::string(folder) + "/said";
+  const std::string file = test_support::TempHome() + "/said";
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   std::fflush(nullptr);
@@ -327,8 +326,6 @@ TEST(WordsOut, AStreamPointedElsewhereBetweenWordsIsFollowed) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(piped, "pipe 1\npipe 5\n");
   EXPECT_EQ(test_support::FileText(file), "file 2\nfile 4\n");
-  unlink(file.c_str());
-  rmdir(folder);
 }
 
 // The program's streams both a file on a mount whose server stops answering: no word said after
@@ -339,9 +336,7 @@ TEST(WordsOut, FilesOnAMountWhoseServerStoppedHoldNoWordNorTheLastWords) {
   const std::pair<When, const char*> cases[] = {
       {kLearnedBeforeTheStop, "the streams learned while the mount answered"},
       {kFirstMetAfterTheStop, "the streams first met once the mount stopped"}};
-  char folder[] = "/tmp/words-out-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string file = std::string(folder) + "/said";
+  const std::string file = test_support::TempHome() + "/said";
   for (const auto& [when, name] : cases) {
     SCOPED_TRACE(name);
     std::fflush(nullptr);
@@ -365,8 +360,6 @@ TEST(WordsOut, FilesOnAMountWhoseServerStoppedHoldNoWordNorTheLastWords) {
     EXPECT_NE(status, kHeld) << "held by a call to the stopped mount";
     EXPECT_EQ(status, 0);
   }
-  unlink(file.c_str());
-  rmdir(folder);
 }
 
 // What a child tells when no thread can be had is not what it was given.
@@ -412,9 +405,7 @@ TEST(WordsOut, WhereNoThreadCanBeMadeEveryWordArrivesWholeAndInOrder) {
       {kOnePipe, "both streams one pipe, read as the words come"},
       {kPipeAndFile, "output a pipe, error a file"},
       {kPipeNobodyReads, "both streams a pipe nobody reads"}};
-  char folder[] = "/tmp/words-out-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string file = std::string(folder) + "/said";
+  const std::string file = test_support::TempHome() + "/said";
   for (const auto& [streams, name] : cases) {
     SCOPED_TRACE(name);
     const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC |
@@ -456,17 +447,13 @@ TEST(WordsOut, WhereNoThreadCanBeMadeEveryWordArrivesWholeAndInOrder) {
       EXPECT_EQ(filed, SaidInTurns("err "));
     }
   }
-  unlink(file.c_str());
-  rmdir(folder);
 }
 
 // A player at the process limit, one of whose threads (made before the limit was reached) is held
 // writing a word to a file on a mount whose server stopped: no other word waits on it, on that
 // stream nor on the other, and the other stream gets its words.
 TEST(WordsOut, WhereNoThreadCanBeMadeAWriteHeldByItsDiskHoldsNoOtherWord) {
-  char folder[] = "/tmp/words-out-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string file = std::string(folder) + "/said";
+  const std::string file = test_support::TempHome() + "/said";
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   std::fflush(nullptr);
@@ -502,8 +489,6 @@ TEST(WordsOut, WhereNoThreadCanBeMadeAWriteHeldByItsDiskHoldsNoOtherWord) {
   EXPECT_NE(status, kHeld) << "a word waited on the held write";
   EXPECT_EQ(status, 0);
   EXPECT_EQ(Drained(fds[0]), SaidInTurns("err "));
-  unlink(file.c_str());
-  rmdir(folder);
 }
 
 // The last words on a file whose writes are slow, the program ending as they return: they are
@@ -512,9 +497,7 @@ TEST(WordsOut, WhereNoThreadCanBeMadeAWriteHeldByItsDiskHoldsNoOtherWord) {
 TEST(WordsOut, TheLastWordsAreWaitedForUpToTheirBound) {
   for (const bool madeReady : {true, false}) {
     SCOPED_TRACE(madeReady ? "the thread made before them" : "the thread made by them");
-    char folder[] = "/tmp/words-out-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string file = std::string(folder) + "/said";
+    const std::string file = test_support::TempHome() + "/said";
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
@@ -528,8 +511,6 @@ TEST(WordsOut, TheLastWordsAreWaitedForUpToTheirBound) {
     }
     EXPECT_EQ(Ended(pid), 0);
     EXPECT_EQ(test_support::FileText(file), kLastWords);
-    unlink(file.c_str());
-    rmdir(folder);
   }
 }
 
@@ -537,9 +518,7 @@ TEST(WordsOut, TheLastWordsAreWaitedForUpToTheirBound) {
 // goes to the stream it was said on, a pipe, and the file the stream names now keeps its lines,
 // the next word after them.
 TEST(WordsOut, AWordGoesToTheStreamItWasSaidOnThoughTheStreamIsPointedElsewhereAsItIsWritten) {
-  char folder[] = "/tmp/words-out-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string file = std::string(folder) + "/said";
+  const std::string file = test_support::TempHome() + "/said";
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   std::fflush(nullptr);
@@ -561,8 +540,6 @@ TEST(WordsOut, AWordGoesToTheStreamItWasSaidOnThoughTheStreamIsPointedElsewhereA
   EXPECT_EQ(Ended(pid), 0);
   EXPECT_EQ(Drained(fds[0]), "a first word\nthe word\n");
   EXPECT_EQ(test_support::FileText(file), "an earlier line\nand another\nthe next word\n");
-  unlink(file.c_str());
-  rmdir(folder);
 }
 
 // A terminal whose description of the writer's own is opened for a word, and that open does not
