@@ -183,6 +183,9 @@ class GameOnADesktop : public ::testing::Test {
     char home[] = "/tmp/mirethorn-clicks-XXXXXX";
     ASSERT_NE(mkdtemp(home), nullptr);
     home_ = home;
+    // The game's report of its screens and its standard error (StartGame).
+    BesideHome("-screens");
+    BesideHome("-stderr");
     setenv("HOME", home, 1);
     // How busy the machine kept the game, its X server and the test, told once the game has
     // stopped.
@@ -202,14 +205,12 @@ class GameOnADesktop : public ::testing::Test {
         }
       }
       fs::remove_all(home_);
-      fs::remove(home_ + "-screens");
-      fs::remove(home_ + "-stderr");
       std::error_code error;
       for (const std::string& file : besideHome_) fs::remove(file, error);
     }
   }
 
-  // A file of the test's own beside the home (what sets off a stall, a mark the game leaves),
+  // A file beside the home (the game's reports, what sets off a stall, a mark the game leaves),
   // removed with the home when the test ends.
   std::string BesideHome(const std::string& suffix) {
     besideHome_.push_back(home_ + suffix);

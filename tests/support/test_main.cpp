@@ -180,25 +180,25 @@ struct Ledger {
 };
 Ledger* g_ledger = nullptr;
 
+// A process forked by a test (which shares the ledger's memory) writes nothing in it.
+bool OursToWrite() { return g_ledger && g_ledger->tests == getpid(); }
+
 void NoteTheHome(const char* home) {
-  if (g_ledger && g_ledger->tests == getpid())
-    std::snprintf(g_ledger->home, sizeof g_ledger->home, "%s", home);
+  if (OursToWrite()) std::snprintf(g_ledger->home, sizeof g_ledger->home, "%s", home);
 }
 
 class Ledgered : public testing::EmptyTestEventListener {
-  // A process forked by a test (which shares the ledger's memory) writes nothing in it.
-  static bool Ours() { return g_ledger && g_ledger->tests == getpid(); }
   void OnTestIterationStart(const testing::UnitTest& unit, int) override {
-    if (Ours()) g_ledger->chosen += unit.test_to_run_count();
+    if (OursToWrite()) g_ledger->chosen += unit.test_to_run_count();
   }
   void OnTestStart(const testing::TestInfo& test) override {
-    if (!Ours()) return;
+    if (!OursToWrite()) return;
     std::snprintf(g_ledger->running, sizeof g_ledger->running, "%s.%s", test.test_suite_name(),
                   test.name());
     ++g_ledger->started;
   }
   void OnTestEnd(const testing::TestInfo&) override {
-    if (!Ours()) return;
+    if (!OursToWrite()) return;
     ++g_ledger->ended;
     g_ledger->running[0] = '\0';
   }
