@@ -117,11 +117,10 @@ fi
 # processors, where many processes faulting in their memory at once slow each other
 # (tests/costs/README.md): the sanitizer tests get three places for every four processors, the short
 # tests of each stage run in a lane of their own (tests/CMakeLists.txt) beside the longer ones, half
-# as many at a time as there are processors for the normal tests and half the stage's places for the
-# sanitizer tests; the sanitizer build runs beside the normal tests, and the fuzzers beside the
-# sanitizer tests, half as many at a time as there are processors, each at a lower priority in the
-# processors the tests leave. On fewer, the sanitizer tests get two places a processor, and the
-# fuzzers run beside both test stages, all at once, at a lower priority.
+# as many at a time as there are processors; the sanitizer build runs beside the normal tests, and
+# the fuzzers beside the sanitizer tests, half as many at a time as there are processors, each at a
+# lower priority in the processors the tests leave. On fewer, the sanitizer tests get two places a
+# processor, and the fuzzers run beside both test stages, all at once, at a lower priority.
 slots=$((3 * jobs))
 if ((jobs > 4)); then
   # Four places a processor for the normal tests there: the tests bounded by their processes'
@@ -129,7 +128,7 @@ if ((jobs > 4)); then
   # under three processors busy while it waited on them.
   slots=$((4 * jobs))
   sanitizer_slots=$((jobs * 3 / 4))
-  short_lane=$((jobs / 2)) sanitizer_short_lane=$((sanitizer_slots / 2)) fuzzer_jobs=$((jobs / 2))
+  short_lane=$((jobs / 2)) sanitizer_short_lane=$((jobs / 2)) fuzzer_jobs=$((jobs / 2))
 else
   sanitizer_slots=$((2 * jobs))
   short_lane=0 sanitizer_short_lane=0 fuzzer_jobs=
