@@ -128,10 +128,10 @@ if ((jobs > 4)); then
   # under three processors busy while it waited on them.
   slots=$((4 * jobs))
   sanitizer_slots=$((jobs * 3 / 4))
-  short_lane=$((jobs / 2)) sanitizer_short_lane=$((jobs / 2)) fuzzer_jobs=$((jobs / 2))
+  short_lane=$((jobs / 2)) fuzzer_jobs=$((jobs / 2))
 else
   sanitizer_slots=$((2 * jobs))
-  short_lane=0 sanitizer_short_lane=0 fuzzer_jobs=
+  short_lane=0 fuzzer_jobs=
 fi
 # Each stage's line tells what the one before it took: its wall time and the processor time of
 # everything it ran (this shell's reaped children, from /proc: user and system, in clock ticks).
@@ -231,7 +231,7 @@ case "$what" in
     lane=() sanitizer_lane=()
     if ((short_lane > 0)); then
       lane=(--resource-spec-file "$(lane_of build "$short_lane")")
-      sanitizer_lane=(--resource-spec-file "$(lane_of build-asan "$sanitizer_short_lane")")
+      sanitizer_lane=(--resource-spec-file "$(lane_of build-asan "$short_lane")")
     fi
     # Work beside the tests (the fuzzers; the sanitizer build on more than four processors): its
     # output goes to a log, shown when it is done; its processor time counts in the stage during
