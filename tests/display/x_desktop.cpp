@@ -58,6 +58,19 @@ bool ManagerMapsWindows(Display* display) {
 // A window asked about may be gone (the game replaced or closed it): the request answers false
 // instead of Xlib's default ending the test's process.
 int NoteError(Display* /*display*/, XErrorEvent* /*error*/) { return 0; }
+
+// Starts openbox on the display DISPLAY names, whose keyboard has first had a key from xdotool.
+// The X server's keyboard takes the keymap of the device that sent it the last key, and the
+// first key through XTEST (xdotool's) tells every client of a new keyboard: openbox then lets go
+// of its key bindings and takes them again, and a key that comes meanwhile goes to the window
+// that has the focus. Alt+F4 sent as a test's first key went to the game that way, the window
+// stayed open, and the test waited in vain for its ending (about one run in a hundred, beside
+// other tests). A Shift sent before openbox starts makes that change while nobody holds a key.
+// Without xdotool no test sends a key either.
+pid_t StartOpenbox() {
+  Xdotool("key shift");
+  return test_support::StartTiedChild({"openbox"});
+}
 }  // namespace
 
 bool Installed(const char* program) {
@@ -67,7 +80,7 @@ bool Installed(const char* program) {
 bool Xdotool(const std::string& args) { return system(("xdotool " + args).c_str()) == 0; }
 
 WindowManager::WindowManager(const std::string& name)
-    : name_(name), pid_(test_support::StartTiedChild({"openbox"})) {
+    : name_(name), pid_(StartOpenbox()) {
   Display* display = XOpenDisplay(name.c_str());
   if (!display) return;
   for (int t = 0; t < 20000 && !running_; t += 50) {

@@ -15,7 +15,7 @@ bool Xdotool(const std::string& args);
 
 // openbox on the display `name` (DISPLAY naming it) for the object's life, waited for until it
 // has taken the display and maps windows: a window mapped while openbox is still starting may
-// never be mapped.
+// never be mapped. Its key bindings hold from the first key a test sends (StartOpenbox).
 class WindowManager {
  public:
   explicit WindowManager(const std::string& name);
