@@ -38,7 +38,9 @@ COMPILER with the game's optimisation): it must report each way to a stream and 
 """
 import argparse
 import os
+import platform
 import re
+import shutil
 import struct
 import subprocess
 import sys
@@ -157,30 +159,30 @@ ALWAYS_STREAMS = {
     "err", "errx", "verr", "verrx", "error", "error_at_line", "verror", "verror_at_line",
     "system", "popen",
 }
-# Calls that reach a stream when an argument names it: the register that holds the argument, what
-# it must be to name a stream (a descriptor of one, a FILE* of one, or null: fflush's every
-# stream), and another register that must hold one of some values too (fcntl duplicates only
-# with F_DUPFD or F_DUPFD_CLOEXEC).
+# Calls that reach a stream when an argument names it: which argument (0 the first; its register
+# is the machine's, Machine.arguments), what it must be to name a stream (a descriptor of one, a
+# FILE* of one, or null: fflush's every stream), and another argument that must hold one of some
+# values too (fcntl duplicates only with F_DUPFD or F_DUPFD_CLOEXEC).
 DESCRIPTOR, FILE, NULL = "a stream's descriptor", "a stream's FILE", "null"
 BY_ARGUMENT = {
-    **{name: ("di", DESCRIPTOR, None) for name in (
+    **{name: (0, DESCRIPTOR, None) for name in (
         "write", "writev", "pwrite", "pwrite64", "pwritev", "pwritev2", "send", "sendto",
         "sendmsg", "dprintf", "vdprintf", "__dprintf_chk", "__vdprintf_chk", "dup", "dup2",
         "dup3", "fdopen", "sendfile", "sendfile64", "tee", "vmsplice", "copy_file_range")},
-    "splice": ("dx", DESCRIPTOR, None),
-    "fcntl": ("di", DESCRIPTOR, ("si", (0, 1030))),
-    "fcntl64": ("di", DESCRIPTOR, ("si", (0, 1030))),
+    "splice": (2, DESCRIPTOR, None),
+    "fcntl": (0, DESCRIPTOR, (1, (0, 1030))),
+    "fcntl64": (0, DESCRIPTOR, (1, (0, 1030))),
     # syscall(number, fd, ...): the descriptor is the call's second argument.
-    "syscall": ("si", DESCRIPTOR, None),
-    "fflush": ("di", NULL, None),
-    "fflush_unlocked": ("di", NULL, None),
+    "syscall": (1, DESCRIPTOR, None),
+    "fflush": (0, NULL, None),
+    "fflush_unlocked": (0, NULL, None),
     # A FILE* of the streams, or opened on one of their descriptors, however it came there.
-    **{name: ("di", FILE, None) for name in (
+    **{name: (0, FILE, None) for name in (
         "fprintf", "vfprintf", "__fprintf_chk", "__vfprintf_chk", "fwprintf", "vfwprintf")},
-    **{name: ("si", FILE, None) for name in (
+    **{name: (1, FILE, None) for name in (
         "fputs", "fputs_unlocked", "fputc", "fputc_unlocked", "putc", "putc_unlocked", "_IO_putc",
         "fputws", "fputwc", "putwc")},
-    **{name: ("cx", FILE, None) for name in ("fwrite", "fwrite_unlocked")},
+    **{name: (3, FILE, None) for name in ("fwrite", "fwrite_unlocked")},
 }
 # The C library's objects of the streams, and the stream each is.
 STREAM_OBJECTS = {"stdout": "stdout", "stderr": "stderr", "_IO_2_1_stdout_": "stdout",
@@ -192,10 +194,12 @@ MOST_CALLS_FOLLOWED = 8
 
 LOCATION = re.compile(r"^(inlined by )?(/.*?):(\d+)(?: \(discriminator \d+\))?(?: \(.*\))?$")
 INSTRUCTION = re.compile(r"^\s+([0-9a-f]+):\t(\S+)\s*(.*)$")
-RELOCATION = re.compile(r"^\s+([0-9a-f]+): (R_X86_64_\w+)\t([^\s+-]+)([+-]0x[0-9a-f]+)?")
+RELOCATION = re.compile(r"^\s+([0-9a-f]+): (R_(?:X86_64|AARCH64)_\w+)\t([^\s+-]+)([+-]0x[0-9a-f]+)?")
 FUNCTION = re.compile(r"^([0-9a-f]+) <(.+)>:$")
 SECTION = re.compile(r"^Disassembly of section (\S+):$")
 TARGET = re.compile(r"^([0-9a-f]+) <([^>+]+)(\+0x[0-9a-f]+)?>")
+# arm64's branches name their target last (cbz x0, 24 <F+0x24>).
+TARGET_LAST = re.compile(r"(?:^|,\s*)([0-9a-f]+) <([^>+]+)(\+0x[0-9a-f]+)?>\s*$")
 REGISTER_FAMILY = {
     "ax": {"%rax", "%eax", "%ax", "%al"}, "bx": {"%rbx", "%ebx", "%bx", "%bl"},
     "cx": {"%rcx", "%ecx", "%cx", "%cl"}, "dx": {"%rdx", "%edx", "%dx", "%dl"},
@@ -221,6 +225,190 @@ NO_RETURN = re.compile(r"abort|_exit$|^exit$|throw|_Unwind_Resume|__stack_chk_fa
                        r"terminate|__cxa_bad")
 
 
+# --- arm64 (aarch64): the same questions of its registers and instructions ----------------------
+
+ARM_FAMILY = {"x%d" % n: {"x%d" % n, "w%d" % n} for n in range(31)}
+ARM_FAMILY_OF = {name: family for family, names in ARM_FAMILY.items() for name in names}
+ARM_ARGUMENTS = tuple("x%d" % n for n in range(8))
+# x29 is the frame's, kept across calls as the callee-saved ones are.
+ARM_CALLEE_SAVED = tuple("x%d" % n for n in range(19, 30))
+ARM_ZERO = ("xzr", "wzr")
+# Branches within a function or to another one (b.ne, bc.eq, cbz, tbnz); "bl" and "blr" call.
+ARM_BRANCH = re.compile(r"^(?:b|b\.\w+|bc\.\w+|cbn?z|tbn?z)$")
+# Instructions after which the code never goes on to the next one.
+ARM_ENDS = ("b", "br", "braa", "brab", "braaz", "brabz", "ret", "retaa", "retab", "brk", "udf",
+            "hlt")
+# Instructions that name a register first without writing it.
+ARM_READS_ONLY = re.compile(r"^(?:cmp|cmn|tst|ccmp|ccmn|fcmp|fcmpe|fccmp|fccmpe|cbn?z|tbn?z|br\w*|"
+                            r"ret\w*|prfm|prfum|msr|sys|dc|ic|at|tlbi|hint|nop|bti|pac\w*|aut\w*|"
+                            r"xpac\w*|dmb|dsb|isb|sb|csdb|yield|wf[ei]|sev\w*|clrex|b|b\.\w+|"
+                            r"bc\.\w+)$")
+# Atomic loads that write their second register (ldadd ws, wt, [xn]), and compare-and-swaps
+# that write their first (cas ws, wt, [xn]; casp two).
+ARM_ATOMIC_SECOND = re.compile(r"^(?:ld(?:add|clr|eor|set|smax|smin|umax|umin)|swp)\w*$")
+# Stores: their registers are read, but the exclusive ones write their first, the status.
+ARM_STORE = re.compile(r"^st(?!l?x[rp])\w*$")
+
+
+def arm_operands(text):
+    """An arm64 instruction's operands, the destination first, brackets kept whole, without the
+    disassembler's comment (// #1) and the symbol it names (<F+0x24>)."""
+    text = text.split("//", 1)[0].split("<", 1)[0].strip()
+    found, depth, start = [], 0, 0
+    for at, char in enumerate(text):
+        depth += char in "[{"
+        depth -= char in "]}"
+        if char == "," and depth == 0:
+            found.append(text[start:at].strip())
+            start = at + 1
+    if text:
+        found.append(text[start:].strip())
+    return found
+
+
+def arm_constant(parts):
+    """The number of an immediate (#0x2, #-1, #0x1, lsl #16), or None."""
+    if not parts or not parts[0].startswith("#"):
+        return None
+    try:
+        value = int(parts[0][1:], 0)
+    except ValueError:
+        return None
+    if len(parts) > 1:
+        shift = re.match(r"lsl #(\d+)$", parts[1])
+        if not shift:
+            return None
+        value <<= int(shift.group(1))
+    return value
+
+
+def arm_address(operand):
+    """A memory operand's base register and offset: [x1], [x1, #8], [x1, #8]! (None when the
+    offset is a register); the offset of a post-indexed one ([x1], #8) is 0."""
+    match = re.match(r"^\[(\w+)(?:,\s*#(-?(?:0x)?[0-9a-f]+))?\]!?$", operand)
+    if not match:
+        return None
+    return match.group(1), int(match.group(2) or "0", 0)
+
+
+def arm_writes_back(parts):
+    """The base register an access changes as it goes ([x1, #8]! or [x1], #8), or None."""
+    for at, part in enumerate(parts):
+        if part.startswith("["):
+            if part.endswith("!") or at + 1 < len(parts):
+                return part[1:].split(",")[0].split("]")[0].strip()
+    return None
+
+
+def arm_width(mnemonic, register):
+    """How many bytes a load or store moves for one register: by its mnemonic's size (ldrb,
+    ldrsh, ldrsw) or else by the register's (w 4, x 8)."""
+    if mnemonic.endswith("b"):
+        return 1
+    if mnemonic.endswith("h"):
+        return 2
+    if mnemonic.endswith("sw"):
+        return 4
+    return 8 if register.startswith("x") else 4
+
+
+class Machine:
+    """What the check asks of one machine's code: its registers and how its instructions call,
+    jump and return."""
+
+    def __init__(self, name, elf, hosts, triple, families, arguments, result, callee_saved, arm):
+        self.name, self.elf, self.hosts, self.triple = name, elf, hosts, triple
+        self.families = families
+        self.family_of = {n: family for family, names in families.items() for n in names}
+        self.arguments, self.result, self.callee_saved, self.arm = (
+            arguments, result, callee_saved, arm)
+
+    def operands(self, text):
+        return arm_operands(text) if self.arm else operands(text)
+
+    def calls(self, code):
+        """A call that comes back (call; bl, blr)."""
+        if self.arm:
+            return code.mnemonic == "bl" or code.mnemonic.startswith("blr")
+        return code.mnemonic.startswith("call")
+
+    def transfers(self, code):
+        """A call, or a jump by which another function may be reached (a call as a function's
+        last word)."""
+        if self.arm:
+            return self.calls(code) or bool(ARM_BRANCH.match(code.mnemonic))
+        return code.mnemonic.startswith(("call", "jmp"))
+
+    def tail(self, code):
+        """A jump that may leave the function for another's start."""
+        return bool(ARM_BRANCH.match(code.mnemonic)) if self.arm else \
+            code.mnemonic.startswith("jmp")
+
+    def branch_target(self, code):
+        """The address a jump within the function goes to, or None."""
+        if code.relocations:
+            return None
+        if self.arm:
+            target = ARM_BRANCH.match(code.mnemonic) and TARGET_LAST.search(code.args)
+        else:
+            target = code.mnemonic.startswith("j") and TARGET.match(code.args)
+        return int(target.group(1), 16) if target else None
+
+    def target_of(self, code):
+        """The function a call or jump names by its text (<F>, not <F+0x24>), or None."""
+        target = (TARGET_LAST.search if self.arm else TARGET.match)(code.args)
+        return target.group(2) if target and not target.group(3) else None
+
+    def ends_its_way(self, code):
+        """Whether an instruction never goes on to the next one."""
+        if self.arm:
+            if code.mnemonic in ARM_ENDS:
+                return True
+        elif code.mnemonic.startswith(("jmp", "ret", "ud2", "hlt")):
+            return True
+        return self.calls(code) and any(
+            NO_RETURN.search(symbol) for _, _, symbol, _ in code.relocations)
+
+    def pc_relative(self, kind):
+        """Whether a relocation's addend counts from the relocated bytes (x86-64's, whose
+        instruction's end is where the processor counts from); arm64's name the place itself."""
+        return not self.arm and ("PC" in kind or "PLT" in kind)
+
+
+X86_64 = Machine("x86-64", 62, ("x86_64", "amd64"), "x86_64-linux-gnu", REGISTER_FAMILY,
+                 ARGUMENT_REGISTERS, "ax", CALLEE_SAVED, False)
+ARM64 = Machine("arm64", 183, ("aarch64", "arm64"), "aarch64-linux-gnu", ARM_FAMILY,
+                ARM_ARGUMENTS, "x0", ARM_CALLEE_SAVED, True)
+MACHINES = {machine.elf: machine for machine in (X86_64, ARM64)}
+
+
+def machine_of(path):
+    """The machine an ELF object's code is for."""
+    with open(path, "rb") as f:
+        header = f.read(20)
+    if header[:4] != b"\x7fELF" or header[4] != 2 or header[5] != 1:
+        raise SystemExit("%s: not a 64-bit little-endian ELF object: the check reads x86-64 "
+                         "and arm64 code" % path)
+    number, = struct.unpack_from("<H", header, 18)
+    if number not in MACHINES:
+        raise SystemExit("%s: code for ELF machine %d: the check reads x86-64 (62) and arm64 "
+                         "(183) code" % (path, number))
+    return MACHINES[number]
+
+
+def tool(name, machine):
+    """The binutils program that reads the machine's code: the system's own on a machine of that
+    kind, else the cross one (aarch64-linux-gnu-objdump) where it is installed."""
+    if platform.machine().lower() in machine.hosts:
+        return name
+    cross = "%s-%s" % (machine.triple, name)
+    if not shutil.which(cross):
+        raise SystemExit("the objects are %s code, and this is a %s machine: reading them needs "
+                         "%s (Debian's binutils-%s)" % (machine.name, platform.machine(), cross,
+                                                        machine.triple.replace("_", "-")))
+    return cross
+
+
 def operands(text):
     """An instruction's operands, AT&T order (the destination last), commas in brackets kept."""
     text = text.split("#", 1)[0].split("<", 1)[0].strip()
@@ -243,7 +431,8 @@ def below_src(path):
 
 
 def elf_symbols(path):
-    """An object's sections (name: (kind, bytes)) and symbols (name: (section, value, local)),
+    """An object's sections (name: (kind, bytes)) and symbols (name: (section, value, local,
+    size)),
     read from its ELF file (64-bit, little-endian: the game's machines)."""
     with open(path, "rb") as f:
         data = f.read()
@@ -269,9 +458,10 @@ def elf_symbols(path):
             continue
         strings = headers[header[6]]
         for at in range(header[4], header[4] + header[5], 24):
-            name_at, info, _, shndx, value, _ = struct.unpack_from("<IBBHQQ", data, at)
+            name_at, info, _, shndx, value, size = struct.unpack_from("<IBBHQQ", data, at)
             if 0 < shndx < len(section_names) and name_at:
-                symbols[string(strings, name_at)] = (section_names[shndx], value, info >> 4 == 0)
+                symbols[string(strings, name_at)] = (section_names[shndx], value, info >> 4 == 0,
+                                                     size)
     return sections, symbols
 
 
@@ -286,9 +476,9 @@ class Instruction:
 class Function:
     """A function's instructions as one object's disassembly shows them, and the ways between."""
 
-    def __init__(self, member, name):
-        self.member, self.name, self.code = member, name, []
-        self.before = None
+    def __init__(self, member, name, machine):
+        self.member, self.name, self.code, self.machine = member, name, [], machine
+        self.before, self.refers = None, None
 
     def predecessors(self, index):
         """The instructions after which the one at `index` may run (None: its start is reached
@@ -297,29 +487,35 @@ class Function:
             at = {code.address: i for i, code in enumerate(self.code)}
             self.before = [[] for _ in self.code]
             for i, code in enumerate(self.code):
-                if code.mnemonic.startswith("j") and not code.relocations:
-                    target = TARGET.match(code.args)
-                    if target and int(target.group(1), 16) in at:
-                        self.before[at[int(target.group(1), 16)]].append(i)
-                if i + 1 < len(self.code) and not ends_its_way(code):
+                target = self.machine.branch_target(code)
+                if target in at:
+                    self.before[at[target]].append(i)
+                if i + 1 < len(self.code) and not self.machine.ends_its_way(code):
                     self.before[i + 1].append(i)
         return self.before[index]
 
-
-def ends_its_way(code):
-    """Whether an instruction never goes on to the next one."""
-    if code.mnemonic.startswith(("jmp", "ret", "ud2", "hlt")):
-        return True
-    return code.mnemonic.startswith("call") and any(
-        NO_RETURN.search(symbol) for _, _, symbol, _ in code.relocations)
+    def names_referred(self):
+        """The symbols its instructions' relocations name."""
+        if self.refers is None:
+            self.refers = {relocation[2] for code in self.code for relocation in code.relocations}
+        return self.refers
 
 
 class Library:
     """The objects of the game's library, each disassembled when a question first needs it."""
 
     def __init__(self, library, scratch):
-        listed = subprocess.run(["nm", "-A", library], capture_output=True, text=True,
-                                check=True).stdout
+        # The objects' machine, from the first of them: its code is read by its own binutils.
+        first = library
+        if library.endswith(".a"):
+            subprocess.run(["ar", "x", os.path.abspath(library)], cwd=scratch, check=True)
+            extracted = sorted(os.listdir(scratch))
+            if not extracted:
+                raise SystemExit("%s: holds no object" % library)
+            first = os.path.join(scratch, extracted[0])
+        self.machine = machine_of(first)
+        listed = subprocess.run([tool("nm", self.machine), "-A", library], capture_output=True,
+                                text=True, check=True).stdout
         self.defines, self.uses = {}, {}
         self.members = []
         for line in listed.splitlines():
@@ -335,17 +531,16 @@ class Library:
             elif words[-2] not in ("a", "N", "n"):
                 self.defines.setdefault(words[-1], set()).add(member)
         if library.endswith(".a"):
-            subprocess.run(["ar", "x", os.path.abspath(library)], cwd=scratch, check=True)
             self.path = {m: os.path.join(scratch, m) for m in self.members}
         else:
             self.path = {m: library for m in self.members}
-        self.functions, self.elf, self.answers = {}, {}, {}
+        self.functions, self.elf, self.answers, self.globals = {}, {}, {}, {}
 
     def code_of(self, member):
         """The functions of an object (name: Function), disassembled once."""
         if member in self.functions:
             return self.functions[member]
-        listing = subprocess.run(["objdump", "-d", "-r", "-l", "--inlines", "--no-show-raw-insn",
+        listing = subprocess.run([tool("objdump", self.machine), "-d", "-r", "-l", "--inlines", "--no-show-raw-insn",
                                   self.path[member]], capture_output=True, text=True,
                                  check=True).stdout
         functions = {}
@@ -384,7 +579,7 @@ class Library:
             if match:
                 if last is not None and last.next is None:
                     last.next = int(match.group(1), 16)
-                function = Function(member, match.group(2))
+                function = Function(member, match.group(2), self.machine)
                 functions.setdefault(function.name, function)
                 chain, place, last = [], ("?", 0), None
             elif SECTION.match(line):
@@ -403,15 +598,54 @@ class Library:
         """The variable (key) and the offset into it that an instruction's relocation names."""
         at, kind, symbol, addend = relocation
         offset = addend
-        if "PC" in kind or "PLT" in kind:
+        if self.machine.pc_relative(kind):
             offset += (code.next if code.next is not None else at + 4) - at
         sections, symbols = self.sections_of(member)
         if symbol in sections:
             return (member, symbol, offset)
         if symbol in symbols and symbols[symbol][2]:
-            section, value, _ = symbols[symbol]
+            section, value = symbols[symbol][:2]
             return (member, section, value + offset)
         return (None, symbol, offset)
+
+    def canonical(self, key):
+        """A place named as its object's section and offset, named by the global variable that
+        lies there when there is one (arm64's gcc reaches the globals of its own file from an
+        anchor in their section): the same key however the code named it."""
+        member, name, offset = key
+        if member is None:
+            return key
+        if member not in self.globals:
+            _, symbols = self.sections_of(member)
+            self.globals[member] = [(section, value, size, symbol)
+                                    for symbol, (section, value, local, size) in symbols.items()
+                                    if not local and size > 0]
+        for section, value, size, symbol in self.globals[member]:
+            if section == name and value <= offset < value + size:
+                return (None, symbol, offset - value)
+        return key
+
+    def in_section(self, member, key):
+        """Where a place lies in an object's sections, (section, offset), or None: a global by
+        its name, in the object that defines it."""
+        if key[0] is None:
+            _, symbols = self.sections_of(member)
+            if key[1] not in symbols or symbols[key[1]][2]:
+                return None
+            return symbols[key[1]][0], symbols[key[1]][1] + key[2]
+        return (key[1], key[2]) if key[0] == member else None
+
+    def names_of(self, member, key):
+        """The symbols by which code of an object may reach a variable: its name, the section it
+        lies in and the others there (an anchor, a section's symbol)."""
+        sections, symbols = self.sections_of(member)
+        names = {key[1]}
+        section = key[1] if key[0] is not None else \
+            symbols[key[1]][0] if key[1] in symbols and not symbols[key[1]][2] else None
+        if section is not None:
+            names.add(section)
+            names |= {name for name, found in symbols.items() if found[0] == section}
+        return names
 
     def members_touching(self, key):
         if key[0] is not None:
@@ -427,7 +661,7 @@ class Library:
             sections, symbols = self.sections_of(defined[0])
             if key[1] not in symbols:
                 return None
-            section, value, _ = symbols[key[1]]
+            section, value = symbols[key[1]][:2]
             member, offset = defined[0], value + key[2]
         else:
             member, section, offset = key
@@ -440,6 +674,7 @@ class Library:
     def held_in(self, key, width, depth):
         """The values a variable of the library may hold: its first, and each one stored in it
         by an instruction that names it."""
+        key = self.canonical(key)
         if key[0] is None and key[1] in STREAM_OBJECTS:
             return {("stream", STREAM_OBJECTS[key[1]])}
         question = ("held", key, width)
@@ -453,13 +688,19 @@ class Library:
         if first:
             found.add(first)
         for member in self.members_touching(key):
+            names = self.names_of(member, key)
             for function in self.code_of(member).values():
+                if self.machine.arm:
+                    if function.names_referred() & names:
+                        found |= self.arm_stored(function, key, depth)
+                    continue
                 for index, code in enumerate(function.code):
                     parts = operands(code.args)
                     if len(parts) != 2 or not code.mnemonic.startswith(("mov", "xchg")):
                         continue
                     for relocation in code.relocations:
-                        if parts[1].startswith("%") or self.place_of(member, code, relocation) != key:
+                        if parts[1].startswith("%") or \
+                                self.canonical(self.place_of(member, code, relocation)) != key:
                             continue
                         if parts[0].startswith("$"):
                             found |= constant(parts[0])
@@ -482,7 +723,7 @@ class Library:
         while waiting and depth <= MOST_CALLS_FOLLOWED:
             at = waiting.pop()
             if at == 0:
-                if family in ARGUMENT_REGISTERS:
+                if family in self.machine.arguments:
                     found |= self.given(function, family, depth + 1)
                 continue
             for before in function.predecessors(at):
@@ -499,6 +740,8 @@ class Library:
     def effect(self, function, index, family, depth):
         """What the instruction at `index` leaves in the register `family`: None when it leaves
         it as it was, else the values it may hold after (empty: none the check can know)."""
+        if self.machine.arm:
+            return self.arm_effect(function, index, family, depth)
         code = function.code[index]
         mnemonic, parts = code.mnemonic, operands(code.args)
         if mnemonic.startswith("call"):
@@ -553,14 +796,140 @@ class Library:
                 found |= self.held_in((member, name, offset + shift), width, depth)
         return found
 
+    def arm_effect(self, function, index, family, depth):
+        """effect() on arm64: the destination is the first register (the first two of a pair's
+        load), a store writes none but the base it moves on, and an address is made in two steps
+        (adrp for the page, add or the access for the rest: each names the place in full)."""
+        code = function.code[index]
+        mnemonic, parts = code.mnemonic, arm_operands(code.args)
+        names = ARM_FAMILY[family]
+        if self.machine.calls(code):
+            if family in ARM_CALLEE_SAVED:
+                return None
+            return self.answer_of(function, index, depth) if family == "x0" else set()
+        if mnemonic in ("svc", "hvc", "smc"):
+            return set() if family == "x0" else None
+        if ARM_READS_ONLY.match(mnemonic):
+            return None
+        if ARM_STORE.match(mnemonic):
+            return set() if arm_writes_back(parts) in names else None
+        if ARM_ATOMIC_SECOND.match(mnemonic):
+            return set() if len(parts) > 1 and parts[1] in names else None
+        if mnemonic.startswith("cas"):
+            written = parts[:2] if mnemonic.startswith("casp") else parts[:1]
+            return set() if any(part in names for part in written) else None
+        if mnemonic.startswith("ld"):
+            return self.arm_loaded(function, index, family, depth)
+        if not parts or parts[0] not in names:
+            return None
+        sources = parts[1:]
+        if code.relocations and mnemonic in ("adrp", "adr", "add"):
+            return {("at", self.place_of(function.member, code, code.relocations[0]))}
+        if mnemonic in ("mov", "movz", "movn", "orr") and sources:
+            if mnemonic == "orr":
+                if len(sources) != 2 or sources[0] not in ARM_ZERO:
+                    return set()
+                sources = sources[1:]
+            value = arm_constant(sources)
+            if value is not None:
+                if mnemonic == "movn":
+                    value = ~value & (0xffffffff if parts[0].startswith("w") else (1 << 64) - 1)
+                return {value}
+            return self.arm_source(function, index, sources[0], depth) if len(sources) == 1 \
+                else set()
+        if mnemonic in ("sxtw", "sxth", "sxtb", "uxtw", "uxth", "uxtb") and sources:
+            return self.arm_source(function, index, sources[0], depth)
+        if mnemonic == "csel" and len(sources) >= 2:
+            return (self.arm_source(function, index, sources[0], depth) |
+                    self.arm_source(function, index, sources[1], depth))
+        if mnemonic in ("csinc", "csinv", "csneg", "cinc", "cinv", "cneg") and sources:
+            # The first source as it is, or else a value worked out from one.
+            return self.arm_source(function, index, sources[0], depth)
+        if mnemonic == "eor" and len(sources) == 2 and sources[0] == sources[1]:
+            return {0}
+        if mnemonic in ("add", "sub") and len(sources) >= 2:
+            shift = arm_constant(sources[1:])
+            if shift is None:
+                return set()
+            shift = -shift if mnemonic == "sub" else shift
+            return {("at", (value[1][0], value[1][1], value[1][2] + shift))
+                    for value in self.arm_source(function, index, sources[0], depth)
+                    if isinstance(value, tuple) and value[0] == "at"}
+        return set()
+
+    def arm_source(self, function, index, operand, depth):
+        """The values a source register may hold as an instruction starts (xzr: 0)."""
+        if operand in ARM_ZERO:
+            return {0}
+        if operand in ARM_FAMILY_OF:
+            return self.values(function, index, ARM_FAMILY_OF[operand], depth)
+        return set()
+
+    def arm_address_values(self, function, index, parts, depth):
+        """The places (keys) an access's memory operand may name: by its relocation, or by the
+        addresses its base register holds and its offset (a post-indexed one's is 0)."""
+        code = function.code[index]
+        memory = next((at for at, part in enumerate(parts) if part.startswith("[")), None)
+        if code.relocations:
+            relocation = code.relocations[0]
+            place = self.place_of(function.member, code, relocation)
+            return memory, "GOT" in relocation[1], {place}
+        if memory is None:
+            return memory, False, set()
+        address = arm_address(parts[memory])
+        if not address or address[0] not in ARM_FAMILY_OF:
+            return memory, False, set()
+        offset = 0 if memory + 1 < len(parts) else address[1]
+        return memory, False, {(value[1][0], value[1][1], value[1][2] + offset)
+                               for value in self.values(function, index,
+                                                        ARM_FAMILY_OF[address[0]], depth)
+                               if isinstance(value, tuple) and value[0] == "at"}
+
+    def arm_loaded(self, function, index, family, depth):
+        """effect() of an arm64 load: what the register it loads may hold (the GOT's entry: the
+        address of what it names), or None when it loads another."""
+        code = function.code[index]
+        parts = arm_operands(code.args)
+        names = ARM_FAMILY[family]
+        memory = next((at for at, part in enumerate(parts) if part.startswith("[")), len(parts))
+        destinations = parts[:memory] if memory < len(parts) else parts[:1]
+        slots = [at for at, part in enumerate(destinations) if part in names]
+        if not slots:
+            return set() if arm_writes_back(parts) in names else None
+        width = arm_width(code.mnemonic, destinations[slots[0]])
+        _, got, places = self.arm_address_values(function, index, parts, depth)
+        if got:
+            return {("at", place) for place in places}
+        found = set()
+        for member, name, offset in places:
+            found |= self.held_in((member, name, offset + slots[0] * width), width, depth)
+        return found
+
+    def arm_stored(self, function, key, depth):
+        """The values an arm64 function's stores put in a variable (key): by a relocation that
+        names it, or through a register that holds its address."""
+        found = set()
+        for index, code in enumerate(function.code):
+            if not ARM_STORE.match(code.mnemonic):
+                continue
+            parts = arm_operands(code.args)
+            memory, _, places = self.arm_address_values(function, index, parts, depth + 1)
+            if memory is None:
+                continue
+            for member, name, offset in places:
+                at = 0
+                for source in parts[:memory]:
+                    if self.canonical((member, name, offset + at)) == key:
+                        found |= self.arm_source(function, index, source, depth + 1)
+                    at += arm_width(code.mnemonic, source)
+        return found
+
     def targets(self, function, code):
         """The functions a call or jump goes to: (member or None for any, name)."""
         for _, _, symbol, _ in code.relocations:
             return [symbol]
-        target = TARGET.match(code.args)
-        if target and not target.group(3):
-            return [target.group(2)]
-        return []
+        target = self.machine.target_of(code)
+        return [target] if target else []
 
     def definitions(self, member, name):
         """The functions of that name the library defines: of the caller's object first."""
@@ -581,14 +950,14 @@ class Library:
                 for other in called:
                     found |= self.returned(other, depth + 1)
                 continue
-            given = lambda family: self.values(function, index, family, depth + 1)
-            if name in ("dup", "dup3") or name.startswith("fcntl") and \
-                    given("si") & {0, 1030}:
-                found |= {("dup", v) for v in given("di") if names_a_stream(v, DESCRIPTOR)}
+            given = lambda argument: self.values(function, index,
+                                                 self.machine.arguments[argument], depth + 1)
+            if name in ("dup", "dup3") or name.startswith("fcntl") and given(1) & {0, 1030}:
+                found |= {("dup", v) for v in given(0) if names_a_stream(v, DESCRIPTOR)}
             elif name == "fdopen":
-                found |= {("file", v) for v in given("di") if names_a_stream(v, DESCRIPTOR)}
+                found |= {("file", v) for v in given(0) if names_a_stream(v, DESCRIPTOR)}
             elif name in ("fileno", "fileno_unlocked"):
-                for value in given("di"):
+                for value in given(0):
                     if isinstance(value, tuple) and value[0] == "stream":
                         found.add(1 if value[1] == "stdout" else 2)
                     elif isinstance(value, tuple) and value[0] == "file":
@@ -600,8 +969,8 @@ class Library:
         found = set()
         for index, code in enumerate(function.code):
             if code.mnemonic.startswith("ret"):
-                found |= self.values(function, index, "ax", depth)
-            elif code.mnemonic.startswith("jmp") and depth <= MOST_CALLS_FOLLOWED and \
+                found |= self.values(function, index, self.machine.result, depth)
+            elif self.machine.tail(code) and depth <= MOST_CALLS_FOLLOWED and \
                     any(name != function.name for name in self.targets(function, code)):
                 # A call as the function's last word: what that one returns.
                 found |= self.answer_of(function, index, depth + 1)
@@ -620,7 +989,7 @@ class Library:
                 sorted(self.defines.get(function.name, set()) | self.uses.get(function.name, set())):
             for caller in self.code_of(member).values():
                 for index, code in enumerate(caller.code):
-                    if code.mnemonic.startswith(("call", "jmp")) and \
+                    if self.machine.transfers(code) and \
                             function.name in self.targets(caller, code) and \
                             (not local or caller.member == function.member):
                         found |= self.values(caller, index, family, depth)
@@ -694,12 +1063,24 @@ def stream_reaches(library):
         named = named_streams(objects)
         for member, strings in sorted(named.items()):
             for function in objects.code_of(member).values():
-                for code in function.code:
-                    for relocation in code.relocations:
-                        key = objects.place_of(member, code, relocation)
+                for index, code in enumerate(function.code):
+                    if code.place[0].endswith(WRITER_SOURCES):
+                        continue
+                    places = [objects.place_of(member, code, relocation)
+                              for relocation in code.relocations]
+                    if objects.machine.arm and code.mnemonic in ("add", "sub") and \
+                            not code.relocations:
+                        # An address worked out from another: gcc's anchor of the section and
+                        # the string's offset from it.
+                        target = arm_operands(code.args)[0]
+                        if target in ARM_FAMILY_OF:
+                            places = [value[1] for value in
+                                      objects.effect(function, index, ARM_FAMILY_OF[target], 0)
+                                      if isinstance(value, tuple) and value[0] == "at"]
+                    for place in places:
+                        at = objects.in_section(member, place)
                         for section, start, end, text in strings:
-                            if key[0] == member and key[1] == section and start <= key[2] < end \
-                                    and not code.place[0].endswith(WRITER_SOURCES):
+                            if at and at[0] == section and start <= at[1] < end:
                                 found.add((code.place[0], code.place[1], "%r" % text))
         members = sorted({m for name in ALWAYS_STREAMS | set(BY_ARGUMENT)
                           for m in objects.uses.get(name, ())})
@@ -711,12 +1092,14 @@ def stream_reaches(library):
                     for _, _, symbol, _ in code.relocations:
                         if symbol in ALWAYS_STREAMS:
                             found.add((code.place[0], code.place[1], symbol))
-                        elif symbol in BY_ARGUMENT and code.mnemonic.startswith(("call", "jmp")):
-                            register, what, also = BY_ARGUMENT[symbol]
+                        elif symbol in BY_ARGUMENT and objects.machine.transfers(code):
+                            argument, what, also = BY_ARGUMENT[symbol]
+                            register = objects.machine.arguments[argument]
                             given = sorted((v for v in objects.values(function, index, register)
                                             if names_a_stream(v, what)), key=str)
                             if given and (also is None or objects.values(
-                                    function, index, also[0]) & set(also[1])):
+                                    function, index, objects.machine.arguments[also[0]])
+                                    & set(also[1])):
                                 found.add((code.place[0], code.place[1],
                                            "%s(%s)" % (symbol, shown(given[0]))))
     return found
@@ -799,7 +1182,14 @@ SELF_TEST_OBJECTS = {
         'void Open(const char* p) { g_opened = open(p, O_WRONLY); }\n'
         'void ToOpened(const char* s) {\n'
         '  (void)!write(g_opened, s, 1); (void)!write(FileDescriptor(s), s, 1);\n'
-        '}\n'),
+        '}\n'
+        # A stream's descriptor in an array, its element reached by an address worked out from
+        # the array's (arm64's gcc: from the anchor of its section), or named in full.
+        'static int s_fds[3] = {5, 6, 2}; int g_fds[3] = {7, 8, 1};\n'               # 29
+        'void SetFirst(int fd) { s_fds[0] = fd; g_fds[0] = fd; }\n'                 # 30
+        '__attribute__((noinline)) int* Third() { return &s_fds[2]; }\n'           # 31
+        'void ToThird(const char* s) { (void)!write(*Third(), s, 1); }\n'           # 32
+        'void ToGlobalThird(const char* s) { (void)!write(g_fds[2], s, 1); }\n'),   # 33
     "src/room/b.cpp": SELF_TEST_HEADERS + (
         'int g_held = 2;\n'
         'int ErrorDescriptor() { return 2; }\n'
@@ -812,12 +1202,13 @@ SELF_TEST_OBJECTS = {
         'FILE* ErrorFile() { return stderr; }\n'),
 }
 SELF_TEST_REACHES = ({("src/room/a.cpp", line) for line in range(10, 18)} |
-                     {("src/room/c.cpp", line) for line in list(range(13, 22)) + [23]})
+                     {("src/room/c.cpp", line) for line in list(range(13, 22)) + [23, 32, 33]})
 
 
-def self_test_objects(compiler):
-    """The object check on objects of its own, compiled as the game is: each way reported on its
-    line, the writer and the writes to files not."""
+def self_test_objects(compiler, flags=()):
+    """The object check on objects of its own, compiled as the game is (FLAGS first: another
+    machine's code): each way reported on its line, the writer and the writes to files not. The
+    objects' machine, or None when the check is wrong."""
     with tempfile.TemporaryDirectory() as root:
         objects = []
         for name, text in SELF_TEST_OBJECTS.items():
@@ -826,15 +1217,17 @@ def self_test_objects(compiler):
             with open(path, "w", encoding="utf-8") as f:
                 f.write(text)
             objects.append(path + ".o")
-            subprocess.run([compiler, "-O2", "-g1", "-c", path, "-o", objects[-1]], check=True)
+            subprocess.run([compiler, *flags, "-O2", "-g1", "-c", path, "-o", objects[-1]],
+                           check=True)
         library = os.path.join(root, "library.a")
         subprocess.run(["ar", "rcs", library] + objects, check=True)
+        machine = machine_of(objects[0])
         got = {(path, line) for path, line, _ in stream_reaches(library)}
     if got != SELF_TEST_REACHES:
-        print("the object check itself is wrong: it reported %s, where %s were expected"
-              % (sorted(got), sorted(SELF_TEST_REACHES)))
-        return False
-    return True
+        print("the object check itself is wrong on %s code: it reported %s, where %s were expected"
+              % (machine.name, sorted(got), sorted(SELF_TEST_REACHES)))
+        return None
+    return machine
 
 
 def self_test():
@@ -855,12 +1248,24 @@ def self_test():
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--src", required=True)
-    parser.add_argument("--library", required=True, help="the game's static library")
+    parser.add_argument("--src")
+    parser.add_argument("--library", help="the game's static library")
     parser.add_argument("--cxx", required=True, help="the compiler that built it")
+    parser.add_argument("--cxx-flag", action="append", default=[],
+                        help="a word the compiler is given first (--target=aarch64-linux-gnu)")
+    parser.add_argument("--self-test", action="store_true",
+                        help="only the check's trials: the objects' on code COMPILER makes")
     args = parser.parse_args()
-    if not self_test() or not self_test_objects(args.cxx):
+    if not args.self_test and not (args.src and args.library):
+        parser.error("--src and --library are needed, but with --self-test")
+    machine = self_test() and self_test_objects(args.cxx, args.cxx_flag)
+    if not machine:
         return 1
+    if args.self_test:
+        print("self-test: each way to a stream is found on its line, in the text and in the %s "
+              "code of %s, and nothing else" % (machine.name,
+                                                " ".join([args.cxx] + args.cxx_flag)))
+        return 0
     found = direct_writes(args.src)
     for path, number, line in found:
         print("%s:%d: writes to standard output or error itself, not through "
