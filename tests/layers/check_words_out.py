@@ -2,6 +2,7 @@
 """Every word of the program reaches standard output and standard error through its one writer.
 
   check_words_out.py --src DIR --library LIB --cxx COMPILER
+  check_words_out.py --self-test --cxx COMPILER [--cxx-flag=--target=aarch64-linux-gnu]
 
 The writer (src/platform/common/words_out.cpp) never holds the thread that says a word for longer
 than a moment, whatever the stream is: a full pipe, a stopped terminal, a file on a disk that
@@ -32,9 +33,15 @@ pointer or a virtual one, more than eight calls away, or that is worked out by a
 while the program runs; what a child process started otherwise than by a shell writes to the
 streams it inherits (the renderer's question keeps standard error, by design).
 
+The objects are read as the code of their machine, x86-64 or arm64 (aarch64), each by its own
+registers and instructions and by that machine's objdump (on a machine of the other kind, the
+cross one: aarch64-linux-gnu-objdump), with the same questions and the same strictness.
+
 Prints each such place with its file and line, and ends with status 1 if there is any. Before
 the check, each half is tried on sources of its own (the objects' half on sources compiled by
 COMPILER with the game's optimisation): it must report each way to a stream and nothing else.
+--self-test makes only that trial, on the code COMPILER makes with the flags given (another
+machine's code: clang++ --target=aarch64-linux-gnu, or aarch64-linux-gnu-g++).
 """
 import argparse
 import os
@@ -322,9 +329,6 @@ class Machine:
         self.family_of = {n: family for family, names in families.items() for n in names}
         self.arguments, self.result, self.callee_saved, self.arm = (
             arguments, result, callee_saved, arm)
-
-    def operands(self, text):
-        return arm_operands(text) if self.arm else operands(text)
 
     def calls(self, code):
         """A call that comes back (call; bl, blr)."""
