@@ -205,8 +205,9 @@ RELOCATION = re.compile(r"^\s+([0-9a-f]+): (R_(?:X86_64|AARCH64)_\w+)\t([^\s+-]+
 FUNCTION = re.compile(r"^([0-9a-f]+) <(.+)>:$")
 SECTION = re.compile(r"^Disassembly of section (\S+):$")
 TARGET = re.compile(r"^([0-9a-f]+) <([^>+]+)(\+0x[0-9a-f]+)?>")
-# arm64's branches name their target last (cbz x0, 24 <F+0x24>).
-TARGET_LAST = re.compile(r"(?:^|,\s*)([0-9a-f]+) <([^>+]+)(\+0x[0-9a-f]+)?>\s*$")
+# arm64's branches name their target last (cbz x0, 24 <F+0x24>), before the disassembler's
+# comment (b.ne 24 <F+0x24>  // b.any).
+TARGET_LAST = re.compile(r"(?:^|,\s*)([0-9a-f]+) <([^>+]+)(\+0x[0-9a-f]+)?>\s*(?://.*)?$")
 REGISTER_FAMILY = {
     "ax": {"%rax", "%eax", "%ax", "%al"}, "bx": {"%rbx", "%ebx", "%bx", "%bl"},
     "cx": {"%rcx", "%ecx", "%cx", "%cl"}, "dx": {"%rdx", "%edx", "%dx", "%dl"},
@@ -1193,7 +1194,16 @@ SELF_TEST_OBJECTS = {
         'void SetFirst(int fd) { s_fds[0] = fd; g_fds[0] = fd; }\n'                 # 30
         '__attribute__((noinline)) int* Third() { return &s_fds[2]; }\n'           # 31
         'void ToThird(const char* s) { (void)!write(*Third(), s, 1); }\n'           # 32
-        'void ToGlobalThird(const char* s) { (void)!write(g_fds[2], s, 1); }\n'),   # 33
+        'void ToGlobalThird(const char* s) { (void)!write(g_fds[2], s, 1); }\n'     # 33
+        # A stream's descriptor that reaches the call only by a jump (arm64's gcc: b.eq, which
+        # its disassembler follows with a comment).
+        'int Compute(int n);\n'                                                      # 34
+        'void Skipped(const char* s, int n) {\n'                                     # 35
+        '  int fd = 2;\n'                                                            # 36
+        '  if (n != 5) fd = Compute(n);\n'                                           # 37
+        '  (void)!write(fd, s, 1);\n'                                                # 38
+        '  Compute(fd);\n'                                                           # 39
+        '}\n'),
     "src/room/b.cpp": SELF_TEST_HEADERS + (
         'int g_held = 2;\n'
         'int ErrorDescriptor() { return 2; }\n'
@@ -1206,7 +1216,7 @@ SELF_TEST_OBJECTS = {
         'FILE* ErrorFile() { return stderr; }\n'),
 }
 SELF_TEST_REACHES = ({("src/room/a.cpp", line) for line in range(10, 18)} |
-                     {("src/room/c.cpp", line) for line in list(range(13, 22)) + [23, 32, 33]})
+                     {("src/room/c.cpp", line) for line in list(range(13, 22)) + [23, 32, 33, 38]})
 
 
 def self_test_objects(compiler, flags=()):
