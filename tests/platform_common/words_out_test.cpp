@@ -792,7 +792,9 @@ TEST(WordsOut, APipeFullForAMomentGetsEveryWordOnceItsReaderResumes) {
     for (ssize_t n; (n = ::write(fds[1], dots.data(), dots.size())) > 0;)
       filler.append(dots, 0, static_cast<size_t>(n));
     int words = fds[1];
-    if (c.pipe == kWaits) ASSERT_EQ(fcntl(fds[1], F_SETFL, 0), 0);
+    if (c.pipe == kWaits) {
+      ASSERT_EQ(fcntl(fds[1], F_SETFL, 0), 0);
+    }
     if (c.pipe == kOpenedAgainNotOpenable) {
       const std::string again = "/proc/self/fd/" + std::to_string(fds[1]);
       words = open(again.c_str(), O_WRONLY | O_CLOEXEC);
