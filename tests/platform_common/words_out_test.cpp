@@ -6,11 +6,16 @@
 // thread can be made (a real process limit), the words still arrive, whole and in order, and
 // with both streams one file none is written over another. A word goes to the stream it was said
 // on, and the last words are waited for up to their bound; an open of a stream that does not come
-// back holds no other word.
+// back holds no other word, nor does a file whose flush on close never comes back. A pipe full
+// for a moment gets every word once its reader resumes: one shared with whoever started the
+// program and left not to wait, one that takes no write asking not to wait and cannot be opened
+// again, with a thread of the stream's own or none.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -44,9 +49,15 @@
 // pointed elsewhere as a word is written: once g_pointedAtOpen names a descriptor, the next open
 // of a descriptor through /proc/self/fd, or write that asks not to wait, first puts it onto
 // standard output. And an open that does not come back: with g_holdAnOpen, the next open of a
-// descriptor through /proc/self/fd waits for ever (g_heldInAnOpen tells it). Defined in this
-// program, they stand before the C library's for the writer; the C library's own calls, and
-// those of every other test, go through as they are.
+// descriptor through /proc/self/fd waits for ever (g_heldInAnOpen tells it). A file whose
+// flush on close does not come back, as one on a FUSE, NFS or sshfs home whose server holds it:
+// once it is named (g_flushHeld), every close of a descriptor of it waits for ever. A pipe whose
+// writer waits for room: once it is named (g_roomAwaited), the first poll for room in it that
+// waits, or write to it that waits for room, first writes a byte to g_roomNotice. And a pipe that
+// takes no write asking not to wait (g_noNowait: EOPNOTSUPP), as one opened again through
+// /dev/fd is on the kernels that have it so. Defined in this program, they stand before the C
+// library's for the writer; the C library's own calls, and those of every other test, go through
+// as they are.
 namespace {
 struct stat g_stopped {};
 struct stat g_slow {};
@@ -56,6 +67,11 @@ std::atomic<bool> g_heldMayWrite{false};  // a test's thread may say the word th
 int g_pointedAtOpen = -1;
 std::atomic<bool> g_holdAnOpen{false};
 std::atomic<bool> g_heldInAnOpen{false};
+struct stat g_flushHeld {};
+struct stat g_roomAwaited {};
+int g_roomNotice = -1;
+std::atomic<bool> g_roomNoticed{false};
+struct stat g_noNowait {};
 
 // The call these stand before: the address sanitizer's, when it is linked into this program (its
 // own stands before the C library's, and keeps track of the threads made), else the C library's.
@@ -89,6 +105,19 @@ void PointElsewhere() {
   g_pointedAtOpen = -1;
 }
 
+int RealPoll(struct pollfd* fds, nfds_t count, int timeoutMs) {
+  static const auto real = Real<int (*)(struct pollfd*, nfds_t, int)>("poll");
+  return real(fds, count, timeoutMs);
+}
+
+// The writer waits for room in the pipe g_roomAwaited (in a call that waits: `waits`): told once.
+void NoteRoomAwaited(int fd, bool waits) {
+  if (!waits || g_roomNotice < 0 || g_roomNoticed || !IsFile(fd, g_roomAwaited)) return;
+  g_roomNoticed = true;
+  static const auto real = Real<ssize_t (*)(int, const void*, size_t)>("write");
+  real(g_roomNotice, "!", 1);
+}
+
 int OpenThrough(const char* name, const char* path, int flags, va_list args) {
   const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(args, mode_t) : 0;
   if (std::strncmp(path, "/proc/self/fd/", 14) == 0) {
@@ -117,6 +146,11 @@ extern "C" int statx(int fd, const char* path, int flags, unsigned int mask,
 }
 
 extern "C" ssize_t write(int fd, const void* data, size_t size) {
+  if (g_roomNotice >= 0 && IsFile(fd, g_roomAwaited)) {
+    struct pollfd room {fd, POLLOUT, 0};
+    const int flags = fcntl(fd, F_GETFL);
+    NoteRoomAwaited(fd, flags >= 0 && (flags & O_NONBLOCK) == 0 && RealPoll(&room, 1, 0) == 0);
+  }
   if (IsFile(fd, g_stopped)) {
     g_heldInAWrite = true;
     for (;;) pause();
@@ -128,9 +162,27 @@ extern "C" ssize_t write(int fd, const void* data, size_t size) {
 
 extern "C" ssize_t pwritev2(int fd, const struct iovec* pieces, int count, off_t at, int flags) {
   if ((flags & RWF_NOWAIT) != 0) PointElsewhere();
+  if ((flags & RWF_NOWAIT) != 0 && IsFile(fd, g_noNowait)) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
   static const auto real =
       Real<ssize_t (*)(int, const struct iovec*, int, off_t, int)>("pwritev2");
   return real(fd, pieces, count, at, flags);
+}
+
+extern "C" int close(int fd) {
+  if (IsFile(fd, g_flushHeld)) {
+    for (;;) pause();
+  }
+  static const auto real = Real<int (*)(int)>("close");
+  return real(fd);
+}
+
+extern "C" int poll(struct pollfd* fds, nfds_t count, int timeoutMs) {
+  for (nfds_t i = 0; i < count; ++i)
+    if ((fds[i].events & POLLOUT) != 0) NoteRoomAwaited(fds[i].fd, timeoutMs != 0);
+  return RealPoll(fds, count, timeoutMs);
 }
 
 extern "C" int open(const char* path, int flags, ...) {
@@ -584,6 +636,212 @@ TEST(WordsOut, AnOpenThatDoesNotComeBackHoldsNoOtherWord) {
   EXPECT_NE(status, kHeld) << "a word waited on the open that did not come back";
   EXPECT_EQ(status, 0);
   EXPECT_NE(shown.find("not held " + std::to_string(kLines - 1)), std::string::npos) << shown;
+}
+
+// What a child tells when a word came back before it was written.
+constexpr int kGivenUp = 97;
+// A bound no machine's load reaches: a word not written by then waited on a call that does not
+// come back. Kept short enough that a writer that does so fails within the test's time.
+constexpr int32_t kNoLoadReachesMs = 30000;
+
+// The bytes of the file `fd` names.
+off_t FileSize(int fd) {
+  struct stat st {};
+  return RealFstat(fd, &st) == 0 ? st.st_size : -1;
+}
+
+// The program's streams both a file on a home whose server holds every flush a close makes (a
+// FUSE, NFS or sshfs home): every word is written before it comes back, as with the flush
+// answered, with a thread of the stream's own or none (a real process limit), also once the
+// streams are pointed at another file on that home. Each word is given a bound no load reaches,
+// so that one that comes back unwritten waited on a call that never comes back.
+TEST(WordsOut, AFileWhoseFlushOnCloseIsHeldHoldsNoWord) {
+  struct Case {
+    const char* name;
+    bool noThread, flushHeld, pointedElsewhere;
+  };
+  const Case cases[] = {
+      {"a thread, the flush answered", false, false, false},
+      {"a thread, the flush held", false, true, false},
+      {"a thread, the flush held, then another file", false, true, true},
+      {"no thread, the flush answered", true, false, false},
+      {"no thread, the flush held", true, true, false},
+      {"no thread, the flush held, then another file", true, true, true}};
+  const std::string first = test_support::TempHome() + "/said";
+  const std::string second = test_support::TempHome() + "/said then";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      signal(SIGPIPE, SIG_IGN);
+      const int fd = open(first.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int then = open(second.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0 || then < 0) _exit(120);
+      dup2(fd, STDOUT_FILENO);
+      dup2(fd, STDERR_FILENO);
+      if (c.noThread ? !app_test::NoThreadToBeHad() : (words_out::MakeReady(), false))
+        _exit(kThreadsLeft);
+      // Both files' flushes held from here: a descriptor of either, once closed, never comes back.
+      if (c.flushHeld && RealFstat(fd, &g_flushHeld) != 0) _exit(121);
+      int on = fd;
+      for (int i = 0; i < kLines; ++i) {
+        if (c.pointedElsewhere && i == kLines / 2) {
+          on = then;
+          dup2(then, STDOUT_FILENO);
+          dup2(then, STDERR_FILENO);
+        }
+        for (const words_out::Stream stream : {words_out::kOutput, words_out::kError}) {
+          const std::string line =
+              (stream == words_out::kOutput ? "out " : "err ") + std::to_string(i) + "\n";
+          const off_t before = FileSize(on);
+          words_out::Say(stream, line.data(), line.size(), kNoLoadReachesMs, kNoLoadReachesMs);
+          if (FileSize(on) < before + static_cast<off_t>(line.size())) _exit(kGivenUp);
+        }
+      }
+      _exit(0);
+    }
+    const int status = Ended(pid);
+    EXPECT_NE(status, kThreadsLeft) << "a thread could be made under the process limit";
+    EXPECT_NE(status, kHeld) << "held by a close whose flush did not come back";
+    EXPECT_NE(status, kGivenUp) << "a word came back unwritten: it waited on a held flush";
+    EXPECT_EQ(status, 0);
+    std::string said, saidThen;
+    for (int i = 0; i < kLines; ++i)
+      for (const char* stream : {"out ", "err "})
+        (c.pointedElsewhere && i >= kLines / 2 ? saidThen : said) +=
+            stream + std::to_string(i) + "\n";
+    EXPECT_EQ(test_support::FileText(first), said);
+    EXPECT_EQ(test_support::FileText(second), saidThen);
+  }
+}
+
+// Reads the pipe `fd` until its writers are gone, for a minute of the clock at most; `what` says
+// what was read when the minute ran out.
+std::string ReadToTheEnd(int fd, std::string* what) {
+  std::string read;
+  char buf[4096];
+  const int64_t until = SteadyMs() + 60000;
+  for (;;) {
+    const int64_t left = until - SteadyMs();
+    struct pollfd ready {fd, POLLIN, 0};
+    if (left <= 0 || RealPoll(&ready, 1, static_cast<int>(left)) == 0) {
+      *what = "the pipe's writers still held it after a minute, with " +
+              std::to_string(read.size()) + " bytes read";
+      break;
+    }
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    read.append(buf, static_cast<size_t>(n));
+  }
+  close(fd);
+  return read;
+}
+
+// The words said with the pipe full: a line on standard output and one on standard error in
+// turns, a word longer than a pipe takes whole, then the last words, waited for as long as no
+// load makes them.
+std::string LongWord() {
+  std::string word;
+  for (int i = 0; word.size() < 3 * PIPE_BUF; ++i) word += "long " + std::to_string(i) + " ";
+  return word + "\n";
+}
+void SayWithThePipeFull() {
+  for (int i = 0; i < kLines; ++i) {
+    Print("out " + std::to_string(i));
+    words_out::SayLine(words_out::kError, "err " + std::to_string(i));
+  }
+  const std::string word = LongWord();
+  words_out::Say(words_out::kOutput, word.data(), word.size());
+  words_out::SayLast(kLastWords, sizeof kLastWords - 1, kNoLoadReachesMs);
+}
+
+// Standard output and error one pipe (`2>&1 | tee log`), full for a moment: its reader resumes
+// once the writer waits for room. Every word arrives, whole and in order: through a pipe that
+// waits for room; one whose description the starter left not to wait, shared with it; one opened
+// again through /dev/fd (a shell's `2> >(...)`), which takes no write that asks not to wait, and
+// which the player cannot open again (another user's); with a thread of the stream's own, or none
+// (a real process limit). A writer that gives up at once on a pipe that has no room, or drops
+// what a description that does not wait refuses for now, or what it cannot write without waiting
+// by a write that asks not to, loses words.
+TEST(WordsOut, APipeFullForAMomentGetsEveryWordOnceItsReaderResumes) {
+  enum Pipe { kWaits, kSharedNotWaiting, kOpenedAgainNotOpenable };
+  struct Case {
+    const char* name;
+    Pipe pipe;
+    bool noThread;
+  };
+  const Case cases[] = {
+      {"a thread, a pipe that waits", kWaits, false},
+      {"a thread, a shared description left not to wait", kSharedNotWaiting, false},
+      {"a thread, a pipe opened again that cannot be opened once more", kOpenedAgainNotOpenable,
+       false},
+      {"no thread, a pipe that waits", kWaits, true},
+      {"no thread, a shared description left not to wait", kSharedNotWaiting, true},
+      {"no thread, a pipe opened again that cannot be opened once more", kOpenedAgainNotOpenable,
+       true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int fds[2], notice[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(notice, O_CLOEXEC), 0);
+    // Filled through a description of the test's own that does not wait.
+    ASSERT_EQ(fcntl(fds[1], F_SETFL, O_NONBLOCK), 0);
+    std::string filler;
+    const std::string dots(PIPE_BUF, '.');
+    for (ssize_t n; (n = ::write(fds[1], dots.data(), dots.size())) > 0;)
+      filler.append(dots, 0, static_cast<size_t>(n));
+    int words = fds[1];
+    if (c.pipe == kWaits) {
+      ASSERT_EQ(fcntl(fds[1], F_SETFL, 0), 0);
+    }
+    if (c.pipe == kOpenedAgainNotOpenable) {
+      const std::string again = "/proc/self/fd/" + std::to_string(fds[1]);
+      words = open(again.c_str(), O_WRONLY | O_CLOEXEC);
+      ASSERT_GE(words, 0);
+      // Nobody but root opens it again: the player cannot.
+      ASSERT_EQ(fchmod(words, 0), 0);
+    }
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      signal(SIGPIPE, SIG_IGN);  // as the game
+      dup2(words, STDOUT_FILENO);
+      dup2(words, STDERR_FILENO);
+      if (c.pipe == kOpenedAgainNotOpenable && RealFstat(words, &g_noNowait) != 0) _exit(120);
+      if (RealFstat(words, &g_roomAwaited) != 0) _exit(121);
+      g_roomNotice = notice[1];
+      if (c.noThread ? !app_test::NoThreadToBeHad() : (words_out::MakeReady(), false))
+        _exit(kThreadsLeft);
+      SayWithThePipeFull();
+      _exit(0);
+    }
+    if (words != fds[1]) close(words);
+    close(fds[1]);
+    close(notice[1]);
+    // The reader resumes once the writer waits for room, or once it has ended without; a minute
+    // of the clock at most.
+    struct pollfd told {notice[0], POLLIN, 0};
+    EXPECT_EQ(RealPoll(&told, 1, 60000), 1)
+        << "the writer neither waited for room nor ended within a minute";
+    char noticed = 0;
+    const bool waitedForRoom = ::read(notice[0], &noticed, 1) == 1;
+    close(notice[0]);
+    std::string drained;
+    const std::string read = ReadToTheEnd(fds[0], &drained);
+    EXPECT_EQ(drained, "") << "for the child to end";
+    const int status = Ended(pid);
+    EXPECT_NE(status, kThreadsLeft) << "a thread could be made under the process limit";
+    EXPECT_NE(status, kHeld) << "held in a write";
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(waitedForRoom) << "the writer never waited for room";
+    std::string said = filler;
+    for (int i = 0; i < kLines; ++i)
+      for (const char* stream : {"out ", "err "}) said += stream + std::to_string(i) + "\n";
+    said += LongWord() + kLastWords;
+    EXPECT_EQ(read.size(), said.size());
+    EXPECT_TRUE(read == said) << "the words arrived otherwise than whole and in order";
+  }
 }
 
 }  // namespace

@@ -4,12 +4,15 @@
 #include "platform/common/words_out.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <linux/kcmp.h>
 #include <poll.h>
 #include <pthread.h>
 #include <semaphore.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <termios.h>
 #include <time.h>
@@ -19,6 +22,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +30,7 @@
 #include <new>
 
 #include "platform/common/steady_time.h"
+#include "platform/common/threads.h"
 
 namespace {
 
@@ -38,7 +43,7 @@ enum class Way {
              // would keep a pipe that the stream no longer names from ever being seen closed by
              // its reader)
   kSocket,   // sent to without waiting
-  kMayHold,  // anything else (a file): a write may wait on its disk
+  kMayHold,  // anything else (a file): a write may wait on its disk, and a close flushes to it
 };
 
 // The room kept for a stream's words that wait to be written.
@@ -79,14 +84,46 @@ struct Pieces {
 struct Target {
   int fd = -1;
   bool owned = false;  // false: the stream's own number (no descriptor was left to make one)
+  bool kept = false;   // a file's: the writer keeps the descriptor (see Channel::JudgeStream)
   Way way = Way::kNone;
   bool terminal = false;
+  bool pipe = false;
 };
 
-// Lets the writer's descriptor go. A file's close may flush to its disk: a descriptor of one is
-// let go only by whoever writes its words, with no lock held.
+// Lets the writer's descriptor go once no word waits for it: a pipe's, a terminal's, a socket's,
+// whose close asks no disk. A file's is kept: every close of a file's descriptor flushes to its
+// disk, and one on a mount whose server does not answer (NFS, sshfs, any FUSE) never comes back.
 void LetGo(const Target& target) {
-  if (target.owned) close(target.fd);
+  if (target.owned && !target.kept) close(target.fd);
+}
+
+// A file's descriptor the writer kept, once its stream names another description: closed by a
+// thread of its own, which alone waits should the flush not come back; kept open where no thread
+// can be made.
+void LetGoOfAFile(int fd) {
+  StartThreadTakingNoSignal(
+      [](void* context) -> void* {
+        close(static_cast<int>(reinterpret_cast<intptr_t>(context)));
+        return nullptr;
+      },
+      reinterpret_cast<void*>(static_cast<intptr_t>(fd)));
+}
+
+// True when the descriptors `a` and `b` name one open file description, by what the kernel tells
+// without asking a disk. Where it does not compare descriptions (kcmp refused), the same file
+// open with the same flags is taken for the same description.
+bool SameDescription(int a, int b) {
+  const pid_t self = getpid();
+  const long compared = syscall(SYS_kcmp, self, self, KCMP_FILE, a, b);
+  if (compared >= 0) return compared == 0;
+  struct statx aboutA {}, aboutB {};
+  const int flagsA = fcntl(a, F_GETFL), flagsB = fcntl(b, F_GETFL);
+  return flagsA >= 0 && flagsA == flagsB &&
+         statx(a, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_INO, &aboutA) == 0 &&
+         statx(b, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_INO, &aboutB) == 0 &&
+         (aboutA.stx_mask & aboutB.stx_mask & STATX_INO) != 0 && aboutA.stx_ino == aboutB.stx_ino &&
+         aboutA.stx_dev_major == aboutB.stx_dev_major &&
+         aboutA.stx_dev_minor == aboutB.stx_dev_minor;
 }
 
 // The description the stream `fd` names now, and what it is, by what the kernel knows of it
@@ -113,6 +150,7 @@ Target Judge(int fd) {
       break;
     case S_IFIFO:
       target.way = Way::kAtOnce;
+      target.pipe = true;
       break;
     case S_IFCHR:
       // The null device is the character device 1:3 on every Linux.
@@ -139,12 +177,39 @@ int OpenOwn(const Target& target) {
   return open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 }
 
+// For WriteAtOnce: the target has no description of its own (a write that asks not to wait is
+// tried); or it is a pipe that takes no such write and whose own cannot be opened (see AskedRoom).
+constexpr int kNoOwn = -1;
+constexpr int kAskRoom = -2;
+
+// Writes to the pipe `fd` through the description it shares with whoever started the program, a
+// pipe that takes no write that asks not to wait (one opened again through /dev/fd, as a shell's
+// `2> >(...)`), only what it has room for now: a pipe that polls writable has a page free, and a
+// write of PIPE_BUF bytes or fewer is taken whole into it without waiting (unless another writer
+// of the pipe fills it between the look and the write). -1 and EAGAIN when it has no room now,
+// EPIPE when nobody reads it any more.
+ssize_t AskedRoom(int fd, const char* text, size_t size) {
+  pollfd room{fd, POLLOUT, 0};
+  const int ready = poll(&room, 1, 0);
+  if (ready < 0) return -1;
+  if ((room.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+    errno = EPIPE;
+    return -1;
+  }
+  if (ready == 0 || (room.revents & POLLOUT) == 0) {
+    errno = EAGAIN;
+    return -1;
+  }
+  return write(fd, text, std::min<size_t>(size, PIPE_BUF));
+}
+
 // Writes to a target that takes words at once what it takes now, without waiting: sent to a
 // socket; through `own`, the target's own description that never waits, when it has one; else by
 // a write that asks not to wait (RWF_NOWAIT), which the stream's shared description takes as it
-// is. How many bytes it took. `refused`, when given, tells whether it stopped on a failure rather
-// than on a stream that has no room now; `needsOwn`, whether a write that asks not to wait is not
-// taken there (a terminal, an older kernel), and the target's own description is needed.
+// is; or, with kAskRoom, after asking the pipe for room (AskedRoom). How many bytes it took.
+// `refused`, when given, tells whether it stopped on a failure rather than on a stream that has
+// no room now; `needsOwn`, whether a write that asks not to wait is not taken there (a terminal,
+// a pipe opened again, an older kernel), and the target's own description is needed.
 size_t WriteAtOnce(const Target& target, int own, const Pieces& word, bool* refused = nullptr,
                    bool* needsOwn = nullptr) {
   if (refused) *refused = false;
@@ -163,13 +228,15 @@ size_t WriteAtOnce(const Target& target, int own, const Pieces& word, bool* refu
     size_t size = word.size[i];
     while (size > 0) {
       struct iovec piece {const_cast<char*>(text), size};
+      const bool asksNotToWait = target.way != Way::kSocket && own == kNoOwn;
       const ssize_t n = target.way == Way::kSocket
                             ? send(target.fd, text, size, MSG_DONTWAIT | MSG_NOSIGNAL)
-                        : own >= 0 ? write(own, text, size)
-                                   : pwritev2(target.fd, &piece, 1, -1, RWF_NOWAIT);
+                        : own >= 0         ? write(own, text, size)
+                        : own == kAskRoom  ? AskedRoom(target.fd, text, size)
+                                           : pwritev2(target.fd, &piece, 1, -1, RWF_NOWAIT);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
-        const bool unsupported = n < 0 && own < 0 && target.way != Way::kSocket &&
+        const bool unsupported = n < 0 && asksNotToWait &&
                                  (errno == EOPNOTSUPP || errno == EINVAL || errno == ENOSYS);
         if (needsOwn) *needsOwn = unsupported;
         if (refused)
@@ -198,8 +265,8 @@ class Channel {
   }
   // In a child process made by fork: only the thread that forked is there, and the child may
   // point its streams elsewhere before it says a word. The parent's words waiting are not the
-  // child's; the descriptor they waited for is closed, unless it is a file's, whose close may
-  // flush to its disk (it goes with the child's exec or its end).
+  // child's; the descriptor they waited for is closed, unless it is a file's, which the writer
+  // keeps (it goes with the child's exec or its end).
   void AfterFork() {
     new (&lock_) std::mutex;
     new (&changed_) std::condition_variable;
@@ -211,11 +278,12 @@ class Channel {
     taken_ = 0;
     writingSince_ = 0;
     stuck_ = false;
-    if (ringTarget_.way != Way::kMayHold) LetGo(ringTarget_);
+    LetGo(ringTarget_);
     ringTarget_ = Target{};
   }
 
  private:
+  Target JudgeStream();
   bool Queue(const Pieces& word, size_t skip);
   Target Took(size_t took);
   bool StartThread();
@@ -240,13 +308,35 @@ class Channel {
   char ring_[kRoom] = {};
   size_t head_ = 0, size_ = 0;
   Target ringTarget_;
+  // The file the stream named when a word last found it one, by a descriptor the writer keeps
+  // (see JudgeStream).
+  Target file_;
   uint64_t queued_ = 0;  // bytes queued so far, in all
   uint64_t taken_ = 0;   // bytes written (or dropped) so far, in all
-  // When the write that has not come back yet began, or since when the target has taken
-  // nothing (steady ms; 0: none), and whether a caller gave up waiting on it.
+  // Since when the call for the ring's words that has not come back yet began (a write, or what
+  // the thread does after it before its next), or since when the target has taken nothing
+  // (steady ms; 0: no call under way: the thread waits for words, or has not run yet), and
+  // whether a caller gave up waiting on it.
   std::atomic<int64_t> writingSince_{0};
   bool stuck_ = false;
 };
+
+// The description the stream names now, under the lock (Judge). A file's descriptor is kept for
+// its words to come, and a word that finds the stream still naming that description (a kernel's
+// comparison, which asks no disk) is written through it: the writer never closes a file's
+// descriptor where a word waits, whose flush to a server that does not answer would never come
+// back, nor makes one for each word. Once the stream names another file, the one kept before is
+// let go on a thread of its own (LetGoOfAFile).
+Target Channel::JudgeStream() {
+  if (file_.fd >= 0 && SameDescription(fd_, file_.fd)) return file_;
+  Target target = Judge(fd_);
+  if (target.way == Way::kMayHold && target.owned) {
+    if (file_.fd >= 0) LetGoOfAFile(file_.fd);
+    target.kept = true;
+    file_ = target;
+  }
+  return target;
+}
 
 // Queues the word less its first `skip` bytes; false when it finds no room and is dropped. One
 // larger than the whole room is cut to it.
@@ -277,57 +367,64 @@ Target Channel::Took(size_t took) {
   head_ = (head_ + took) % kRoom;
   size_ -= took;
   taken_ += took;
-  writingSince_ = 0;
   stuck_ = false;
   Target spent;
   if (size_ == 0) std::swap(spent, ringTarget_);
   return spent;
 }
 
-// Starts the stream's thread, once, taking no signal: those that end the program are the main
-// thread's to answer, and a terminal's stop for background writers (SIGTTOU) is not the thread's
-// either. False when none can be made.
+// Starts the stream's thread, once (StartThreadTakingNoSignal). False when none can be made.
 bool Channel::StartThread() {
-  if (threadOn_) return true;
-  sigset_t all, before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &before);
-  pthread_t thread;
-  threadOn_ = pthread_create(&thread, nullptr, RunThread, this) == 0;
-  if (threadOn_) pthread_detach(thread);
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (!threadOn_) threadOn_ = StartThreadTakingNoSignal(RunThread, this);
   return threadOn_;
 }
 
 void Channel::Run() {
   for (;;) {
-    while (sem_wait(&wakes_) != 0) {
-    }
+    WaitOn(wakes_);
     for (;;) {
       const char* from = nullptr;
       size_t size = 0;
       Target target;
       {
         std::lock_guard<std::mutex> hold(lock_);
-        if (size_ == 0) break;
+        if (size_ == 0) {
+          writingSince_ = 0;
+          break;
+        }
         from = ring_ + head_;
         size = std::min(size_, kRoom - head_);
         target = ringTarget_;
         writingSince_ = std::max<int64_t>(SteadyMs(), 1);
       }
       // A write that fails (a pipe nobody reads any more, a full disk) drops what it could not
-      // write.
+      // write. One that finds no room in a description the stream shares with whoever started
+      // the program, which that one left not to wait (standard output and error one pipe, full
+      // for a moment), waits for room as a write that waits would.
       size_t took = size;
       if (!(target.terminal && StopsBackgroundWriters(target.fd))) {
         ssize_t n = -1;
-        do n = write(target.fd, from, size);
-        while (n < 0 && errno == EINTR);
+        for (;;) {
+          n = write(target.fd, from, size);
+          if (n < 0 && errno == EINTR) continue;
+          if (n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) break;
+          pollfd room{target.fd, POLLOUT, 0};
+          if (poll(&room, 1, -1) == 1 && (room.revents & POLLOUT) != 0 &&
+              (room.revents & (POLLERR | POLLHUP)) == 0) {
+            // Taken for writable, and no room all the same (a file's description): a moment's
+            // rest before the next try.
+            const struct timespec moment {0, 1000000L};
+            nanosleep(&moment, nullptr);
+          }
+        }
         if (n > 0) took = static_cast<size_t>(n);
       }
       Target spent;
       {
         std::lock_guard<std::mutex> hold(lock_);
         spent = Took(took);
+        // What comes after the write is a call for the ring's words too.
+        writingSince_ = std::max<int64_t>(SteadyMs(), 1);
       }
       LetGo(spent);
       changed_.notify_all();
@@ -342,7 +439,7 @@ void Channel::Run() {
 void Channel::WriteWaiting(std::unique_lock<std::mutex>& hold, uint64_t mine, int64_t start,
                            int32_t waitMs, int32_t allMs, bool last) {
   writing_ = true;
-  int own = -1;
+  int own = kNoOwn;
   bool opened = false;
   int64_t nothingTakenSince = 0;
   while (taken_ < mine && size_ > 0) {
@@ -350,47 +447,53 @@ void Channel::WriteWaiting(std::unique_lock<std::mutex>& hold, uint64_t mine, in
     const Pieces piece{{ring_ + head_, ""}, {std::min(size_, kRoom - head_), 0}};
     const bool givenUp = stuck_ && !last;
     hold.unlock();
+    if (nothingTakenSince == 0) writingSince_ = std::max<int64_t>(SteadyMs(), 1);
     size_t took = 0;
-    bool gaveUp = false;
+    bool refused = false, gaveUp = false;
     if (target.terminal && StopsBackgroundWriters(target.fd)) {
-      took = piece.Total();
+      refused = true;
     } else if (target.way == Way::kMayHold) {
-      writingSince_ = std::max<int64_t>(SteadyMs(), 1);
       ssize_t n = -1;
       do n = write(target.fd, piece.text[0], piece.size[0]);
       while (n < 0 && errno == EINTR);
-      took = n > 0 ? static_cast<size_t>(n) : piece.Total();
+      if (n > 0) took = static_cast<size_t>(n);
+      // No room in a description left not to wait: waited for as a pipe's (below).
+      refused = n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
     } else {
-      bool refused = false, needsOwn = false;
+      bool needsOwn = false;
       took = WriteAtOnce(target, own, piece, &refused, &needsOwn);
       if (needsOwn && !opened) {
         own = OpenOwn(target);
         opened = true;
-        if (own >= 0) took = WriteAtOnce(target, own, piece, &refused);
+        // A pipe whose own description cannot be opened (one of another user's, opened again
+        // through /dev/fd) is asked for room before each write through the one it shares.
+        if (own < 0 && target.pipe) own = kAskRoom;
+        if (own != kNoOwn) took = WriteAtOnce(target, own, piece, &refused);
       }
-      // No description of its own opens (a pipe nobody reads any more): dropped.
-      if (needsOwn && own < 0) refused = true;
-      if (refused) took = piece.Total();
-      if (took == 0) {
-        // It takes nothing now: waited for, a moment at most, and not at all once it was given
-        // up on (but for the last words).
-        const int64_t now = SteadyMs();
-        if (nothingTakenSince == 0) {
-          nothingTakenSince = now;
-          writingSince_ = std::max<int64_t>(now, 1);
-        }
-        const int64_t since = nothingTakenSince;
-        if (givenUp || now - since >= waitMs || now - start >= allMs) {
-          gaveUp = true;
-        } else {
-          pollfd ready{own >= 0 ? own : target.fd, POLLOUT, 0};
-          const int64_t left = std::min<int64_t>(waitMs - (now - since), allMs - (now - start));
-          if (poll(&ready, 1, static_cast<int>(std::min<int64_t>(left, kLookMs))) == 1) {
-            // Taken for writable, and nothing taken (a terminal its player stopped): a moment's
-            // rest.
-            const struct timespec moment {0, 1000000L};
-            nanosleep(&moment, nullptr);
-          }
+      // No description of its own opens (a pipe nobody reads any more, a terminal of another
+      // user's): dropped.
+      if (needsOwn && own == kNoOwn) refused = true;
+    }
+    if (refused) took = piece.Total();
+    if (took == 0) {
+      // It takes nothing now: waited for, a moment at most, and not at all once it was given
+      // up on (but for the last words).
+      const int64_t now = SteadyMs();
+      if (nothingTakenSince == 0) {
+        nothingTakenSince = now;
+        writingSince_ = std::max<int64_t>(now, 1);
+      }
+      const int64_t since = nothingTakenSince;
+      if (givenUp || now - since >= waitMs || now - start >= allMs) {
+        gaveUp = true;
+      } else {
+        pollfd ready{own >= 0 ? own : target.fd, POLLOUT, 0};
+        const int64_t left = std::min<int64_t>(waitMs - (now - since), allMs - (now - start));
+        if (poll(&ready, 1, static_cast<int>(std::min<int64_t>(left, kLookMs))) == 1) {
+          // Taken for writable, and nothing taken (a terminal its player stopped): a moment's
+          // rest.
+          const struct timespec moment {0, 1000000L};
+          nanosleep(&moment, nullptr);
         }
       }
     }
@@ -399,6 +502,7 @@ void Channel::WriteWaiting(std::unique_lock<std::mutex>& hold, uint64_t mine, in
     if (took > 0) {
       spent = Took(took);
       nothingTakenSince = 0;
+      writingSince_ = std::max<int64_t>(SteadyMs(), 1);
     }
     if (gaveUp) stuck_ = true;
     if (spent.fd >= 0) {
@@ -414,6 +518,9 @@ void Channel::WriteWaiting(std::unique_lock<std::mutex>& hold, uint64_t mine, in
   changed_.notify_all();
 }
 
+// Waits for the word that ends at `mine`: for as long as the writing of the ring's words goes on,
+// and once a call of it has not come back (or its target taken nothing) for `waitMs`, no longer;
+// for a thread that has not run yet (a machine loaded far past its processors), `allMs` in all.
 void Channel::Wait(std::unique_lock<std::mutex>& hold, uint64_t mine, int64_t start,
                    int32_t waitMs, int32_t allMs, bool last) {
   for (;;) {
@@ -442,14 +549,14 @@ void Channel::Say(const Pieces& word, int32_t waitMs, int32_t allMs, bool last) 
   // lock, which no disk is asked for; a description that may hold a write is handed to the ring
   // at once, without the lock let go.
   if (size_ == 0) {
-    Target target = Judge(fd_);
+    Target target = JudgeStream();
     if (target.way == Way::kNone || (target.terminal && StopsBackgroundWriters(target.fd))) {
       hold.unlock();
       LetGo(target);
       return;
     }
     bool needsOwn = false;
-    if (target.way != Way::kMayHold) done = WriteAtOnce(target, -1, word, nullptr, &needsOwn);
+    if (target.way != Way::kMayHold) done = WriteAtOnce(target, kNoOwn, word, nullptr, &needsOwn);
     if (needsOwn) {
       // Opened with no lock held: an open is the file system's.
       hold.unlock();

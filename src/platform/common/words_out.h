@@ -7,7 +7,10 @@
 // A word is judged by the description the stream names as it is said, through a descriptor of
 // the writer's own for it (a dup2 onto the stream later leaves it as it was), by what the kernel
 // knows of it without asking its disk; the word is written to that description and no other.
-// The thread that says a word holds no lock across a call that may wait on a disk.
+// The thread that says a word holds no lock across a call that may wait on a disk. A file's
+// descriptor is kept for the words to come while the stream names its description: every close
+// of one flushes to its disk, which on a home whose server does not answer (NFS, sshfs, any FUSE)
+// never comes back, and no word waits on a close.
 //
 // A word is written at once where that cannot wait: a pipe, a terminal or another character
 // device, by a write that asks not to wait (RWF_NOWAIT) or, where the kernel takes none
@@ -16,10 +19,14 @@
 // that may hold a write (a file, whose disk may not answer), is written by the stream's thread,
 // in order, from room kept for it; the caller waits for it a moment at most (see Say), and words
 // that find no room left are dropped. A word said while earlier ones still wait goes where they
-// go, after them. Where no thread can be made (a process limit), the thread that says a word
-// writes the words waiting, in order, as the stream's thread would: a stream that takes words at
-// once is given the moment a caller waits and no longer, and a file holds that thread as long as
-// its disk holds the write, with no lock held meanwhile. Words go out through the description's
+// go, after them. A description left not to wait by whoever started the program (standard output
+// and error one pipe, full for a moment) is waited on by the stream's thread as one that waits
+// would be. Where no thread can be made (a process limit), the thread that says a word writes the
+// words waiting, in order, as the stream's thread would: a stream that takes words at once is
+// given the moment a caller waits and no longer (a pipe that takes no write asking not to wait,
+// and whose own description cannot be opened, is asked for room before each write, in pieces it
+// takes whole), and a file holds that thread as long as its disk holds the write, with no lock
+// held meanwhile. Words go out through the description's
 // own offset, moved on by the kernel as each write lands: with both streams one file
 // (`>log 2>&1`), no word is written over another. A terminal in whose background the game runs
 // while it asks background jobs to stop before they write (`stty tostop`) is given no word: the

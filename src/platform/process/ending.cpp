@@ -5,11 +5,12 @@
 // 0 only when every file handed over to the saver reached the disk.
 //
 // Everything an ending uses is made while the game runs: the watch's, the bound's and the
-// sweeper's threads wait parked from the start, the descriptor its words go out by is opened
-// then, and the words are put together in room of their own. The window leaves the screen as the
-// ending begins, and the connection to the display is shut before the program ends, whatever a
-// thread held in a flush keeps of the process after its exit. Nothing after the signal makes a thread, waits on
-// standard error, or needs the memory allocator on the path that ends the program.
+// sweeper's threads wait parked from the start, and so do the threads of the streams its words go
+// out by (words_out::MakeReady), and the words are put together in room of their own. The window
+// leaves the screen as the ending begins, and the connection to the display is shut before the
+// program ends, whatever a thread held in a flush keeps of the process after its exit. Nothing
+// after the signal makes a thread, waits on standard error, or needs the memory allocator on the
+// path that ends the program.
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -32,13 +33,13 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <system_error>
 #include <thread>
 
 #include "platform/clock/run_mode.h"
 #include "platform/common/errors.h"
 #include "platform/common/program_ending.h"
 #include "platform/common/steady_time.h"
+#include "platform/common/threads.h"
 #include "platform/common/words_out.h"
 #include "platform/files/files.h"
 #include "platform/files/saver.h"
@@ -144,8 +145,10 @@ constexpr int kEndingSignals[] = {SIGHUP,    SIGINT,  SIGTERM, SIGQUIT, SIGUSR1,
 // The signal that asked the program to end (0: none yet). The handler notes it, moves the stage
 // on and wakes the watch and the bound; the next poll of the system's events turns it into a
 // close request, which the screens answer as they answer a closed window: the options and the
-// game in progress are saved, the status is 0.
-volatile sig_atomic_t g_endingSignal = 0;
+// game in progress are saved, the status is 0. Once the watch runs the handler runs on its
+// thread (see Watch), and the main thread reads it: an atomic that takes no lock.
+std::atomic<int> g_endingSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler notes the signal");
 // The clock when the first poll met the signal (0: not yet met).
 int32_t g_endingSignalSeen = 0;
 // A screen that has not ended the program this long after a close request that a signal made
@@ -193,9 +196,7 @@ void WakeTheEnding() {
 
 void NoteEndingSignal(int signal) {
   const int saved = errno;
-  const bool first = g_endingSignal == 0;
-  g_endingSignal = signal;
-  if (first) {
+  if (g_endingSignal.exchange(signal) == 0) {
     g_signalAt = SteadyMs();
     MoveOn(Stage::kRunning, Stage::kAsked);
     WakeTheEnding();
@@ -225,23 +226,6 @@ class Words {
   char text_[kRoom] = {};
   size_t size_ = 0;
 };
-
-// Starts a thread that takes no signal (those that end the program are the main thread's to
-// answer); false when none can be made.
-template <typename Body>
-bool StartParkedThread(Body body) {
-  sigset_t all, before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &before);
-  bool made = true;
-  try {
-    std::thread(std::move(body)).detach();
-  } catch (const std::system_error&) {
-    made = false;
-  }
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  return made;
-}
 
 // The last words go out by the program's one way to standard error (common/words_out.h), which
 // never holds the thread that says them longer than it is given: words that standard error does
@@ -321,8 +305,7 @@ sem_t g_sweepWakes, g_swept;
 std::atomic<bool> g_sweeperOn{false};
 
 void Sweeper() {
-  while (sem_wait(&g_sweepWakes) != 0) {
-  }
+  WaitOn(g_sweepWakes);
   RemoveUnflushedTemporaries();
   sem_post(&g_swept);
 }
@@ -399,8 +382,7 @@ void PassOnEndingSignal() {
 
 // Waits, parked, until a signal wakes `wakes`; then the steady clock.
 int64_t ParkUntilSignal(sem_t& wakes) {
-  while (sem_wait(&wakes) != 0) {
-  }
+  WaitOn(wakes);
   return SteadyMs();
 }
 
@@ -518,7 +500,7 @@ sigset_t EndingSignalSet() {
   return set;
 }
 
-void Watch(MainThreadWork& mainThread) {
+[[noreturn]] void Watch(MainThreadWork& mainThread) {
   // The watch takes the signals that end the program, the main thread none once the watch runs
   // (StartWatch): a main thread that the kernel holds in a call (a request to a FUSE server that
   // does not answer, a disk in uninterruptible sleep) runs no handler until the call comes back,
@@ -578,7 +560,7 @@ int64_t PlayersTimeMs(int64_t now) {
 // ends with what the saves have come to, whatever any thread does; the time a box at the end
 // showed to the player is not counted, up to the box's own minute. It takes no lock that a call
 // to the disk may hold: the saver's is never held across one.
-void Bound() {
+[[noreturn]] void Bound() {
   const int64_t noted = ParkUntilSignal(g_boundWakes);
   int64_t left = kBoundMs;
   while (left > 0) {
@@ -638,13 +620,23 @@ void StartWatch() {
   // The watch's own for the life of the process, once its thread runs.
   auto mainThread = std::make_unique<MainThreadWork>();
   MainThreadWork* work = mainThread.get();
-  // No thread can be made (a process limit): the game plays on without the watch, and a signal
-  // is answered by the main thread alone. A watch without its bound is never woken.
-  if (!StartParkedThread(Bound) || !StartParkedThread([work] { Watch(*work); })) return;
+  // Each takes no signal as it starts (StartThreadTakingNoSignal): the watch then takes the
+  // ending's. No thread can be made (a process limit): the game plays on without the watch, and a
+  // signal is answered by the main thread alone. A watch without its bound is never woken.
+  if (!StartThreadTakingNoSignal([](void*) -> void* { Bound(); }, nullptr) ||
+      !StartThreadTakingNoSignal(
+          [](void* context) -> void* { Watch(*static_cast<MainThreadWork*>(context)); },
+          work))
+    return;
   mainThread.release();
   // Without its thread the ending leaves the temporaries to the next start.
   if (sem_init(&g_sweepWakes, 0, 0) == 0 && sem_init(&g_swept, 0, 0) == 0 &&
-      StartParkedThread(Sweeper))
+      StartThreadTakingNoSignal(
+          [](void*) -> void* {
+            Sweeper();
+            return nullptr;
+          },
+          nullptr))
     g_sweeperOn = true;
   GameHeld().lock();
   g_watchOn = true;
