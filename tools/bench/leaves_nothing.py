@@ -73,27 +73,19 @@ def run(bench, args):
     tmpdir = tempfile.mkdtemp(prefix="bench-temporary-")
     try:
         proc = start(bench, args, tmpdir)
-        # Looked into while it runs: a bench that made its folders elsewhere would leave nothing
-        # here either.
-        output = b""
-        made = False
-        deadline = time.monotonic() + RUN_CAP_S
-        while proc.poll() is None and time.monotonic() < deadline:
-            ready, _, _ = select.select([proc.stdout], [], [], 0.005)
-            if ready:
-                output += os.read(proc.stdout.fileno(), 65536)
-            made = made or any(name.startswith("mirethorn-bench-") for name in os.listdir(tmpdir))
-        if proc.poll() is None:
+        try:
+            output, _ = proc.communicate(timeout=RUN_CAP_S)
+        except subprocess.TimeoutExpired:
             os.killpg(proc.pid, signal.SIGKILL)
-            output += proc.communicate()[0]
+            output, _ = proc.communicate()
             return [f"the bench did not end within {RUN_CAP_S} s by the clock (waited for its "
                     f"run of {' '.join(args)} to end); its output:\n"
                     f"{output.decode(errors='replace')}"]
-        output += proc.communicate()[0]
         failures = []
-        if not made:
-            failures.append("the bench was never seen with a folder in its temporary folder "
-                            "(TMPDIR) while it ran: it made its folders elsewhere")
+        # A bench that made its folders elsewhere would leave nothing here either.
+        if f"scratch folders in {tmpdir} ".encode() not in output:
+            failures.append(f"the bench did not say it made its folders in its temporary folder "
+                            f"(TMPDIR) {tmpdir}; its output:\n{output.decode(errors='replace')}")
         if proc.returncode != 0:
             failures.append(f"the bench ended with status {proc.returncode}; its output:\n"
                             f"{output.decode(errors='replace')}")

@@ -575,6 +575,10 @@ int main(int argc, char** argv) {
       where = "in a window on a virtual X server started for the run (Xvfb " + display->Name() + ")";
     }
   }
+  std::printf("bench: scratch folders in %s (TMPDIR, else /tmp), each removed once its run "
+              "ended\n",
+              bench::scratch::TemporaryFolder().c_str());
+  std::fflush(stdout);
   // The renderer the scenes get, named by a child that only opens the screen.
   bench::Scene probeScene{"probe", "", nullptr};
   ChildOutput probe = RunChild(probeScene, bench::Pass::kProbe, o);
