@@ -3,8 +3,10 @@
 // process that started it is no failure.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,7 +19,17 @@
 namespace {
 
 // What the child started by Parent leaves behind it as it ends with status 0.
-enum class Leaves { kASessionThatSpins, kAHelperThatEndsWithIt, kNothing };
+enum class Leaves {
+  kASessionThatSpins,
+  kAThreadWithoutItsMainThread,
+  kAHelperThatEndsWithIt,
+  kNothing,
+};
+
+// The thread that a helper whose main thread ends leaves running: asleep for good.
+void* SleepForGood(void*) {
+  for (;;) pause();
+}
 
 // A child that starts a helper and ends once the helper has told its id through the pipe
 // `ids`, which the caller reads too.
@@ -36,6 +48,16 @@ pid_t Parent(Leaves leaves, const int ids[2]) {
       for (int fd = 0; fd < 1024; ++fd) close(fd);
       volatile unsigned long n = 0;
       for (;;) n = n + 1;
+    }
+    if (leaves == Leaves::kAThreadWithoutItsMainThread) {
+      // Its main thread ends, a zombie until the process's last thread ends; that one sleeps on.
+      const pid_t self = getpid();
+      (void)!write(told, &self, sizeof self);
+      pthread_t sleeper;
+      if (pthread_create(&sleeper, nullptr, SleepForGood, nullptr) != 0) _exit(1);
+      // The thread's own exit, as pthread_exit ends it but without unwinding this stack, which
+      // the test's frames would stop: the process lives on in its other thread.
+      syscall(SYS_exit, 0);
     }
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     const pid_t self = getpid();
@@ -57,9 +79,13 @@ TEST(LeftBehind, AProcessThatOutlivesWhatStartedItIsToldAndKilledOneThatEndsWith
   } cases[] = {
       {"a helper in a session of its own that spins, its descriptors closed",
        Leaves::kASessionThatSpins, true},
+      {"a helper whose main thread has ended while another of its threads sleeps",
+       Leaves::kAThreadWithoutItsMainThread, true},
       {"a helper killed as its parent ends", Leaves::kAHelperThatEndsWithIt, false},
       {"nothing", Leaves::kNothing, false},
   };
+  // Its children fork, and one makes a thread: no thread of this process may hold a lock then.
+  ASSERT_EQ(ThreadsOf(getpid()).size(), 1u) << "the test forks: it must have no other thread";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     // What earlier tests of this process left under it as it takes in orphans (their dead).

@@ -15,6 +15,7 @@
 #include "game/board/board_manager.h"
 #include "game/levels/level_manager.h"
 #include "game/levels/level_sequencer.h"
+#include "game/levels/points_manager.h"
 #include "game/saved/new_profile.h"
 #include "game_saved/saved_fixtures.h"
 #include "play/puzzle/puzzle_manager.h"
@@ -319,6 +320,35 @@ TEST_F(MainLoop, SavingIsOnExactlyWhileTheQuestPlays) {
   RunLoop();
   EXPECT_EQ(duringLevels, (std::vector<int>{1, 1}));
   EXPECT_EQ(saveToProfile, 0);
+}
+
+// A quit or a close request during a quest level ends the program with the level's game saved in
+// the profile, the quest's last level as any other: a continue brings it back as it was left.
+TEST_F(MainLoop, AnEndDuringALevelSavesItsGameTheLastLevelsToo) {
+  for (const int32_t at : {3, kLast}) {
+    SCOPED_TRACE("level " + std::to_string(at));
+    g_log.clear();
+    g_answers = Answers();
+    quit = gameState = saveToProfile = 0;
+    // What the profile holds of the level before it is played.
+    profile->SetNumber(u"levelMatches", 0, 0);
+    profile->SetNumber(u"pointsActual", 0, 0);
+    SavedQuest(at, 1);
+    g_answers.titleChoices = {kContinue};
+    g_answers.duringLevel = [] {
+      level->matches = 17;
+      points->levelPoints = 2345;
+      quit = 1;
+      End();
+    };
+    OnEnd(saveOnEnd);
+    EXPECT_EQ(RunLoop(), (Lines{"title save=0 state=0 disk=1@" + std::to_string(at),
+                                "setup " + std::to_string(at), "level(1)"}));
+    EXPECT_EQ(DiskNumber(u"level"), at);
+    EXPECT_EQ(DiskNumber(u"gameState"), 1);
+    EXPECT_EQ(DiskNumber(u"levelMatches"), 17) << "the level's game was not saved at the end";
+    EXPECT_EQ(DiskNumber(u"pointsActual"), 2345) << "the level's game was not saved at the end";
+  }
 }
 
 // A title that returns without a quest choice, or a close request during the first tutorial,

@@ -23,9 +23,14 @@
 namespace test_support {
 
 // The command line of process `pid`, its arguments separated by spaces ("" when it is gone or
-// has none).
+// has none). A main thread that has ended has none to show: the process's other threads show it.
 inline std::string CommandLine(pid_t pid) {
-  std::string line = FileOfProc("/proc/" + std::to_string(pid) + "/cmdline");
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::string line = FileOfProc(proc + "/cmdline");
+  for (pid_t tid : ThreadsOf(pid)) {
+    if (!line.empty()) break;
+    line = FileOfProc(proc + "/task/" + std::to_string(tid) + "/cmdline");
+  }
   std::replace(line.begin(), line.end(), '\0', ' ');
   while (!line.empty() && line.back() == ' ') line.pop_back();
   return line;
@@ -68,7 +73,7 @@ class LeftBehind {
     std::vector<pid_t> told;
     for (pid_t pid : left) {
       ProcessStat stat;
-      if (!ReadProcessStat(pid, &stat) || TaskDying("/proc/" + std::to_string(pid))) continue;
+      if (!ReadProcessStat(pid, &stat) || ProcessDying(pid)) continue;
       told.push_back(pid);
       ADD_FAILURE() << after << " left process " << pid << " (" << CommandLine(pid)
                     << ") behind: it did not end with the processes that started it (waited for: "

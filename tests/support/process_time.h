@@ -114,16 +114,20 @@ inline std::vector<pid_t> ThreadsOf(pid_t pid) {
   return tids;
 }
 
-// Whether the task whose folder is `task` ("/proc/PID", "/proc/PID/task/TID") is on its way out:
-// dead and not yet waited for, or told to die (a SIGKILL pending: a process's exit sends one to
-// each of its other threads, and a parent's end to a child that asked for it). A task gone is
-// not: a thread that has ended its own work is gone at once, whatever its process does.
-inline bool TaskDying(const std::string& task) {
-  const std::string status = FileOfProc(task + "/status");
+// Whether the task whose status file (/proc/PID/task/TID/status) reads `status` has ended: dead
+// (Z) or being freed (X). Of a process's main thread that tells nothing of its process: a main
+// thread that has ended (pthread_exit) while others run on is a zombie until the last ends.
+inline bool TaskStatusEnded(const std::string& status) {
   const size_t state = status.find("\nState:");
   if (state == std::string::npos) return false;
   const size_t letter = status.find_first_not_of(" \t", state + 7);
-  if (letter != std::string::npos && (status[letter] == 'Z' || status[letter] == 'X')) return true;
+  return letter != std::string::npos && (status[letter] == 'Z' || status[letter] == 'X');
+}
+
+// Whether the task whose status file reads `status` is told to die: a SIGKILL pending, which a
+// process's exit sends to each of its other threads, and a parent's end to a child that asked
+// for it. A SIGKILL ends every thread of its process.
+inline bool TaskStatusKilled(const std::string& status) {
   for (const char* field : {"\nShdPnd:", "\nSigPnd:"}) {
     const size_t at = status.find(field);
     if (at == std::string::npos) continue;
@@ -132,6 +136,30 @@ inline bool TaskDying(const std::string& task) {
     if ((pending >> (SIGKILL - 1)) & 1) return true;
   }
   return false;
+}
+
+// Whether the task whose folder is `task` ("/proc/PID/task/TID", "/proc/thread-self") is on its
+// way out: dead and not yet waited for, or told to die. A task gone is not: a thread that has
+// ended its own work is gone at once, whatever its process does. Of a process, ask ProcessDying.
+inline bool TaskDying(const std::string& task) {
+  const std::string status = FileOfProc(task + "/status");
+  return TaskStatusEnded(status) || TaskStatusKilled(status);
+}
+
+// Whether the process `pid` is on its way out: one of its threads told to die (SIGKILL ends them
+// all), or every thread of it ended. A process whose main thread has ended while another of its
+// threads runs on is alive: its zombie main thread waits for the others. A process gone is not.
+inline bool ProcessDying(pid_t pid) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task/";
+  bool seen = false, running = false;
+  for (pid_t tid : ThreadsOf(pid)) {
+    const std::string status = FileOfProc(tasks + std::to_string(tid) + "/status");
+    if (status.empty()) continue;  // ended and gone meanwhile
+    seen = true;
+    if (TaskStatusKilled(status)) return true;
+    running = running || !TaskStatusEnded(status);
+  }
+  return seen && !running;
 }
 
 // Calls `each(tid, ranNs, waitedNs)` for every thread of `pid` whose statistics can be read.

@@ -251,7 +251,7 @@ ChildOutput RunChild(const bench::Scene& scene, bench::Pass pass, const Options&
     return out;
   }
   std::fflush(nullptr);
-  const pid_t pid = fork();
+  const pid_t pid = bench::ForkChild();
   if (pid == 0) {
     close(fds[0]);
     setenv("HOME", home.Path().c_str(), 1);
@@ -277,7 +277,7 @@ ChildOutput RunChild(const bench::Scene& scene, bench::Pass pass, const Options&
   }
   close(fds[0]);
   int status = 0;
-  waitpid(pid, &status, 0);
+  bench::WaitChild(pid, &status);
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
@@ -575,6 +575,10 @@ int main(int argc, char** argv) {
       where = "in a window on a virtual X server started for the run (Xvfb " + display->Name() + ")";
     }
   }
+  std::printf("bench: scratch folders in %s (TMPDIR, else /tmp), each removed once its run "
+              "ended\n",
+              bench::scratch::TemporaryFolder().c_str());
+  std::fflush(stdout);
   // The renderer the scenes get, named by a child that only opens the screen.
   bench::Scene probeScene{"probe", "", nullptr};
   ChildOutput probe = RunChild(probeScene, bench::Pass::kProbe, o);

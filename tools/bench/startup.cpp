@@ -64,7 +64,7 @@ int RunProgram(const std::vector<std::string>& args, const std::string& dir,
   std::unique_ptr<ScratchFolder> home;
   if (!homeGiven) home = std::make_unique<ScratchFolder>("mirethorn-bench-");
   std::fflush(nullptr);
-  const pid_t pid = fork();
+  const pid_t pid = ForkChild();
   if (pid == 0) {
     if (cpu >= 0) {
       cpu_set_t set;
@@ -91,7 +91,7 @@ int RunProgram(const std::vector<std::string>& args, const std::string& dir,
   if (pid < 0) return -1;
   int status = 0;
   rusage ru{};
-  if (wait4(pid, &status, 0, &ru) < 0) return -1;
+  if (WaitChild(pid, &status, 0, &ru) < 0) return -1;
   if (usage) *usage = ru;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -162,7 +162,7 @@ bool RunStartUpChild(const std::string& gameDir, int titleFrames, bool saveProfi
   int fds[2];
   if (pipe(fds) != 0) return false;
   std::fflush(nullptr);
-  const pid_t pid = fork();
+  const pid_t pid = ForkChild();
   if (pid == 0) {
     close(fds[0]);
     if (cpu >= 0) {
@@ -191,7 +191,7 @@ bool RunStartUpChild(const std::string& gameDir, int titleFrames, bool saveProfi
   for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
   close(fds[0]);
   int status = 0;
-  waitpid(pid, &status, 0);
+  WaitChild(pid, &status);
   return true;
 }
 
@@ -260,8 +260,13 @@ bool WriteHiscores(const ScratchFolder& home, int entries) {
 
 StartupReport MeasureStartup(const std::string& gameExe, const std::string& gameDir, int cpu) {
   StartupReport r;
-  const std::string stamp = std::filesystem::temp_directory_path() /
-                            ("mirethorn-bench-first-frame-" + std::to_string(getpid()));
+  // The game's stamp of its first frame, in a folder of the run's own.
+  const ScratchFolder stamps("mirethorn-bench-first-frame-");
+  if (!stamps.Made()) {
+    r.error = "cannot make a folder for the first frame's stamp";
+    return r;
+  }
+  const std::string stamp = stamps.Path() + "/first-frame";
   // Exec to the first frame, -1 when the game showed none; `home` empty for a fresh one.
   auto firstFrameMs = [&](const std::string& home) -> double {
     std::filesystem::remove(stamp);
@@ -289,7 +294,6 @@ StartupReport MeasureStartup(const std::string& gameExe, const std::string& game
     if (ms < 0) break;
     r.bigHiscoresFirstFrameMs.push_back(ms);
   }
-  std::filesystem::remove(stamp);
   return r;
 }
 
@@ -335,7 +339,7 @@ IdleReport MeasureIdle(const std::string& gameExe, const std::string& gameDir, i
   }
   const std::string report = home + "/screen.txt";
   std::fflush(nullptr);
-  const pid_t pid = fork();
+  const pid_t pid = ForkChild();
   if (pid == 0) {
     setenv("HOME", home.c_str(), 1);
     setenv("DISPLAY", display.Name().c_str(), 1);
@@ -357,7 +361,7 @@ IdleReport MeasureIdle(const std::string& gameExe, const std::string& gameDir, i
   const int64_t deadline = MonotonicNs() + 120 * 1000000000LL;
   int status = 0;
   bool onTitle = false;
-  while (!onTitle && MonotonicNs() < deadline && waitpid(pid, &status, WNOHANG) == 0) {
+  while (!onTitle && MonotonicNs() < deadline && WaitChild(pid, &status, WNOHANG) == 0) {
     onTitle = display.ShowsPicture(*title) >= 0.6;
     usleep(200 * 1000);
   }
@@ -372,12 +376,12 @@ IdleReport MeasureIdle(const std::string& gameExe, const std::string& gameDir, i
     r.peakRssKb = StatusKb(pid, "VmHWM");
     if (game0 >= 0 && game1 >= 0) r.gameCpuPercent = 100.0 * (game1 - game0) / r.seconds;
     if (x0 >= 0 && x1 >= 0) r.xCpuPercent = 100.0 * (x1 - x0) / r.seconds;
-    if (waitpid(pid, &status, WNOHANG) != 0) r.error = "the game ended while it was measured";
+    if (WaitChild(pid, &status, WNOHANG) != 0) r.error = "the game ended while it was measured";
   } else {
     r.error = "the game did not show its title";
   }
   kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
+  WaitChild(pid, &status);
   std::ifstream in(report);
   std::getline(in, r.renderer);
   return r;
