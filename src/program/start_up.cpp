@@ -232,6 +232,9 @@ void LoadEverything() {
   loading->loadEverything();
   mouse->loadCursor(kCursorPath, kCursorHotSpotX, kCursorHotSpotY);
   loading->PortalScreens();
+  // Nothing here reads a key: what was typed meanwhile is no one's, and the first-run name
+  // entry that may follow would take it as its own.
+  DropKeyPresses();
 }
 
 }  // namespace

@@ -84,6 +84,29 @@ TEST_F(GameOverPopup, RetryWinsWhereTheButtonsOverlap) {
   EXPECT_EQ(skipLevel, 0);
 }
 
+// The keys pressed on the popup, during its zoom or its choice, are its own: none is left for
+// the level retried after it (an Escape or P would open it paused, a G win it), whichever
+// button answered.
+TEST_F(GameOverPopup, KeysPressedOnItAreGoneWhenItCloses) {
+  struct Case {
+    int x, y;
+    int32_t result;
+  };
+  for (const Case& c : {Case{400, 320, TPopupManager::kRetry}, Case{400, 370, TPopupManager::kToMenu}}) {
+    SCOPED_TRACE(c.result);
+    start_ = headless::FrameNumber();
+    for (int key : {KEY_ESCAPE, KEY_P, KEY_G}) {
+      headless::KeyPressAt(At(10), key);  // during the zoom
+      headless::KeyPressAt(At(45), key);  // on the settled popup
+    }
+    headless::TypeAt(At(46), u"p");
+    ClickAt(50, c.x, c.y);
+    EXPECT_EQ(popupManager->GameOverPopup(), c.result);
+    for (int key : {KEY_ESCAPE, KEY_P, KEY_G}) EXPECT_EQ(KeyHit(key), 0) << key;
+    EXPECT_EQ(GetChar(), 0);
+  }
+}
+
 TEST_F(GameOverPopup, AModifierClickOrSpaceChoosesNothing) {
   levelReplays = 1;  // the skip area is offered
   headless::KeyAt(At(44), KEY_LCONTROL, true);

@@ -60,6 +60,23 @@ TEST_F(NoticePopup, AFailedSaveIsShownOnceOverTheLastPictureUntilOk) {
   EXPECT_EQ(headless::FrameNumber(), start + frames);
 }
 
+// The keys pressed and the text typed on a notice are its own: none is left for the screen
+// below (a level told of a file over its first frame would take an Escape or P and pause).
+TEST_F(NoticePopup, KeysPressedOnANoticeAreGoneWhenItCloses) {
+  popupManager = std::make_shared<TPopupManager>();
+  popupManager->Load();
+  NoteFailedSave(SAVED_OPTIONS, "/h/Library/Preferences/.Glyphor/data/options.tsc", EACCES);
+  const int start = headless::FrameNumber();
+  for (int key : {KEY_ESCAPE, KEY_P, KEY_G}) headless::KeyPressAt(start + 10, key);
+  headless::TypeAt(start + 10, u"p");
+  headless::MouseMoveAt(start + 20, 400, 408);
+  headless::MouseClickAt(start + 22, 1);
+  ShowWaitingNotices();
+  EXPECT_GT(headless::FrameNumber(), start + 22);  // closed by OK
+  for (int key : {KEY_ESCAPE, KEY_P, KEY_G}) EXPECT_EQ(KeyHit(key), 0) << key;
+  EXPECT_EQ(GetChar(), 0);
+}
+
 TEST_F(NoticePopup, BeforeThePopupsAreLoadedAMessageBoxSaysIt) {
   popupManager = nullptr;
   NoteFailedSave(SAVED_OPTIONS, "/h/Library/Preferences/.Glyphor/data/options.tsc", EACCES);

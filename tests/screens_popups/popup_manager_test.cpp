@@ -105,6 +105,24 @@ TEST_F(PopupManager, APopupStopsTheLevelTimeAndDelaysThePetrificationByItsLength
   EXPECT_EQ(ElapsedMs(MilliSecs(), board->lastPetrify), 4000);
 }
 
+// The keys pressed and the text typed while a popup shows are its own: none is left for the
+// level's frame after it (an Escape or P would pause the level, a G win it). A key held stays
+// held.
+TEST_F(PopupManager, KeysPressedOnAPopupAreGoneWhenItCloses) {
+  Prepare(Group("A", PanelKeys("BEGIN_LEVEL", 0)));
+  popupManager->AddEvent(S("BEGIN_LEVEL"));
+  const int start = headless::FrameNumber();
+  for (int key : {KEY_ESCAPE, KEY_P, KEY_G}) headless::KeyPressAt(start + 2, key);
+  headless::TypeAt(start + 2, u"g");
+  headless::KeyAt(start + 3, KEY_LSHIFT, true);
+  OkClicker clicker;
+  EXPECT_EQ(popupManager->check(), 0);
+  ASSERT_EQ(clicker.shown.size(), 1u);
+  for (int key : {KEY_ESCAPE, KEY_P, KEY_G}) EXPECT_EQ(KeyHit(key), 0) << key;
+  EXPECT_EQ(GetChar(), 0);
+  EXPECT_EQ(KeyDown(KEY_LSHIFT), 1);
+}
+
 TEST_F(PopupManager, ACloseRequestDuringAPopupEndsTheCheckAtOnce) {
   Prepare(Group("A", PanelKeys("BEGIN_LEVEL", 0)) + Group("B", PanelKeys("BEGIN_LEVEL", 0)));
   popupManager->AddEvent(S("BEGIN_LEVEL"));

@@ -46,7 +46,11 @@ int32_t TPopupManager::GameOverPopup() {
 
   for (;;) {
     const int32_t result = GameOverChoiceFrame();
-    if (result != 0) return result;
+    if (result == 0) continue;
+    // The keys pressed on the popup were its own: an Escape or P would open the retried level
+    // paused, a G win it.
+    DropKeyPresses();
+    return result;
   }
 }
 

@@ -181,4 +181,7 @@ void ShowWaitingNotices() {
   DrawImage(scene, 0, 0);
   SetImageFont(fontBefore);
   if (mouse) mouse->hit1 = 0;
+  // The keys pressed on the notice were its own: the screen below would take an Escape or P
+  // pressed to close it as its own (a level told of a file over its first frame would pause).
+  DropKeyPresses();
 }

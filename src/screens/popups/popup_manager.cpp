@@ -136,7 +136,12 @@ int32_t TPopupManager::ShowPopup(const PopupPtr& popup) {
     if (mouse) mouse->fetchState();
     Cls();
     DrawBase();
-    if (popup->Update(okButton) == 1) return 0;
+    if (popup->Update(okButton) == 1) {
+      // A key pressed on the popup was the popup's: an Escape or P would pause the level as
+      // it closes, a G win it.
+      DropKeyPresses();
+      return 0;
+    }
     if (mouse) mouse->Draw();
     PollSystem();
     Flip(-1);
