@@ -3,10 +3,12 @@
 
 #include <stdlib.h>
 #include <sys/ipc.h>
+#include <time.h>
 #include <sys/shm.h>
 #include <unistd.h>
 
 // Before Xlib, whose macros would meet the game's headers behind it.
+#include "support/test_cap.h"
 #include "support/virtual_display.h"
 
 #include <X11/Xlib.h>
@@ -14,10 +16,29 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <sstream>
+
 namespace x_desktop {
 
 namespace {
 Display* g_display = nullptr;
+
+// How long one xdotool call may take by the clock: it starts, sends its events and ends in a
+// fraction of a second, seconds on a busy machine.
+constexpr int kXdotoolCapMs = 30000;
+// How long a window manager may take to take the display, then to map a window, and to let go
+// of it once ended, each by the clock.
+constexpr int kManagerCapMs = 20000;
+
+int64_t NowMs() { return test_support::MonotonicMs(); }
+
+// xdotool's words: `args` split at spaces.
+std::vector<std::string> XdotoolCommand(const std::string& args) {
+  std::vector<std::string> command = {"xdotool"};
+  std::istringstream words(args);
+  for (std::string word; words >> word;) command.push_back(word);
+  return command;
+}
 
 // Whether a window manager has taken `display` (it names its check window on the root).
 bool ManagerRunning(Display* display) {
@@ -42,8 +63,12 @@ bool ManagerMapsWindows(Display* display) {
   Window probe = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 16, 16, 0, 0, 0);
   XSelectInput(display, probe, StructureNotifyMask);
   bool mapped = false;
-  for (int t = 0; t < 20000 && !mapped; t += 50) {
-    if (t % 1000 == 0) {
+  const test_support::WaitingFor note("openbox to map a window (up to " +
+                                      std::to_string(kManagerCapMs / 1000) + " s by the clock)");
+  const int64_t start = NowMs();
+  for (int64_t askedAt = start - 1000; !mapped && NowMs() - start < kManagerCapMs;) {
+    if (NowMs() - askedAt >= 1000) {
+      askedAt = NowMs();
       XMapWindow(display, probe);
       XFlush(display);
     }
@@ -74,18 +99,69 @@ pid_t StartOpenbox() {
 }  // namespace
 
 bool Installed(const char* program) {
-  return system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+  const char* path = getenv("PATH");
+  std::istringstream folders(path ? path : "");
+  for (std::string folder; std::getline(folders, folder, ':');)
+    if (access(((folder.empty() ? "." : folder) + "/" + program).c_str(), X_OK) == 0) return true;
+  return false;
 }
 
-bool Xdotool(const std::string& args) { return system(("xdotool " + args).c_str()) == 0; }
+bool Xdotool(const std::string& args) {
+  return test_support::RunCapped(XdotoolCommand(args), kXdotoolCapMs) == 0;
+}
+
+bool XdotoolOutput(const std::string& args, std::string& output) {
+  output.clear();
+  return test_support::RunCapped(XdotoolCommand(args), kXdotoolCapMs, &output) == 0;
+}
+
+int PressesOfAKeyHeld(const std::string& name, const std::string& key, int holdMs) {
+  Display* display = XOpenDisplay(name.c_str());
+  if (!display) return -1;
+  Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 64, 64, 0, 0, 0);
+  XSelectInput(display, window, KeyPressMask | KeyReleaseMask | StructureNotifyMask);
+  XMapWindow(display, window);
+  XSync(display, False);
+  bool mapped = false;
+  for (const int64_t start = NowMs(); !mapped && NowMs() - start < kManagerCapMs;) {
+    XEvent event;
+    mapped = XCheckTypedWindowEvent(display, window, MapNotify, &event);
+    if (!mapped) usleep(20 * 1000);
+  }
+  int presses = -1;
+  if (mapped) {
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XSync(display, False);
+    const bool sent = Xdotool("keydown " + key);
+    usleep(static_cast<useconds_t>(holdMs) * 1000);
+    if (sent && Xdotool("keyup " + key)) {
+      // The release has come once the server has answered a request sent after it.
+      XSync(display, False);
+      presses = 0;
+      while (XPending(display)) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == KeyPress) ++presses;
+      }
+    }
+  }
+  XDestroyWindow(display, window);
+  XCloseDisplay(display);
+  return presses;
+}
 
 WindowManager::WindowManager(const std::string& name)
     : name_(name), pid_(StartOpenbox()) {
   Display* display = XOpenDisplay(name.c_str());
   if (!display) return;
-  for (int t = 0; t < 20000 && !running_; t += 50) {
-    running_ = ManagerRunning(display);
-    if (!running_) usleep(50 * 1000);
+  {
+    const test_support::WaitingFor note("openbox to take the display (up to " +
+                                        std::to_string(kManagerCapMs / 1000) +
+                                        " s by the clock)");
+    for (const int64_t start = NowMs(); !running_ && NowMs() - start < kManagerCapMs;) {
+      running_ = ManagerRunning(display);
+      if (!running_) usleep(50 * 1000);
+    }
   }
   running_ = running_ && ManagerMapsWindows(display);
   XCloseDisplay(display);
@@ -97,7 +173,9 @@ WindowManager::~WindowManager() {
   test_support::StopChild(pid_);
   Display* display = XOpenDisplay(name_.c_str());
   if (!display) return;
-  for (int t = 0; t < 20000; t += 20) {
+  const test_support::WaitingFor note("openbox, ended, to let go of the display (up to " +
+                                      std::to_string(kManagerCapMs / 1000) + " s by the clock)");
+  for (const int64_t start = NowMs(); NowMs() - start < kManagerCapMs;) {
     XWindowAttributes root{};
     if (!XGetWindowAttributes(display, DefaultRootWindow(display), &root) ||
         (root.all_event_masks & SubstructureRedirectMask) == 0)
