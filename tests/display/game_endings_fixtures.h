@@ -301,7 +301,7 @@ class GameEndings : public GameOnADesktop {
     // that may write no file cannot report it: its window counts once the same one is found
     // twice, the game having worked a few frames between the looks (the first window it opens
     // is soon replaced by its renderer's).
-    const Waiting waiting(game_, kStartsWithinMs);
+    const Waiting waiting(game_, kStartsWithinMs, "the game's window");
     do {
       std::error_code error;
       const bool reported = fs::file_size(report, error) > 0 && !error;

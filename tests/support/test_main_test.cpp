@@ -89,7 +89,7 @@ TEST(TestMain, ATestPastItsCapEndsTheRunSayingWhatItWaitedFor) {
             std::string::npos)
       << out;
   EXPECT_NE(out.find("[  FAILED  ] The tests' process was ended at its test's cap within "
-                     "TestMain.DISABLED_WaitsForEverOnWhatItNamed, with 0 of the 2 tests chosen "
+                     "TestMain.DISABLED_WaitsForEverOnWhatItNamed, with 1 of the 2 tests chosen "
                      "ended"),
             std::string::npos)
       << out;
