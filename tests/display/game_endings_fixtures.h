@@ -194,7 +194,8 @@ class GameEndings : public GameOnADesktop {
     ReportTo(reports_);
   }
   static void ReportTo(const std::string& where) {
-    for (const auto& [name, options] : ReportOptions(where)) setenv(name.c_str(), options.c_str(), 1);
+    for (const auto& [name, options] : ReportOptions(where))
+      setenv(name.c_str(), options.c_str(), 1);
   }
   // The sanitizers' options that send their reports to `where`, each with its variable's name.
   static std::vector<std::pair<std::string, std::string>> ReportOptions(const std::string& where) {
@@ -261,7 +262,8 @@ class GameEndings : public GameOnADesktop {
       const std::string item = *entry;
       const std::string variable = item.substr(0, item.find('='));
       bool replaced = false;
-      for (const auto& [option, value] : reports) replaced = replaced || (fileLimit >= 0 && variable == option);
+      for (const auto& [option, value] : reports)
+        replaced = replaced || (fileLimit >= 0 && variable == option);
       if (!replaced) environment.push_back(item);
     }
     if (fileLimit >= 0)

@@ -122,7 +122,8 @@ pid_t StartSelf(const std::vector<std::string>& args, int verdict, int out, std:
       dropped = dropped || name == chooser;
     if (!dropped) environment.push_back(item);
   }
-  if (verdict >= 0) environment.push_back(std::string(kVerdictDescriptor) + "=" + std::to_string(verdict));
+  if (verdict >= 0)
+    environment.push_back(std::string(kVerdictDescriptor) + "=" + std::to_string(verdict));
   std::vector<char*> envp;
   for (std::string& item : environment) envp.push_back(item.data());
   envp.push_back(nullptr);
@@ -205,7 +206,8 @@ bool ChosenTests(const std::vector<std::string>& given, bool alsoDisabled,
   while (pid > 0) {
     const int64_t left = endMs - test_support::MonotonicMs();
     pollfd ready{listing[0], POLLIN, 0};
-    const int polled = left > 0 ? poll(&ready, 1, static_cast<int>(std::min<int64_t>(left, 1000))) : 0;
+    const int polled =
+        left > 0 ? poll(&ready, 1, static_cast<int>(std::min<int64_t>(left, 1000))) : 0;
     if (polled < 0 && errno == EINTR) continue;
     if (polled == 0 && left > 0) continue;
     if (polled <= 0) {

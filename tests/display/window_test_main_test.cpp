@@ -161,7 +161,8 @@ TEST(WindowTestMain, ATestPastItsCapFailsSayingWhatItWaitedFor) {
       "--gtest_also_run_disabled_tests "
       "--gtest_filter=WindowTestMain.DISABLED_WaitsForEverOnWhatItNamed",
       out, std::string(test_support::kTestCapVariable) + "=2");
-  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double took =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(status, 1) << out;
   EXPECT_NE(out.find("[  FAILED  ] WindowTestMain.DISABLED_WaitsForEverOnWhatItNamed ran past "
                      "its cap of 2 s by the clock (MIRETHORN_TEST_CAP_S sets another), waiting "

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 // Before Xlib, whose macros would meet the game's headers behind it.
+#include "support/processor_waits.h"
 #include "support/test_cap.h"
 #include "support/virtual_display.h"
 
@@ -25,10 +26,31 @@ Display* g_display = nullptr;
 
 // How long one xdotool call may take by the clock: it starts, sends its events and ends in a
 // fraction of a second, seconds on a busy machine.
-constexpr int kXdotoolCapMs = 30000;
+constexpr int kXdotoolCapMs = 60000;
 // How long a window manager may take to take the display, then to map a window, and to let go
-// of it once ended, each by the clock.
-constexpr int kManagerCapMs = 20000;
+// of it once ended: 20 s each of its and its X server's own time (the clock less what they
+// waited for a processor) or processor time, and in any case kManagerCapS by the clock.
+constexpr double kManagerOwnS = 20;
+constexpr double kManagerCapS = 120;
+
+// The X server of the display `name` (":N"), by its lock file; 0 when unknown.
+pid_t ServerOf(const std::string& name) {
+  const std::string number = name.substr(name.find(':') + 1);
+  FILE* lock = std::fopen(("/tmp/.X" + number.substr(0, number.find('.')) + "-lock").c_str(), "r");
+  if (!lock) return 0;
+  long pid = 0;
+  if (std::fscanf(lock, "%ld", &pid) != 1) pid = 0;
+  std::fclose(lock);
+  return static_cast<pid_t>(pid);
+}
+
+// The bound of a wait on the window manager `manager` of the display `name` (see kManagerOwnS).
+test_support::Deadline ManagerDeadline(pid_t manager, const std::string& name) {
+  std::vector<PathThreads> paths;
+  if (manager > 0) paths.push_back(manager);
+  if (const pid_t server = ServerOf(name); server > 0) paths.push_back(server);
+  return test_support::Deadline(paths, kManagerOwnS, kManagerOwnS, kManagerCapS);
+}
 
 int64_t NowMs() { return test_support::MonotonicMs(); }
 
@@ -59,14 +81,14 @@ bool ManagerRunning(Display* display) {
 // openbox names itself on the root before its startup is done, and a map request that comes in
 // between is dropped for good (SDL then waits for its window forever): a first window that it
 // maps shows that it is past that. The request is sent again each second until then.
-bool ManagerMapsWindows(Display* display) {
+bool ManagerMapsWindows(Display* display, test_support::Deadline& deadline) {
   Window probe = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 16, 16, 0, 0, 0);
   XSelectInput(display, probe, StructureNotifyMask);
   bool mapped = false;
   const test_support::WaitingFor note("openbox to map a window (up to " +
-                                      std::to_string(kManagerCapMs / 1000) + " s by the clock)");
-  const int64_t start = NowMs();
-  for (int64_t askedAt = start - 1000; !mapped && NowMs() - start < kManagerCapMs;) {
+                                      std::to_string(static_cast<int>(kManagerCapS)) +
+                                      " s by the clock)");
+  for (int64_t askedAt = NowMs() - 1000; !mapped && !deadline.Over();) {
     if (NowMs() - askedAt >= 1000) {
       askedAt = NowMs();
       XMapWindow(display, probe);
@@ -123,7 +145,7 @@ int PressesOfAKeyHeld(const std::string& name, const std::string& key, int holdM
   XMapWindow(display, window);
   XSync(display, False);
   bool mapped = false;
-  for (const int64_t start = NowMs(); !mapped && NowMs() - start < kManagerCapMs;) {
+  for (const int64_t start = NowMs(); !mapped && NowMs() - start < kManagerCapS * 1000;) {
     XEvent event;
     mapped = XCheckTypedWindowEvent(display, window, MapNotify, &event);
     if (!mapped) usleep(20 * 1000);
@@ -156,14 +178,20 @@ WindowManager::WindowManager(const std::string& name)
   if (!display) return;
   {
     const test_support::WaitingFor note("openbox to take the display (up to " +
-                                        std::to_string(kManagerCapMs / 1000) +
+                                        std::to_string(static_cast<int>(kManagerCapS)) +
                                         " s by the clock)");
-    for (const int64_t start = NowMs(); !running_ && NowMs() - start < kManagerCapMs;) {
+    test_support::Deadline deadline = ManagerDeadline(pid_, name);
+    while (!running_ && !deadline.Over()) {
       running_ = ManagerRunning(display);
       if (!running_) usleep(50 * 1000);
     }
+    if (!running_) std::printf("openbox did not take the display: %s\n", deadline.Told().c_str());
   }
-  running_ = running_ && ManagerMapsWindows(display);
+  if (running_) {
+    test_support::Deadline deadline = ManagerDeadline(pid_, name);
+    running_ = ManagerMapsWindows(display, deadline);
+    if (!running_) std::printf("openbox did not map a window: %s\n", deadline.Told().c_str());
+  }
   XCloseDisplay(display);
 }
 
@@ -174,8 +202,10 @@ WindowManager::~WindowManager() {
   Display* display = XOpenDisplay(name_.c_str());
   if (!display) return;
   const test_support::WaitingFor note("openbox, ended, to let go of the display (up to " +
-                                      std::to_string(kManagerCapMs / 1000) + " s by the clock)");
-  for (const int64_t start = NowMs(); NowMs() - start < kManagerCapMs;) {
+                                      std::to_string(static_cast<int>(kManagerCapS)) +
+                                      " s by the clock)");
+  test_support::Deadline deadline = ManagerDeadline(0, name_);
+  while (!deadline.Over()) {
     XWindowAttributes root{};
     if (!XGetWindowAttributes(display, DefaultRootWindow(display), &root) ||
         (root.all_event_masks & SubstructureRedirectMask) == 0)

@@ -11,7 +11,7 @@ namespace x_desktop {
 // Whether `program` is on the PATH.
 bool Installed(const char* program);
 // Runs xdotool with `args` (words apart at spaces) on the display DISPLAY names, as a child
-// killed should it not end within 30 s by the clock (the words that say so are printed); false
+// killed should it not end within 60 s by the clock (the words that say so are printed); false
 // when it failed or was killed.
 bool Xdotool(const std::string& args);
 // As Xdotool, its standard output into `output`.
@@ -31,7 +31,8 @@ class WindowManager {
   ~WindowManager();
   WindowManager(const WindowManager&) = delete;
   WindowManager& operator=(const WindowManager&) = delete;
-  // False when openbox did not take the display, or map a window, within 20 s each.
+  // False when openbox did not take the display, or map a window, within 20 s each of its and
+  // its X server's own time or processor time, and 120 s by the clock (the words say which).
   bool Running() const { return running_; }
 
  private:

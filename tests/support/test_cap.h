@@ -195,7 +195,8 @@ inline void SignalChildrenOf(pid_t pid, int signal) {
   AppendTo(path, sizeof path, used, "/proc/");
   AppendNumber(path, sizeof path, used, pid);
   AppendTo(path, sizeof path, used, "/task");
-  const int tasks = static_cast<int>(syscall(SYS_openat, AT_FDCWD, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const int tasks =
+      static_cast<int>(syscall(SYS_openat, AT_FDCWD, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (tasks < 0) return;
   alignas(8) char entries[4096];
   for (;;) {
@@ -214,7 +215,8 @@ inline void SignalChildrenOf(pid_t pid, int signal) {
       AppendTo(children, sizeof children, childrenUsed, "/");
       AppendTo(children, sizeof children, childrenUsed, name);
       AppendTo(children, sizeof children, childrenUsed, "/children");
-      const int list = static_cast<int>(syscall(SYS_openat, AT_FDCWD, children, O_RDONLY | O_CLOEXEC));
+      const int list =
+          static_cast<int>(syscall(SYS_openat, AT_FDCWD, children, O_RDONLY | O_CLOEXEC));
       if (list < 0) continue;
       char ids[1024];
       const ssize_t n = read(list, ids, sizeof ids - 1);

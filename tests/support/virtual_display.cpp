@@ -178,7 +178,7 @@ void StopChild(pid_t pid) {
 
 // However busy the machine, a server that has not taken a display by then is not waited for
 // longer: the test fails with its words well within its own cap (test_support::TestCapSeconds).
-constexpr int kStartCapS = 90;
+constexpr int kStartCapS = 120;
 
 VirtualDisplay::VirtualDisplay(int width, int height, const std::string& screenFolder,
                                int timeoutS) {

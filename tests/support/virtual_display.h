@@ -35,7 +35,7 @@ class VirtualDisplay {
   // Starts Xvfb with one screen of `width` x `height` at 24 bits; the screen's file goes into
   // `screenFolder` when one is given. Waits for the server while it makes progress: up to
   // `timeoutS` seconds in which it stands still, or `timeoutS` seconds of its processor time,
-  // and in any case 90 s by the clock. Its keys never repeat (a key held types once).
+  // and in any case 120 s by the clock. Its keys never repeat (a key held types once).
   VirtualDisplay(int width, int height, const std::string& screenFolder = "", int timeoutS = 30);
   ~VirtualDisplay();
   VirtualDisplay(const VirtualDisplay&) = delete;
