@@ -43,6 +43,11 @@ namespace {
 // Set in a test's own process: the descriptor its verdict goes to (a pipe's end: the test needs
 // no file of its own to be judged).
 constexpr char kVerdictDescriptor[] = "MIRETHORN_WINDOW_TEST_VERDICT";
+// Set in a test's own process: when its cap's clock began (CLOCK_MONOTONIC, in ms): for the first
+// test of the program, at the program's start, so that the listing's time counts too and the test
+// ends with its words before its runner's timeout (CTest runs one test a program).
+constexpr char kCapFrom[] = "MIRETHORN_WINDOW_TEST_CAP_FROM";
+int64_t g_programStartMs = 0;
 
 // In a test's own process: writes "passed", "skipped" or "failed" once the test has ended.
 class Verdict : public testing::EmptyTestEventListener {
@@ -118,12 +123,17 @@ pid_t StartSelf(const std::vector<std::string>& args, int verdict, int out, std:
     bool dropped = false;
     for (const char* chooser : {"GTEST_FILTER", "GTEST_SHUFFLE", "GTEST_REPEAT",
                                 "GTEST_RANDOM_SEED", "GTEST_OUTPUT", "GTEST_FAIL_FAST",
-                                kVerdictDescriptor})
+                                kVerdictDescriptor, kCapFrom})
       dropped = dropped || name == chooser;
     if (!dropped) environment.push_back(item);
   }
-  if (verdict >= 0)
+  if (verdict >= 0) {
     environment.push_back(std::string(kVerdictDescriptor) + "=" + std::to_string(verdict));
+    // The first test's cap counts from the program's start, each other's from its own.
+    const int64_t from = g_programStartMs != 0 ? g_programStartMs : test_support::MonotonicMs();
+    g_programStartMs = 0;
+    environment.push_back(std::string(kCapFrom) + "=" + std::to_string(from));
+  }
   std::vector<char*> envp;
   for (std::string& item : environment) envp.push_back(item.data());
   envp.push_back(nullptr);
@@ -283,11 +293,14 @@ std::string RunAlone(const std::vector<std::string>& passedOn, const std::string
   std::vector<std::string> args = passedOn;
   args.push_back("--gtest_filter=" + test);
   std::string why;
+  const int64_t from = g_programStartMs != 0 ? g_programStartMs : test_support::MonotonicMs();
   const pid_t pid = StartSelf(args, verdict[1], -1, why);
   close(verdict[1]);
-  const Ended ended =
-      pid < 0 ? Ended{-1, why}
-              : WaitFor(pid, test_support::TestCapSeconds() + kPastTheCapSeconds);
+  // Counted from where the test's own cap counts from (StartSelf).
+  const int64_t leftMs = from + (test_support::TestCapSeconds() + kPastTheCapSeconds) * 1000LL -
+                         test_support::MonotonicMs();
+  const int capSeconds = static_cast<int>(std::max<int64_t>(leftMs, 1000) / 1000);
+  const Ended ended = pid < 0 ? Ended{-1, why} : WaitFor(pid, capSeconds);
   const std::string said = VerdictWritten(verdict[0]);
   close(verdict[0]);
   if (ended.status < 0) return ended.why;
@@ -358,6 +371,7 @@ int RunEachAlone(const std::vector<std::string>& given) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  g_programStartMs = test_support::MonotonicMs();
   test_support::NoSessionBusAutolaunch();
   const std::vector<std::string> given(argv + 1, argv + argc);
   testing::InitGoogleTest(&argc, argv);
@@ -368,8 +382,13 @@ int main(int argc, char** argv) {
     const int fd = std::atoi(verdict);
     unsetenv(kVerdictDescriptor);
     fcntl(fd, F_SETFD, FD_CLOEXEC);
-    // Its own bound by the clock (test_support::StartCapWatch), from here.
+    // Its own bound by the clock (test_support::StartCapWatch), from where its runner began it.
     test_support::NoteTestStarted();
+    if (const char* from = getenv(kCapFrom)) {
+      const long long ms = std::atoll(from);
+      if (ms > 0 && ms <= test_support::MonotonicMs()) test_support::g_waitNote->testStartedMs = ms;
+      unsetenv(kCapFrom);
+    }
     if (!test_support::StartCapWatch(GTEST_FLAG_GET(filter).c_str())) {
       std::printf("[  FAILED  ] %s: the watch of its cap could not be started\n",
                   GTEST_FLAG_GET(filter).c_str());
