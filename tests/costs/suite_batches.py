@@ -122,8 +122,10 @@ def write_batches(exe, out, timeout, cost, test_filter, alone_pattern, clock_pat
             arguments.append(cmake_quoted("--gtest_shuffle"))
         lines.append("add_test(%s %s %s)" % (cmake_quoted(ctest), cmake_quoted(exe),
                                               " ".join(arguments)))
-        props = "WORKING_DIRECTORY %s TIMEOUT %s COST %s SKIP_RETURN_CODE %d" % (
-            cmake_quoted(workdir), timeout, max(float(cost), test_cost), SKIPPED_STATUS)
+        # Each test's own cap by the clock (tests/support/test_cap.h), 30 s below the timeout.
+        props = "WORKING_DIRECTORY %s TIMEOUT %s COST %s SKIP_RETURN_CODE %d ENVIRONMENT %s" % (
+            cmake_quoted(workdir), timeout, max(float(cost), test_cost), SKIPPED_STATUS,
+            cmake_quoted("MIRETHORN_TEST_CAP_S=%d" % (int(timeout) - 30)))
         if short:
             props += " RESOURCE_GROUPS short:1"
         if clocked:

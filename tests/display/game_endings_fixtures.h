@@ -194,13 +194,20 @@ class GameEndings : public GameOnADesktop {
     ReportTo(reports_);
   }
   static void ReportTo(const std::string& where) {
+    for (const auto& [name, options] : ReportOptions(where))
+      setenv(name.c_str(), options.c_str(), 1);
+  }
+  // The sanitizers' options that send their reports to `where`, each with its variable's name.
+  static std::vector<std::pair<std::string, std::string>> ReportOptions(const std::string& where) {
+    std::vector<std::pair<std::string, std::string>> all;
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
       const char* before = getenv(name);
       std::string options = before && *before ? std::string(before) + ":" : "";
       options += "log_path=" + where;
       if (std::strcmp(name, "LSAN_OPTIONS") == 0) options += ":print_suppressions=0";
-      setenv(name, options.c_str(), 1);
+      all.emplace_back(name, options);
     }
+    return all;
   }
 
   // As the fixture's, and tookMs_ is how long it took of the game's own time to call its exit:
@@ -244,7 +251,26 @@ class GameEndings : public GameOnADesktop {
     fs::remove(report);
     setenv("MIRETHORN_SCREEN_FILE", report.c_str(), 1);
     std::fflush(nullptr);
-    const std::string exe = GameDir() + "/mirethorn";
+    // The game's command and environment are made before the fork: the child of this process,
+    // whose other threads may hold the sanitizers' allocator, allocates nothing before its exec.
+    std::string exe = GameDir() + "/mirethorn", name = "mirethorn";
+    char* const argv[] = {name.data(), nullptr};
+    std::vector<std::string> environment;
+    // No report file can be written with a file limit: reports go to standard error.
+    const auto reports = ReportOptions("stderr");
+    for (char** entry = environ; entry && *entry; ++entry) {
+      const std::string item = *entry;
+      const std::string variable = item.substr(0, item.find('='));
+      bool replaced = false;
+      for (const auto& [option, value] : reports)
+        replaced = replaced || (fileLimit >= 0 && variable == option);
+      if (!replaced) environment.push_back(item);
+    }
+    if (fileLimit >= 0)
+      for (const auto& [option, value] : reports) environment.push_back(option + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& item : environment) envp.push_back(item.data());
+    envp.push_back(nullptr);
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
@@ -260,12 +286,10 @@ class GameEndings : public GameOnADesktop {
       }
       for (int fd : closed) close(fd);
       if (fileLimit >= 0) {
-        // No report file can be written: reports go to standard error.
-        ReportTo("stderr");
         const rlimit limit{static_cast<rlim_t>(fileLimit), static_cast<rlim_t>(fileLimit)};
         setrlimit(RLIMIT_FSIZE, &limit);
       }
-      execl(exe.c_str(), "mirethorn", static_cast<char*>(nullptr));
+      execve(exe.c_str(), argv, envp.data());
       _exit(127);
     }
     if (err) {
@@ -279,7 +303,7 @@ class GameEndings : public GameOnADesktop {
     // that may write no file cannot report it: its window counts once the same one is found
     // twice, the game having worked a few frames between the looks (the first window it opens
     // is soon replaced by its renderer's).
-    const Waiting waiting(game_, kStartsWithinMs);
+    const Waiting waiting(game_, kStartsWithinMs, "the game's window");
     do {
       std::error_code error;
       const bool reported = fs::file_size(report, error) > 0 && !error;

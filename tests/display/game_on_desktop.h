@@ -32,6 +32,7 @@
 #include "support/left_behind.h"
 #include "support/process_time.h"
 #include "support/processor_waits.h"
+#include "support/test_cap.h"
 #include "support/virtual_display.h"
 #include "x_desktop.h"
 
@@ -239,7 +240,7 @@ class GameOnADesktop : public ::testing::Test {
                                              O_WRONLY | O_CREAT | O_APPEND, 0644);
     game_ = test_support::StartTiedChild({GameDir() + "/mirethorn"}, -1, stdoutTo, errors);
     if (errors >= 0 && errors != stderrTo) close(errors);
-    const Waiting waiting(game_, kStartsWithinMs);
+    const Waiting waiting(game_, kStartsWithinMs, "the game's window");
     do {
       std::error_code error;
       if (fs::file_size(report, error) > 0 && !error) {
@@ -252,12 +253,9 @@ class GameOnADesktop : public ::testing::Test {
     return false;
   }
   static unsigned long FindWindow() {
-    FILE* search = popen("xdotool search --onlyvisible --name '^Mirethorn$' 2>/dev/null", "r");
-    if (!search) return 0;
-    unsigned long id = 0;
-    if (fscanf(search, "%lu", &id) != 1) id = 0;
-    pclose(search);
-    return id;
+    std::string found;
+    x_desktop::XdotoolOutput("search --onlyvisible --name ^Mirethorn$", found);
+    return std::strtoul(found.c_str(), nullptr, 10);
   }
   // Asks the game to end, then ends it: a game stuck before its first frame does not hold the
   // test.
@@ -336,13 +334,28 @@ class GameOnADesktop : public ::testing::Test {
   }
   // A wait on the game of at least `ms`: over once that has passed and the game has worked
   // kWorkSeconds since, or has had three times `ms` of its own time beside the test's X server
-  // (a game that has stopped working; a machine that keeps it waiting its turn does not count).
+  // (a game that has stopped working; a machine that keeps it waiting its turn does not count);
+  // and in any case once the test's own bound by the clock is reached (test_support::
+  // TestWaitsEndAt: its cap, below CTest's timeout, less the room its end needs), which it then
+  // says, naming what it waited for (`what`: the test's words after it name it too).
   class Waiting {
    public:
-    Waiting(pid_t game, int ms)
+    Waiting(pid_t game, int ms, const std::string& what = "the game")
         : pid_(game), start_(NowSeconds()), cpu_(CpuSeconds(game)), seconds_(ms / 1000.0),
-          own_({game, server_}) {}
+          own_({game, server_}), what_(what),
+          note_(what + " (a wait of " + std::to_string(ms / 1000) + " s on the game)") {}
     bool Over() const {
+      if (test_support::TestWaitsOver()) {
+        if (!told_) {
+          std::printf("the wait for %s ended at the test's own bound by the clock, after %.1f s "
+                      "of it (%.1f s of the game's own time): the test's cap is %d s\n",
+                      what_.c_str(), NowSeconds() - start_, own_.Seconds(),
+                      test_support::TestCapSeconds());
+          std::fflush(stdout);
+          told_ = true;
+        }
+        return true;
+      }
       const double waited = NowSeconds() - start_;
       const double own = own_.Seconds();
       if (waited < seconds_) return false;
@@ -354,6 +367,9 @@ class GameOnADesktop : public ::testing::Test {
     pid_t pid_;
     double start_, cpu_, seconds_;
     mutable OwnTime own_;
+    std::string what_;
+    test_support::WaitingFor note_;
+    mutable bool told_ = false;
   };
   // The X server of the test that runs (one at a time).
   inline static pid_t server_ = -1;
@@ -366,7 +382,7 @@ class GameOnADesktop : public ::testing::Test {
   // while it waits: the title's stillness then never brings on its credits, for a test that comes
   // to the menu only to go on (its resting pointer is the clicks' test's).
   bool Shows(const GameScreen& screen, int ms, bool stir = false) {
-    const Waiting waiting(game_, ms);
+    const Waiting waiting(game_, ms, std::string("the game to show ") + screen.name);
     glimpsedAt_ = 0;
     bool aside = false;
     do {
@@ -409,7 +425,8 @@ class GameOnADesktop : public ::testing::Test {
     const auto worked = [&] {
       return CpuSeconds(game_) - cpu >= work && (!polled || main < 0 || mainWorked());
     };
-    while (cpu >= 0 && !worked() && own.Seconds() < limit) SDL_Delay(20);
+    while (cpu >= 0 && !worked() && own.Seconds() < limit && !test_support::TestWaitsOver())
+      SDL_Delay(20);
     if (mainWorked()) TakeMoves();
   }
   // The game has taken the moves of the pointer sent so far. The last begins the title's count
@@ -571,7 +588,7 @@ class GameOnADesktop : public ::testing::Test {
   // died of a signal (its number in `signal`).
   int EndedWith(int ms, int& signal) {
     signal = 0;
-    const Waiting waiting(game_, ms);
+    const Waiting waiting(game_, ms, "the game to end");
     do {
       int raw = 0;
       if (waitpid(game_, &raw, WNOHANG) == game_) {

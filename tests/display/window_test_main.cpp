@@ -15,11 +15,13 @@
 // GoogleTest's own.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -30,13 +32,22 @@
 #include <string>
 #include <vector>
 
+#include "support/no_session_bus.h"
 #include "support/skipped_status.h"
+#include "support/test_cap.h"
+
+extern char** environ;
 
 namespace {
 
 // Set in a test's own process: the descriptor its verdict goes to (a pipe's end: the test needs
 // no file of its own to be judged).
 constexpr char kVerdictDescriptor[] = "MIRETHORN_WINDOW_TEST_VERDICT";
+// Set in a test's own process: when its cap's clock began (CLOCK_MONOTONIC, in ms): for the first
+// test of the program, at the program's start, so that the listing's time counts too and the test
+// ends with its words before its runner's timeout (CTest runs one test a program).
+constexpr char kCapFrom[] = "MIRETHORN_WINDOW_TEST_CAP_FROM";
+int64_t g_programStartMs = 0;
 
 // In a test's own process: writes "passed", "skipped" or "failed" once the test has ended.
 class Verdict : public testing::EmptyTestEventListener {
@@ -94,7 +105,8 @@ std::string HowItEnded(const Ended& ended) {
 
 // Starts this program with `args`: its standard output into `out` when given, and the verdict of
 // its test into `verdict` (a descriptor: the child's copy of it) when given. The process, or -1
-// with the reason in `why`.
+// with the reason in `why`. Its arguments and environment are made before the fork: the child
+// only sets its signals and descriptors, then runs the program (nothing it does allocates).
 pid_t StartSelf(const std::vector<std::string>& args, int verdict, int out, std::string& why) {
   std::fflush(stdout);
   std::fflush(stderr);
@@ -103,6 +115,29 @@ pid_t StartSelf(const std::vector<std::string>& args, int verdict, int out, std:
   argv.push_back(self.data());
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
+  // The flags choose the one test; no variable of the environment chooses others.
+  std::vector<std::string> environment;
+  for (char** entry = environ; entry && *entry; ++entry) {
+    const std::string item = *entry;
+    const std::string name = item.substr(0, item.find('='));
+    bool dropped = false;
+    for (const char* chooser : {"GTEST_FILTER", "GTEST_SHUFFLE", "GTEST_REPEAT",
+                                "GTEST_RANDOM_SEED", "GTEST_OUTPUT", "GTEST_FAIL_FAST",
+                                kVerdictDescriptor, kCapFrom})
+      dropped = dropped || name == chooser;
+    if (!dropped) environment.push_back(item);
+  }
+  if (verdict >= 0) {
+    environment.push_back(std::string(kVerdictDescriptor) + "=" + std::to_string(verdict));
+    // The first test's cap counts from the program's start, each other's from its own.
+    const int64_t from = g_programStartMs != 0 ? g_programStartMs : test_support::MonotonicMs();
+    g_programStartMs = 0;
+    environment.push_back(std::string(kCapFrom) + "=" + std::to_string(from));
+  }
+  std::vector<char*> envp;
+  for (std::string& item : environment) envp.push_back(item.data());
+  envp.push_back(nullptr);
+  static const char kNotStarted[] = "execve of this program for a test failed\n";
   const pid_t pid = fork();
   if (pid == 0) {
     // A test starts as from a player's terminal, whatever the one who runs the tests ignores or
@@ -113,33 +148,48 @@ pid_t StartSelf(const std::vector<std::string>& args, int verdict, int out, std:
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     if (out >= 0) dup2(out, STDOUT_FILENO);
-    // The flags below choose the one test; no variable of the environment chooses others.
-    for (const char* name : {"GTEST_FILTER", "GTEST_SHUFFLE", "GTEST_REPEAT", "GTEST_RANDOM_SEED",
-                             "GTEST_OUTPUT", "GTEST_FAIL_FAST", kVerdictDescriptor})
-      unsetenv(name);
-    if (verdict >= 0) {
-      fcntl(verdict, F_SETFD, 0);
-      setenv(kVerdictDescriptor, std::to_string(verdict).c_str(), 1);
-    }
-    execv(argv[0], argv.data());
-    std::perror("execv");
+    if (verdict >= 0) fcntl(verdict, F_SETFD, 0);
+    execve(argv[0], argv.data(), envp.data());
+    (void)!write(STDERR_FILENO, kNotStarted, sizeof kNotStarted - 1);
     _exit(127);
   }
   if (pid < 0) why = "its process could not be started (" + Cause("fork") + ")";
   return pid;
 }
 
-// How the process `pid` ended.
-Ended WaitFor(pid_t pid) {
+// How long a test's process may run past its own cap (test_support::StartCapWatch: it ends
+// itself there, with its words) before it is killed from here.
+constexpr int kPastTheCapSeconds = 20;
+
+// How the process `pid` ended; one still running `capSeconds` after the call is killed, with
+// everything it started, and its end says so.
+Ended WaitFor(pid_t pid, int capSeconds) {
+  const int64_t killAtMs = test_support::MonotonicMs() + static_cast<int64_t>(capSeconds) * 1000;
+  bool killed = false;
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR)
+  for (;;) {
+    const pid_t got = waitpid(pid, &status, killed ? 0 : WNOHANG);
+    if (got == pid) break;
+    if (got < 0 && errno != EINTR)
       return Ended{-1, "its process could not be waited for (" + Cause("waitpid") + ")"};
+    if (got == 0 && test_support::MonotonicMs() >= killAtMs) {
+      test_support::SignalChildrenOf(pid, SIGKILL);
+      kill(pid, SIGKILL);
+      killed = true;
+      continue;
+    }
+    if (got == 0) usleep(50 * 1000);
   }
+  if (killed)
+    return Ended{-1, "its process was still running " + std::to_string(capSeconds) +
+                         " s by the clock after its start, past its own cap, and was killed"};
   if (WIFEXITED(status)) return Ended{WEXITSTATUS(status), ""};
   if (WIFSIGNALED(status)) return Ended{128 + WTERMSIG(status), ""};
   return Ended{-1, "its process ended neither by an exit nor by a signal"};
 }
+
+// How long the listing of the tests may take, by the clock (CTest gives its own 60 s).
+constexpr int kListingCapSeconds = 60;
 
 // The tests the given flags choose, by GoogleTest's own listing, in its order; false, with the
 // reason in `why`, when they could not be listed.
@@ -158,17 +208,36 @@ bool ChosenTests(const std::vector<std::string>& given, bool alsoDisabled,
   close(listing[1]);
   // Read to its end (the listing may be longer than a pipe holds): the listing process starts
   // none of its own, and its end is the pipe's.
+  // A listing that does not end within kListingCapSeconds by the clock is killed.
   std::string text;
   char buffer[4096];
-  for (ssize_t n; pid > 0 && (n = read(listing[0], buffer, sizeof buffer)) != 0;) {
+  const int64_t endMs = test_support::MonotonicMs() + kListingCapSeconds * 1000;
+  bool late = false;
+  while (pid > 0) {
+    const int64_t left = endMs - test_support::MonotonicMs();
+    pollfd ready{listing[0], POLLIN, 0};
+    const int polled =
+        left > 0 ? poll(&ready, 1, static_cast<int>(std::min<int64_t>(left, 1000))) : 0;
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled == 0 && left > 0) continue;
+    if (polled <= 0) {
+      late = polled == 0;
+      break;
+    }
+    const ssize_t n = read(listing[0], buffer, sizeof buffer);
     if (n > 0)
       text.append(buffer, static_cast<size_t>(n));
-    else if (errno != EINTR)
+    else if (n == 0 || errno != EINTR)
       break;
   }
   close(listing[0]);
   if (pid < 0) return false;
-  const Ended ended = WaitFor(pid);
+  const Ended ended = WaitFor(pid, late ? 0 : kListingCapSeconds);
+  if (late) {
+    why = "the listing did not end within " + std::to_string(kListingCapSeconds) +
+          " s by the clock: killed";
+    return false;
+  }
   if (ended.status != 0) {
     why = ended.status < 0 ? ended.why : HowItEnded(ended);
     return false;
@@ -224,9 +293,14 @@ std::string RunAlone(const std::vector<std::string>& passedOn, const std::string
   std::vector<std::string> args = passedOn;
   args.push_back("--gtest_filter=" + test);
   std::string why;
+  const int64_t from = g_programStartMs != 0 ? g_programStartMs : test_support::MonotonicMs();
   const pid_t pid = StartSelf(args, verdict[1], -1, why);
   close(verdict[1]);
-  const Ended ended = pid < 0 ? Ended{-1, why} : WaitFor(pid);
+  // Counted from where the test's own cap counts from (StartSelf).
+  const int64_t leftMs = from + (test_support::TestCapSeconds() + kPastTheCapSeconds) * 1000LL -
+                         test_support::MonotonicMs();
+  const int capSeconds = static_cast<int>(std::max<int64_t>(leftMs, 1000) / 1000);
+  const Ended ended = pid < 0 ? Ended{-1, why} : WaitFor(pid, capSeconds);
   const std::string said = VerdictWritten(verdict[0]);
   close(verdict[0]);
   if (ended.status < 0) return ended.why;
@@ -297,6 +371,8 @@ int RunEachAlone(const std::vector<std::string>& given) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  g_programStartMs = test_support::MonotonicMs();
+  test_support::NoSessionBusAutolaunch();
   const std::vector<std::string> given(argv + 1, argv + argc);
   testing::InitGoogleTest(&argc, argv);
   if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
@@ -306,6 +382,18 @@ int main(int argc, char** argv) {
     const int fd = std::atoi(verdict);
     unsetenv(kVerdictDescriptor);
     fcntl(fd, F_SETFD, FD_CLOEXEC);
+    // Its own bound by the clock (test_support::StartCapWatch), from where its runner began it.
+    test_support::NoteTestStarted();
+    if (const char* from = getenv(kCapFrom)) {
+      const long long ms = std::atoll(from);
+      if (ms > 0 && ms <= test_support::MonotonicMs()) test_support::g_waitNote->testStartedMs = ms;
+      unsetenv(kCapFrom);
+    }
+    if (!test_support::StartCapWatch(GTEST_FLAG_GET(filter).c_str())) {
+      std::printf("[  FAILED  ] %s: the watch of its cap could not be started\n",
+                  GTEST_FLAG_GET(filter).c_str());
+      return 1;
+    }
     testing::UnitTest::GetInstance()->listeners().Append(new Verdict(fd));
     return RUN_ALL_TESTS();
   }

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -13,6 +14,7 @@
 #include "support/build_facts.h"
 #include "support/run_self.h"
 #include "support/skipped_status.h"
+#include "support/test_cap.h"
 
 namespace {
 
@@ -142,6 +144,36 @@ TEST(WindowTestMain, ATestStartsWithTheSignalsOfAPlayersTerminalWhateverItsRunne
   for (int i = 0; i < 3; ++i) sigaction(ignored[i], &was[i], nullptr);
   EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find("[  PASSED  ] 1 test."), std::string::npos) << out;
+}
+
+// A test that waits for ever on what it has named. Only the test below runs it.
+TEST(WindowTestMain, DISABLED_WaitsForEverOnWhatItNamed) {
+  const test_support::WaitingFor note("an answer that never comes");
+  for (;;) pause();
+}
+
+// A test still running at its cap by the clock fails with its own words, what it waited for,
+// once its process has ended itself there (its runner's bound, some 20 s later, is not needed).
+TEST(WindowTestMain, ATestPastItsCapFailsSayingWhatItWaitedFor) {
+  std::string out;
+  const auto start = std::chrono::steady_clock::now();
+  const int status = RunSelf(
+      "--gtest_also_run_disabled_tests "
+      "--gtest_filter=WindowTestMain.DISABLED_WaitsForEverOnWhatItNamed",
+      out, std::string(test_support::kTestCapVariable) + "=2");
+  const double took =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(status, 1) << out;
+  EXPECT_NE(out.find("[  FAILED  ] WindowTestMain.DISABLED_WaitsForEverOnWhatItNamed ran past "
+                     "its cap of 2 s by the clock (MIRETHORN_TEST_CAP_S sets another), waiting "
+                     "for an answer that never comes"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("[  FAILED  ] WindowTestMain.DISABLED_WaitsForEverOnWhatItNamed: its "
+                     "process ended with status 1, before the test had ended"),
+            std::string::npos)
+      << out;
+  EXPECT_LT(took, 20) << out;
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 
 #include <stdlib.h>
 #include <sys/ipc.h>
+#include <time.h>
 #include <sys/shm.h>
 #include <unistd.h>
 
 // Before Xlib, whose macros would meet the game's headers behind it.
+#include "support/processor_waits.h"
+#include "support/test_cap.h"
 #include "support/virtual_display.h"
 
 #include <X11/Xlib.h>
@@ -14,10 +17,50 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <sstream>
+
 namespace x_desktop {
 
 namespace {
 Display* g_display = nullptr;
+
+// How long one xdotool call may take by the clock: it starts, sends its events and ends in a
+// fraction of a second, seconds on a busy machine.
+constexpr int kXdotoolCapMs = 60000;
+// How long a window manager may take to take the display, then to map a window, and to let go
+// of it once ended: 20 s each of its and its X server's own time (the clock less what they
+// waited for a processor) or processor time, and in any case kManagerCapS by the clock.
+constexpr double kManagerOwnS = 20;
+constexpr double kManagerCapS = 120;
+
+// The X server of the display `name` (":N"), by its lock file; 0 when unknown.
+pid_t ServerOf(const std::string& name) {
+  const std::string number = name.substr(name.find(':') + 1);
+  FILE* lock = std::fopen(("/tmp/.X" + number.substr(0, number.find('.')) + "-lock").c_str(), "r");
+  if (!lock) return 0;
+  long pid = 0;
+  if (std::fscanf(lock, "%ld", &pid) != 1) pid = 0;
+  std::fclose(lock);
+  return static_cast<pid_t>(pid);
+}
+
+// The bound of a wait on the window manager `manager` of the display `name` (see kManagerOwnS).
+test_support::Deadline ManagerDeadline(pid_t manager, const std::string& name) {
+  std::vector<PathThreads> paths;
+  if (manager > 0) paths.push_back(manager);
+  if (const pid_t server = ServerOf(name); server > 0) paths.push_back(server);
+  return test_support::Deadline(paths, kManagerOwnS, kManagerOwnS, kManagerCapS);
+}
+
+int64_t NowMs() { return test_support::MonotonicMs(); }
+
+// xdotool's words: `args` split at spaces.
+std::vector<std::string> XdotoolCommand(const std::string& args) {
+  std::vector<std::string> command = {"xdotool"};
+  std::istringstream words(args);
+  for (std::string word; words >> word;) command.push_back(word);
+  return command;
+}
 
 // Whether a window manager has taken `display` (it names its check window on the root).
 bool ManagerRunning(Display* display) {
@@ -38,12 +81,16 @@ bool ManagerRunning(Display* display) {
 // openbox names itself on the root before its startup is done, and a map request that comes in
 // between is dropped for good (SDL then waits for its window forever): a first window that it
 // maps shows that it is past that. The request is sent again each second until then.
-bool ManagerMapsWindows(Display* display) {
+bool ManagerMapsWindows(Display* display, test_support::Deadline& deadline) {
   Window probe = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 16, 16, 0, 0, 0);
   XSelectInput(display, probe, StructureNotifyMask);
   bool mapped = false;
-  for (int t = 0; t < 20000 && !mapped; t += 50) {
-    if (t % 1000 == 0) {
+  const test_support::WaitingFor note("openbox to map a window (up to " +
+                                      std::to_string(static_cast<int>(kManagerCapS)) +
+                                      " s by the clock)");
+  for (int64_t askedAt = NowMs() - 1000; !mapped && !deadline.Over();) {
+    if (NowMs() - askedAt >= 1000) {
+      askedAt = NowMs();
       XMapWindow(display, probe);
       XFlush(display);
     }
@@ -74,20 +121,77 @@ pid_t StartOpenbox() {
 }  // namespace
 
 bool Installed(const char* program) {
-  return system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+  const char* path = getenv("PATH");
+  std::istringstream folders(path ? path : "");
+  for (std::string folder; std::getline(folders, folder, ':');)
+    if (access(((folder.empty() ? "." : folder) + "/" + program).c_str(), X_OK) == 0) return true;
+  return false;
 }
 
-bool Xdotool(const std::string& args) { return system(("xdotool " + args).c_str()) == 0; }
+bool Xdotool(const std::string& args) {
+  return test_support::RunCapped(XdotoolCommand(args), kXdotoolCapMs) == 0;
+}
+
+bool XdotoolOutput(const std::string& args, std::string& output) {
+  output.clear();
+  return test_support::RunCapped(XdotoolCommand(args), kXdotoolCapMs, &output) == 0;
+}
+
+int PressesOfAKeyHeld(const std::string& name, const std::string& key, int holdMs) {
+  Display* display = XOpenDisplay(name.c_str());
+  if (!display) return -1;
+  Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 64, 64, 0, 0, 0);
+  XSelectInput(display, window, KeyPressMask | KeyReleaseMask | StructureNotifyMask);
+  XMapWindow(display, window);
+  XSync(display, False);
+  bool mapped = false;
+  for (const int64_t start = NowMs(); !mapped && NowMs() - start < kManagerCapS * 1000;) {
+    XEvent event;
+    mapped = XCheckTypedWindowEvent(display, window, MapNotify, &event);
+    if (!mapped) usleep(20 * 1000);
+  }
+  int presses = -1;
+  if (mapped) {
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XSync(display, False);
+    const bool sent = Xdotool("keydown " + key);
+    usleep(static_cast<useconds_t>(holdMs) * 1000);
+    if (sent && Xdotool("keyup " + key)) {
+      // The release has come once the server has answered a request sent after it.
+      XSync(display, False);
+      presses = 0;
+      while (XPending(display)) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == KeyPress) ++presses;
+      }
+    }
+  }
+  XDestroyWindow(display, window);
+  XCloseDisplay(display);
+  return presses;
+}
 
 WindowManager::WindowManager(const std::string& name)
     : name_(name), pid_(StartOpenbox()) {
   Display* display = XOpenDisplay(name.c_str());
   if (!display) return;
-  for (int t = 0; t < 20000 && !running_; t += 50) {
-    running_ = ManagerRunning(display);
-    if (!running_) usleep(50 * 1000);
+  {
+    const test_support::WaitingFor note("openbox to take the display (up to " +
+                                        std::to_string(static_cast<int>(kManagerCapS)) +
+                                        " s by the clock)");
+    test_support::Deadline deadline = ManagerDeadline(pid_, name);
+    while (!running_ && !deadline.Over()) {
+      running_ = ManagerRunning(display);
+      if (!running_) usleep(50 * 1000);
+    }
+    if (!running_) std::printf("openbox did not take the display: %s\n", deadline.Told().c_str());
   }
-  running_ = running_ && ManagerMapsWindows(display);
+  if (running_) {
+    test_support::Deadline deadline = ManagerDeadline(pid_, name);
+    running_ = ManagerMapsWindows(display, deadline);
+    if (!running_) std::printf("openbox did not map a window: %s\n", deadline.Told().c_str());
+  }
   XCloseDisplay(display);
 }
 
@@ -97,7 +201,11 @@ WindowManager::~WindowManager() {
   test_support::StopChild(pid_);
   Display* display = XOpenDisplay(name_.c_str());
   if (!display) return;
-  for (int t = 0; t < 20000; t += 20) {
+  const test_support::WaitingFor note("openbox, ended, to let go of the display (up to " +
+                                      std::to_string(static_cast<int>(kManagerCapS)) +
+                                      " s by the clock)");
+  test_support::Deadline deadline = ManagerDeadline(0, name_);
+  while (!deadline.Over()) {
     XWindowAttributes root{};
     if (!XGetWindowAttributes(display, DefaultRootWindow(display), &root) ||
         (root.all_event_masks & SubstructureRedirectMask) == 0)

@@ -10,8 +10,16 @@ namespace x_desktop {
 
 // Whether `program` is on the PATH.
 bool Installed(const char* program);
-// Runs xdotool with `args` on the display DISPLAY names; false when it failed.
+// Runs xdotool with `args` (words apart at spaces) on the display DISPLAY names, as a child
+// killed should it not end within 60 s by the clock (the words that say so are printed); false
+// when it failed or was killed.
 bool Xdotool(const std::string& args);
+// As Xdotool, its standard output into `output`.
+bool XdotoolOutput(const std::string& args, std::string& output);
+// How many presses of `key` (an xdotool key name) a window of its own on the display `name`
+// gets while xdotool holds the key down `holdMs` and then lets it go; -1 when it could not be
+// told.
+int PressesOfAKeyHeld(const std::string& name, const std::string& key, int holdMs);
 
 // openbox on the display `name` (DISPLAY naming it) for the object's life, waited for until it
 // has taken the display and maps windows: a window mapped while openbox is still starting may
@@ -23,7 +31,8 @@ class WindowManager {
   ~WindowManager();
   WindowManager(const WindowManager&) = delete;
   WindowManager& operator=(const WindowManager&) = delete;
-  // False when openbox did not take the display, or map a window, within 20 s each.
+  // False when openbox did not take the display, or map a window, within 20 s each of its and
+  // its X server's own time or processor time, and 120 s by the clock (the words say which).
   bool Running() const { return running_; }
 
  private:

@@ -24,6 +24,7 @@
 #include "../../tools/bcapack/bca_encoder.h"
 #include "support/file_text.h"
 #include "support/left_behind.h"
+#include "support/test_cap.h"
 #include "support/test_support.h"
 
 namespace app_test {
@@ -122,7 +123,11 @@ inline ChildResult RunForked(const std::function<int()>& body, Output output = O
   }
   ChildResult result;
   int raw = 0;
-  if (pid > 0 && waitpid(pid, &raw, 0) == pid && WIFEXITED(raw)) result.status = WEXITSTATUS(raw);
+  {
+    // Bounded by the test's own cap (support/test_cap.h), which then names it.
+    const test_support::WaitingFor note("the forked child of the test to end");
+    if (pid > 0 && waitpid(pid, &raw, 0) == pid && WIFEXITED(raw)) result.status = WEXITSTATUS(raw);
+  }
   left.Check("the child");
   if (output == Output::kKept) result.out = test_support::FileText(out);
   result.err = test_support::FileText(err);

@@ -5,6 +5,7 @@
 // that fails, fails whatever the share.
 #pragma once
 #include <dirent.h>
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -36,10 +37,13 @@ inline constexpr double kProcessorWaitWindowS = 10.0;
 inline constexpr int kProcessorWaitLookMs = 200;
 
 // Watches this process and every process under it, from a thread of its own, for as long as it
-// lives.
+// lives. Its thread allocates only within a look, and a fork waits for the look to end (see
+// ForkWaitsForLooks): a child forked beside it, which may allocate before its exec (a game's
+// helper, a test's own child), never finds the allocator held by the watch.
 class ProcessorWaitWatch {
  public:
   ProcessorWaitWatch() : start_(Now()) {
+    ForkWaitsForLooks(this, true);
     watch_ = std::thread([this] {
       self_ = static_cast<pid_t>(syscall(SYS_gettid));
       std::unique_lock<std::mutex> lock(mutex_);
@@ -60,6 +64,7 @@ class ProcessorWaitWatch {
     }
     wake_.notify_one();
     watch_.join();
+    ForkWaitsForLooks(this, false);
   }
   ProcessorWaitWatch(const ProcessorWaitWatch&) = delete;
   ProcessorWaitWatch& operator=(const ProcessorWaitWatch&) = delete;
@@ -128,6 +133,31 @@ class ProcessorWaitWatch {
   struct LookAt {
     double at, waited;
   };
+  // Adds (`live`) or takes away a watch from those whose looks a fork waits for: before the fork,
+  // each live watch's look lock is taken, and given back in both processes after it (by the
+  // forking thread, which allocates nothing in the child for it). The sanitizers' allocator is
+  // not made safe across a fork: a lock it held at the fork stays held in the child for good.
+  static void ForkWaitsForLooks(ProcessorWaitWatch* watch, bool live) {
+    static std::mutex watchesMutex;
+    static std::vector<ProcessorWaitWatch*> watches;
+    static std::once_flag registered;
+    struct Hold {
+      static void Before() {
+        watchesMutex.lock();
+        for (ProcessorWaitWatch* w : watches) w->lookMutex_.lock();
+      }
+      static void After() {
+        for (ProcessorWaitWatch* w : watches) w->lookMutex_.unlock();
+        watchesMutex.unlock();
+      }
+    };
+    std::call_once(registered, [] { pthread_atfork(Hold::Before, Hold::After, Hold::After); });
+    std::lock_guard<std::mutex> lock(watchesMutex);
+    if (live)
+      watches.push_back(watch);
+    else
+      watches.erase(std::remove(watches.begin(), watches.end(), watch), watches.end());
+  }
   const double start_;
   std::mutex lookMutex_;  // one look at a time: the watch's and a caller's
   std::map<pid_t, long long> waited_;

@@ -1,27 +1,30 @@
 // This test program run again as a child, for the tests of how a program of tests ends.
 #pragma once
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
+#include "support/virtual_display.h"
+
 namespace test_support {
 
+// How long a run may take by the clock: the runs are of a few short tests each.
+inline constexpr int kRunSelfCapMs = 120000;
+
 // Runs this program with `args` (after `environment`: NAME=value ...), its output and errors read
-// into `out`; its exit status (-1 when it could not be run or did not exit).
+// into `out`; its exit status (-1 when it could not be run, did not exit, or was still running at
+// kRunSelfCapMs, killed then with the processes it started, and `out` then ends with the words
+// that say so).
 inline int RunSelf(const std::string& args, std::string& out, const std::string& environment = "") {
   char self[4096] = {};
   if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return -1;
-  std::fflush(nullptr);
-  FILE* run =
-      popen((environment + " '" + std::string(self) + "' " + args + " 2>&1").c_str(), "r");
-  if (!run) return -1;
-  char buffer[4096];
-  size_t n = 0;
-  while ((n = fread(buffer, 1, sizeof buffer, run)) > 0) out.append(buffer, n);
-  const int status = pclose(run);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::string why;
+  const int status = RunCapped(
+      {"/bin/sh", "-c", environment + " exec '" + std::string(self) + "' " + args + " 2>&1"},
+      kRunSelfCapMs, &out, &why);
+  if (status < 0) out += "\n" + why;
+  return status >= 0 && status < 128 ? status : -1;
 }
 
 }  // namespace test_support

@@ -32,7 +32,9 @@
 #include "support/build_facts.h"
 #include "support/fresh_game.h"
 #include "support/game_fixtures.h"
+#include "support/no_session_bus.h"
 #include "support/skipped_status.h"
+#include "support/test_cap.h"
 #include "platform/common/app_identity.h"
 #include "platform/headless/headless.h"
 #include "datafiles/bca_archive.h"
@@ -111,6 +113,7 @@ void NoteTheHome(const char* home);
 class FreshHomeForEachTest : public testing::EmptyTestEventListener {
   void OnTestStart(const testing::TestInfo&) override {
     ++g_testsStarted;
+    test_support::NoteTestStarted();
     PutBackTheEnvironment();
     char tmpl[] = "/tmp/mirethorn-test-XXXXXX";
     if (!mkdtemp(tmpl)) {
@@ -159,6 +162,7 @@ class FreshHomeForEachTest : public testing::EmptyTestEventListener {
     test_support::ResetPeakResident();
   }
   void OnTestEnd(const testing::TestInfo&) override {
+    test_support::NoteTestEnded();
     std::error_code ec;
     std::filesystem::remove_all(g_home, ec);
     NoteTheHome("");
@@ -177,6 +181,7 @@ struct Ledger {
   std::atomic<bool> allRan{false};  // every round chosen ran to its end
   char running[1024] = {};          // the test that runs, or "" between two
   char home[256] = {};              // its home, or "" between two
+  test_support::WaitNote note;      // what the test that runs waits for, and since when it runs
 };
 Ledger* g_ledger = nullptr;
 
@@ -251,6 +256,9 @@ void RunTheTestsInAChild() {
     _exit(1);
   }
   g_ledger = new (shared) Ledger;
+  // Each test's own bound by the clock is kept from here (test_support::TestCapSeconds): the
+  // tests' process notes in the ledger what its test waits for.
+  test_support::g_waitNote = &g_ledger->note;
   const pid_t keeper = getpid();
   std::fflush(nullptr);
   const pid_t child = fork();
@@ -263,22 +271,45 @@ void RunTheTestsInAChild() {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != keeper) _exit(1);
     g_ledger->tests = getpid();
+    g_ledger->note.owner = getpid();
     testing::UnitTest::GetInstance()->listeners().Append(new Ledgered);
     return;
   }
   g_testsProcess = child;
   for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) std::signal(signal, PassOn);
+  // A test that runs past its cap is ended with what it started, and said to have been: what it
+  // waited for, from the ledger.
+  const int cap = test_support::TestCapSeconds();
+  bool capped = false;
   int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) {
+  for (;;) {
+    const pid_t got = waitpid(child, &status, capped ? 0 : WNOHANG);
+    if (got == child) break;
+    if (got < 0 && errno != EINTR) {
       std::perror("[  FAILED  ] The tests' process could not be waited for (waitpid)");
       _exit(1);
     }
+    const int64_t started = g_ledger->note.testStartedMs.load();
+    if (got == 0 && started != 0 && test_support::MonotonicMs() - started >= cap * 1000LL) {
+      static char words[1024];
+      test_support::CapWords(words, sizeof words, g_ledger->running, cap, g_ledger->note);
+      std::fflush(stdout);
+      test_support::WriteAll(STDOUT_FILENO, words);
+      test_support::SignalChildrenOf(child, SIGKILL);
+      kill(child, SIGKILL);
+      capped = true;
+      continue;
+    }
+    if (got == 0) usleep(50 * 1000);
   }
   // A process that ended within a test (on purpose, or killed) left that test's home behind.
   if (g_ledger->home[0] != '\0') {
     std::error_code error;
     std::filesystem::remove_all(g_ledger->home, error);
+  }
+  if (capped) {
+    TellTheTestsNotRun("was ended at its test's cap");
+    _exit(1);
   }
   if (WIFSIGNALED(status)) {
     const int signal = WTERMSIG(status);
@@ -322,6 +353,7 @@ int StatusOfTheRun(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  test_support::NoSessionBusAutolaunch();
   LinkLayers();
   testing::InitGoogleTest(&argc, argv);
   RunTheTestsInAChild();

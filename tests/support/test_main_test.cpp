@@ -15,6 +15,7 @@
 #include "screens/menu/options_window.h"
 #include "support/run_self.h"
 #include "support/skipped_status.h"
+#include "support/test_cap.h"
 #include "support/test_support.h"
 
 using test_support::RunSelf;
@@ -33,6 +34,10 @@ TEST(TestMain, DISABLED_EndsTheProcessAtOnce) {
 TEST(TestMain, DISABLED_Passes) {}
 TEST(TestMain, DISABLED_Skips) { GTEST_SKIP() << "cannot be judged here"; }
 TEST(TestMain, DISABLED_Fails) { ADD_FAILURE() << "a check that failed"; }
+TEST(TestMain, DISABLED_WaitsForEverOnWhatItNamed) {
+  const test_support::WaitingFor note("an answer that never comes");
+  for (;;) pause();
+}
 TEST(TestMain, DISABLED_ChangesTheProcess) {
   setenv("MIRETHORN_LEFT_BY_A_TEST", "1", 1);
   setenv("PATH", "/nowhere", 1);
@@ -67,6 +72,27 @@ TEST(TestMain, ARunWhoseProcessEndsWithinATestFailsAndSaysWhereAndHowFarItCame) 
               std::string::npos)
         << ending << ":\n" << out;
   }
+}
+
+// A test still running at its cap by the clock is ended with its process, and the run fails with
+// its words: what it waited for, and the tests that did not run.
+TEST(TestMain, ATestPastItsCapEndsTheRunSayingWhatItWaitedFor) {
+  std::string out;
+  const int status = RunSelf("--gtest_also_run_disabled_tests --gtest_shuffle=0 "
+                             "--gtest_filter=TestMain.DISABLED_WaitsForEverOnWhatItNamed:"
+                             "TestMain.DISABLED_Passes",
+                             out, std::string(test_support::kTestCapVariable) + "=2");
+  EXPECT_EQ(status, 1) << out;
+  EXPECT_NE(out.find("[  FAILED  ] TestMain.DISABLED_WaitsForEverOnWhatItNamed ran past its cap "
+                     "of 2 s by the clock (MIRETHORN_TEST_CAP_S sets another), waiting for an "
+                     "answer that never comes"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("[  FAILED  ] The tests' process was ended at its test's cap within "
+                     "TestMain.DISABLED_WaitsForEverOnWhatItNamed, with 1 of the 2 tests chosen "
+                     "ended"),
+            std::string::npos)
+      << out;
 }
 
 // What a test set, changed or took away of the environment, the working folder it left and a

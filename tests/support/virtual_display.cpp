@@ -19,6 +19,7 @@
 
 #include "support/colours.h"
 #include "support/process_time.h"
+#include "support/test_cap.h"
 
 namespace test_support {
 
@@ -35,9 +36,33 @@ uint32_t BigEndian32(const unsigned char* p) {
          static_cast<uint32_t>(p[2]) << 8 | p[3];
 }
 
+// The file that `program` names: itself when it holds a '/', else the first executable of that
+// name on the PATH; empty when there is none.
+std::string ProgramPath(const std::string& program) {
+  if (program.find('/') != std::string::npos) return program;
+  const char* path = getenv("PATH");
+  std::string folders = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
+  for (size_t at = 0; at <= folders.size();) {
+    const size_t end = std::min(folders.find(':', at), folders.size());
+    const std::string folder = end > at ? folders.substr(at, end - at) : ".";
+    const std::string candidate = folder + "/" + program;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    at = end + 1;
+  }
+  return "";
+}
+
 }  // namespace
 
 pid_t StartTiedChild(std::vector<std::string> args, int closeInChild, int stdoutTo, int stderrTo) {
+  // Everything the child needs is made before the fork: the child of a process with other
+  // threads (a test's watch, SDL's, a game's) only sets its descriptors and runs the program, and
+  // allocates nothing (the sanitizers' allocator may be held by another thread at the fork).
+  if (args.empty()) return -1;
+  const std::string program = ProgramPath(args[0]);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
   std::fflush(nullptr);
   const pid_t parent = getpid();
   const pid_t pid = fork();
@@ -55,18 +80,93 @@ pid_t StartTiedChild(std::vector<std::string> args, int closeInChild, int stdout
   }
   if (stdoutTo >= 0) dup2(stdoutTo, STDOUT_FILENO);
   if (stderrTo >= 0) dup2(stderrTo, STDERR_FILENO);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  execvp(argv[0], argv.data());
+  if (!program.empty()) execv(program.c_str(), argv.data());
   _exit(127);
+}
+
+int RunCapped(std::vector<std::string> args, int capMs, std::string* output, std::string* why) {
+  const std::string shown = [&args] {
+    std::string all;
+    for (const std::string& a : args) all += (all.empty() ? "" : " ") + a;
+    return all;
+  }();
+  const WaitingFor note(shown + " to end (its cap " + std::to_string(capMs / 1000) + " s)");
+  int fds[2] = {-1, -1};
+  if (output && pipe2(fds, O_CLOEXEC) != 0) {
+    if (why) *why = shown + ": no pipe for its output";
+    return -1;
+  }
+  const pid_t pid = StartTiedChild(std::move(args), -1, output ? fds[1] : -1);
+  if (output) close(fds[1]);
+  if (pid < 0) {
+    if (output) close(fds[0]);
+    if (why) *why = shown + ": it could not be started (fork failed)";
+    return -1;
+  }
+  // Its output is read as it comes (a full pipe would hold it), until it ends or its cap.
+  const int64_t endMs = NowMs() + capMs;
+  int status = 0;
+  bool ended = false, capped = false, reading = output != nullptr;
+  while (!ended) {
+    const pid_t got = waitpid(pid, &status, WNOHANG);
+    if (got == pid) {
+      ended = true;
+    } else if (got < 0 && errno != EINTR) {
+      break;
+    } else if (NowMs() >= endMs) {
+      SignalChildrenOf(pid, SIGKILL);
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      capped = true;
+      break;
+    }
+    if (reading) {
+      pollfd p{fds[0], POLLIN, 0};
+      if (poll(&p, 1, ended ? 0 : 20) > 0) {
+        char buffer[512];
+        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n > 0) output->append(buffer, static_cast<size_t>(n));
+        reading = n > 0 || (n < 0 && errno == EINTR);
+      }
+    } else if (!ended) {
+      usleep(10 * 1000);
+    }
+  }
+  if (output) {
+    // What it wrote before it ended (its copies of the pipe are gone with it).
+    fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    char buffer[512];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+      output->append(buffer, static_cast<size_t>(n));
+    close(fds[0]);
+  }
+  if (capped) {
+    const std::string words = shown + " did not end within its cap of " +
+                              std::to_string(capMs / 1000) + " s by the clock: killed";
+    std::printf("%s\n", words.c_str());
+    std::fflush(stdout);
+    if (why) *why = words;
+    return -1;
+  }
+  if (!ended) {
+    if (why) *why = shown + ": it could not be waited for";
+    return -1;
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
+    if (why) *why = shown + ": the program could not be run";
+    return 127;
+  }
+  if (why && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+    *why = shown + (WIFEXITED(status) ? " ended with status " + std::to_string(WEXITSTATUS(status))
+                                      : " died of signal " + std::to_string(WTERMSIG(status)));
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 void StopChild(pid_t pid) {
   if (pid <= 0) return;
   kill(pid, SIGTERM);
   int status = 0;
-  for (int t = 0; t < 3000; t += 50) {
+  for (const int64_t end = NowMs() + 3000; NowMs() < end;) {
     if (waitpid(pid, &status, WNOHANG) == pid) return;
     usleep(50 * 1000);
   }
@@ -75,6 +175,10 @@ void StopChild(pid_t pid) {
   kill(pid, SIGKILL);
   waitpid(pid, &status, 0);
 }
+
+// However busy the machine, a server that has not taken a display by then is not waited for
+// longer: the test fails with its words well within its own cap (test_support::TestCapSeconds).
+constexpr int kStartCapS = 120;
 
 VirtualDisplay::VirtualDisplay(int width, int height, const std::string& screenFolder,
                                int timeoutS) {
@@ -85,8 +189,11 @@ VirtualDisplay::VirtualDisplay(int width, int height, const std::string& screenF
   }
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
   const std::string fd = std::to_string(fds[1]);
+  // No key repeats: a key whose release comes late on a busy machine (xdotool's, a test's
+  // process kept waiting for a processor) types one letter, as a player's key pressed once does
+  // ("-r"; the delay before a repeat made the longest XKB takes too, should a server ignore it).
   std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", screen,
-                                   "-nolisten", "tcp", "-noreset"};
+                                   "-nolisten", "tcp", "-noreset", "-r", "-ardelay", "65535"};
   if (!screenFolder.empty()) args.insert(args.end(), {"-fbdir", screenFolder});
   pid_ = StartTiedChild(args, fds[0]);
   close(fds[1]);
@@ -102,6 +209,9 @@ VirtualDisplay::VirtualDisplay(int width, int height, const std::string& screenF
   // that spins). Still is less than a thousandth of a processor's time run (a millisecond a
   // second): a server stuck but woken by a timer now and then is not waited for without end.
   std::string number, why;
+  const WaitingFor note("Xvfb to take a display (up to " + std::to_string(kStartCapS) +
+                        " s by the clock)");
+  const int64_t startedAt = NowMs();
   std::vector<pid_t> members;
   const double startCpu = CpuSecondsOfTree(pid_, nullptr, &members);
   ThreadWork work;
@@ -131,6 +241,11 @@ VirtualDisplay::VirtualDisplay(int width, int height, const std::string& screenF
         why = "Xvfb did not start within " + std::to_string(timeoutS) + " s of processor time";
         break;
       }
+      if (NowMs() - startedAt >= kStartCapS * 1000) {
+        why = "Xvfb did not take a display within its cap of " + std::to_string(kStartCapS) +
+              " s by the clock, working as it was";
+        break;
+      }
       continue;
     }
     char buf[32];
@@ -146,10 +261,7 @@ VirtualDisplay::VirtualDisplay(int width, int height, const std::string& screenF
                  ? "Xvfb is not installed (the package xvfb)"
              : !why.empty() ? why
                             : "Xvfb ended before it took a display";
-    if (!ended) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, &status, 0);
-    }
+    if (!ended) StopChild(pid_);
     pid_ = -1;
     return;
   }

@@ -19,6 +19,13 @@ namespace test_support {
 // be started ends its child with status 127.
 pid_t StartTiedChild(std::vector<std::string> args, int closeInChild = -1, int stdoutTo = -1,
                      int stderrTo = -1);
+// Runs `args` as StartTiedChild does and waits for it, up to `capMs` by the clock: its exit
+// status (128 and the signal for one that died of a signal, 127 for a program that could not be
+// run), its standard output into `output` when given. One still running at its cap is killed:
+// -1, and the words that say so are printed and put into `why` (as is any other failure's
+// reason). While it runs, it is what the test waits for (test_support::WaitingFor).
+int RunCapped(std::vector<std::string> args, int capMs, std::string* output = nullptr,
+              std::string* why = nullptr);
 // Ends a child started so and waits for it: SIGTERM, then SIGKILL after 3 s (nothing for an id
 // of 0 or less).
 void StopChild(pid_t pid);
@@ -27,7 +34,8 @@ class VirtualDisplay {
  public:
   // Starts Xvfb with one screen of `width` x `height` at 24 bits; the screen's file goes into
   // `screenFolder` when one is given. Waits for the server while it makes progress: up to
-  // `timeoutS` seconds in which it stands still, or `timeoutS` seconds of its processor time.
+  // `timeoutS` seconds in which it stands still, or `timeoutS` seconds of its processor time,
+  // and in any case 120 s by the clock. Its keys never repeat (a key held types once).
   VirtualDisplay(int width, int height, const std::string& screenFolder = "", int timeoutS = 30);
   ~VirtualDisplay();
   VirtualDisplay(const VirtualDisplay&) = delete;
