@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <iostream>
 #include <memory>
@@ -380,23 +381,31 @@ class GameOnADesktop : public ::testing::Test {
   // was first glimpsed at all (and the last look before that glimpse that found the title's menu
   // not yet shown, see notMenuSeenAt_). With `stir`, the pointer moves between two spots aside
   // while it waits: the title's stillness then never brings on its credits, for a test that comes
-  // to the menu only to go on (its resting pointer is the clicks' test's).
-  bool Shows(const GameScreen& screen, int ms, bool stir = false) {
+  // to the menu only to go on (its resting pointer is the clicks' test's). With `keepStirring`
+  // too, it moves on while the screen settles: on a machine so busy that the game draws a frame
+  // or two a second, the settling alone outlasts the title's stillness, and a click sent once
+  // the menu is seen settled would meet its credits.
+  bool Shows(const GameScreen& screen, int ms, bool stir = false, bool keepStirring = false) {
     const Waiting waiting(game_, ms, std::string("the game to show ") + screen.name);
     glimpsedAt_ = 0;
     bool aside = false;
+    const auto stirOnce = [&] {
+      PointAt(kAsideX - (aside ? 4 : 0), kAsideY);
+      aside = !aside;
+    };
     do {
-      if (stir) {
-        PointAt(kAsideX - (aside ? 4 : 0), kAsideY);
-        aside = !aside;
-      }
+      if (stir) stirOnce();
       if (ShowsNow(screen)) {
         const double seen = NowSeconds();
         if (glimpsedAt_ == 0) {
           glimpsedAt_ = seen;
           notMenuBeforeGlimpse_ = notMenuSeenAt_;
         }
-        WorkedOn(100, kSettleWorkSeconds);
+        if (stir && keepStirring) {
+          WorkedOn(100, kSettleWorkSeconds, false, stirOnce);
+        } else {
+          WorkedOn(100, kSettleWorkSeconds);
+        }
         if (ShowsNow(screen)) {
           shownAt_ = NowSeconds();
           screen_ = &screen;
@@ -413,8 +422,10 @@ class GameOnADesktop : public ::testing::Test {
   // busy machine has drawn its frames by then. With `polled`, also until its main thread, which
   // polls the events and draws, has worked kClickWorkSeconds: a game held still meanwhile has
   // its sound's threads catch up first, and their work is no frame. Once the main thread has
-  // worked so, the game has taken the moves of the pointer sent before the call.
-  void WorkedOn(int ms, double work = kClickWorkSeconds, bool polled = false) const {
+  // worked so, the game has taken the moves of the pointer sent before the call. `meanwhile`, when
+  // given, is done at each look while it waits.
+  void WorkedOn(int ms, double work = kClickWorkSeconds, bool polled = false,
+                const std::function<void()>& meanwhile = {}) const {
     const double cpu = CpuSeconds(game_), main = CpuSeconds(game_, true);
     OwnTime own({game_, server_});
     SDL_Delay(static_cast<Uint32>(ms));
@@ -425,8 +436,10 @@ class GameOnADesktop : public ::testing::Test {
     const auto worked = [&] {
       return CpuSeconds(game_) - cpu >= work && (!polled || main < 0 || mainWorked());
     };
-    while (cpu >= 0 && !worked() && own.Seconds() < limit && !test_support::TestWaitsOver())
+    while (cpu >= 0 && !worked() && own.Seconds() < limit && !test_support::TestWaitsOver()) {
+      if (meanwhile) meanwhile();
       SDL_Delay(20);
+    }
     if (mainWorked()) TakeMoves();
   }
   // The game has taken the moves of the pointer sent so far. The last begins the title's count
@@ -506,18 +519,22 @@ class GameOnADesktop : public ::testing::Test {
   // game meets the press and the release in one poll, as such a frame does. A click that did
   // not act is sent once more; should that fail too, one click over frames, not counted, takes
   // the road on to the next screen, so that one loss does not hide the others. A click on the
-  // title's menu that came late (see kTitleStillnessSeconds) is not counted either way.
+  // title's menu that came late (see kTitleStillnessSeconds) is not counted either way. Every
+  // click after the first goes to where the first went: one that the pointer rested for finds
+  // the pointer aside since, and is sent with the pointer moved back to that spot.
   bool Click(const char* what, int x, int y, const GameScreen& leadsTo, bool rest = false) {
     static const int kHolds[] = {20, 80, 150, 300};
     const bool longFrame = round_ % 2 == 1;
     clickedAt_ = NowSeconds();
     int late = 0;
+    const int atX = x >= 0 ? x : pointedX_, atY = x >= 0 ? y : pointedY_;
     for (int attempt = 0; attempt < 2; ++attempt) {
       const GameScreen* from = screen_;
       const double sentAt = NowSeconds();
       const int hold = kHolds[sent_ % 4];
+      const bool first = attempt == 0 && late == 0;
       ++sent_;
-      if (ClickLeadsTo(x, y, hold, longFrame, rest, leadsTo)) {
+      if (ClickLeadsTo(first ? x : atX, first ? y : atY, hold, longFrame, rest, leadsTo)) {
         ++acted_;
         return true;
       }
@@ -530,7 +547,7 @@ class GameOnADesktop : public ::testing::Test {
         ++late;
         --sent_;
         --attempt;
-        if (Shows(kTitle, kBackFromIdleWithinMs, x >= 0)) continue;
+        if (Shows(kTitle, kBackFromIdleWithinMs, true, true)) continue;
       }
       // The title came, glimpsed, but its stillness brought on the credits before it was seen
       // settled: the click acted.
@@ -544,7 +561,7 @@ class GameOnADesktop : public ::testing::Test {
                     << sentAt - shownAt_ << " s after the screen before was seen settled, "
                     << NowSeconds() - sentAt << " s ago)";
     }
-    return ClickLeadsTo(x, y, kHolds[2], false, rest, leadsTo);
+    return ClickLeadsTo(atX, atY, kHolds[2], false, rest, leadsTo);
   }
 
   // After a wait for the title's menu that did not see it settled (Shows): whether the menu came,

@@ -8,11 +8,19 @@
 // waited that long, and then has the rest of the game's bound to answer in. The machine is taken
 // to have a graphics device (a folder of the test's own stands for /dev), or nothing would be
 // asked.
+//
+// A question given up is judged by what the game may have seen of its helper at most: the
+// question's whole time less the helper's wait for a processor, as last read before it ended. A
+// busy machine may keep the watch from reading it often; the wait only grows, so a late reading
+// can only make that bound larger, never take a question given up by the rules for one given up
+// before its time.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -51,8 +59,10 @@ double Now() {
 constexpr double kGameLetsItHaveS = 1.0;
 constexpr double kHelperWaitS = 1.2;
 constexpr int kBusyThreads = 30;
-// The busy threads end anyway once no helper has come for this long (the asking went wrong).
+// The watch ends anyway once no helper has come for this long (the asking went wrong).
 constexpr double kNoHelperS = 60.0;
+// How often the watch reads the helper's wait.
+constexpr int kLookUs = 2000;
 
 // The game's bound on the whole question, by the clock: a question given up after it (less a
 // look's time) was given up by the rules, however busy the machine.
@@ -69,11 +79,12 @@ enum Told {
   kTooBusy = 5,            // given up by the rules: the X server kept it waiting, or the clock
 };
 
-// What the watch saw of the helper, shared between the asking process and the busy one: its wait
-// for a processor, its own time (the clock's less that wait) and the clock's time, from when it
-// was first seen to when it was last.
+// Shared between the asking process, the busy one and the watch: the helper's wait for a
+// processor since it began, as last read (read by the asker once the watch has ended), and
+// whether the busy threads are to end.
 struct Watched {
-  double waited = 0, own = 0, clock = 0;
+  double waited = 0;
+  std::atomic<bool> done{false};
 };
 
 // The question's helper among the children of `parent` (by the name the kernel keeps, cut to 15
@@ -109,58 +120,58 @@ pid_t HelperOf(pid_t parent) {
 }
 
 // Keeps the processor `one` busy with kBusyThreads threads, from a process of its own (its id),
-// until the helper that `asker` starts has waited kHelperWaitS for a processor, or has ended; the
-// helper may then run on the processors `allowed`. The thread that watches the helper does so
-// from the others, where there are others, so that it sees the helper at once however busy the
-// machine is. That process's exit status is 0 when the helper waited longer than
-// kGameLetsItHaveS, and 1 otherwise; it tells how long.
-pid_t KeepBusy(const cpu_set_t& one, const cpu_set_t& allowed, pid_t asker, Watched* watched) {
+// until the watch or the asker says done. The busy threads stay in the asker's session: where the
+// kernel schedules a session's processes as one group, the helper then gets its share of the
+// processor among them, not the group's share beside them.
+pid_t KeepBusy(const cpu_set_t& one, Watched* watched) {
   const pid_t busy = fork();
   if (busy != 0) return busy;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kBusyThreads; ++i)
+    threads.emplace_back([watched, &one] {
+      sched_setaffinity(0, sizeof one, &one);
+      while (!watched->done.load(std::memory_order_relaxed)) {
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  _exit(0);
+}
+
+// Watches the helper that `asker` starts, from a process of its own (its id) in a session of its
+// own, on the processors `allowed` but `one` where there are others: the busy threads neither
+// share its processor nor, where the kernel schedules a session's processes as one group, that
+// group's share, so that it reads the helper often however busy the machine is. Once the helper
+// has waited kHelperWaitS for a processor, the busy threads end and the helper may run on the
+// processors `allowed`; the watch reads its wait on until it has ended.
+pid_t Watch(const cpu_set_t& one, const cpu_set_t& allowed, pid_t asker, Watched* watched) {
+  const pid_t watch = fork();
+  if (watch != 0) return watch;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  setsid();
   cpu_set_t others = allowed;
   for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
     if (CPU_ISSET(cpu, &one)) CPU_CLR(cpu, &others);
   sched_setaffinity(0, sizeof others, CPU_COUNT(&others) > 0 ? &others : &one);
-  std::atomic<bool> done{false};
-  std::vector<std::thread> threads;
-  for (int i = 0; i < kBusyThreads; ++i)
-    threads.emplace_back([&done, &one] {
-      sched_setaffinity(0, sizeof one, &one);
-      while (!done.load(std::memory_order_relaxed)) {
-      }
-    });
   const double start = Now();
   pid_t helper = 0;
-  double seen = 0, waitedAtSeen = 0;
-  // Once the helper has waited long enough, the busy threads end and the watch goes on to the
-  // helper's end.
   for (;;) {
-    usleep(5 * 1000);
+    usleep(kLookUs);
     if (!helper) {
       helper = HelperOf(asker);
-      seen = Now();
-      if (!helper && seen - start > kNoHelperS) break;
-      continue;
+      if (!helper && (watched->done || Now() - start > kNoHelperS)) break;
+      if (!helper) continue;
     }
     long long ranNs = 0, waitedNs = 0;
-    const double now = Now();
     if (!TaskSchedNs("/proc/" + std::to_string(helper), ranNs, waitedNs))
       break;  // it has ended
-    const double waited = static_cast<double>(waitedNs) / 1e9;
-    if (watched->clock == 0) waitedAtSeen = waited;
-    watched->waited = waited;
-    watched->clock = now - seen;
-    watched->own = watched->clock - (waited - waitedAtSeen);
-    if (!done && waited >= kHelperWaitS) {
+    watched->waited = static_cast<double>(waitedNs) / 1e9;
+    if (!watched->done && watched->waited >= kHelperWaitS) {
       sched_setaffinity(helper, sizeof allowed, &allowed);
-      done = true;
+      watched->done = true;
     }
   }
-  done = true;
-  for (std::thread& t : threads) t.join();
-  std::printf("the helper waited %.2f s for a processor and had %.2f s of its own in %.2f s\n",
-              watched->waited, watched->own, watched->clock);
-  std::fflush(stdout);
+  watched->done = true;
   _exit(0);
 }
 
@@ -177,7 +188,8 @@ pid_t KeepBusy(const cpu_set_t& one, const cpu_set_t& allowed, pid_t asker, Watc
                       -1, 0);
   if (shared == MAP_FAILED) _exit(kNoWindow);
   Watched* watched = new (shared) Watched;
-  const pid_t busy = KeepBusy(one, allowed, getpid(), watched);
+  const pid_t busy = KeepBusy(one, watched);
+  const pid_t watch = Watch(one, allowed, getpid(), watched);
   sched_setaffinity(0, sizeof one, &one);
   char folder[] = "/tmp/mirethorn-devices-XXXXXX";
   const std::string devices = mkdtemp(folder) ? folder : "/nowhere";
@@ -189,19 +201,27 @@ pid_t KeepBusy(const cpu_set_t& one, const cpu_set_t& allowed, pid_t asker, Watc
       name, std::string(build_facts::kGameDir) + "/" + platform_internal::kRendererQuestionHelper,
       devices, renderer);
   const double took = Now() - asked;
-  std::printf("the question took %.1f s\n", took);
+  watched->done = true;
   std::error_code ec;
   std::filesystem::remove_all(devices, ec);
+  if (watch > 0) waitpid(watch, nullptr, 0);
   if (busy > 0) waitpid(busy, nullptr, 0);
+  // The most of the helper's own time the game can have counted when it gave up: the helper began
+  // after `asked`, and its wait for a processor only grows after it was last read.
+  const double ownAtMost = took - watched->waited;
+  std::printf("the question took %.1f s, the helper waited %.2f s of it for a processor: at most "
+              "%.2f s its own\n",
+              took, watched->waited, ownAtMost);
   std::printf("the renderer: %s\n", renderer.c_str());
   std::fflush(stdout);
   if (answer == platform_internal::RendererAnswer::kOnTheProcessor)
     // An answer that came before the helper had waited so long shows nothing.
     _exit(watched->waited >= kGameLetsItHaveS ? kOnTheProcessor : kNotKeptWaiting);
-  // Given up by the rules: a second of the helper's own time (the X server, itself waiting its
-  // turn, kept it waiting), or the whole question's bound by the clock.
+  // Given up by the rules: the helper may have had a second of its own time (the X server, itself
+  // waiting its turn, kept it waiting; the game counts whole milliseconds), or the whole
+  // question's bound by the clock has passed.
   if (answer == platform_internal::RendererAnswer::kNoAnswer &&
-      (watched->own >= 0.9 * kGameLetsItHaveS || took >= kGameWaitsAtMostS))
+      (ownAtMost >= 0.98 * kGameLetsItHaveS || took >= kGameWaitsAtMostS))
     _exit(kTooBusy);
   _exit(kNotOnTheProcessor);
 }
