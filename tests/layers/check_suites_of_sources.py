@@ -23,7 +23,6 @@ import argparse
 import os
 import re
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_test_names  # noqa: E402  (the same reading of test files)
@@ -161,19 +160,9 @@ def self_test():
          ["src/game/board/board.cpp: leads to no suite: no suite Board in "
           "tests/game_board/board_test.cpp, and no line of list.txt"]),
     ]
-    with tempfile.TemporaryDirectory() as scratch:
-        for number, (change, expected) in enumerate([({}, [])] + broken):
-            root = os.path.join(scratch, str(number))
-            for name, text in {**kept, **change}.items():
-                os.makedirs(os.path.dirname(os.path.join(root, name)), exist_ok=True)
-                with open(os.path.join(root, name), "w") as out:
-                    out.write(text)
-            check_test_names.read_source.cache_clear()
-            found = sorted(check(*(os.path.join(root, p) for p in ("tests", "src", "list.txt"))))
-            if found != sorted(expected):
-                print("self-test: a tree with", *(change or ["nothing broken"]), sep="\n  ")
-                check_test_names.tell_difference(sorted(expected), found)
-                return 1
+    if not check_test_names.try_trees(kept, broken, lambda root: check(
+            *(os.path.join(root, p) for p in ("tests", "src", "list.txt")))):
+        return 1
     print("self-test: a source file that leads to no suite, a listed suite that no file holds, "
           "a listed source that is not there or listed twice, each reported")
     return 0
@@ -190,17 +179,11 @@ def main():
     args = parser.parse_args()
     if args.self_test:
         return self_test()
-    problems = check(args.tests, args.src, args.list)
-    for problem in problems:
-        print(problem)
-    if problems:
-        print("%d breaches of the rule that leads a source file to its suites (README.md, "
-              "\"Running one test\")" % len(problems))
-        return 1
-    print("every source file of %s leads to a suite that exists, and every line of %s names a "
-          "source file and suites that exist" % (os.path.normpath(args.src),
-                                                  os.path.normpath(args.list)))
-    return 0
+    return check_test_names.report(
+        check(args.tests, args.src, args.list), "the rule that leads a source file to its suites",
+        "every source file of %s leads to a suite that exists, and every line of %s names a "
+        "source file and suites that exist" % (os.path.normpath(args.src),
+                                               os.path.normpath(args.list)))
 
 
 if __name__ == "__main__":

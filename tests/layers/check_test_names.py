@@ -375,18 +375,9 @@ def self_test():
          ["src/platform/clock/: has no test folder tests/platform_clock/, and the README's item "
           "on tests/ (under Layout) does not name it as tested elsewhere"]),
     ]
-    with tempfile.TemporaryDirectory() as scratch:
-        for number, (change, expected) in enumerate([({}, [])] + broken):
-            root = os.path.join(scratch, str(number))
-            for name, text in {**kept, **change}.items():
-                os.makedirs(os.path.dirname(os.path.join(root, name)), exist_ok=True)
-                with open(os.path.join(root, name), "w") as out:
-                    out.write(text)
-            found = sorted(check(*(os.path.join(root, p) for p in ("tests", "src", "README.md"))))
-            if found != sorted(expected):
-                print("self-test: a tree with", *(change or ["nothing broken"]), sep="\n  ")
-                tell_difference(sorted(expected), found)
-                return 1
+    if not try_trees(kept, broken, lambda root: check(
+            *(os.path.join(root, p) for p in ("tests", "src", "README.md")))):
+        return 1
     print("self-test: the rule's every breach is reported with its file, a second suite however "
           "written (with GTEST_TEST, by a macro, in a header) and a folder of sources untested")
     return 0
@@ -403,14 +394,40 @@ def main():
     args = parser.parse_args()
     if args.self_test:
         return self_test()
-    problems = check(args.tests, args.src, args.readme)
+    return report(check(args.tests, args.src, args.readme), "the rule for finding a test",
+                  "every test file of %s keeps the rule for finding a test"
+                  % os.path.normpath(args.tests))
+
+
+def try_trees(kept, broken, found_in):
+    """A self-test's trial: the tree `kept` as it is, then with each change of `broken` (a file's
+    text by its path, and the breaches expected), written to a scratch folder; `found_in(root)`
+    the breaches a check finds there. False, once told, when one differs from those expected."""
+    with tempfile.TemporaryDirectory() as scratch:
+        for number, (change, expected) in enumerate([({}, [])] + broken):
+            root = os.path.join(scratch, str(number))
+            for name, text in {**kept, **change}.items():
+                os.makedirs(os.path.dirname(os.path.join(root, name)), exist_ok=True)
+                with open(os.path.join(root, name), "w") as out:
+                    out.write(text)
+            read_source.cache_clear()
+            found = sorted(found_in(root))
+            if found != sorted(expected):
+                print("self-test: a tree with", *(change or ["nothing broken"]), sep="\n  ")
+                tell_difference(sorted(expected), found)
+                return False
+    return True
+
+
+def report(problems, rule, kept):
+    """A check's end: each of `problems` told, and their count as breaches of `rule` (status 1);
+    or, with none, the line `kept` (status 0)."""
     for problem in problems:
         print(problem)
     if problems:
-        print("%d breaches of the rule for finding a test (README.md, \"Running one test\")"
-              % len(problems))
+        print("%d breaches of %s (README.md, \"Running one test\")" % (len(problems), rule))
         return 1
-    print("every test file of %s keeps the rule for finding a test" % os.path.normpath(args.tests))
+    print(kept)
     return 0
 
 

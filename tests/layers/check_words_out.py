@@ -258,20 +258,27 @@ ARM_ATOMIC_SECOND = re.compile(r"^(?:ld(?:add|clr|eor|set|smax|smin|umax|umin)|s
 ARM_STORE = re.compile(r"^st(?!l?x[rp])\w*$")
 
 
-def arm_operands(text):
-    """An arm64 instruction's operands, the destination first, brackets kept whole, without the
-    disassembler's comment (// #1) and the symbol it names (<F+0x24>)."""
-    text = text.split("//", 1)[0].split("<", 1)[0].strip()
+def split_operands(text, comment, opening, closing):
+    """An instruction's operands as the disassembler wrote them, without its comment (from
+    `comment` on) and the symbol it names (<F+0x24>); a comma within brackets (any of `opening`
+    to any of `closing`) is kept."""
+    text = text.split(comment, 1)[0].split("<", 1)[0].strip()
     found, depth, start = [], 0, 0
     for at, char in enumerate(text):
-        depth += char in "[{"
-        depth -= char in "]}"
+        depth += char in opening
+        depth -= char in closing
         if char == "," and depth == 0:
             found.append(text[start:at].strip())
             start = at + 1
     if text:
         found.append(text[start:].strip())
     return found
+
+
+def arm_operands(text):
+    """An arm64 instruction's operands, the destination first, brackets kept whole, without the
+    disassembler's comment (// #1)."""
+    return split_operands(text, "//", "[{", "]}")
 
 
 def arm_constant(parts):
@@ -416,17 +423,7 @@ def tool(name, machine):
 
 def operands(text):
     """An instruction's operands, AT&T order (the destination last), commas in brackets kept."""
-    text = text.split("#", 1)[0].split("<", 1)[0].strip()
-    found, depth, start = [], 0, 0
-    for at, char in enumerate(text):
-        depth += char == "("
-        depth -= char == ")"
-        if char == "," and depth == 0:
-            found.append(text[start:at].strip())
-            start = at + 1
-    if text:
-        found.append(text[start:].strip())
-    return found
+    return split_operands(text, "#", "(", ")")
 
 
 def below_src(path):
