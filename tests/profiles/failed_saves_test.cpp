@@ -85,6 +85,8 @@ void ChownTree(const std::string& path) {
 }  // namespace
 
 TEST(FailedSaves, AReadOnlyOrFullFolderKeepsEveryFileTellsOnceAndSavesAgainWhenFreed) {
+  // Its children allocate: forked by a process on one thread alone (see AloneInItsProcess).
+  if (!app_test::AloneInItsProcess()) return;
   auto setWritable = [](bool writable) {
     const mode_t mode = writable ? 0755 : 0555;
     return chmod(Folder().c_str(), mode) == 0 && chmod((myDocsFolder + "/data").c_str(), mode) == 0;
