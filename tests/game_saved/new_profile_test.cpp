@@ -230,8 +230,6 @@ TEST_F(NewProfile, FramesGoOnWhileTheDiskHoldsTheSave) {
 // A game ended by a signal or killed at each step of each save of a new profile and of a new
 // quest: the profile on disk is the one before or the one after, whole.
 TEST_F(NewProfile, AGameEndedAtAnyStepOfItsSaveLeavesTheProfileWhole) {
-  // Its children allocate: forked by a process on one thread alone (see AloneInItsProcess).
-  if (!app_test::AloneInItsProcess()) return;
   ASSERT_NO_FATAL_FAILURE(QuestInProgress());
   const std::vector<uint8_t> questBefore = profile_test::ReadRaw("anna.dat");
   ClearProfile(1);
@@ -265,7 +263,7 @@ TEST_F(NewProfile, AGameEndedAtAnyStepOfItsSaveLeavesTheProfileWhole) {
           });
           change.make();
           return 0;
-        });
+        }, app_test::Output::kKept, app_test::Body::kAllocatesBesideTheSaver);
         const std::vector<uint8_t> left =
             test_support::FileBytes(profile_test::Folder() + "/" + change.file);
         EXPECT_NE(std::find(change.whole.begin(), change.whole.end(), left), change.whole.end())

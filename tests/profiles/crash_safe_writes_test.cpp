@@ -18,8 +18,6 @@
 #include "platform/files/files.h"
 #include "profiles/hiscores.h"
 #include "profiles/profile_fixtures.h"
-#include "support/process_fixtures.h"
-#include "support/fork_ready.h"
 
 using namespace profile_test;
 
@@ -89,8 +87,6 @@ std::vector<std::string> Leftovers() {
 }  // namespace
 
 TEST(CrashSafeWrites, AKilledSaverLeavesEveryFileWholeOldOrNew) {
-  // Its children allocate: forked by a process on one thread alone (see AloneInItsProcess).
-  if (!app_test::AloneInItsProcess()) return;
   GetDataFolders();
   ASSERT_TRUE(CreateDir(Folder()));
   ASSERT_TRUE(TProfile::CreateNew(ProfilePath(), kPortal));
@@ -107,9 +103,7 @@ TEST(CrashSafeWrites, AKilledSaverLeavesEveryFileWholeOldOrNew) {
   int32_t lastProfile = ProfileValue(), lastOptions = OptionsValue(), lastScore = HiscoresValue();
   int killedMidway = 0;
   for (int round = 1; round <= kRounds; ++round) {
-    // The child saves with the game's code (it allocates): forked by a process on one thread
-    // alone.
-    const pid_t child = test_support::ForkAlone("saves the profile, options and hiscores");
+    const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) SaveForever(round, scores);
     usleep(static_cast<useconds_t>(delay(random)));

@@ -85,8 +85,6 @@ void ChownTree(const std::string& path) {
 }  // namespace
 
 TEST(FailedSaves, AReadOnlyOrFullFolderKeepsEveryFileTellsOnceAndSavesAgainWhenFreed) {
-  // Its children allocate: forked by a process on one thread alone (see AloneInItsProcess).
-  if (!app_test::AloneInItsProcess()) return;
   auto setWritable = [](bool writable) {
     const mode_t mode = writable ? 0755 : 0555;
     return chmod(Folder().c_str(), mode) == 0 && chmod((myDocsFolder + "/data").c_str(), mode) == 0;
@@ -137,7 +135,7 @@ TEST(FailedSaves, AReadOnlyOrFullFolderKeepsEveryFileTellsOnceAndSavesAgainWhenF
       const size_t again = TakeNotices().size();
       r.allow();
       return again == 3 ? 0 : 96;
-    });
+    }, app_test::Output::kKept, app_test::Body::kAllocatesBesideTheSaver);
     EXPECT_EQ(child.status, 0) << child.out << child.err;
     const std::string told = test_support::FileText(home + "/told.txt");
     for (const char* expected :

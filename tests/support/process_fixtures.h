@@ -102,8 +102,10 @@ enum class Output { kKept, kNotRead };
 
 // What a forked child's body does: run the test's code, which may allocate (the game's code, a
 // thread), or only set itself up with system calls and run a program made ready before the fork
-// (test_support::ExecReady), allocating nothing.
-enum class Body { kAllocates, kExecsReady };
+// (test_support::ExecReady), allocating nothing. kAllocatesBesideTheSaver: the test's code, forked
+// beside the game's saver thread, which the test keeps on purpose (its saves in the background),
+// and which is not checked for.
+enum class Body { kAllocates, kExecsReady, kAllocatesBesideTheSaver };
 
 // Runs `body` in a forked child whose standard output and error go to files, and whose exit
 // status is what `body` returns. The child leaves with _exit: this process's own end is not run.
