@@ -18,9 +18,9 @@
 
 #include "platform/process/process_internal.h"
 #include "platform/video/window/renderer_question.h"
-#include "support/process_fixtures.h"
 #include "support/file_text.h"
 #include "support/fork_ready.h"
+#include "support/process_fixtures.h"
 #include "support/process_time.h"
 #include "support/test_cap.h"
 #include "support/test_support.h"

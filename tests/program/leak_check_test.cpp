@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "support/process_fixtures.h"
 #include "support/fork_ready.h"
+#include "support/process_fixtures.h"
 #include "support/sanitized_build.h"
 #include "support/test_cap.h"
 

@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "support/process_fixtures.h"
 #include "support/fork_ready.h"
+#include "support/process_fixtures.h"
 #include "support/process_time.h"
 #include "support/processor_waits.h"
 #include "support/test_cap.h"

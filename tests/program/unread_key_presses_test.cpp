@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "platform/input/input.h"
-#include "support/fork_ready.h"
 #include "support/build_facts.h"
 #include "support/file_text.h"
+#include "support/fork_ready.h"
 #include "support/process_fixtures.h"
 #include "support/test_support.h"
 

@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -40,7 +41,8 @@ inline std::string OtherThreadsOfThisProcess() {
   while (const dirent* entry = readdir(tasks)) {
     if (entry->d_name[0] < '0' || entry->d_name[0] > '9' || self == entry->d_name) continue;
     std::string comm;
-    if (FILE* file = std::fopen(("/proc/self/task/" + std::string(entry->d_name) + "/comm").c_str(), "r")) {
+    const std::string path = "/proc/self/task/" + std::string(entry->d_name) + "/comm";
+    if (FILE* file = std::fopen(path.c_str(), "r")) {
       char line[64] = {};
       if (std::fgets(line, sizeof line, file)) comm = line;
       std::fclose(file);
@@ -58,18 +60,19 @@ inline std::string OtherThreadsOfThisProcess() {
 // A thread just joined may still be listed for a moment as the kernel ends it (it runs no code of
 // the process then): its going is waited for, two seconds by the clock at most.
 inline testing::AssertionResult AloneToFork(const char* child) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   int threads = ThreadsOfThisProcess();
-  for (int waited = 0; threads != 1 && waited < 2000; ++waited) {
+  while (threads != 1 && std::chrono::steady_clock::now() < until) {
     usleep(1000);
     threads = ThreadsOfThisProcess();
   }
   if (threads == 1) return testing::AssertionSuccess();
   return testing::AssertionFailure()
          << "the test's process runs " << threads << " threads (/proc/self/task; besides this one: "
-         << OtherThreadsOfThisProcess() << ") where it forks a "
-         << "child that " << child << ": it must run on one thread alone (the sanitizers' allocator "
-         << "is not safe across a fork, and another thread may hold it at the fork, for good in "
-         << "the child); an earlier test or this one left a thread running";
+         << OtherThreadsOfThisProcess() << ") where it forks a child that " << child
+         << ": it must run on one thread alone (the sanitizers' allocator is not safe across a "
+         << "fork, and another thread may hold it at the fork, for good in the child); an earlier "
+         << "test or this one left a thread running";
 }
 
 // Forks a child that runs `child` (the game's code: it allocates) when this process runs on one
