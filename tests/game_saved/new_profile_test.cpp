@@ -263,7 +263,7 @@ TEST_F(NewProfile, AGameEndedAtAnyStepOfItsSaveLeavesTheProfileWhole) {
           });
           change.make();
           return 0;
-        });
+        }, app_test::Output::kKept, app_test::Body::kAllocatesBesideTheSaver);
         const std::vector<uint8_t> left =
             test_support::FileBytes(profile_test::Folder() + "/" + change.file);
         EXPECT_NE(std::find(change.whole.begin(), change.whole.end(), left), change.whole.end())

@@ -36,9 +36,11 @@
 #include "platform/common/text.h"
 #include "platform/common/words_out.h"
 #include "support/file_text.h"
+#include "support/fork_ready.h"
 #include "support/full_pipe.h"
 #include "support/process_fixtures.h"
 #include "support/process_time.h"
+#include "support/test_cap.h"
 #include "support/test_support.h"
 
 // A mount whose server stopped answering, in a child: once the file is named (g_stopped), every
@@ -227,7 +229,8 @@ std::string TheWords() {
 
 // In a child: the words said with both streams on `fd`.
 pid_t SayTheWordsTo(int fd) {
-  const pid_t pid = fork();
+  // The child runs the game's code (it allocates): forked by a process on one thread alone.
+  const pid_t pid = test_support::ForkAlone("says words with the game's code");
   if (pid == 0) {
     signal(SIGPIPE, SIG_IGN);  // as the game
     dup2(fd, STDOUT_FILENO);
@@ -241,7 +244,8 @@ pid_t SayTheWordsTo(int fd) {
 // said by a job in its background, with both streams on the terminal: kStopped when the job was
 // stopped.
 pid_t SayTheWordsInTheBackgroundOf(const std::string& terminal) {
-  const pid_t pid = fork();
+  // The child runs the game's code (it allocates): forked by a process on one thread alone.
+  const pid_t pid = test_support::ForkAlone("says words with the game's code");
   if (pid != 0) return pid;
   setsid();
   const int fd = open(terminal.c_str(), O_RDWR);
@@ -250,6 +254,7 @@ pid_t SayTheWordsInTheBackgroundOf(const std::string& terminal) {
   tcgetattr(fd, &modes);
   modes.c_lflag |= TOSTOP;
   tcsetattr(fd, TCSANOW, &modes);
+  // Forked by the child above, which runs on one thread alone and has allocated nothing.
   const pid_t job = fork();
   if (job == 0) {
     setpgid(0, 0);
@@ -272,6 +277,9 @@ pid_t SayTheWordsInTheBackgroundOf(const std::string& terminal) {
 // The exit status of the child `pid`; kStopped when it was stopped, kHeld when it slept
 // kHeldAfterMs without working (killed then).
 int Ended(pid_t pid) {
+  // Bounded by the test's own cap (support/test_cap.h), which then names it, should the child
+  // work on for good.
+  const test_support::WaitingFor note("the child that says the words to end");
   int64_t workedAt = SteadyMs();
   double worked = -1;
   for (;;) {
@@ -296,6 +304,8 @@ int Ended(pid_t pid) {
 }
 
 TEST(WordsOut, NoStreamHoldsOrStopsTheProgramAndAStreamReadGetsEveryWordInOrder) {
+  // Its children allocate: forked by a process on one thread alone (see AloneInItsProcess).
+  if (!app_test::AloneInItsProcess()) return;
   enum Stream { kPipeRead, kFullPipe, kStoppedTerminal, kBackgroundUnderTostop };
   const std::pair<Stream, const char*> streams[] = {
       {kPipeRead, "a pipe read as the words come"},
@@ -347,6 +357,8 @@ TEST(WordsOut, NoStreamHoldsOrStopsTheProgramAndAStreamReadGetsEveryWordInOrder)
 // A stream pointed elsewhere between words (a dup2 onto it) is followed: each word reaches what
 // the stream named when it was said, the null device, a pipe or a file, whatever it named before.
 TEST(WordsOut, AStreamPointedElsewhereBetweenWordsIsFollowed) {
+  // Its children allocate: forked by a process on one thread alone (see AloneInItsProcess).
+  if (!app_test::AloneInItsProcess()) return;
   enum Target { kNull, kPipe, kFile };
   const std::pair<Target, const char*> targets[] = {
       {kNull, "null 0"}, {kPipe, "pipe 1"}, {kFile, "file 2"},
@@ -354,8 +366,8 @@ TEST(WordsOut, AStreamPointedElsewhereBetweenWordsIsFollowed) {
   const std::string file = test_support::TempHome() + "/said";
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
-  std::fflush(nullptr);
-  const pid_t pid = fork();
+  // The child runs the game's code (it allocates): forked by a process on one thread alone.
+  const pid_t pid = test_support::ForkAlone("says words with the game's code");
   if (pid == 0) {
     close(fds[0]);
     const int null = open("/dev/null", O_WRONLY);
@@ -384,6 +396,8 @@ TEST(WordsOut, AStreamPointedElsewhereBetweenWordsIsFollowed) {
 // the stop, on either stream nor as the last words, holds the thread that says it, whether the
 // writer learned the file before the stop or meets it first after it.
 TEST(WordsOut, FilesOnAMountWhoseServerStoppedHoldNoWordNorTheLastWords) {
+  // Its children allocate: forked by a process on one thread alone (see AloneInItsProcess).
+  if (!app_test::AloneInItsProcess()) return;
   enum When { kLearnedBeforeTheStop, kFirstMetAfterTheStop };
   const std::pair<When, const char*> cases[] = {
       {kLearnedBeforeTheStop, "the streams learned while the mount answered"},
@@ -391,8 +405,8 @@ TEST(WordsOut, FilesOnAMountWhoseServerStoppedHoldNoWordNorTheLastWords) {
   const std::string file = test_support::TempHome() + "/said";
   for (const auto& [when, name] : cases) {
     SCOPED_TRACE(name);
-    std::fflush(nullptr);
-    const pid_t pid = fork();
+    // The child runs the game's code (it allocates): forked by a process on one thread alone.
+    const pid_t pid = test_support::ForkAlone("says words with the game's code");
     if (pid == 0) {
       signal(SIGPIPE, SIG_IGN);
       const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -450,6 +464,8 @@ std::string SaidInTurns(const char* only = nullptr) {
 // streams on one file opened without append write none over another), and a pipe nobody reads
 // holds none of them.
 TEST(WordsOut, WhereNoThreadCanBeMadeEveryWordArrivesWholeAndInOrder) {
+  // Its children allocate: forked by a process on one thread alone (see AloneInItsProcess).
+  if (!app_test::AloneInItsProcess()) return;
   enum Streams { kOneFile, kOneFileAppended, kOnePipe, kPipeAndFile, kPipeNobodyReads };
   const std::pair<Streams, const char*> cases[] = {
       {kOneFile, "both streams one file, as >F 2>&1"},
@@ -466,8 +482,8 @@ TEST(WordsOut, WhereNoThreadCanBeMadeEveryWordArrivesWholeAndInOrder) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     const test_support::FullPipe full;
-    std::fflush(nullptr);
-    const pid_t pid = fork();
+    // The child runs the game's code (it allocates): forked by a process on one thread alone.
+    const pid_t pid = test_support::ForkAlone("says words with the game's code");
     if (pid == 0) {
       signal(SIGPIPE, SIG_IGN);  // as the game
       const int out = streams == kOneFile || streams == kOneFileAppended ? fd
@@ -505,11 +521,13 @@ TEST(WordsOut, WhereNoThreadCanBeMadeEveryWordArrivesWholeAndInOrder) {
 // writing a word to a file on a mount whose server stopped: no other word waits on it, on that
 // stream nor on the other, and the other stream gets its words.
 TEST(WordsOut, WhereNoThreadCanBeMadeAWriteHeldByItsDiskHoldsNoOtherWord) {
+  // Its children allocate: forked by a process on one thread alone (see AloneInItsProcess).
+  if (!app_test::AloneInItsProcess()) return;
   const std::string file = test_support::TempHome() + "/said";
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
-  std::fflush(nullptr);
-  const pid_t pid = fork();
+  // The child runs the game's code (it allocates): forked by a process on one thread alone.
+  const pid_t pid = test_support::ForkAlone("says words with the game's code");
   if (pid == 0) {
     signal(SIGPIPE, SIG_IGN);
     const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -547,11 +565,13 @@ TEST(WordsOut, WhereNoThreadCanBeMadeAWriteHeldByItsDiskHoldsNoOtherWord) {
 // waited for up to their bound, whether the stream's thread was made before them or is made by
 // them.
 TEST(WordsOut, TheLastWordsAreWaitedForUpToTheirBound) {
+  // Its children allocate: forked by a process on one thread alone (see AloneInItsProcess).
+  if (!app_test::AloneInItsProcess()) return;
   for (const bool madeReady : {true, false}) {
     SCOPED_TRACE(madeReady ? "the thread made before them" : "the thread made by them");
     const std::string file = test_support::TempHome() + "/said";
-    std::fflush(nullptr);
-    const pid_t pid = fork();
+    // The child runs the game's code (it allocates): forked by a process on one thread alone.
+    const pid_t pid = test_support::ForkAlone("says words with the game's code");
     if (pid == 0) {
       const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(fd, STDERR_FILENO);
@@ -570,11 +590,13 @@ TEST(WordsOut, TheLastWordsAreWaitedForUpToTheirBound) {
 // goes to the stream it was said on, a pipe, and the file the stream names now keeps its lines,
 // the next word after them.
 TEST(WordsOut, AWordGoesToTheStreamItWasSaidOnThoughTheStreamIsPointedElsewhereAsItIsWritten) {
+  // Its children allocate: forked by a process on one thread alone (see AloneInItsProcess).
+  if (!app_test::AloneInItsProcess()) return;
   const std::string file = test_support::TempHome() + "/said";
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
-  std::fflush(nullptr);
-  const pid_t pid = fork();
+  // The child runs the game's code (it allocates): forked by a process on one thread alone.
+  const pid_t pid = test_support::ForkAlone("says words with the game's code");
   if (pid == 0) {
     close(fds[0]);
     const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -597,13 +619,15 @@ TEST(WordsOut, AWordGoesToTheStreamItWasSaidOnThoughTheStreamIsPointedElsewhereA
 // A terminal whose description of the writer's own is opened for a word, and that open does not
 // come back (as one of a device on a mount whose server stopped): no other word waits on it.
 TEST(WordsOut, AnOpenThatDoesNotComeBackHoldsNoOtherWord) {
+  // Its children allocate: forked by a process on one thread alone (see AloneInItsProcess).
+  if (!app_test::AloneInItsProcess()) return;
   const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
   ASSERT_GE(master, 0);
   ASSERT_EQ(grantpt(master), 0);
   ASSERT_EQ(unlockpt(master), 0);
   const std::string terminal = ptsname(master);
-  std::fflush(nullptr);
-  const pid_t pid = fork();
+  // The child runs the game's code (it allocates): forked by a process on one thread alone.
+  const pid_t pid = test_support::ForkAlone("says words with the game's code");
   if (pid == 0) {
     const int fd = open(terminal.c_str(), O_RDWR | O_NOCTTY);
     if (fd < 0) _exit(120);
@@ -656,6 +680,8 @@ off_t FileSize(int fd) {
 // streams are pointed at another file on that home. Each word is given a bound no load reaches,
 // so that one that comes back unwritten waited on a call that never comes back.
 TEST(WordsOut, AFileWhoseFlushOnCloseIsHeldHoldsNoWord) {
+  // Its children allocate: forked by a process on one thread alone (see AloneInItsProcess).
+  if (!app_test::AloneInItsProcess()) return;
   struct Case {
     const char* name;
     bool noThread, flushHeld, pointedElsewhere;
@@ -671,8 +697,8 @@ TEST(WordsOut, AFileWhoseFlushOnCloseIsHeldHoldsNoWord) {
   const std::string second = test_support::TempHome() + "/said then";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::fflush(nullptr);
-    const pid_t pid = fork();
+    // The child runs the game's code (it allocates): forked by a process on one thread alone.
+    const pid_t pid = test_support::ForkAlone("says words with the game's code");
     if (pid == 0) {
       signal(SIGPIPE, SIG_IGN);
       const int fd = open(first.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -765,6 +791,8 @@ void SayWithThePipeFull() {
 // what a description that does not wait refuses for now, or what it cannot write without waiting
 // by a write that asks not to, loses words.
 TEST(WordsOut, APipeFullForAMomentGetsEveryWordOnceItsReaderResumes) {
+  // Its children allocate: forked by a process on one thread alone (see AloneInItsProcess).
+  if (!app_test::AloneInItsProcess()) return;
   enum Pipe { kWaits, kSharedNotWaiting, kOpenedAgainNotOpenable };
   struct Case {
     const char* name;
@@ -802,8 +830,8 @@ TEST(WordsOut, APipeFullForAMomentGetsEveryWordOnceItsReaderResumes) {
       // Nobody but root opens it again: the player cannot.
       ASSERT_EQ(fchmod(words, 0), 0);
     }
-    std::fflush(nullptr);
-    const pid_t pid = fork();
+    // The child runs the game's code (it allocates): forked by a process on one thread alone.
+    const pid_t pid = test_support::ForkAlone("says words with the game's code");
     if (pid == 0) {
       signal(SIGPIPE, SIG_IGN);  // as the game
       dup2(words, STDOUT_FILENO);

@@ -26,6 +26,7 @@
 #include "platform/process/process_internal.h"
 #include "platform/process/system.h"
 #include "platform/video/graphics.h"
+#include "support/fork_ready.h"
 #include "support/process_fixtures.h"
 
 namespace {
@@ -194,16 +195,16 @@ TEST(System, AProcessTheGameStartsIsEndedBySignals) {
   for (const std::vector<int>& ignored : kIgnoredStarts) {
     std::string setting = std::string(kIgnoredAtStart) + "=";
     for (int sig : ignored) setting += std::to_string(sig) + ",";
-    const app_test::ChildResult run = app_test::RunForked([&] {
-      for (int sig : kSignals) signal(sig, SIG_DFL);
-      for (int sig : ignored) signal(sig, SIG_IGN);
-      putenv(const_cast<char*>(setting.c_str()));
-      char exe[] = "/proc/self/exe";
-      char* argv[] = {exe, const_cast<char*>(filter.c_str()), nullptr};
-      execv(exe, argv);
-      std::perror("execv");
-      return 122;
-    });
+    // Made before the fork: the child only sets its signals and allocates nothing.
+    const test_support::ExecReady again("/proc/self/exe", {"/proc/self/exe", filter},
+                                        test_support::EnvironmentWith({setting}));
+    const app_test::ChildResult run = app_test::RunForked(
+        [&]() -> int {
+          for (int sig : kSignals) signal(sig, SIG_DFL);
+          for (int sig : ignored) signal(sig, SIG_IGN);
+          again.Exec(122);
+        },
+        app_test::Output::kKept, app_test::Body::kExecsReady);
     EXPECT_EQ(run.status, 0) << setting << ":\n" << run.out << run.err;
   }
 }

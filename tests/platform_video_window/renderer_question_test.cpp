@@ -19,7 +19,10 @@
 #include "platform/process/process_internal.h"
 #include "platform/video/window/renderer_question.h"
 #include "support/file_text.h"
+#include "support/fork_ready.h"
+#include "support/process_fixtures.h"
 #include "support/process_time.h"
+#include "support/test_cap.h"
 #include "support/test_support.h"
 
 namespace {
@@ -137,10 +140,13 @@ TEST(RendererQuestion, OnlyAHelpersAnswerInTimeCountsAndItHoldsNoneOfTheGamesDes
 }
 
 TEST(RendererQuestion, ASignalThatEndsTheGameEndsTheWait) {
+  // Its children allocate: forked by a process on one thread alone (see AloneInItsProcess).
+  if (!app_test::AloneInItsProcess()) return;
   const std::string helper = Helper("hangs", "sleep 1000");
   const std::string devices = Devices("card", {"dri/card0"});
-  std::fflush(nullptr);
-  const pid_t game = fork();
+  // The child runs the game's code and makes a thread: forked by a process on one thread alone
+  // (no earlier test left one running).
+  const pid_t game = test_support::ForkAlone("asks the renderer question as the game does");
   if (game == 0) {
     platform_internal::StartEnding();
     // The signal comes while the helper waits: once it has noted its id (on a busy machine its
@@ -157,7 +163,11 @@ TEST(RendererQuestion, ASignalThatEndsTheGameEndsTheWait) {
   }
   ASSERT_GT(game, 0);
   int status = 0;
-  ASSERT_EQ(waitpid(game, &status, 0), game);
+  {
+    // Bounded by the test's own cap (support/test_cap.h), which then names it.
+    const test_support::WaitingFor note("the child asking the renderer question to end");
+    ASSERT_EQ(waitpid(game, &status, 0), game);
+  }
   ASSERT_TRUE(WIFEXITED(status)) << "the game died of signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the wait went on after the signal";
   EXPECT_TRUE(HelperGone(helper));

@@ -135,7 +135,7 @@ TEST(FailedSaves, AReadOnlyOrFullFolderKeepsEveryFileTellsOnceAndSavesAgainWhenF
       const size_t again = TakeNotices().size();
       r.allow();
       return again == 3 ? 0 : 96;
-    });
+    }, app_test::Output::kKept, app_test::Body::kAllocatesBesideTheSaver);
     EXPECT_EQ(child.status, 0) << child.out << child.err;
     const std::string told = test_support::FileText(home + "/told.txt");
     for (const char* expected :

@@ -6,6 +6,7 @@
 // names the renderer (OpenGL, or the software one), and either way the window shows the title.
 // The software renderer puts its picture in the window itself: no OpenGL driver stays loaded to
 // draw it a second time.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "support/build_facts.h"
+#include "support/fork_ready.h"
 #include "platform/video/pictures/pixmap.h"
 #include "platform/video/window/renderer_question.h"
 #include "support/process_fixtures.h"
@@ -27,8 +29,6 @@
 #include "support/processor_waits.h"
 #include "support/test_support.h"
 #include "support/virtual_display.h"
-
-extern char** environ;
 
 namespace {
 
@@ -53,16 +53,8 @@ int64_t NowMs() {
 // and the home folder; its standard output and error go to `log`.
 pid_t StartGame(const std::string& home, const std::vector<std::string>& env,
                 const std::string& log) {
-  std::vector<std::string> vars;
-  for (char** e = environ; *e; ++e) {
-    const std::string v = *e;
-    const std::string key = v.substr(0, v.find('='));
-    if (key != "SDL_VIDEODRIVER" && key != "SDL_RENDER_DRIVER" && key != "DISPLAY" &&
-        key != "HOME" && key != "MIRETHORN_SCREEN_FILE")
-      vars.push_back(v);
-  }
-  vars.push_back("HOME=" + home);
-  vars.insert(vars.end(), env.begin(), env.end());
+  std::vector<std::string> changes = {"HOME=" + home};
+  changes.insert(changes.end(), env.begin(), env.end());
   // The sanitizer build's executable lies outside the game folder that it shares with the normal
   // build, and the game reads its data beside itself: the game folder's own one is started then.
   const std::filesystem::path built = build_facts::kGameExecutable;
@@ -71,17 +63,20 @@ pid_t StartGame(const std::string& home, const std::vector<std::string>& env,
   const std::string exe =
       (outside && std::filesystem::exists(gameFolder / "mirethorn") ? gameFolder / "mirethorn"
                                                                     : built).string();
+  // Made before the fork: the child of this process, whose threads watch it, allocates nothing.
+  const test_support::ExecReady game(
+      exe, {exe},
+      test_support::EnvironmentWith(changes, {"SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "DISPLAY",
+                                              "HOME", "MIRETHORN_SCREEN_FILE"}));
+  const char* const logPath = log.c_str();
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
-    if (!std::freopen(log.c_str(), "w", stdout) || !std::freopen(log.c_str(), "a", stderr))
+    const int out = open(logPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int err = open(logPath, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0)
       _exit(121);
-    std::vector<char*> envp;
-    for (std::string& v : vars) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
-    execve(exe.c_str(), argv, envp.data());
-    _exit(122);
+    game.Exec(122);
   }
   return pid;
 }

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/fork_ready.h"
 #include "support/full_pipe.h"
 #include "support/left_behind.h"
 #include "support/build_facts.h"
@@ -213,17 +214,18 @@ Ended RunStalledGame(const std::string& exe, std::vector<std::string> env, const
   fs::remove(mark);
   env.push_back("STALL_SIGNAL_FILE=" + mark);
   test_support::LeftBehind left;
+  // Made before the fork: the child of this process, whose threads watch it, allocates nothing.
+  const test_support::ExecReady game(exe, {"mirethorn"}, test_support::EnvironmentWith(env));
+  const char* const errPath = errFile.c_str();
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
-    for (const std::string& pair : env) putenv(const_cast<char*>(pair.c_str()));
-    const int err = full ? full->write : open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = full ? full->write : open(errPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int null = open("/dev/null", O_RDWR);
     dup2(null, STDIN_FILENO);
     dup2(null, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
-    execl(exe.c_str(), "mirethorn", static_cast<char*>(nullptr));
-    _exit(127);
+    game.Exec(127);
   }
   Ended ended;
   test_support::Deadline deadline({pid}, kKilledAfterMs / 1000.0, kKilledAfterMs / 1000.0,

@@ -7,10 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
+#include "support/fork_ready.h"
+#include "support/process_fixtures.h"
 #include "support/sanitized_build.h"
+#include "support/test_cap.h"
 
 namespace {
 
@@ -22,6 +26,14 @@ void* g_kept[(4 << 20) / sizeof(void*) + 1];
 // that only g_kept's middle holds and, when `drop`, one that nothing holds (made on a thread
 // that has ended, so that no stale copy on a stack keeps it).
 bool ChildFindsALeak(bool drop) {
+  // The child makes a thread and allocates: forked by a process that runs on one thread alone.
+  const testing::AssertionResult alone =
+      test_support::AloneToFork("makes a thread, allocates and runs the leak check");
+  if (!alone) {
+    ADD_FAILURE() << alone.message();
+    return drop;  // the test has failed already, with these words alone
+  }
+  std::fflush(nullptr);
   pid_t child = fork();
   if (child == 0) {
     std::thread([drop] {
@@ -34,6 +46,8 @@ bool ChildFindsALeak(bool drop) {
     _exit(__lsan_do_recoverable_leak_check() ? 1 : 0);
   }
   int status = 0;
+  // Bounded by the test's own cap (support/test_cap.h), which then names it.
+  const test_support::WaitingFor note("the child that runs the leak check to end");
   EXPECT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status)) << "status " << status;
   return WIFEXITED(status) && WEXITSTATUS(status) == 1;
@@ -42,6 +56,8 @@ bool ChildFindsALeak(bool drop) {
 }  // namespace
 
 TEST(LeakCheck, FindsABlockNothingHoldsAndNotOneALargeGlobalHolds) {
+  // Its children allocate: forked by a process on one thread alone (see AloneInItsProcess).
+  if (!app_test::AloneInItsProcess()) return;
   if (!test_support::Sanitized()) GTEST_SKIP() << "only the sanitizers' build checks for leaks";
   EXPECT_FALSE(ChildFindsALeak(false));
   EXPECT_TRUE(ChildFindsALeak(true)) << "a block that nothing holds went unreported: is leak "

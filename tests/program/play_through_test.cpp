@@ -215,6 +215,8 @@ std::string Line(const std::string& out, const std::string& prefix) {
 }
 
 TEST(PlayThrough, ANewQuestWonOnceThenLeftIsContinuedInTheNextRunFromItsSavedBoard) {
+  // Its children allocate: forked by a process on one thread alone (see AloneInItsProcess).
+  if (!app_test::AloneInItsProcess()) return;
   const std::string game = app_test::ScratchGame();
   std::ofstream(game + "/cheats.txt") << "";
   const std::string home = test_support::TempHome() + "/player";

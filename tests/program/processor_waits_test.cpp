@@ -18,8 +18,11 @@
 #include <thread>
 #include <vector>
 
+#include "support/fork_ready.h"
+#include "support/process_fixtures.h"
 #include "support/process_time.h"
 #include "support/processor_waits.h"
+#include "support/test_cap.h"
 
 namespace {
 
@@ -106,6 +109,8 @@ void Stop(pid_t pid) {
 // burns in its turns; a spinning child starved of its processor never by its own time, which its
 // turns make scarce, but by the cap of the clock.
 TEST(ProcessorWaits, ADeadlineIsOverForABlockedOrSpinningProcessWhateverTheLoadNeverForWaitingItsTurn) {
+  // Its children allocate: forked by a process on one thread alone (see AloneInItsProcess).
+  if (!app_test::AloneInItsProcess()) return;
   const struct {
     const char* what;
     Main main;
@@ -139,9 +144,12 @@ TEST(ProcessorWaits, ADeadlineIsOverForABlockedOrSpinningProcessWhateverTheLoadN
   const cpu_set_t one = OneProcessor();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    BusyProcessor busy(c.busy, one);
+    // The child makes a thread of its own: it is forked before the busy threads are made, by a
+    // process on one thread alone.
+    ASSERT_TRUE(test_support::AloneToFork("makes a thread of its own"));
     const pid_t child = Child(c.main, c.beside, one);
     ASSERT_GT(child, 0);
+    BusyProcessor busy(c.busy, one);
     const double start = Now();
     const double cpuBefore = CpuSeconds(child);
     const std::string mainThread =
@@ -195,9 +203,13 @@ TEST(ProcessorWaits, ADeadlineIsOverForABlockedOrSpinningProcessWhateverTheLoadN
 // was longer than the stretch: the thread's next turn, which on a machine as busy as a load of a
 // hundred on eight processors comes some ten seconds later.
 TEST(ProcessorWaits, AWaitCreditedAsTheTurnComesCountsOnlyTheTimeWatched) {
+  // Its children allocate: forked by a process on one thread alone (see AloneInItsProcess).
+  if (!app_test::AloneInItsProcess()) return;
   const cpu_set_t one = OneProcessor();
   int told[2];
   ASSERT_EQ(pipe(told), 0);
+  // The child makes a thread of its own: forked by a process on one thread alone.
+  ASSERT_TRUE(test_support::AloneToFork("makes a thread of its own"));
   std::fflush(nullptr);
   const pid_t child = fork();
   if (child == 0) {
@@ -216,7 +228,12 @@ TEST(ProcessorWaits, AWaitCreditedAsTheTurnComesCountsOnlyTheTimeWatched) {
   ASSERT_GT(child, 0);
   close(told[1]);
   pid_t tid = 0;
-  const bool toldTid = read(told[0], &tid, sizeof tid) == sizeof tid;
+  bool toldTid = false;
+  {
+    // Bounded by the test's own cap (support/test_cap.h), which then names it.
+    const test_support::WaitingFor note("the child to tell its starved thread's id");
+    toldTid = read(told[0], &tid, sizeof tid) == sizeof tid;
+  }
   close(told[0]);
   const std::string task = "/proc/" + std::to_string(child) + "/task/" + std::to_string(tid);
   // Every way out of the watch stops the child first.

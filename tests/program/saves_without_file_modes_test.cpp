@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fork_ready.h"
 #include "support/build_facts.h"
 #include "platform/files/files.h"
 #include "support/process_fixtures.h"
@@ -32,12 +33,13 @@ TEST(SavesWithoutFileModes, AFirstStartMakesTheProfileAndSavesTheOptions) {
   const std::vector<std::string> env = {"HOME=" + home, "SDL_VIDEODRIVER=dummy",
                                         "SDL_AUDIODRIVER=dummy",
                                         std::string("LD_PRELOAD=") + build_facts::kNoModesLibrary};
-  const app_test::ChildResult result = app_test::RunForked([&] {
-    for (const std::string& pair : env) putenv(const_cast<char*>(pair.c_str()));
-    const char* argv[] = {"screenshot", "--script", script.c_str(), shots.c_str(), nullptr};
-    execv(build_facts::kScreenshotRunner, const_cast<char**>(argv));
-    return 122;
-  });
+  // Made before the fork: the child allocates nothing.
+  const test_support::ExecReady runner(build_facts::kScreenshotRunner,
+                                       {"screenshot", "--script", script, shots},
+                                       test_support::EnvironmentWith(env));
+  const app_test::ChildResult result =
+      app_test::RunForked([&runner]() -> int { runner.Exec(122); }, app_test::Output::kKept,
+                          app_test::Body::kExecsReady);
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err.find("could not"), std::string::npos) << result.err;
   const std::string folder = app_test::UserFolder(home);

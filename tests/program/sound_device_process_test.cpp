@@ -20,10 +20,12 @@
 #include <thread>
 
 #include "support/build_facts.h"
+#include "support/fork_ready.h"
 #include "support/process_fixtures.h"
 #include "support/process_time.h"
 #include "support/left_behind.h"
 #include "support/processor_waits.h"
+#include "support/test_cap.h"
 #include "support/test_support.h"
 
 namespace {
@@ -32,9 +34,10 @@ namespace {
 // processor time, or has had 60 s of its own time (see OwnTime: a game that stopped working; a
 // busy machine that keeps its main thread waiting its turn does not count), and by the clock two
 // minutes at most, so that a game that works on or waits far past its time fails by the test's
-// own words within its 300 s.
+// own words within its 300 s (`what` names the wait should the test's cap end it first).
 template <typename Done>
-bool WaitOnGame(pid_t pid, double cpuSeconds, Done done) {
+bool WaitOnGame(pid_t pid, const char* what, double cpuSeconds, Done done) {
+  const test_support::WaitingFor note(what);
   const double from = CpuSeconds(pid);
   OwnTime own({pid});
   const auto start = std::chrono::steady_clock::now();
@@ -50,6 +53,7 @@ bool WaitOnGame(pid_t pid, double cpuSeconds, Done done) {
 // Waits until the game at `pid` has had `seconds` of its own time (see OwnTime), or it is gone,
 // or `atMostS` have passed on the clock.
 void GameRuns(pid_t pid, double seconds, double atMostS = 120) {
+  const test_support::WaitingFor note("the game to run on for a while of its own time");
   OwnTime own({pid});
   const auto start = std::chrono::steady_clock::now();
   while (own.Seconds() < seconds && kill(pid, 0) == 0 &&
@@ -100,28 +104,31 @@ void StoppedForFiveSeconds() {
     }
   });
   const std::string exe = std::string(build_facts::kGameDir) + "/mirethorn";
+  // Made before the fork: the child of this process, whose threads read the card and watch it,
+  // allocates nothing.
+  const test_support::ExecReady started(
+      exe, {exe},
+      test_support::EnvironmentWith({"HOME=" + home, "SDL_VIDEODRIVER=dummy",
+                                     "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + card}));
+  const char* const errPath = err.c_str();
   std::fflush(stdout);
   std::fflush(stderr);
   const pid_t game = fork();
   if (game == 0) {
-    setenv("HOME", home.c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", card.c_str(), 1);
-    const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int errFd = open(errPath, O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int nowhere = open("/dev/null", O_WRONLY);
     if (errFd < 0 || nowhere < 0 || dup2(errFd, 2) < 0 || dup2(nowhere, 1) < 0) _exit(121);
-    char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
-    execv(exe.c_str(), argv);
-    _exit(122);
+    started.Exec(122);
   }
   ASSERT_GT(game, 0);
   // The game plays: its device writes block after block.
-  const bool plays = WaitOnGame(game, 30.0, [&] { return heard > 64 * 1024; });
-  EXPECT_TRUE(plays);
+  const bool plays = WaitOnGame(game, "the game's sound device to write its first blocks", 30.0,
+                                 [&] { return heard > 64 * 1024; });
+  EXPECT_TRUE(plays) << "the game's sound device wrote no 64 KB to the card within its wait";
   if (plays) {
     reading = false;
-    EXPECT_TRUE(WaitOnGame(game, 30.0, [&] { return PipeFull(server); }))
+    EXPECT_TRUE(WaitOnGame(game, "the game's sound device to fill the card's pipe", 30.0,
+                           [&] { return PipeFull(server); }))
         << "the device did not fill the card's pipe";
     GameRuns(game, 0.3, 1.0);
     kill(game, SIGSTOP);
@@ -134,8 +141,10 @@ void StoppedForFiveSeconds() {
     // looked many times, and the device has passed on.
     const double cpu = CpuSeconds(game);
     GameRuns(game, 3.0);
-    WaitOnGame(game, 30.0, [&] { return CpuSeconds(game) - cpu >= 0.05; });
-    WaitOnGame(game, 30.0, [&] { return heard - resumed > 64 * 1024; });
+    WaitOnGame(game, "the game to work on after it was let go on", 30.0,
+               [&] { return CpuSeconds(game) - cpu >= 0.05; });
+    WaitOnGame(game, "the game's sound device to write again after the stop", 30.0,
+               [&] { return heard - resumed > 64 * 1024; });
     EXPECT_GT(heard - resumed, 64 * 1024);
   }
   kill(game, SIGTERM);

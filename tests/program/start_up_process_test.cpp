@@ -19,9 +19,11 @@
 #include <vector>
 
 #include "support/build_facts.h"
+#include "support/fork_ready.h"
 #include "support/process_fixtures.h"
 #include "support/process_time.h"
 #include "support/processor_waits.h"
+#include "support/test_cap.h"
 #include "support/test_support.h"
 
 namespace {
@@ -44,14 +46,14 @@ struct Case {
 
 // Runs the executable as the user "nobody" when this is root, else as it is.
 app_test::ChildResult RunAsPlayer(const std::string& exe, const std::vector<std::string>& env) {
-  return app_test::RunForked([&] {
-    if (!app_test::BecomePlayer()) return 123;
-    for (const std::string& pair : env) putenv(const_cast<char*>(pair.c_str()));
-    char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
-    execv(exe.c_str(), argv);
-    std::perror("execv");
-    return 122;
-  });
+  // Made before the fork: the child allocates nothing.
+  const test_support::ExecReady program(exe, {exe}, test_support::EnvironmentWith(env));
+  return app_test::RunForked(
+      [&program]() -> int {
+        if (!app_test::BecomePlayer()) return 123;
+        program.Exec(122);
+      },
+      app_test::Output::kKept, app_test::Body::kExecsReady);
 }
 
 TEST(StartUpProcess, FailuresEndTheProgramWithTheirStatusAndText) {
@@ -170,18 +172,23 @@ pid_t StartCopy(const std::string& exe, const std::vector<std::string>& env, boo
                 const std::vector<std::string>& args = {}) {
   std::ofstream(err, std::ios::trunc).close();
   fs::permissions(err, fs::perms(0666));  // open to the player
+  // Made before the fork: the child of this process, whose threads may watch it, allocates
+  // nothing.
+  std::vector<std::string> changes = env;
+  if (!preload.empty()) changes.push_back("LD_PRELOAD=" + preload);
+  std::vector<std::string> argv = {"mirethorn"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const test_support::ExecReady copy(exe, std::move(argv), test_support::EnvironmentWith(changes));
+  const char* const errPath = err.c_str();
+  std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
     if (asPlayer && !app_test::BecomePlayer()) _exit(123);
-    for (const std::string& pair : env) putenv(const_cast<char*>(pair.c_str()));
-    if (!preload.empty()) setenv("LD_PRELOAD", preload.c_str(), 1);
-    if (!std::freopen("/dev/null", "w", stdout) || !std::freopen(err.c_str(), "w", stderr))
+    const int out = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int errFd = open(errPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (out < 0 || errFd < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(errFd, STDERR_FILENO) < 0)
       _exit(121);
-    std::vector<char*> argv = {const_cast<char*>("mirethorn")};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(exe.c_str(), argv.data());
-    _exit(122);
+    copy.Exec(122);
   }
   return pid;
 }
@@ -223,6 +230,8 @@ std::map<std::string, std::string> FilesIn(const std::string& folder) {
 // game without a display: it ends as a start without one does, and says why, on a file that both
 // standard output and error are (`>F 2>&1`) and on a pipe.
 TEST(StartUpProcess, AtTheProcessLimitAStartWithoutADisplaySaysWhyOnAFileAndOnAPipe) {
+  // Its children allocate: forked by a process on one thread alone (see AloneInItsProcess).
+  if (!app_test::AloneInItsProcess()) return;
   const std::string game = app_test::ScratchGame("limited", true);
   const std::string home = test_support::TempHome() + "/limited-home";
   fs::create_directories(home);
@@ -238,6 +247,9 @@ TEST(StartUpProcess, AtTheProcessLimitAStartWithoutADisplaySaysWhyOnAFileAndOnAP
     ASSERT_GE(file, 0);
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
+    // The child makes a thread to learn that none can be had, and allocates as it sets the
+    // environment: forked by a process on one thread alone.
+    ASSERT_TRUE(test_support::AloneToFork("makes a thread and sets its environment"));
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
@@ -260,8 +272,12 @@ TEST(StartUpProcess, AtTheProcessLimitAStartWithoutADisplaySaysWhyOnAFileAndOnAP
     const int status = EndedWith(pid);
     std::string fromPipe;
     char buf[4096];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
-      fromPipe.append(buf, static_cast<size_t>(n));
+    {
+      // Bounded by the test's own cap (support/test_cap.h), which then names it.
+      const test_support::WaitingFor note("the pipe of the copy's standard error to be closed");
+      for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+        fromPipe.append(buf, static_cast<size_t>(n));
+    }
     close(fds[0]);
     const std::string err = piped ? fromPipe : test_support::FileText(said);
     EXPECT_NE(status, kThreadsLeft) << "a thread could be made under the process limit";
@@ -604,13 +620,17 @@ TEST(StartUpProcess, ARelativeHomeIsTheOneUnderTheFolderTheRunWasStartedIn) {
   const std::string script = start + "/stop.script";
   std::ofstream(script) << "60 stop\n";
   const std::string relative = "relative-home-" + std::to_string(getpid());
-  const app_test::ChildResult result = app_test::RunForked([&] {
-    if (chdir(start.c_str()) != 0) return 124;
-    setenv("HOME", relative.c_str(), 1);
-    execl(build_facts::kScreenshotRunner, "screenshot", "--script", script.c_str(), "shots",
-          static_cast<char*>(nullptr));
-    return 122;
-  });
+  // Made before the fork: the child allocates nothing.
+  const test_support::ExecReady runner(build_facts::kScreenshotRunner,
+                                       {"screenshot", "--script", script, "shots"},
+                                       test_support::EnvironmentWith({"HOME=" + relative}));
+  const char* const startPath = start.c_str();
+  const app_test::ChildResult result = app_test::RunForked(
+      [&runner, startPath]() -> int {
+        if (chdir(startPath) != 0) return 124;
+        runner.Exec(122);
+      },
+      app_test::Output::kKept, app_test::Body::kExecsReady);
   const std::string inGame = test_support::GameDir() + "/" + relative;
   const bool wroteIntoGame = fs::exists(inGame);
   fs::remove_all(inGame);

@@ -20,6 +20,7 @@
 #include "platform/input/input.h"
 #include "support/build_facts.h"
 #include "support/file_text.h"
+#include "support/fork_ready.h"
 #include "support/process_fixtures.h"
 #include "support/test_support.h"
 
@@ -143,19 +144,20 @@ app_test::ChildResult Play(const std::string& game, const std::string& home,
   std::ofstream(file) << script;
   const std::vector<std::string> env = {"HOME=" + home, "MIRETHORN_GAME_FOLDER=" + game,
                                         "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
-  return app_test::RunForked([&] {
-    for (const std::string& pair : env) putenv(const_cast<char*>(pair.c_str()));
-    // Without a display at hand SDL leaves D-Bus alone, whose buffer the sanitizers' runner
-    // would report as a leak at its end.
-    unsetenv("DISPLAY");
-    const rlimit cpu = {kRunCpuSeconds, kRunCpuSeconds};
-    setrlimit(RLIMIT_CPU, &cpu);
-    // One frame in sixty drawn, and every shot in full.
-    const char* argv[] = {"screenshot", "--script", file.c_str(), shots.c_str(), "--sparse", "60",
-                          nullptr};
-    execv(build_facts::kScreenshotRunner, const_cast<char**>(argv));
-    return 122;
-  });
+  // Without a display at hand SDL leaves D-Bus alone, whose buffer the sanitizers' runner would
+  // report as a leak at its end. One frame in sixty drawn, and every shot in full. Made before
+  // the fork: the child allocates nothing.
+  const test_support::ExecReady runner(
+      build_facts::kScreenshotRunner,
+      {"screenshot", "--script", file, shots, "--sparse", "60"},
+      test_support::EnvironmentWith(env, {"DISPLAY"}));
+  return app_test::RunForked(
+      [&runner]() -> int {
+        const rlimit cpu = {kRunCpuSeconds, kRunCpuSeconds};
+        setrlimit(RLIMIT_CPU, &cpu);
+        runner.Exec(122);
+      },
+      app_test::Output::kKept, app_test::Body::kExecsReady);
 }
 
 class UnreadKeyPresses : public ::testing::TestWithParam<Press> {

@@ -21,9 +21,11 @@
 #include "platform/files/saver.h"
 #include "services/save_notices.h"
 #include "platform/files/files.h"
+#include "support/fork_ready.h"
 #include "support/frames_while_looks_held.h"
 #include "support/game_fixtures.h"
 #include "support/process_fixtures.h"
+#include "support/test_cap.h"
 #include "support/test_support.h"
 
 using app_test::UserFolder;
@@ -226,6 +228,8 @@ TEST(DataFolders, AUserFolderFoundGoneGetsNothingMoreWhenItStandsAtItsPathAgain)
 // holds their lock, and nothing else: not a player's file of a name alike, nor one in the
 // player's own folders; a second copy, which finds the folder locked, removes nothing.
 TEST(DataFolders, TheStartRemovesWhatItsCutShortSavesLeftAndNothingElse) {
+  // Its children allocate: forked by a process on one thread alone (see AloneInItsProcess).
+  if (!app_test::AloneInItsProcess()) return;
   namespace fs = std::filesystem;
   const std::string folder = UserFolder(test_support::TempHome());
   const std::string mark = std::string(kSaveTemporaryMark) + "save-";
@@ -265,14 +269,22 @@ TEST(DataFolders, TheStartRemovesWhatItsCutShortSavesLeftAndNothingElse) {
   int ready[2], stop[2];
   ASSERT_EQ(pipe(ready), 0);
   ASSERT_EQ(pipe(stop), 0);
-  const pid_t other = fork();
+  const std::string lockFile = folder + "/running.lock";
+  // The other copy takes the lock with the game's code (it may allocate): forked by a process on
+  // one thread alone.
+  const pid_t other = test_support::ForkAlone("takes the user folder's lock as another copy");
+  ASSERT_GE(other, 0);
   if (other == 0) {
-    char byte = HoldFolderLock(folder, folder + "/running.lock") == LOCK_HELD ? 'y' : 'n';
+    char byte = HoldFolderLock(folder, lockFile) == LOCK_HELD ? 'y' : 'n';
     if (write(ready[1], &byte, 1) != 1 || read(stop[0], &byte, 1) < 0) _exit(1);
     _exit(0);
   }
   char byte = 0;
-  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  {
+    // Bounded by the test's own cap (support/test_cap.h), which then names it.
+    const test_support::WaitingFor note("the other copy to tell that it holds the lock");
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  }
   ASSERT_EQ(byte, 'y');
   GetDataFolders();
   EXPECT_EQ(LockUserFolder(), LOCK_TAKEN);

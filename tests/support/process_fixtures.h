@@ -3,6 +3,7 @@
 // test can damage them), and a way to run the built executable, or a piece of this test
 // process, as a child with its own home folder, status and output.
 #pragma once
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -23,6 +24,7 @@
 
 #include "../../tools/bcapack/bca_encoder.h"
 #include "support/file_text.h"
+#include "support/fork_ready.h"
 #include "support/left_behind.h"
 #include "support/test_cap.h"
 #include "support/test_support.h"
@@ -98,19 +100,44 @@ struct ChildResult {
 // at it and it can be gigabytes (a load that prints for seconds). It goes to its file either way.
 enum class Output { kKept, kNotRead };
 
+// What a forked child's body does: run the test's code, which may allocate (the game's code, a
+// thread), or only set itself up with system calls and run a program made ready before the fork
+// (test_support::ExecReady), allocating nothing. kAllocatesBesideTheSaver: the test's code, forked
+// beside the game's saver thread, which the test keeps on purpose (its saves in the background),
+// and which is not checked for.
+enum class Body { kAllocates, kExecsReady, kAllocatesBesideTheSaver };
+
 // Runs `body` in a forked child whose standard output and error go to files, and whose exit
 // status is what `body` returns. The child leaves with _exit: this process's own end is not run.
-// Nothing the child started outlives it (see LeftBehind: what is left fails the test).
-inline ChildResult RunForked(const std::function<int()>& body, Output output = Output::kKept) {
+// Nothing the child started outlives it (see LeftBehind: what is left fails the test). The child
+// itself allocates nothing before the body; a body that allocates is forked by this process on
+// one thread alone, and otherwise the test fails without a fork (see test_support::AloneToFork).
+inline ChildResult RunForked(const std::function<int()>& body, Output output = Output::kKept,
+                             Body kind = Body::kAllocates) {
   const std::string out = test_support::TempHome() + "/child.out";
   const std::string err = test_support::TempHome() + "/child.err";
+  if (kind == Body::kAllocates) {
+    const testing::AssertionResult alone =
+        test_support::AloneToFork("runs the test's code (it may allocate)");
+    if (!alone) {
+      ADD_FAILURE() << alone.message();
+      return ChildResult{};
+    }
+  }
   test_support::LeftBehind left;
+  const char* const outPath = out.c_str();
+  const char* const errPath = err.c_str();
   std::fflush(stdout);
   std::fflush(stderr);
   const pid_t pid = fork();
   if (pid == 0) {
-    if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr))
+    const int outFd = open(outPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int errFd = open(errPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (outFd < 0 || errFd < 0 || dup2(outFd, STDOUT_FILENO) < 0 ||
+        dup2(errFd, STDERR_FILENO) < 0)
       _exit(121);
+    close(outFd);
+    close(errFd);
     int status = 120;
     try {
       status = body();
@@ -164,15 +191,21 @@ inline bool NoThreadToBeHad() {
 // Runs the program `exe` with the given environment additions (NAME=value) in a child.
 inline ChildResult RunExecutable(const std::string& exe, const std::vector<std::string>& env,
                                  Output output = Output::kKept) {
-  return RunForked(
-      [&] {
-        for (const std::string& pair : env) putenv(const_cast<char*>(pair.c_str()));
-        char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
-        execv(exe.c_str(), argv);
-        std::perror("execv");
-        return 122;
-      },
-      output);
+  const test_support::ExecReady program(exe, {exe}, test_support::EnvironmentWith(env));
+  return RunForked([&program]() -> int { program.Exec(122); }, output, Body::kExecsReady);
+}
+
+// Runs the running test again, alone, in a new process of this program, whose failures are this
+// test's (the new process is started without an allocation in the child: see Body::kExecsReady).
+inline void RunThisTestAlone() {
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  const std::string filter =
+      std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+  const test_support::ExecReady self("/proc/self/exe", {"/proc/self/exe", filter},
+                                     test_support::EnvironmentWith({}));
+  const ChildResult child =
+      RunForked([&self]() -> int { self.Exec(122); }, Output::kKept, Body::kExecsReady);
+  EXPECT_EQ(child.status, 0) << "alone in a process of its own:\n" << child.out << child.err;
 }
 
 // For a test that must be its process's first of its kind (what a process reads once, such as
@@ -181,17 +214,18 @@ inline ChildResult RunExecutable(const std::string& exe, const std::vector<std::
 // this test's, and the caller returns.
 inline bool FirstTestOfItsProcess() {
   if (test_support::TestsStartedInThisProcess() == 1) return true;
-  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-  const std::string filter =
-      std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
-  const ChildResult child = RunForked([&] {
-    char self[] = "/proc/self/exe";
-    char* argv[] = {self, const_cast<char*>(filter.c_str()), nullptr};
-    execv(self, argv);
-    std::perror("execv");
-    return 122;
-  });
-  EXPECT_EQ(child.status, 0) << "alone in a process of its own:\n" << child.out << child.err;
+  RunThisTestAlone();
+  return false;
+}
+
+// For a test whose forked children allocate (a game run in a child, a thread of the child's): true
+// when this process runs on one thread alone, or no test ran before it here, and the caller goes
+// on (its forks check it again: test_support::AloneToFork); otherwise, where an earlier test left
+// threads running (the game's sound, say, open for the rest of the process), the test runs again,
+// alone, in a new process of this program, whose failures are this test's, and the caller returns.
+inline bool AloneInItsProcess() {
+  if (test_support::TestsStartedInThisProcess() == 1 || test_support::AloneToFork("")) return true;
+  RunThisTestAlone();
   return false;
 }
 
