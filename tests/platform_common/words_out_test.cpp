@@ -113,11 +113,13 @@ int RealPoll(struct pollfd* fds, nfds_t count, int timeoutMs) {
 }
 
 // The writer waits for room in the pipe g_roomAwaited (in a call that waits: `waits`): told once.
-void NoteRoomAwaited(int fd, bool waits) {
-  if (!waits || g_roomNotice < 0 || g_roomNoticed || !IsFile(fd, g_roomAwaited)) return;
+// True when this call told it.
+bool NoteRoomAwaited(int fd, bool waits) {
+  if (!waits || g_roomNotice < 0 || g_roomNoticed || !IsFile(fd, g_roomAwaited)) return false;
   g_roomNoticed = true;
   static const auto real = Real<ssize_t (*)(int, const void*, size_t)>("write");
   real(g_roomNotice, "!", 1);
+  return true;
 }
 
 int OpenThrough(const char* name, const char* path, int flags, va_list args) {
@@ -181,9 +183,16 @@ extern "C" int close(int fd) {
   return real(fd);
 }
 
+// A writer's first wait for room in g_roomAwaited lasts until its reader, told, has emptied the
+// pipe (a minute of the clock at most): the reader resumes within the writer's wait however long a
+// busy machine keeps it from reading, and the words to come then find the room they need.
 extern "C" int poll(struct pollfd* fds, nfds_t count, int timeoutMs) {
-  for (nfds_t i = 0; i < count; ++i)
-    if ((fds[i].events & POLLOUT) != 0) NoteRoomAwaited(fds[i].fd, timeoutMs != 0);
+  for (nfds_t i = 0; i < count; ++i) {
+    if ((fds[i].events & POLLOUT) == 0 || !NoteRoomAwaited(fds[i].fd, timeoutMs != 0)) continue;
+    const int64_t until = SteadyMs() + 60000;
+    int held = 0;
+    while (SteadyMs() < until && ioctl(fds[i].fd, FIONREAD, &held) == 0 && held > 0) usleep(1000);
+  }
   return RealPoll(fds, count, timeoutMs);
 }
 
