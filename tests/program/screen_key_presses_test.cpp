@@ -18,15 +18,12 @@
 #include "support/file_text.h"
 #include "support/fork_ready.h"
 #include "support/process_fixtures.h"
+#include "support/screenshot_runs.h"
 #include "support/test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Processor time one run of the runner may take: a run takes one or two seconds, some ten under
-// the sanitizers. Its frames are bounded by the script's stop.
-constexpr rlim_t kRunCpuSeconds = 120;
 
 // The road to a home whose quest waits on the map after level 1: a new profile "ann", a new
 // quest, the tutorial left by its button, the level's two opening notes closed, then G (the game
@@ -73,30 +70,6 @@ std::string RoadWith(int frame, int key) {
   return script;
 }
 
-// Runs the screenshot runner on `script` over `home` in the game folder `game`; its pictures go
-// to `shots`. The status it ended with, and what it said.
-app_test::ChildResult Play(const std::string& game, const std::string& home,
-                           const std::string& script, const std::string& shots) {
-  const std::string file = shots + ".script";
-  std::ofstream(file) << script;
-  const std::vector<std::string> env = {"HOME=" + home, "MIRETHORN_GAME_FOLDER=" + game,
-                                        "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
-  // Without a display at hand SDL leaves D-Bus alone, whose buffer the sanitizers' runner would
-  // report as a leak at its end. One frame in sixty drawn, and every shot in full. Made before
-  // the fork: the child allocates nothing.
-  const test_support::ExecReady runner(
-      build_facts::kScreenshotRunner,
-      {"screenshot", "--script", file, shots, "--sparse", "60"},
-      test_support::EnvironmentWith(env, {"DISPLAY"}));
-  return app_test::RunForked(
-      [&runner]() -> int {
-        const rlimit cpu = {kRunCpuSeconds, kRunCpuSeconds};
-        setrlimit(RLIMIT_CPU, &cpu);
-        runner.Exec(122);
-      },
-      app_test::Output::kKept, app_test::Body::kExecsReady);
-}
-
 // The pictures a run took, by name; a missing one fails the test.
 std::map<std::string, std::string> Pictures(const std::string& shots) {
   std::map<std::string, std::string> pictures;
@@ -114,7 +87,8 @@ class ScreenKeyPresses : public ::testing::Test {
     std::ofstream(game_ + "/cheats.txt") << "";
     const std::string home = Path("home");
     fs::create_directories(home);
-    const app_test::ChildResult into = Play(game_, home, kIntoTheMap, Path("into-the-map"));
+    const app_test::ChildResult into =
+        app_test::PlayScript(game_, home, kIntoTheMap, Path("into-the-map"));
     ASSERT_EQ(into.status, 0) << into.err;
     home_ = home;
   }
@@ -126,7 +100,8 @@ class ScreenKeyPresses : public ::testing::Test {
     const std::string home = Path(name + "-home");
     fs::copy(home_, home, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
     const std::string shots = Path(name);
-    const app_test::ChildResult run = Play(game_, home, RoadWith(frame, key), shots);
+    const app_test::ChildResult run =
+        app_test::PlayScript(game_, home, RoadWith(frame, key), shots);
     EXPECT_EQ(run.status, 0) << name << ": " << run.err;
     return Pictures(shots);
   }

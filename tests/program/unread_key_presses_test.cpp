@@ -22,14 +22,11 @@
 #include "support/file_text.h"
 #include "support/fork_ready.h"
 #include "support/process_fixtures.h"
+#include "support/screenshot_runs.h"
 #include "support/test_support.h"
 
 namespace unread_key_presses {
 namespace {
-
-// Processor time one run of the runner may take: a run takes one or two seconds, some ten under
-// the sanitizers. Its frames are bounded by the script's stop.
-constexpr rlim_t kRunCpuSeconds = 120;
 
 // From a fresh home into quest level 1: the first-run name entry, Play Quest, the tutorial left
 // by its button. The level's two opening notes show from near frame 1800: "Welcome" closed by OK
@@ -136,30 +133,6 @@ std::string Script(const Road& road, int frame, const std::vector<std::string>& 
   return script;
 }
 
-// Runs the screenshot runner on `script` over the fresh home `home` in the game folder `game`;
-// its pictures go to `shots`. The status it ended with, and what it said.
-app_test::ChildResult Play(const std::string& game, const std::string& home,
-                           const std::string& script, const std::string& shots) {
-  const std::string file = shots + ".script";
-  std::ofstream(file) << script;
-  const std::vector<std::string> env = {"HOME=" + home, "MIRETHORN_GAME_FOLDER=" + game,
-                                        "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
-  // Without a display at hand SDL leaves D-Bus alone, whose buffer the sanitizers' runner would
-  // report as a leak at its end. One frame in sixty drawn, and every shot in full. Made before
-  // the fork: the child allocates nothing.
-  const test_support::ExecReady runner(
-      build_facts::kScreenshotRunner,
-      {"screenshot", "--script", file, shots, "--sparse", "60"},
-      test_support::EnvironmentWith(env, {"DISPLAY"}));
-  return app_test::RunForked(
-      [&runner]() -> int {
-        const rlimit cpu = {kRunCpuSeconds, kRunCpuSeconds};
-        setrlimit(RLIMIT_CPU, &cpu);
-        runner.Exec(122);
-      },
-      app_test::Output::kKept, app_test::Body::kExecsReady);
-}
-
 class UnreadKeyPresses : public ::testing::TestWithParam<Press> {
  protected:
   void SetUp() override {
@@ -176,7 +149,8 @@ class UnreadKeyPresses : public ::testing::TestWithParam<Press> {
     const std::string root = test_support::TempHome() + "/" + name;
     const std::string home = root + "-home";
     std::filesystem::create_directories(home);
-    const app_test::ChildResult run = Play(game_, home, Script(road, frame, pressed), root);
+    const app_test::ChildResult run =
+        app_test::PlayScript(game_, home, Script(road, frame, pressed), root);
     EXPECT_EQ(run.status, 0) << name << ": " << run.err;
     std::map<int, std::string> pictures;
     for (int shot : road.shots)
