@@ -18,6 +18,7 @@
 #include "platform/files/files.h"
 #include "profiles/hiscores.h"
 #include "profiles/profile_fixtures.h"
+#include "support/fork_ready.h"
 
 using namespace profile_test;
 
@@ -103,6 +104,8 @@ TEST(CrashSafeWrites, AKilledSaverLeavesEveryFileWholeOldOrNew) {
   int32_t lastProfile = ProfileValue(), lastOptions = OptionsValue(), lastScore = HiscoresValue();
   int killedMidway = 0;
   for (int round = 1; round <= kRounds; ++round) {
+    // The child saves with the game's code (it allocates), beside this process's saver thread.
+    ASSERT_TRUE(test_support::OthersAsleepToFork("saves with the game's code"));
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) SaveForever(round, scores);

@@ -75,6 +75,51 @@ inline testing::AssertionResult AloneToFork(const char* child) {
          << "test or this one left a thread running";
 }
 
+// Whether every thread of this process but the calling one sleeps (state S in its
+// /proc/self/task/TID/stat: waiting on a lock, a condition or a clock), in two looks a millisecond
+// apart.
+inline bool OthersAsleep() {
+  for (int look = 0; look < 2; ++look) {
+    if (look > 0) usleep(1000);
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks) return false;
+    const std::string self = std::to_string(gettid());
+    bool asleep = true;
+    while (const dirent* entry = readdir(tasks)) {
+      if (entry->d_name[0] < '0' || entry->d_name[0] > '9' || self == entry->d_name) continue;
+      const std::string path = "/proc/self/task/" + std::string(entry->d_name) + "/stat";
+      char line[512] = {};
+      if (FILE* file = std::fopen(path.c_str(), "r")) {
+        const size_t got = std::fread(line, 1, sizeof line - 1, file);
+        std::fclose(file);
+        line[got] = '\0';
+      }
+      // The state follows the command's closing bracket; a thread gone meanwhile runs no code.
+      const char* end = std::strrchr(line, ')');
+      if (end && end[1] == ' ' && end[2] != 'S') asleep = false;
+    }
+    closedir(tasks);
+    if (!asleep) return false;
+  }
+  return true;
+}
+
+// For a child that runs `child` (the game's code: it allocates), forked beside a thread the test
+// keeps on purpose (the game's saver, whose saves it lets run in the background): success once
+// every other thread sleeps, waited for ten seconds by the clock at most. A sleeping thread is
+// not within the allocator, and none of them wakes before the fork but by what this one does.
+inline testing::AssertionResult OthersAsleepToFork(const char* child) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!OthersAsleep())
+    if (std::chrono::steady_clock::now() >= until)
+      return testing::AssertionFailure()
+             << "the test's other threads (" << OtherThreadsOfThisProcess()
+             << ") did not all sleep within ten seconds, where it forks a child that " << child
+             << ": one of them may hold the sanitizers' allocator at the fork, for good in the "
+             << "child";
+  return testing::AssertionSuccess();
+}
+
 // Forks a child that runs `child` (the game's code: it allocates) when this process runs on one
 // thread alone, as fork does; otherwise fails the test with AloneToFork's words, forks nothing
 // and returns -1.

@@ -111,16 +111,19 @@ enum class Body { kAllocates, kExecsReady, kAllocatesBesideTheSaver };
 // status is what `body` returns. The child leaves with _exit: this process's own end is not run.
 // Nothing the child started outlives it (see LeftBehind: what is left fails the test). The child
 // itself allocates nothing before the body; a body that allocates is forked by this process on
-// one thread alone, and otherwise the test fails without a fork (see test_support::AloneToFork).
+// one thread alone (or, beside the saver, with every other thread asleep), and otherwise the test
+// fails without a fork (see test_support::AloneToFork).
 inline ChildResult RunForked(const std::function<int()>& body, Output output = Output::kKept,
                              Body kind = Body::kAllocates) {
   const std::string out = test_support::TempHome() + "/child.out";
   const std::string err = test_support::TempHome() + "/child.err";
-  if (kind == Body::kAllocates) {
-    const testing::AssertionResult alone =
-        test_support::AloneToFork("runs the test's code (it may allocate)");
-    if (!alone) {
-      ADD_FAILURE() << alone.message();
+  if (kind != Body::kExecsReady) {
+    const char* const child = "runs the test's code (it may allocate)";
+    const testing::AssertionResult ready = kind == Body::kAllocates
+                                               ? test_support::AloneToFork(child)
+                                               : test_support::OthersAsleepToFork(child);
+    if (!ready) {
+      ADD_FAILURE() << ready.message();
       return ChildResult{};
     }
   }
