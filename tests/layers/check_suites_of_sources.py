@@ -19,7 +19,6 @@ test files' names has it (check_test_names.py); the file is read to see that it 
 
 Prints each source file or line that breaks the rule and why, and ends with status 1 if any.
 """
-import argparse
 import os
 import re
 import sys
@@ -169,14 +168,7 @@ def self_test():
 
 
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    top = os.path.join(here, "..", "..")
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--tests", default=os.path.join(top, "tests"))
-    parser.add_argument("--src", default=os.path.join(top, "src"))
-    parser.add_argument("--list", default=os.path.join(here, "suites_of_sources.txt"))
-    parser.add_argument("--self-test", action="store_true")
-    args = parser.parse_args()
+    args = check_test_names.arguments(__doc__, "--list", "./suites_of_sources.txt")
     if args.self_test:
         return self_test()
     return check_test_names.report(

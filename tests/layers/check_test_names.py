@@ -383,15 +383,22 @@ def self_test():
     return 0
 
 
-def main():
+def arguments(doc, name, default):
+    """A check's arguments: --tests, --src, the one named `name` (its default, a path relative to
+    the project's top folder, or to this folder's when it starts with ./), and --self-test."""
     here = os.path.dirname(os.path.abspath(__file__))
     top = os.path.join(here, "..", "..")
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser = argparse.ArgumentParser(description=doc.splitlines()[0])
     parser.add_argument("--tests", default=os.path.join(top, "tests"))
     parser.add_argument("--src", default=os.path.join(top, "src"))
-    parser.add_argument("--readme", default=os.path.join(top, "README.md"))
+    parser.add_argument(name, default=os.path.join(here if default.startswith("./") else top,
+                                                   default))
     parser.add_argument("--self-test", action="store_true")
-    args = parser.parse_args()
+    return parser.parse_args()
+
+
+def main():
+    args = arguments(__doc__, "--readme", "README.md")
     if args.self_test:
         return self_test()
     return report(check(args.tests, args.src, args.readme), "the rule for finding a test",
